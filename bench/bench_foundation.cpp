@@ -1,0 +1,90 @@
+// Locator text forms and the natural order of names.
+#include "quillon/util/global_util.h"
+#include "quillon/util/src.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QStringList locatorTexts(int n)
+{
+    QStringList out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        switch (i % 3) {
+        case 0: out << QStringLiteral(R"({"type":"local"}D:/音乐/歌手 %1/晴天 %1.mp3)").arg(i); break;
+        case 1: out << QStringLiteral(R"({"type":"link"}https://example.com/a/%1.flac?x=1)").arg(i); break;
+        default: out << QStringLiteral("C:/music/plain %1.mp3").arg(i); break;
+        }
+    }
+    return out;
+}
+
+void BM_LocatorParse(benchmark::State &state)
+{
+    const auto texts = locatorTexts(100000);
+    for (auto _ : state) {
+        for (const auto &t : texts) {
+            auto s = MySrcPlain_c::fromString(t);
+            benchmark::DoNotOptimize(s.src);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * texts.size());
+}
+BENCHMARK(BM_LocatorParse)->Unit(benchmark::kMillisecond);
+
+void BM_LocatorWrite(benchmark::State &state)
+{
+    const auto texts = locatorTexts(100000);
+    QList<MySrcPlain_c> locs;
+    for (const auto &t : texts)
+        locs << MySrcPlain_c::fromString(t);
+    for (auto _ : state) {
+        for (const auto &l : locs) {
+            // a fresh locator each time: measures building the text, not the cache
+            MySrcPlain_c c(l.src, std::make_shared<MySrcInfo_c>(l.info->type));
+            benchmark::DoNotOptimize(c.toString());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * locs.size());
+}
+BENCHMARK(BM_LocatorWrite)->Unit(benchmark::kMillisecond);
+
+QStringList mixedNames(int n)
+{
+    static const QStringList han{"周杰伦", "晴天", "陈奕迅", "十年", "林俊杰", "江南", "王菲", "红豆", "邓紫棋", "光年之外"};
+    static const QStringList latin{"Beyond", "Track", "Adele", "hello", "Zz top", "Queen", "abba", "Coldplay"};
+    QStringList out;
+    out.reserve(n);
+    quint32 x = 12345;
+    auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+    for (int i = 0; i < n; ++i) {
+        const bool zh = next() % 2;
+        const QString a = zh ? han[next() % han.size()] : latin[next() % latin.size()];
+        const QString b = zh ? latin[next() % latin.size()] : han[next() % han.size()];
+        out << QStringLiteral("%1 - %2 %3.mp3").arg(a, b).arg(next() % 300);
+    }
+    return out;
+}
+
+void BM_NaturalSort10k(benchmark::State &state)
+{
+    const auto names = mixedNames(10000);
+    std::function<QString(const QString &)> self = [](const QString &s) { return s; };
+    MyGlobalUtil_c::sortNatural(names, self); // fills the pinyin table once, as a running program has
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MyGlobalUtil_c::sortNatural(names, self));
+}
+BENCHMARK(BM_NaturalSort10k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

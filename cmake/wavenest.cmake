@@ -1,0 +1,38 @@
+# One static library per layer; sources are every .cpp/.h under the layer's folders.
+function(wvn_layer name)
+  cmake_parse_arguments(L "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${L_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+    list(APPEND srcs ${found})
+  endforeach()
+  qt_add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+  target_compile_definitions(${name} PUBLIC
+    WVN_VERSION_NUMBER=1700 WVN_VERSION_TEXT="${PROJECT_VERSION}")
+endfunction()
+
+# One QtTest executable per test file, labelled with its area.
+function(wvn_test file)
+  cmake_parse_arguments(T "X11" "LABEL;TIMEOUT" "LIBS" ${ARGN})
+  get_filename_component(base ${file} NAME_WE)
+  set(name ${base})
+  qt_add_executable(${name} ${file})
+  target_link_libraries(${name} PRIVATE wvn_testsupport Qt6::Test ${T_LIBS})
+  # keeps the absolute build path out of the object, so ccache hits across clones
+  set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ".")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(T_X11)
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+endfunction()

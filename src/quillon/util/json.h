@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// Ordered JSON keeps the key order a record writes, tells 50 from 50.0 and
+// writes reals as "1.0", as the service expects.
+using Json = nlohmann::ordered_json;
+
+// QString <-> JSON text values.
+namespace nlohmann {
+template<>
+struct adl_serializer<QString> {
+    static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
+    static void to_json(json &j, const QString &s) { j = s.toStdString(); }
+    static void from_json(const ordered_json &j, QString &s)
+    {
+        s = QString::fromStdString(j.get_ref<const std::string &>());
+    }
+};
+template<>
+struct adl_serializer<QStringList> {
+    static void to_json(ordered_json &j, const QStringList &list)
+    {
+        j = ordered_json::array();
+        for (const auto &s : list)
+            j.push_back(s.toStdString());
+    }
+    static void from_json(const ordered_json &j, QStringList &list)
+    {
+        list.clear();
+        for (const auto &e : j)
+            list.push_back(QString::fromStdString(e.get_ref<const std::string &>()));
+    }
+};
+} // namespace nlohmann
+
+namespace JsonHelper {
+
+// Compact UTF-8 text; characters outside ASCII are written as they are.
+// Invalid UTF-8 in a value is replaced rather than thrown on.
+QString dump(const Json &j);
+QByteArray dumpUtf8(const Json &j);
+
+// Decodes a text; throws Json::parse_error on bad input (for fromJson-style callers).
+Json parse(const QString &text);
+Json parse(const QByteArray &utf8);
+
+// Decodes a text; nullopt on any error.
+std::optional<Json> tryParse(const QString &text);
+std::optional<Json> tryParse(const QByteArray &utf8);
+
+// Tolerant readers for a member of an object: missing key or null gives the default;
+// a value of the wrong type throws Json::type_error (the caller's fromJsonStr logs it).
+QString str(const Json &obj, const char *key, const QString &def = {});
+std::optional<QString> optStr(const Json &obj, const char *key);
+qint64 integer(const Json &obj, const char *key, qint64 def = 0);
+std::optional<qint64> optInteger(const Json &obj, const char *key);
+double real(const Json &obj, const char *key, double def = 0);
+std::optional<double> optReal(const Json &obj, const char *key);
+bool boolean(const Json &obj, const char *key, bool def = false);
+
+// Text of any JSON value as a script would print it: a text stays itself, others are dumped.
+QString toText(const Json &value);
+
+} // namespace JsonHelper

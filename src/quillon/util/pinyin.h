@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Chinese characters to pinyin: lower-case Latin letters without tone marks.
+namespace Pinyin {
+
+// The pinyin of one Han character (first reading), or nullopt for any other character.
+std::optional<QString> ofHan(char16_t c);
+
+// A whole text, Han characters spelled and spaced ("周杰伦" -> "zhou jie lun").
+QString ofText(const QString &text);
+
+} // namespace Pinyin

@@ -1,0 +1,158 @@
+#include "quillon/util/src.h"
+
+#include "quillon/util/logger.h"
+
+#include <array>
+
+namespace {
+
+struct TypeText {
+    MySrcType_e type;
+    const char16_t *text;
+    const char *name;
+};
+
+constexpr std::array<TypeText, 14> kTypes{{
+    {MySrcType_e::Bili, u"bili", "Bili"},
+    {MySrcType_e::UrlLink, u"link", "UrlLink"},
+    {MySrcType_e::AliDrive, u"aliDrive", "AliDrive"},
+    {MySrcType_e::BaiduPan, u"baiduPan", "BaiduPan"},
+    {MySrcType_e::Webdav, u"webdav", "Webdav"},
+    {MySrcType_e::MyLink, u"mylink", "MyLink"},
+    {MySrcType_e::MyId, u"myid", "MyId"},
+    {MySrcType_e::MyCos, u"mycos", "MyCos"},
+    {MySrcType_e::Local, u"local", "Local"},
+    {MySrcType_e::LocalCache, u"localCache", "LocalCache"},
+    {MySrcType_e::LocalCacheId, u"LocalCacheId", "LocalCacheId"},
+    {MySrcType_e::Asset, u"assest", "Asset"},
+    {MySrcType_e::Disable, u"disable", "Disable"},
+    {MySrcType_e::Undefined, u"", "Undefined"},
+}};
+
+} // namespace
+
+std::optional<MySrcType_e> MySrcTypeStr_e::toType(QStringView text)
+{
+    for (const auto &t : kTypes)
+        if (text == QStringView(t.text))
+            return t.type;
+    return std::nullopt;
+}
+
+std::optional<MySrcType_e> MySrcTypeStr_e::toType(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return toType(QStringView(*text));
+}
+
+QString MySrcTypeStr_e::toStr(MySrcType_e type)
+{
+    return QString::fromUtf16(kTypes[size_t(type)].text);
+}
+
+QString MySrcTypeStr_e::name(MySrcType_e type)
+{
+    return QString::fromLatin1(kTypes[size_t(type)].name);
+}
+
+QString MySrcTypeStr_e::logName(MySrcType_e type)
+{
+    return QStringLiteral("MySrcType_e.") + name(type);
+}
+
+// ---------------------------------------------------------------- MySrcInfo_c
+
+Json MySrcInfo_c::toJson() const
+{
+    Json j = Json::object();
+    if (type != MySrcType_e::Undefined)
+        j["type"] = typeStr();
+    return j;
+}
+
+Json MySrcInfo_c::fieldsJson() const
+{
+    Json j = Json::object();
+    j["type"] = typeStr();
+    return j;
+}
+
+bool MySrcInfo_c::oFromJson(const Json &map)
+{
+    auto it = map.find("type");
+    if (it == map.end() || it->is_null())
+        return false;
+    const auto &s = it->get_ref<const std::string &>(); // a non-text "type" throws
+    auto t = MySrcTypeStr_e::toType(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    if (!t)
+        return false;
+    type = *t;
+    return true;
+}
+
+bool MySrcInfo_c::oFromJsonStr(const QString &text)
+{
+    try {
+        const Json j = JsonHelper::parse(text);
+        if (!j.is_object())
+            throw std::runtime_error("not a JSON object");
+        return oFromJson(j);
+    } catch (const std::exception &e) {
+        MyLogger::global().severe(MyLogItem(QStringLiteral("Json解析错误"), {QString::fromUtf8(e.what()), text}));
+        return false;
+    }
+}
+
+qint64 MySrcInfo_c::hashCode() const
+{
+    return MyHash::text(typeStr());
+}
+
+bool MySrcInfo_c::equals(const MySrcInfo_c &other) const
+{
+    return this == &other || fieldsJson() == other.fieldsJson();
+}
+
+// ---------------------------------------------------------------- text form
+
+qsizetype leadingJsonObjectEnd(QStringView text)
+{
+    if (text.isEmpty() || text.front() != u'{')
+        return -1;
+    int depth = 0;
+    bool inString = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (inString) {
+            if (c == u'\\')
+                ++i; // skip the escaped character
+            else if (c == u'"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case u'"': inString = true; break;
+        case u'{': ++depth; break;
+        case u'}':
+            if (--depth == 0)
+                return i + 1;
+            break;
+        default: break;
+        }
+    }
+    return -1;
+}
+
+QString srcAfterInfo(const QString &text, MySrcInfo_c &info)
+{
+    if (text.isEmpty() || text.front() != u'{')
+        return text;
+    const qsizetype end = leadingJsonObjectEnd(text);
+    if (end < 0)
+        return text;
+    if (!info.oFromJsonStr(text.left(end)))
+        return text;
+    return text.mid(end);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "quillon/util/clock.h"
+#include "quillon/util/logger.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <map>
+
+// A clock that moves only when the test advances it; timers fire in due order.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(qint64 startMs = 1700000000000LL);
+    ~ManualClock() override;
+
+    qint64 nowMs() const override { return m_epochMs + m_mono; }
+    qint64 nowUs() const override { return nowMs() * 1000; }
+    qint64 monotonicMs() const override { return m_mono; }
+    TimerId startTimer(qint64 ms, std::function<void()> fn) override;
+    void cancelTimer(TimerId id) override;
+
+    // Moves time on, firing every timer that falls due on the way (also ones they start).
+    void advance(qint64 ms);
+    int pendingTimers() const { return int(m_timers.size()); }
+
+private:
+    struct Key {
+        qint64 due;
+        TimerId id;
+        bool operator<(const Key &o) const { return due != o.due ? due < o.due : id < o.id; }
+    };
+    qint64 m_epochMs;
+    qint64 m_mono = 0;
+    TimerId m_next = 0;
+    std::map<Key, std::function<void()>> m_timers;
+};
+
+// Collects every log record while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QList<MyLogRecord> records;
+    int count(const MyLogLevel &level, const QString &prefix = {}) const;
+    bool containsText(const QString &text) const;
+
+private:
+    int m_id;
+};
+
+// Runs a test class with every standard folder under a temporary folder.
+#define WVN_TEST_MAIN(TestClass)                                                    \
+    int main(int argc, char *argv[])                                                \
+    {                                                                               \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                         \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                \
+        QGuiApplication app(argc, argv);                                            \
+        std::setlocale(LC_NUMERIC, "C");                                            \
+        QTemporaryDir home;                                                         \
+        Folders::redirect(home.path());                                             \
+        qputenv("WAVENEST_FOLDERS", home.path().toUtf8());                          \
+        TestClass tc;                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                  \
+        const int rc = QTest::qExec(&tc, argc, argv);                               \
+        MyLogger::shutdown();                                                       \
+        return rc;                                                                  \
+    }
+
+#include "platform/folders.h"
