@@ -1,3 +1,4 @@
+// test-label: foundation
 #include "support/test_support.h"
 
 #include "quillon/util/src.h"
