@@ -153,8 +153,11 @@ QString FakeService::silentUrl(const QString &scheme)
             qFatal("fake service cannot listen: %s", qPrintable(m_silent->errorString()));
         // accepted and kept, never read from or written to
         connect(m_silent, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_silent->nextPendingConnection())
+            while (QTcpSocket *s = m_silent->nextPendingConnection()) {
                 s->setParent(m_silent);
+                // stop taking data off the wire, so a sender's buffers fill up
+                s->setReadBufferSize(1);
+            }
         });
     }
     return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_silent->serverPort());

@@ -97,8 +97,9 @@ public:
     int count(const QString &path) const { return int(requestsTo(path).size()); }
     void clearRequests() { m_requests.clear(); }
 
-    // A port that accepts connections and never says a thing: a TLS handshake
-    // against it never ends, so a request there stays in its connecting phase.
+    // A port that accepts connections, never says a thing and reads nothing: a TLS
+    // handshake against it never ends, and a body sent to it stalls once the
+    // socket buffers are full.
     QString silentUrl(const QString &scheme = QStringLiteral("https"));
 
     static QString normalizePath(const QString &path);

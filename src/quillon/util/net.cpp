@@ -574,13 +574,12 @@ public:
         else
             enter(Phase::Send); // progress restarts the wait
     }
+    // Said once the request head is out; a body may still be on its way.
     void requestSent()
     {
         if (m_phase == Phase::Done)
             return;
         connected();
-        if (m_phase == Phase::Send)
-            enter(Phase::Receive);
     }
     void received()
     {

@@ -30,7 +30,9 @@ std::shared_ptr<const MyResponse_c> MyResponse_c::fromResp(const std::shared_ptr
         return env;
     } catch (const std::exception &e) {
         netLog().severe(MyLogItem(QStringLiteral("resp 解析错误"), {QString::fromUtf8(e.what())}));
-        return std::make_shared<const MyResponse_c>(-1, Json(""), QString());
+        // kept too, so the caller reading it after the client does not log it again
+        resp->myRespCache = std::make_shared<const MyResponse_c>(-1, Json(""), QString());
+        return resp->myRespCache;
     }
 }
 

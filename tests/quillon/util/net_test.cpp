@@ -400,6 +400,8 @@ void NetTest::timeouts_data()
     QTest::newRow("connect") << "connect" << "网络连接超时";
     QTest::newRow("receive before the first byte") << "receive" << "网络接收超时";
     QTest::newRow("receive stalls mid-body") << "stall" << "网络接收超时";
+    QTest::newRow("receive after a posted body") << "post" << "网络接收超时";
+    QTest::newRow("send stalls: the peer reads nothing") << "send" << "网络请求超时";
 }
 
 void NetTest::timeouts()
@@ -408,6 +410,7 @@ void NetTest::timeouts()
     QFETCH(QString, toast);
     MyNet_c::myDioOptions.connectTimeoutMs = 300;
     MyNet_c::myDioOptions.receiveTimeoutMs = 300;
+    MyNet_c::myDioOptions.sendTimeoutMs = 10000;
     makeNet();
     FakeReply slow = FakeReply::envelope(2000).delayed(5000);
     fake->on("/api/slow", slow);
@@ -419,9 +422,20 @@ void NetTest::timeouts()
 
     const QString path = kind == "connect" ? fake->silentUrl() + "/api/x"
                          : kind == "receive" ? QStringLiteral("/api/slow") : QStringLiteral("/api/stall");
+    QByteArray big;
+    QBuffer body(&big);
+    if (kind == "send") {
+        big.fill('b', 64 << 20); // more than the socket buffers take
+        body.open(QIODevice::ReadOnly);
+    }
     QElapsedTimer t;
     t.start();
-    MyNetResp resp = QCoro::waitFor(net->myGet(path, true));
+    MyNetArgs form;
+    form.data(Json{{"a", QString(3000, u'x')}});
+    MyNetResp resp = QCoro::waitFor(kind == "send"   ? net->put(fake->silentUrl("http") + "/up", "audio/flac", &body,
+                                                                nullptr, 300ms)
+                                    : kind == "post" ? net->myPost(QStringLiteral("/api/slow"), form)
+                                                     : net->myGet(path, true));
     QVERIFY(!resp);
     QCOMPARE(toastTexts(toasts), QStringList{toast});
     QVERIFY(t.elapsed() >= 290);
