@@ -446,6 +446,19 @@ QCoro::Task<std::optional<QString>> MyNet_c::handleHttpGetRedirect(QString url, 
 
 QCoro::Task<MyNetResp> MyNet_c::execute(RequestPtr req)
 {
+    // no call throws to its caller, whatever a port or a callback does
+    try {
+        co_return co_await pipeline(req);
+    } catch (const std::exception &e) {
+        mylog().severe(MyLogItem(QStringLiteral("网络请求错误"), {QString::fromUtf8(e.what()), uriForLog(req->url)}));
+    } catch (...) {
+        mylog().severe(MyLogItem(QStringLiteral("网络请求错误"), {QStringLiteral("unknown error"), uriForLog(req->url)}));
+    }
+    co_return MyNetResp();
+}
+
+QCoro::Task<MyNetResp> MyNet_c::pipeline(RequestPtr req)
+{
     if (req->api) {
         // the service's own headers always win over a caller's
         req->jwtSent = m_jwtUser;
@@ -493,7 +506,13 @@ QCoro::Task<bool> MyNet_c::sharedSignIn(const Request &req)
     }
     auto state = std::make_shared<SignInState>();
     m_signIn = state;
-    const bool ok = co_await flushSignIn();
+    bool ok = false;
+    try {
+        ok = co_await flushSignIn();
+    } catch (const std::exception &e) {
+        // a failed sign-in, never a sign-in left pending for every later 4000
+        mylog().severe(MyLogItem(QStringLiteral("flushSignIn"), {QString::fromUtf8(e.what())}));
+    }
     m_signIn.reset();
     state->ok = ok;
     state->done = true;

@@ -221,6 +221,7 @@ private:
     RequestPtr apiRequest(QByteArray method, const QString &url, const MyNetArgs &args) const;
     RequestPtr plainRequest(QByteArray method, const QString &url, const MyNetArgs &args) const;
     QCoro::Task<MyNetResp> execute(RequestPtr req);
+    QCoro::Task<MyNetResp> pipeline(RequestPtr req);
     QCoro::Task<Outcome> transport(RequestPtr req);
     QCoro::Task<MyNetResp> onResponse(RequestPtr req, MyNetResp resp);
     MyNetResp onError(const Request &req, const Outcome &out);

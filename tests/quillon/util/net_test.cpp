@@ -28,10 +28,13 @@ public:
     QString newToken = QStringLiteral("t2");
     int delayMs = 0;
     int calls = 0;
+    bool throws = false;
 
     QCoro::Task<bool> flushSignIn() override
     {
         ++calls;
+        if (throws)
+            throw std::runtime_error("user store failed");
         if (delayMs > 0)
             co_await Clock::sleep(std::chrono::milliseconds(delayMs));
         if (result)
@@ -73,6 +76,7 @@ private slots:
     void signInAgainOn4000_data();
     void signInAgainOn4000();
     void concurrent4000sShareOneSignIn();
+    void aThrowingPortNeverReachesTheCaller();
     void cancelledRequest();
     void statusErrorWithHtmlBody();
     void timeouts_data();
@@ -341,6 +345,24 @@ void NetTest::concurrent4000sShareOneSignIn()
     QCOMPARE(signIn.calls, 2);
     QCOMPARE(MyResponse_c::fromResp(QCoro::waitFor(c))->code, 2000);
     QCOMPARE(signIn.calls, 2);
+}
+
+void NetTest::aThrowingPortNeverReachesTheCaller()
+{
+    fake->on("/api/me", FakeReply::envelope(4000));
+    signIn.throws = true;
+    LogCapture logs;
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+    // counts as a failed sign-in, and leaves none pending for the next 4000
+    for (int i = 1; i <= 2; ++i) {
+        MyNetResp resp = QCoro::waitFor(net->myGet(QStringLiteral("/api/me"), true));
+        QVERIFY(resp);
+        QCOMPARE(MyResponse_c::fromResp(resp)->code, 4000);
+        QCOMPARE(signIn.calls, i);
+    }
+    QCOMPARE(logs.count(MyLogLevel::SEVERE, QStringLiteral("flushSignIn")), 2);
+    QVERIFY(logs.records.first().content.msg->first().contains("user store failed"));
+    QCOMPARE(toastTexts(toasts), (QStringList{QStringLiteral("请登录账号"), QStringLiteral("请登录账号")}));
 }
 
 void NetTest::cancelledRequest()
