@@ -9,7 +9,6 @@
 #include <optional>
 
 // A song list: on the service, local, the local songs, the history or a temporary list.
-// Build one with designated initialisers; `icon` from a stored text with iconFrom().
 struct PlaylistEntity_c {
     // The pid scheme.
     static constexpr qint64 pidLocalSongs = 101;

@@ -7,7 +7,6 @@
 #include <optional>
 
 // A user account of the service: the signed-in user, or another user that a page shows.
-// Build one with designated initialisers; `icon` from its text form with iconFrom().
 struct UserDataEntity_c {
     qint64 uid = -1; // -1: nobody signed in
     QString name;

@@ -55,7 +55,9 @@ SongEntity_c severalKinds()
 
     ScriptItem_c task;
     task.type = ScriptType_e::Song;
-    task.conditionlist << ScriptCondition_c{.type = ScriptConditionType_e::StartPlay};
+    ScriptCondition_c start;
+    start.type = ScriptConditionType_e::StartPlay;
+    task.conditionlist << start;
     task.worklist << ScriptWork_c{.type = ScriptWorkType_e::SetVolume, .data = Json{{"setVolume", 80}}};
 
     return SongEntity_c(12345678, u"晴天"_qs, u"周杰伦"_qs, info,
