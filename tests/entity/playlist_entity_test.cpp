@@ -1,16 +1,15 @@
 // test-label: records
-#include "support/test_support.h"
-
 #include "entity/playlist_entity.h"
 #include "platform/data_protection.h"
+#include "support/test_support.h"
 
 namespace {
 
 // A song named by its one local audio source.
 SongEntity_c song(const QString &path, qint64 sid = -1)
 {
-    return SongEntity_c(sid, path, {}, std::nullopt, {},
-                        {SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local))});
+    return SongEntity_c(
+        sid, path, {}, std::nullopt, {}, {SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local))});
 }
 
 QList<SongEntity_c> songs(const QString &paths)
@@ -38,7 +37,7 @@ PlaylistEntity_c startList()
     p.name = u"列表"_qs;
     p.state = p.access = 200;
     p.type = 101;
-    p.setSongs(QList<SongEntity_c>{song(u"a"_qs, 1), song(u"b"_qs, 2), song(u"a"_qs, 3)});
+    p.setSongs(QList<SongEntity_c> {song(u"a"_qs, 1), song(u"b"_qs, 2), song(u"a"_qs, 3)});
     return p;
 }
 
@@ -59,21 +58,33 @@ private slots:
 void PlaylistEntityTest::operations_data()
 {
     QTest::addColumn<QString>("op");
-    QTest::addColumn<QString>("arg");    // paths of the songs given, or the sid to remove
-    QTest::addColumn<int>("result");     // count added, or 1/0 for true/false
-    QTest::addColumn<QString>("after");  // paths of the list afterwards
-    QTest::newRow("addSong appends even a same song") << "addSong" << "a" << 1 << "a,b,a,a";
-    QTest::newRow("prevSong puts it first") << "prevSong" << "c" << 1 << "c,a,b,a";
-    QTest::newRow("addSongs skips songs already in, also from this call") << "addSongs" << "c,c,a,d" << 2 << "a,b,a,c,d";
-    QTest::newRow("addSongs of songs all in adds nothing") << "addSongs" << "b,a" << 0 << "a,b,a";
-    QTest::newRow("prevSongs adds a block, repeats within it kept") << "prevSongs" << "c,c,a,d" << 3 << "c,c,d,a,b,a";
-    QTest::newRow("cAddSongs without the check") << "cAddSongs" << "a,c" << 2 << "a,b,a,a,c";
-    QTest::newRow("cAddSongs with the check") << "cAddSongsChecked" << "a,c,c" << 1 << "a,b,a,c";
-    QTest::newRow("cPrevSongs always checks") << "cPrevSongs" << "b,e,e" << 2 << "e,e,a,b,a";
-    QTest::newRow("removeFirstSongBySid") << "removeBySid" << "3" << 1 << "a,b";
-    QTest::newRow("removeFirstSongBySid, none") << "removeBySid" << "9" << 0 << "a,b,a";
-    QTest::newRow("removeFirstSongByAudio, the first only") << "removeByAudio" << "a" << 1 << "b,a";
-    QTest::newRow("removeFirstSongByAudio, none") << "removeByAudio" << "z" << 0 << "a,b,a";
+    QTest::addColumn<QString>("arg"); // paths of the songs given, or the sid to remove
+    QTest::addColumn<int>("result"); // count added, or 1/0 for true/false
+    QTest::addColumn<QString>("after"); // paths of the list afterwards
+    QTest::newRow("addSong appends even a same song") << "addSong"
+                                                      << "a" << 1 << "a,b,a,a";
+    QTest::newRow("prevSong puts it first") << "prevSong"
+                                            << "c" << 1 << "c,a,b,a";
+    QTest::newRow("addSongs skips songs already in, also from this call") << "addSongs"
+                                                                          << "c,c,a,d" << 2 << "a,b,a,c,d";
+    QTest::newRow("addSongs of songs all in adds nothing") << "addSongs"
+                                                           << "b,a" << 0 << "a,b,a";
+    QTest::newRow("prevSongs adds a block, repeats within it kept") << "prevSongs"
+                                                                    << "c,c,a,d" << 3 << "c,c,d,a,b,a";
+    QTest::newRow("cAddSongs without the check") << "cAddSongs"
+                                                 << "a,c" << 2 << "a,b,a,a,c";
+    QTest::newRow("cAddSongs with the check") << "cAddSongsChecked"
+                                              << "a,c,c" << 1 << "a,b,a,c";
+    QTest::newRow("cPrevSongs always checks") << "cPrevSongs"
+                                              << "b,e,e" << 2 << "e,e,a,b,a";
+    QTest::newRow("removeFirstSongBySid") << "removeBySid"
+                                          << "3" << 1 << "a,b";
+    QTest::newRow("removeFirstSongBySid, none") << "removeBySid"
+                                                << "9" << 0 << "a,b,a";
+    QTest::newRow("removeFirstSongByAudio, the first only") << "removeByAudio"
+                                                            << "a" << 1 << "b,a";
+    QTest::newRow("removeFirstSongByAudio, none") << "removeByAudio"
+                                                  << "z" << 0 << "a,b,a";
 }
 
 void PlaylistEntityTest::operations()
@@ -134,15 +145,15 @@ void PlaylistEntityTest::operations()
 
 void PlaylistEntityTest::readWithSongs()
 {
-    const QList<SongEntity_c> three{song(u"a"_qs, 1), song(u"b"_qs, 2), song(u"c"_qs, 3)};
-    Json j{{"pid", 1000001}, {"song_num", 0}, {"songAvailable", false}, {"song", SongEntity_c::listToJson(three)}};
+    const QList<SongEntity_c> three {song(u"a"_qs, 1), song(u"b"_qs, 2), song(u"c"_qs, 3)};
+    Json j {{"pid", 1000001}, {"song_num", 0}, {"songAvailable", false}, {"song", SongEntity_c::listToJson(three)}};
     PlaylistEntity_c p = PlaylistEntity_c::fromJson(j);
     QCOMPARE(p.song_num, 3);
     QVERIFY(p.songAvailable);
     QVERIFY(p.song == three);
 
     // without "song" the counters stay as given
-    p = PlaylistEntity_c::fromJson(Json{{"song_num", 7}, {"songAvailable", true}});
+    p = PlaylistEntity_c::fromJson(Json {{"song_num", 7}, {"songAvailable", true}});
     QCOMPARE(p.song_num, 7);
     QVERIFY(p.songAvailable);
 
@@ -176,8 +187,8 @@ void PlaylistEntityTest::storedFormHasNoSongsAndHidesPassword()
     for (auto it = j.begin(); it != j.end(); ++it)
         keys << QString::fromStdString(it.key());
     QCOMPARE(keys.join(u','),
-             u"pid,uid,icon,name,state,access,type,passwd,depict,listen,love,star,song_num,songAvailable,islove,isstar,"
-             "created_time,lasted_time,script"_qs);
+        u"pid,uid,icon,name,state,access,type,passwd,depict,listen,love,star,song_num,songAvailable,islove,isstar,"
+        "created_time,lasted_time,script"_qs);
     QVERIFY(DataProtection::isProtected(j["passwd"].get<QString>()));
     QVERIFY(j["songAvailable"] == Json(false));
     QVERIFY(j["song_num"] == Json(3));
@@ -201,14 +212,14 @@ void PlaylistEntityTest::storedFormHasNoSongsAndHidesPassword()
 void PlaylistEntityTest::scriptAsTextOrObject()
 {
     const Json script = Json::parse(R"({"list":[{"type":20,"conditionlist":[],"worklist":[{"type":110,"data":{}}]}]})");
-    const auto fromText = PlaylistEntity_c::fromJson(Json{{"script", script.dump()}});
-    const auto fromObject = PlaylistEntity_c::fromJson(Json{{"script", script}});
+    const auto fromText = PlaylistEntity_c::fromJson(Json {{"script", script.dump()}});
+    const auto fromObject = PlaylistEntity_c::fromJson(Json {{"script", script}});
     QVERIFY(fromText.script.list);
     QVERIFY(fromText.script == fromObject.script);
     QCOMPARE(fromText.script.list->first().worklist.first().type, ScriptWorkType_e::NextSong);
-    QVERIFY(PlaylistEntity_c::fromJson(Json{{"script", R"({"list":[]})"}}).script.list->isEmpty());
-    QVERIFY(!PlaylistEntity_c::fromJson(Json{{"script", ""}}).script.list);
-    QVERIFY(!PlaylistEntity_c::fromJson(Json{{"script", 5}}).script.list);
+    QVERIFY(PlaylistEntity_c::fromJson(Json {{"script", R"({"list":[]})"}}).script.list->isEmpty());
+    QVERIFY(!PlaylistEntity_c::fromJson(Json {{"script", ""}}).script.list);
+    QVERIFY(!PlaylistEntity_c::fromJson(Json {{"script", 5}}).script.list);
 }
 
 void PlaylistEntityTest::copyWith()
@@ -223,7 +234,7 @@ void PlaylistEntityTest::copyWith()
     QCOMPARE(p.song[0].name, u"a"_qs);
 
     // with a list: that list, and the given flag and count
-    const QList<SongEntity_c> given{song(u"q"_qs, 5)};
+    const QList<SongEntity_c> given {song(u"q"_qs, 5)};
     ScriptEntity_c script;
     script.list.emplace();
     c = p.copyWith(script, given, false, 9);
@@ -255,7 +266,7 @@ void PlaylistEntityTest::ownListsAndOrderReset()
     QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, false));
     QVERIFY(PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
     b = startList();
-    b.script.list = QList<ScriptItem_c>{};
+    b.script.list = QList<ScriptItem_c> {};
     QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
     b = startList();
     b.song.removeLast();

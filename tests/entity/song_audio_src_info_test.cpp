@@ -1,7 +1,6 @@
 // test-label: records
-#include "support/test_support.h"
-
 #include "entity/song_audio_src_info.h"
+#include "support/test_support.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -27,11 +26,11 @@ public:
     QCoro::Task<std::optional<MyHeaders>> aliDriveHeaders() override
     {
         asked << u"ali"_qs;
-        co_return MyHeaders{{u"Authorization"_qs, u"Bearer t"_qs}};
+        co_return MyHeaders {{u"Authorization"_qs, u"Bearer t"_qs}};
     }
     QCoro::Task<std::optional<MyHeaders>> baiduPanHeaders() override
     {
-        co_return MyHeaders{{u"User-Agent"_qs, u"pan.baidu.com"_qs}};
+        co_return MyHeaders {{u"User-Agent"_qs, u"pan.baidu.com"_qs}};
     }
     QCoro::Task<std::optional<QString>> redirectProbe(QString url, MyHeaders headers) override
     {
@@ -44,9 +43,9 @@ public:
     {
         asked << u"webdav "_qs + text;
         if (text.contains(u"gone"_qs))
-            co_return std::pair{std::optional<QString>(u"https://dav/x"_qs), std::optional<MyHeaders>()};
-        co_return std::pair{std::optional<QString>(u"https://dav/a.mp3"_qs),
-                            std::optional<MyHeaders>(MyHeaders{{u"authorization"_qs, u"Basic x"_qs}})};
+            co_return std::pair {std::optional<QString>(u"https://dav/x"_qs), std::optional<MyHeaders>()};
+        co_return std::pair {std::optional<QString>(u"https://dav/a.mp3"_qs),
+            std::optional<MyHeaders>(MyHeaders {{u"authorization"_qs, u"Basic x"_qs}})};
     }
     MyHeaders serviceMediaHeaders(const QString &) override { return {{u"Origin"_qs, u"media"_qs}}; }
     MyHeaders objectStorageHeaders(const QString &) override { return {{u"Origin"_qs, u"cos"_qs}}; }
@@ -81,10 +80,9 @@ void SongAudioSrcInfoTest::qualityTable()
         const char *name;
         QString view;
     };
-    const QList<Row> rows{{Q::Undefined, 0, "undefined", u"未知"_qs}, {Q::Lower, 1, "lower", u"尽量低"_qs},
-                          {Q::Standard, 10, "standard", u"标准"_qs}, {Q::HQ, 20, "hq", u"HQ"_qs},
-                          {Q::SQ, 30, "sq", u"SQ"_qs},               {Q::Hifi, 40, "hires", u"HiRes"_qs},
-                          {Q::Upper, 100, "upper", u"尽量高"_qs}};
+    const QList<Row> rows {{Q::Undefined, 0, "undefined", u"未知"_qs}, {Q::Lower, 1, "lower", u"尽量低"_qs},
+        {Q::Standard, 10, "standard", u"标准"_qs}, {Q::HQ, 20, "hq", u"HQ"_qs}, {Q::SQ, 30, "sq", u"SQ"_qs},
+        {Q::Hifi, 40, "hires", u"HiRes"_qs}, {Q::Upper, 100, "upper", u"尽量高"_qs}};
     for (const auto &r : rows) {
         QCOMPARE(MyAudioQuality_c::toCode(r.q), r.code);
         QCOMPARE(MyAudioQuality_c::toEnum(r.code), std::optional(r.q));
@@ -153,8 +151,8 @@ void SongAudioSrcInfoTest::qualityFromBitRate()
 void SongAudioSrcInfoTest::videoPicksHighestBitRate()
 {
     QList<SongVideoSrc_c> list;
-    for (const std::optional<double> b : {std::optional(1000.0), std::optional<double>(), std::optional(3000.0),
-                                          std::optional(3000.0)}) {
+    for (const std::optional<double> b :
+        {std::optional(1000.0), std::optional<double>(), std::optional(3000.0), std::optional(3000.0)}) {
         SongVideoSrcInfo_c info(MySrcType_e::Bili);
         info.bitrate = b;
         list << SongVideoSrc_c(QString::number(list.size()), info);
@@ -168,7 +166,7 @@ void SongAudioSrcInfoTest::audioInfoJson()
 {
     const SongAudioSrcInfo_c info(MySrcType_e::Local, 1024, 60000, Q::HQ);
     QCOMPARE(JsonHelper::dump(info.toJson()),
-             uR"({"type":"local","size":1024,"duration":60000,"quality":20,"addInfos":"[]"})"_qs);
+        uR"({"type":"local","size":1024,"duration":60000,"quality":20,"addInfos":"[]"})"_qs);
     const SongAudioSrc_c src(u"D:/a.mp3"_qs, info);
     const auto back = SongAudioSrc_c::fromString(src.toString());
     QVERIFY(back == src);
@@ -190,18 +188,19 @@ void SongAudioSrcInfoTest::infoReading_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QStringList>("addInfos");
     QTest::addColumn<int>("severe");
-    QTest::newRow("unknown quality code") << R"({"type":"local","quality":25})" << int(Q::Undefined) << qint64(-1)
-                                          << QStringList() << 0;
-    QTest::newRow("addInfos as text") << R"({"type":"bili","size":5,"quality":30,"addInfos":"[\"3\",\"x\"]"})" << int(Q::SQ)
-                                      << qint64(5) << QStringList{"3", "x"} << 0;
+    QTest::newRow("unknown quality code")
+        << R"({"type":"local","quality":25})" << int(Q::Undefined) << qint64(-1) << QStringList() << 0;
+    QTest::newRow("addInfos as text") << R"({"type":"bili","size":5,"quality":30,"addInfos":"[\"3\",\"x\"]"})"
+                                      << int(Q::SQ) << qint64(5) << QStringList {"3", "x"} << 0;
     QTest::newRow("addInfos as a list") << R"({"type":"bili","size":5,"quality":30,"addInfos":["3","x"]})" << int(Q::SQ)
-                                        << qint64(5) << QStringList{"3", "x"} << 0;
-    QTest::newRow("addInfos a number: none") << R"({"type":"bili","addInfos":7})" << int(Q::Undefined) << qint64(-1)
-                                             << QStringList() << 0;
+                                        << qint64(5) << QStringList {"3", "x"} << 0;
+    QTest::newRow("addInfos a number: none")
+        << R"({"type":"bili","addInfos":7})" << int(Q::Undefined) << qint64(-1) << QStringList() << 0;
     QTest::newRow("addInfos broken midway: logged, read so far")
-        << R"({"type":"bili","quality":20,"addInfos":["3",4,"5"]})" << int(Q::HQ) << qint64(-1) << QStringList{"3"} << 1;
-    QTest::newRow("addInfos text not a list") << R"({"type":"bili","addInfos":"{}"})" << int(Q::Undefined) << qint64(-1)
-                                              << QStringList() << 1;
+        << R"({"type":"bili","quality":20,"addInfos":["3",4,"5"]})" << int(Q::HQ) << qint64(-1) << QStringList {"3"}
+        << 1;
+    QTest::newRow("addInfos text not a list")
+        << R"({"type":"bili","addInfos":"{}"})" << int(Q::Undefined) << qint64(-1) << QStringList() << 1;
 }
 
 void SongAudioSrcInfoTest::infoReading()
@@ -250,10 +249,10 @@ void SongAudioSrcInfoTest::addInfosHelpers()
 {
     SongAudioSrcInfo_c info(MySrcType_e::Bili);
     info.setAddInfoItem(u"1"_qs);
-    QCOMPARE(info.addInfos, QStringList{u"1"_qs});
+    QCOMPARE(info.addInfos, QStringList {u"1"_qs});
     info.addInfos << u"b"_qs;
     info.setAddInfoItem(u"2"_qs);
-    QCOMPARE(info.addInfos, (QStringList{u"2"_qs, u"b"_qs}));
+    QCOMPARE(info.addInfos, (QStringList {u"2"_qs, u"b"_qs}));
 
     SongAudioSrcInfo_c h(MySrcType_e::Local);
     h.hash_md5 = QString();
@@ -261,7 +260,7 @@ void SongAudioSrcInfoTest::addInfosHelpers()
     h.hash_sha1 = u"ab"_qs;
     QVERIFY(h.hasHash());
 
-    const QList<SongAudioSrc_c> list{SongAudioSrc_c(u"a"_qs, info)};
+    const QList<SongAudioSrc_c> list {SongAudioSrc_c(u"a"_qs, info)};
     auto copies = SongAudioSrcInfo_c::copySrcList(list);
     copies[0].info->addInfos[0] = u"9"_qs;
     QCOMPARE(list[0].info->addInfos[0], u"2"_qs);
@@ -273,7 +272,7 @@ void SongAudioSrcInfoTest::videoInfoJson()
     v.width = 1920;
     v.size = 10;
     QCOMPARE(JsonHelper::dump(v.toJson()),
-             uR"({"type":"bili","size":10,"duration":null,"bitrate":null,"height":null,"width":1920.0,"fps":null,"add_biliPage":null})"_qs);
+        uR"({"type":"bili","size":10,"duration":null,"bitrate":null,"height":null,"width":1920.0,"fps":null,"add_biliPage":null})"_qs);
     const SongVideoSrc_c src(u"u"_qs, v);
     QVERIFY(SongVideoSrc_c::fromString(src.toString()) == src);
     // a whole number given for a real reads as the real
@@ -286,7 +285,7 @@ void SongAudioSrcInfoTest::pathAndHeaders_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("path");   // "-" for none
+    QTest::addColumn<QString>("path"); // "-" for none
     QTest::addColumn<QString>("header"); // "name=value" of one header, "-" for none
     const auto row = [](const char *name, MySrcType_e kind, const char *text, const char *path, const char *header) {
         QTest::newRow(name) << int(kind) << QString::fromUtf8(text) << QString::fromUtf8(path)

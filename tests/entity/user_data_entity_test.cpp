@@ -1,8 +1,7 @@
 // test-label: records
-#include "support/test_support.h"
-
 #include "entity/user_data_entity.h"
 #include "platform/data_protection.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -70,9 +69,9 @@ void UserDataEntityTest::jsonFormAndDefaults()
     for (auto it = j.begin(); it != j.end(); ++it)
         keys << QString::fromStdString(it.key());
     QCOMPARE(keys.join(u','),
-             u"uid,name,passwd,state,usid,phone,email,created_time,icon,motto,sex,birthday,level,experience,has_tag_qq,"
-             "has_tag_wx,listen_len,createPlayList_num,starPlayList_num,createSongNum,createLyricNum,token_bili,"
-             "token_alidrive,token_baidupan"_qs);
+        u"uid,name,passwd,state,usid,phone,email,created_time,icon,motto,sex,birthday,level,experience,has_tag_qq,"
+        "has_tag_wx,listen_len,createPlayList_num,starPlayList_num,createSongNum,createLyricNum,token_bili,"
+        "token_alidrive,token_baidupan"_qs);
     QVERIFY(j["token_alidrive"].is_string()); // the token's JSON as text, not a nested object
     QCOMPARE(j["icon"].get<QString>(), uR"({"type":"link"}https://i/a.png)"_qs);
     QVERIFY(UserDataEntity_c::fromJson(j) == signedIn());
@@ -91,14 +90,22 @@ void UserDataEntityTest::mergeRules_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("passwd");
     QTest::addColumn<bool>("tokensKept");
-    QTest::newRow("only a name: tokens go, the rest stays") << R"({"name":"新名"})" << "新名" << "Pa55-w0rd" << false;
-    QTest::newRow("empty password keeps it") << R"({"passwd":""})" << "小明" << "Pa55-w0rd" << false;
-    QTest::newRow("null password and name keep them") << R"({"passwd":null,"name":null})" << "小明" << "Pa55-w0rd"
-                                                       << false;
-    QTest::newRow("a new password replaces it") << R"({"passwd":"n3w"})" << "小明" << "n3w" << false;
+    QTest::newRow("only a name: tokens go, the rest stays") << R"({"name":"新名"})"
+                                                            << "新名"
+                                                            << "Pa55-w0rd" << false;
+    QTest::newRow("empty password keeps it") << R"({"passwd":""})"
+                                             << "小明"
+                                             << "Pa55-w0rd" << false;
+    QTest::newRow("null password and name keep them") << R"({"passwd":null,"name":null})"
+                                                      << "小明"
+                                                      << "Pa55-w0rd" << false;
+    QTest::newRow("a new password replaces it") << R"({"passwd":"n3w"})"
+                                                << "小明"
+                                                << "n3w" << false;
     QTest::newRow("tokens given are kept")
         << R"({"token_alidrive":{"type":"Bearer","accessToken":"ALI-ACCESS-7f3a","reflushToken":"ALI-REFRESH-99","expires":1700003600},"token_baidupan":"{\"scope\":\"basic netdisk\",\"accessToken\":\"PAN-ACCESS-5c\",\"reflushToken\":\"PAN-REFRESH-6d\",\"expires\":1700007200}","token_bili":{"token":"BILI-REFRESH-1","cookies":["SESSDATA=BILI-SESS-42; domain=.bilibili.com; path=/","bili_jct=ab12"]}})"
-        << "小明" << "Pa55-w0rd" << true;
+        << "小明"
+        << "Pa55-w0rd" << true;
 }
 
 void UserDataEntityTest::mergeRules()
@@ -146,15 +153,16 @@ void UserDataEntityTest::mergeTextErrors()
 
 void UserDataEntityTest::tokenAsTextOrObject()
 {
-    const Json asObject{{"token_alidrive", ali().toJson()}, {"token_bili", bili().toJson()}};
-    const Json asText{{"token_alidrive", JsonHelper::dump(ali().toJson())}, {"token_bili", JsonHelper::dump(bili().toJson())}};
+    const Json asObject {{"token_alidrive", ali().toJson()}, {"token_bili", bili().toJson()}};
+    const Json asText {
+        {"token_alidrive", JsonHelper::dump(ali().toJson())}, {"token_bili", JsonHelper::dump(bili().toJson())}};
     const auto a = UserDataEntity_c::fromJson(asObject);
     const auto b = UserDataEntity_c::fromJson(asText);
     QVERIFY(a.alidriveToken && b.alidriveToken && *a.alidriveToken == *b.alidriveToken);
     QVERIFY(a.biliToken && *a.biliToken == *b.biliToken);
     // empty text, null and other types are no token
     for (const Json &v : {Json(""), Json(nullptr), Json(5)})
-        QVERIFY(!UserDataEntity_c::fromJson(Json{{"token_alidrive", v}}).alidriveToken);
+        QVERIFY(!UserDataEntity_c::fromJson(Json {{"token_alidrive", v}}).alidriveToken);
 }
 
 void UserDataEntityTest::storedTextHidesCredentials()
@@ -163,7 +171,7 @@ void UserDataEntityTest::storedTextHidesCredentials()
     const QString stored = u.toStoredStr().value();
     QVERIFY(DataProtection::isProtected(stored));
     for (const char *secret : {"Pa55-w0rd", "ALI-ACCESS-7f3a", "ALI-REFRESH-99", "PAN-ACCESS-5c", "PAN-REFRESH-6d",
-                               "BILI-REFRESH-1", "BILI-SESS-42", "小明"})
+             "BILI-REFRESH-1", "BILI-SESS-42", "小明"})
         QVERIFY2(!stored.contains(QString::fromUtf8(secret)), secret);
 
     UserDataEntity_c back;
@@ -188,14 +196,14 @@ void UserDataEntityTest::storedTextHidesCredentials()
 void UserDataEntityTest::driveTokens()
 {
     QCOMPARE(JsonHelper::dump(ali().toJson()),
-             uR"({"type":"Bearer","accessToken":"ALI-ACCESS-7f3a","reflushToken":"ALI-REFRESH-99","expires":1700003600})"_qs);
+        uR"({"type":"Bearer","accessToken":"ALI-ACCESS-7f3a","reflushToken":"ALI-REFRESH-99","expires":1700003600})"_qs);
     QCOMPARE(JsonHelper::dump(baidu().toJson()),
-             uR"({"scope":"basic netdisk","accessToken":"PAN-ACCESS-5c","reflushToken":"PAN-REFRESH-6d","expires":1700007200})"_qs);
+        uR"({"scope":"basic netdisk","accessToken":"PAN-ACCESS-5c","reflushToken":"PAN-REFRESH-6d","expires":1700007200})"_qs);
     QVERIFY(AliDriveToken_c::fromJsonStr(JsonHelper::dump(ali().toJson())) == ali());
     QCOMPARE(*ali().getAuthorization(), u"Bearer ALI-ACCESS-7f3a"_qs);
     QCOMPARE(*baidu().getAuthorization(), u"PAN-ACCESS-5c"_qs);
 
-    const auto partial = AliDriveToken_c::fromJson(Json{{"accessToken", "x"}});
+    const auto partial = AliDriveToken_c::fromJson(Json {{"accessToken", "x"}});
     QCOMPARE(partial.expires, 0);
     QVERIFY(partial.reflushToken.isEmpty());
     QVERIFY(!partial.getAuthorization()); // no type
@@ -225,7 +233,7 @@ void UserDataEntityTest::videoSiteToken()
     QCOMPARE(*partly.getCookieStr(), u"a=1"_qs);
     QVERIFY(partly.token.isEmpty());
     QCOMPARE(log.count(MyLogLevel::SEVERE, u"Cookie.fromSetCookieValue 失败"_qs), 2);
-    QVERIFY(BiliToken_c::fromJson(Json{{"cookies", "a=1"}}).cookies.isEmpty());
+    QVERIFY(BiliToken_c::fromJson(Json {{"cookies", "a=1"}}).cookies.isEmpty());
     const auto broken = BiliToken_c::fromJsonStr(u"not json BILI-SESS-42"_qs);
     QVERIFY(!broken.getCookieStr());
     QVERIFY(!log.containsText(u"BILI-SESS-42"_qs));
