@@ -1,7 +1,7 @@
 #include "entity/lyric_entity.h"
 
-#include "entity/entity_log.h"
 #include "entity/info_reading.h"
+#include "entity/record_json.h"
 
 #include <QCryptographicHash>
 #include <array>
@@ -185,15 +185,9 @@ LyricEntity_c LyricEntity_c::fromJson(const Json &map)
 
 LyricEntity_c LyricEntity_c::fromJsonStr(const QString &text)
 {
-    try {
-        const Json j = JsonHelper::parse(text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
-        return fromJson(j);
-    } catch (const std::exception &e) {
+    return RecordJson::readObjectText<LyricEntity_c>(text, &LyricEntity_c::fromJson, [&text](const std::exception &e) {
         EntityLog::lyricStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
-        return LyricEntity_c();
-    }
+    });
 }
 
 Json LyricEntity_c::toJson_noSrc() const
@@ -224,18 +218,15 @@ Json LyricEntity_c::toJson_noSrc() const
 
 LyricSrcEntity_c LyricEntity_c::src_fromJsonStr(const std::optional<QString> &text)
 {
-    try {
-        if (!text)
-            throw std::runtime_error("no text");
-        const Json j = JsonHelper::parse(*text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
-        return LyricSrcEntity_c::fromJson(j);
-    } catch (const std::exception &e) {
+    const auto onError = [&text](const std::exception &e) {
         EntityLog::lyricStore().severe(
             MyLogItem(QStringLiteral("json解析错误"), {EntityLog::what(e), text.value_or(QString())}));
-        return LyricSrcEntity_c();
+    };
+    if (!text) {
+        onError(std::runtime_error("no text"));
+        return {};
     }
+    return RecordJson::readObjectText<LyricSrcEntity_c>(*text, &LyricSrcEntity_c::fromJson, onError);
 }
 
 QString LyricEntity_c::getLrcHash(const LyricSrcEntity_c &lyric)

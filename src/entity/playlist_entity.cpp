@@ -1,6 +1,6 @@
 #include "entity/playlist_entity.h"
 
-#include "entity/entity_log.h"
+#include "entity/record_json.h"
 #include "entity/webdav_entity.h"
 #include "platform/data_protection.h"
 #include "quillon/util/clock.h"
@@ -71,6 +71,13 @@ SongEntity_c takeIn(const SongEntity_c &s, QSet<qint64> &taken, qint64 now)
     return c;
 }
 
+// After songs were taken in: the count follows the list, which now holds the songs.
+void markLoaded(PlaylistEntity_c &p)
+{
+    p.song_num = p.song.size();
+    p.songAvailable = true;
+}
+
 } // namespace
 
 PlaylistEntity_c PlaylistEntity_c::fromJson(const Json &map)
@@ -125,18 +132,15 @@ PlaylistEntity_c PlaylistEntity_c::fromJson(const Json &map)
 
 PlaylistEntity_c PlaylistEntity_c::fromJsonStr(const QString &text)
 {
-    try {
-        const Json j = JsonHelper::parse(text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
+    const auto read = [](const Json &j) {
         PlaylistEntity_c r = fromJson(j);
         // a value that no longer opens (another user's key) is dropped, never shown as is
         r.passwd = DataProtection::readStored(r.passwd).value_or(QString());
         return r;
-    } catch (const std::exception &e) {
+    };
+    return RecordJson::readObjectText<PlaylistEntity_c>(text, read, [](const std::exception &e) {
         EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("Json 解析失败"), {EntityLog::what(e)}));
-        return {};
-    }
+    });
 }
 
 QString PlaylistEntity_c::toJsonStr_noSong() const
@@ -214,10 +218,9 @@ void PlaylistEntity_c::setSongs(std::optional<QList<SongEntity_c>> songs)
 
 bool PlaylistEntity_c::addSong(const SongEntity_c &s)
 {
-    QSet<qint64> taken = sidsOf(song);
-    song.push_back(takeIn(s, taken, Clock::get().nowMs()));
-    song_num = song.size();
-    songAvailable = true;
+    QList<SongEntity_c> one{s};
+    cAddSongs(song, one, false);
+    markLoaded(*this);
     return true;
 }
 
@@ -225,24 +228,21 @@ bool PlaylistEntity_c::prevSong(const SongEntity_c &s)
 {
     QSet<qint64> taken = sidsOf(song);
     song.push_front(takeIn(s, taken, Clock::get().nowMs()));
-    song_num = song.size();
-    songAvailable = true;
+    markLoaded(*this);
     return true;
 }
 
 qsizetype PlaylistEntity_c::addSongs(const QList<SongEntity_c> &songs)
 {
     const qsizetype added = cAddSongs(song, songs, true);
-    song_num = song.size();
-    songAvailable = true;
+    markLoaded(*this);
     return added;
 }
 
 qsizetype PlaylistEntity_c::prevSongs(const QList<SongEntity_c> &songs)
 {
     const qsizetype added = cPrevSongs(song, songs);
-    song_num = song.size();
-    songAvailable = true;
+    markLoaded(*this);
     return added;
 }
 

@@ -1,6 +1,6 @@
 #include "entity/script_entity.h"
 
-#include "entity/entity_log.h"
+#include "entity/record_json.h"
 
 #include <array>
 
@@ -221,15 +221,10 @@ ScriptEntity_c ScriptEntity_c::fromJson(const Json &map)
 
 ScriptEntity_c ScriptEntity_c::fromJsonStr(const QString &text)
 {
-    try {
-        const Json j = JsonHelper::parse(text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
-        return fromJson(j);
-    } catch (const std::exception &e) {
-        EntityLog::scriptStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
-        return {};
-    }
+    return RecordJson::readObjectText<ScriptEntity_c>(
+        text, &ScriptEntity_c::fromJson, [&text](const std::exception &e) {
+            EntityLog::scriptStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
+        });
 }
 
 Json ScriptEntity_c::toJson() const

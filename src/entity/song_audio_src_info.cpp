@@ -1,7 +1,7 @@
 #include "entity/song_audio_src_info.h"
 
-#include "entity/entity_log.h"
 #include "entity/info_reading.h"
+#include "entity/record_json.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "entity/song_entity.h"
 
-#include "entity/entity_log.h"
+#include "entity/record_json.h"
 #include "entity/webdav_entity.h"
 #include "quillon/util/random.h"
 
@@ -20,9 +20,9 @@ void putOpt(Json &j, const char *key, const std::optional<qint64> &v)
         j[key] = *v;
 }
 
-void logBadJson(const QString &prefix, const std::exception &e, const QString &text)
+void logBadJson(const std::exception &e, const QString &text)
 {
-    EntityLog::playlistStore().severe(MyLogItem(prefix, {EntityLog::what(e), text}));
+    EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
 }
 
 // The sources of an "audio" or "video" text: a JSON array of text forms, read as far as it goes.
@@ -33,14 +33,12 @@ template<class Info> QList<MySrc_c<Info>> readSources(const Json &map, const cha
     if (!text || text->isEmpty())
         return out;
     try {
-        const Json list = JsonHelper::parse(*text);
-        if (!list.is_array())
-            throw std::runtime_error("not a JSON array");
+        const Json list = RecordJson::parseArray(*text);
         out.reserve(qsizetype(list.size()));
         for (const auto &e : list)
             out.push_back(MySrc_c<Info>::fromString(e.get<QString>()));
     } catch (const std::exception &e) {
-        logBadJson(QStringLiteral("json 解析错误"), e, *text);
+        logBadJson(e, *text);
     }
     return out;
 }
@@ -60,14 +58,6 @@ template<class Info> QString textFormsJson(const QList<MySrc_c<Info>> &list)
     for (const auto &s : list)
         j.push_back(s.toString());
     return JsonHelper::dump(j);
-}
-
-Json parseAs(const QString &text, bool array)
-{
-    Json j = JsonHelper::parse(text);
-    if (array ? !j.is_array() : !j.is_object())
-        throw std::runtime_error(array ? "not a JSON array" : "not a JSON object");
-    return j;
 }
 
 } // namespace
@@ -92,12 +82,8 @@ SongInfoEntity_c SongInfoEntity_c::fromJson(const Json &map)
 
 SongInfoEntity_c SongInfoEntity_c::fromJsonStr(const QString &text)
 {
-    try {
-        return fromJson(parseAs(text, false));
-    } catch (const std::exception &e) {
-        logBadJson(QStringLiteral("json 解析错误"), e, text);
-        return {};
-    }
+    return RecordJson::readObjectText<SongInfoEntity_c>(
+        text, &SongInfoEntity_c::fromJson, [&text](const std::exception &e) { logBadJson(e, text); });
 }
 
 Json SongInfoEntity_c::toJson() const
@@ -164,12 +150,8 @@ SongEntity_c SongEntity_c::fromJson(const Json &map)
 
 SongEntity_c SongEntity_c::fromJsonStr(const QString &text)
 {
-    try {
-        return fromJson(parseAs(text, false));
-    } catch (const std::exception &e) {
-        logBadJson(QStringLiteral("json 解析错误"), e, text);
-        return {};
-    }
+    return RecordJson::readObjectText<SongEntity_c>(
+        text, &SongEntity_c::fromJson, [&text](const std::exception &e) { logBadJson(e, text); });
 }
 
 std::optional<QList<SongEntity_c>> SongEntity_c::listFromJson(const Json &array)
@@ -189,9 +171,9 @@ std::optional<QList<SongEntity_c>> SongEntity_c::listFromJson(const Json &array)
 std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &text)
 {
     try {
-        return listFromJson(parseAs(text, true));
+        return listFromJson(RecordJson::parseArray(text));
     } catch (const std::exception &e) {
-        logBadJson(QStringLiteral("json 解析错误"), e, text);
+        logBadJson(e, text);
         return std::nullopt;
     }
 }

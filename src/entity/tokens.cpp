@@ -1,6 +1,6 @@
 #include "entity/tokens.h"
 
-#include "entity/entity_log.h"
+#include "entity/record_json.h"
 
 #include <QStringList>
 
@@ -12,30 +12,9 @@ void logBadText(const std::exception &e)
     MyLogger::global().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(e)}));
 }
 
-std::optional<Json> objectOf(const QString &text)
-{
-    try {
-        Json j = JsonHelper::parse(text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
-        return j;
-    } catch (const std::exception &e) {
-        logBadText(e);
-        return std::nullopt;
-    }
-}
-
 template<typename T> T fromText(const QString &text)
 {
-    const auto j = objectOf(text);
-    if (!j)
-        return {};
-    try {
-        return T::fromJson(*j);
-    } catch (const std::exception &e) {
-        logBadText(e);
-        return {};
-    }
+    return RecordJson::readObjectText<T>(text, &T::fromJson, logBadText);
 }
 
 } // namespace

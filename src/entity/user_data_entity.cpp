@@ -1,6 +1,6 @@
 #include "entity/user_data_entity.h"
 
-#include "entity/entity_log.h"
+#include "entity/record_json.h"
 #include "platform/data_protection.h"
 #include "quillon/util/event.h"
 
@@ -110,17 +110,14 @@ void UserDataEntity_c::cFromJson(const Json &map, UserDataEntity_c &r)
 
 bool UserDataEntity_c::cFromJsonStr(const QString &text, UserDataEntity_c &record)
 {
-    try {
-        const Json j = JsonHelper::parse(text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
+    const auto merge = [&record](const Json &j) {
         cFromJson(j, record);
         return true;
-    } catch (const std::exception &e) {
+    };
+    return RecordJson::readObjectText<bool>(text, merge, [](const std::exception &e) {
         // the text holds the password and tokens: only the error is logged
         EntityLog::userStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(e)}));
-        return false;
-    }
+    });
 }
 
 Json UserDataEntity_c::toJson() const

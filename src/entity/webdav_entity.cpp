@@ -1,7 +1,7 @@
 #include "entity/webdav_entity.h"
 
-#include "entity/entity_log.h"
 #include "entity/info_reading.h"
+#include "entity/record_json.h"
 
 Json WebdavSrcInfo_c::toJson() const
 {
@@ -53,16 +53,10 @@ WebdavEntity_c WebdavEntity_c::fromJson(const Json &map)
 
 WebdavEntity_c WebdavEntity_c::fromJsonStr(const QString &text)
 {
-    try {
-        const Json j = JsonHelper::parse(text);
-        if (!j.is_object())
-            throw std::runtime_error("not a JSON object");
-        return fromJson(j);
-    } catch (const std::exception &e) {
+    return RecordJson::readObjectText<WebdavEntity_c>(text, &WebdavEntity_c::fromJson, [](const std::exception &e) {
         // the text carries credentials: only the error is logged
         EntityLog::webdavStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(e)}));
-        return {};
-    }
+    });
 }
 
 Json WebdavEntity_c::toJson() const

@@ -1,4 +1,4 @@
-#include "entity/entity_log.h"
+#include "entity/record_json.h"
 
 namespace EntityLog {
 
@@ -45,3 +45,23 @@ QString whatWithoutInput(const std::exception &e)
 }
 
 } // namespace EntityLog
+
+namespace RecordJson {
+
+Json parseObject(const QString &text)
+{
+    Json j = JsonHelper::parse(text);
+    if (!j.is_object())
+        throw std::runtime_error("not a JSON object");
+    return j;
+}
+
+Json parseArray(const QString &text)
+{
+    Json j = JsonHelper::parse(text);
+    if (!j.is_array())
+        throw std::runtime_error("not a JSON array");
+    return j;
+}
+
+} // namespace RecordJson
