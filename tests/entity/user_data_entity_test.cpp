@@ -185,7 +185,8 @@ void UserDataEntityTest::storedTextHidesCredentials()
 
     // an altered stored text is refused without touching the record
     QString bad = stored;
-    bad[bad.size() - 4] = bad[bad.size() - 4] == u'A' ? u'B' : u'A';
+    const qsizetype mid = bad.size() / 2;
+    bad[mid] = bad[mid] == u'A' ? u'B' : u'A';
     UserDataEntity_c untouched = signedIn();
     LogCapture log;
     QVERIFY(!UserDataEntity_c::cFromStoredStr(bad, untouched));

@@ -22,7 +22,9 @@ void DataProtectionTest::roundTripAndTamper()
         QCOMPARE(DataProtection::unprotect(p).value(), plain);
         QVERIFY(DataProtection::protect(plain).value() != p); // a fresh nonce each time
         QString bad = p;
-        bad[bad.size() - 3] = bad[bad.size() - 3] == u'A' ? u'B' : u'A';
+        // a character inside the base64 text: near the end one may carry only padding bits
+        const qsizetype mid = bad.size() / 2;
+        bad[mid] = bad[mid] == u'A' ? u'B' : u'A';
         QVERIFY(!DataProtection::unprotect(bad));
     }
 }
