@@ -20,6 +20,7 @@ namespace {
 std::unique_ptr<WvnNetManager_c> g_instance;
 std::optional<QString> g_userAgentStr;
 IAccountTokensPort *g_tokens = nullptr;
+IWebdavClientsPort *g_webdav = nullptr;
 
 } // namespace
 
@@ -41,6 +42,11 @@ void WvnNetManager_c::resetForTests()
 void WvnNetManager_c::setAccountTokensPort(IAccountTokensPort *port)
 {
     g_tokens = port;
+}
+
+void WvnNetManager_c::setWebdavClientsPort(IWebdavClientsPort *port)
+{
+    g_webdav = port;
 }
 
 std::optional<Json> WvnNetManager_c::getUserAgent()
@@ -154,4 +160,45 @@ QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, 
     }
     headers.merge(header);
     co_return co_await get(url, headers, args);
+}
+
+QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPlain_c source)
+{
+    if (!g_webdav)
+        co_return std::nullopt;
+    const WebdavSrc_c locator = WebdavSrc_c::fromString(source.src);
+    const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, true);
+    if (!client)
+        co_return std::nullopt;
+    QString value;
+    switch (client->auth) {
+    case IWebdavClientsPort::Auth::None:
+        co_return std::nullopt;
+    case IWebdavClientsPort::Auth::Basic:
+        value = QStringLiteral("Basic ")
+                + QString::fromLatin1((client->username + u':' + client->password).toUtf8().toBase64());
+        break;
+    case IWebdavClientsPort::Auth::Digest: {
+        if (!client->digest)
+            co_return std::nullopt;
+        // the path written as a full URI: reserved characters stay, the rest is escaped
+        const QString uri = QString::fromLatin1(
+            QUrl::toPercentEncoding(locator.info->path, QByteArrayLiteral("!#$&'()*+,/:;=?@~")));
+        value = client->digest(QStringLiteral("GET"), uri);
+        break;
+    }
+    }
+    co_return MyHeaders{{QStringLiteral("authorization"), value}};
+}
+
+QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::autoGetHeaders(MySrcPlain_c image)
+{
+    switch (image.info->type) {
+    case MySrcType_e::Bili:
+        co_return getBiliSrcHeaders(image.src);
+    case MySrcType_e::Webdav:
+        co_return co_await getWebdavHeaders(image);
+    default:
+        co_return std::nullopt;
+    }
 }

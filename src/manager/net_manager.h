@@ -1,11 +1,13 @@
 #pragma once
 
+#include "entity/webdav_entity.h"
 #include "quillon/util/net.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 // The video site's header sets for bili_get.
@@ -20,6 +22,23 @@ public:
     virtual QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool doReflush) = 0;
     // The bound video-site account's cookies as one Cookie text; none without a binding.
     virtual std::optional<QString> biliCookieStr() = 0;
+};
+
+// The WebDAV client of a connection, as far as request headers need it; the
+// WebDAV store installs the lookup.
+class IWebdavClientsPort {
+public:
+    enum class Auth { None, Basic, Digest };
+    struct Client {
+        Auth auth = Auth::None;
+        QString username;
+        QString password;
+        // The Digest answer for a method and request URI, from the server's last challenge.
+        std::function<QString(const QString &method, const QString &uri)> digest;
+    };
+    virtual ~IWebdavClientsPort() = default;
+    // The client of the connection a WebDAV locator names; none when there is none.
+    virtual QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c source, bool doCheck) = 0;
 };
 
 // The network client of the program, made from the service address settings and
@@ -47,6 +66,11 @@ public:
     static MyHeaders getBiliSrcHeaders(const QString &url);
     static MyHeaders getBiliSpaceHeaders(const QString &url);
     static QString getBiliUA();
+    // {"authorization": …} for a file on a WebDAV connection (the source's text is
+    // the WebDAV locator); none without a client or credentials.
+    static QCoro::Task<std::optional<MyHeaders>> getWebdavHeaders(MySrcPlain_c source);
+    // The headers an image source needs: the video site's or a WebDAV server's; none for others.
+    static QCoro::Task<std::optional<MyHeaders>> autoGetHeaders(MySrcPlain_c image);
 
     // A GET on the plain client with the video site's headers: the account cookie
     // (when asked and bound), then the header set, then the caller's headers.
@@ -55,6 +79,7 @@ public:
                                     WvnBiliHeaders_e headerType = WvnBiliHeaders_e::WWW);
 
     static void setAccountTokensPort(IAccountTokensPort *port);
+    static void setWebdavClientsPort(IWebdavClientsPort *port);
 
     static const QString baiduPanUA;
     static const QString biliWwwHost;

@@ -23,6 +23,20 @@ public:
     std::optional<QString> biliCookieStr() override { return cookie; }
 };
 
+class ScriptedWebdav : public IWebdavClientsPort {
+public:
+    std::optional<Client> client;
+    QString askedText;
+    QString askedPath;
+    QStringList digestAsked;
+    QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c source, bool) override
+    {
+        askedText = source.src;
+        askedPath = source.info->path;
+        co_return client;
+    }
+};
+
 } // namespace
 
 class NetManagerTest : public QObject {
@@ -38,6 +52,7 @@ private slots:
     void instanceUsesSettingsAndClientInfo();
     void mediaHeaders();
     void accountHeaders();
+    void webdavAndImageHeaders();
     void biliGet_data();
     void biliGet();
     void osRelease();
@@ -55,6 +70,7 @@ void NetManagerTest::cleanup()
 {
     init();
     WvnNetManager_c::setAccountTokensPort(nullptr);
+    WvnNetManager_c::setWebdavClientsPort(nullptr);
 }
 
 void NetManagerTest::addressRow_data()
@@ -211,6 +227,45 @@ void NetManagerTest::accountHeaders()
     tokens.aliAuth = QStringLiteral("Bearer a");
     QCOMPARE(QCoro::waitFor(WvnNetManager_c::getAliDriveHeaders()),
              std::optional<MyHeaders>(MyHeaders{{"Authorization", "Bearer a"}}));
+}
+
+void NetManagerTest::webdavAndImageHeaders()
+{
+    auto headers = [](MySrcType_e kind, const QString &text) {
+        MySrcPlain_c src(text, MySrcInfo_c(kind));
+        return QCoro::waitFor(WvnNetManager_c::autoGetHeaders(src));
+    };
+    const QString locator = QStringLiteral("{\"type\":\"myid\",\"path\":\"/音乐/a b#1.mp3\"}12");
+    ScriptedWebdav webdav;
+    QCOMPARE(headers(MySrcType_e::Webdav, locator), std::nullopt); // no port yet
+    WvnNetManager_c::setWebdavClientsPort(&webdav);
+    QCOMPARE(headers(MySrcType_e::Webdav, locator), std::nullopt); // no client
+    QCOMPARE(webdav.askedText, QStringLiteral("12"));
+    QCOMPARE(webdav.askedPath, QStringLiteral("/音乐/a b#1.mp3"));
+
+    webdav.client = IWebdavClientsPort::Client();
+    QCOMPARE(headers(MySrcType_e::Webdav, locator), std::nullopt); // no credentials
+    webdav.client->auth = IWebdavClientsPort::Auth::Basic;
+    webdav.client->username = QStringLiteral("用户");
+    webdav.client->password = QStringLiteral("p:w");
+    QCOMPARE(headers(MySrcType_e::Webdav, locator),
+             std::optional<MyHeaders>(MyHeaders{{"authorization", "Basic " + QByteArray("用户:p:w").toBase64()}}));
+
+    webdav.client->auth = IWebdavClientsPort::Auth::Digest;
+    QStringList asked;
+    webdav.client->digest = [&asked](const QString &method, const QString &uri) {
+        asked << method << uri;
+        return QStringLiteral("Digest x");
+    };
+    QCOMPARE(headers(MySrcType_e::Webdav, locator),
+             std::optional<MyHeaders>(MyHeaders{{"authorization", "Digest x"}}));
+    QCOMPARE(asked, (QStringList{"GET", "/%E9%9F%B3%E4%B9%90/a%20b#1.mp3"}));
+
+    // by kind: the video site's set, or nothing
+    QCOMPARE(headers(MySrcType_e::Bili, QStringLiteral("https://i0.hdslb.test/a.jpg"))->value("Host"),
+             std::optional<QString>("i0.hdslb.test"));
+    QCOMPARE(headers(MySrcType_e::UrlLink, QStringLiteral("https://x.test/a.jpg")), std::nullopt);
+    QCOMPARE(headers(MySrcType_e::Local, QStringLiteral("/tmp/a.jpg")), std::nullopt);
 }
 
 void NetManagerTest::biliGet_data()
