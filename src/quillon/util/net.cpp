@@ -512,6 +512,8 @@ QCoro::Task<bool> MyNet_c::sharedSignIn(const Request &req)
     } catch (const std::exception &e) {
         // a failed sign-in, never a sign-in left pending for every later 4000
         mylog().severe(MyLogItem(QStringLiteral("flushSignIn"), {QString::fromUtf8(e.what())}));
+    } catch (...) {
+        mylog().severe(MyLogItem(QStringLiteral("flushSignIn"), {QStringLiteral("unknown error")}));
     }
     m_signIn.reset();
     state->ok = ok;

@@ -23,6 +23,8 @@ class QNetworkAccessManager;
 
 // Request or response headers: names compare without case, order is kept,
 // setting a name again replaces its value (and takes the new spelling).
+// g++ 12 cannot compile a braced list inside a co_await expression: build the
+// headers as a named local first.
 class MyHeaders {
 public:
     MyHeaders() = default;
