@@ -1,6 +1,4 @@
 // test-label: db
-#include "support/test_support.h"
-
 #include "database/db_test_util.h"
 #include "database/sql/audio_wave.h"
 #include "database/sql/file_cache.h"
@@ -8,6 +6,7 @@
 #include "database/sql/lyric_cache.h"
 #include "database/sql/record_rows.h"
 #include "database/sql/song_hash.h"
+#include "support/test_support.h"
 
 using TestLocalSongRow = LocalSongEntityDBT<TestRecCodec>;
 using TestLyricCacheRow = LyricCacheEntityDBT<TestRecCodec>;
@@ -18,8 +17,7 @@ using TestLyricSrcRow = LyricSrcEntityDBT<TestRecCodec>;
 
 namespace {
 
-template<class Row>
-QList<qint64> idsOf(const QList<Row> &rows)
+template<class Row> QList<qint64> idsOf(const QList<Row> &rows)
 {
     QList<qint64> out;
     for (const auto &r : rows)
@@ -27,8 +25,7 @@ QList<qint64> idsOf(const QList<Row> &rows)
     return out;
 }
 
-template<class Row>
-QStringList keysOf(const Row &row)
+template<class Row> QStringList keysOf(const Row &row)
 {
     QStringList out;
     const Json j = row.toJson();
@@ -75,7 +72,7 @@ void RowsTest::songHashByPath()
     QCOMPARE(row.path, QStringLiteral("D:/music/a/b.mp3"));
     QVERIFY(wait(WvnDataBase::songHash().sets({row})));
 
-    QStringList paths{"D:/music//a/x.mp3", "D://music\\a\\b.mp3", "d:/music/a/b.mp3"};
+    QStringList paths {"D:/music//a/x.mp3", "D://music\\a\\b.mp3", "d:/music/a/b.mp3"};
     const auto found = wait(SongHashEntityDB::findByPath(paths)).value();
     QCOMPARE(found.size(), 3);
     QVERIFY(!found[0]);
@@ -118,10 +115,10 @@ void RowsTest::lookupByKeyOrDigest()
     // the waveform and the lyric cache share this lookup
     MyCollectionManager<TestLyricCacheRow> cache;
     auto lyric = [](const QString &key, const QString &md5, const QString &sha1) {
-        return TestLyricCacheRow::fromCreate("src", key, TestRec{key, 1}, 1000, md5, sha1, 1, 5);
+        return TestLyricCacheRow::fromCreate("src", key, TestRec {key, 1}, 1000, md5, sha1, 1, 5);
     };
-    QVERIFY(wait(cache.sets({lyric("k1", kMd5, ""), lyric("k2", "", kSha1), lyric("k3", "", ""),
-                             lyric("k4", kMd5.toUpper(), "")})));
+    QVERIFY(wait(cache.sets(
+        {lyric("k1", kMd5, ""), lyric("k2", "", kSha1), lyric("k3", "", ""), lyric("k4", kMd5.toUpper(), "")})));
     auto keys = [](std::optional<QString> key, std::optional<QString> md5, std::optional<QString> sha1) {
         QStringList out;
         const auto rows = wait(TestLyricCacheRow::findByAudioSrcKeyOrHash(key, md5, sha1)).value();
@@ -136,7 +133,7 @@ void RowsTest::lookupByKeyOrDigest()
 
     QVERIFY(wait(WvnDataBase::audioWave().sets(
         {AudioWaveDBEntityDB::fromCreate("src", "w1", "{}", 1000, kMd5, std::nullopt, std::nullopt),
-         AudioWaveDBEntityDB::fromCreate("src", "w2", "{}", std::nullopt, std::nullopt, std::nullopt, 7)})));
+            AudioWaveDBEntityDB::fromCreate("src", "w2", "{}", std::nullopt, std::nullopt, std::nullopt, 7)})));
     const auto waves = wait(AudioWaveDBEntityDB::findByAudioSrcKeyOrHash("w2", kMd5.toUpper(), QString())).value();
     QCOMPARE(idsOf(waves).size(), 2);
     QCOMPARE(waves[0].audioSrcKey, QStringLiteral("w1"));
@@ -149,7 +146,7 @@ void RowsTest::lyricCacheDeleteByKey()
 {
     MyCollectionManager<TestLyricCacheRow> cache;
     auto lyric = [](const QString &key, qint64 code) {
-        return TestLyricCacheRow::fromCreate("src", key, TestRec{key, code}, {}, {}, {}, code, {});
+        return TestLyricCacheRow::fromCreate("src", key, TestRec {key, code}, {}, {}, {}, code, {});
     };
     QVERIFY(wait(cache.sets({lyric("k", 1), lyric("k", 2), lyric("other", 1)})));
     QCOMPARE(wait(TestLyricCacheRow::deleteByAudioSrcKey("k")).value(), 2);
@@ -288,10 +285,11 @@ void RowsTest::recordRowStamps()
 
 void RowsTest::jsonKeyOrders()
 {
-    QCOMPARE(keysOf(TestLyricCacheRow()), QStringList({"id", "size", "duration", "hash1", "hash2", "audioSrc",
-                                                       "audioSrcKey", "lyricSrcHash", "lyricSrcType", "info"}));
-    QCOMPARE(keysOf(AudioWaveDBEntityDB()), QStringList({"id", "size", "duration", "hash1", "hash2", "analyseInfo",
-                                                         "audioSrc", "audioSrcKey", "info"}));
+    QCOMPARE(keysOf(TestLyricCacheRow()),
+        QStringList({"id", "size", "duration", "hash1", "hash2", "audioSrc", "audioSrcKey", "lyricSrcHash",
+            "lyricSrcType", "info"}));
+    QCOMPARE(keysOf(AudioWaveDBEntityDB()),
+        QStringList({"id", "size", "duration", "hash1", "hash2", "analyseInfo", "audioSrc", "audioSrcKey", "info"}));
     QCOMPARE(keysOf(SongHashEntityDB()), QStringList({"id", "hash1", "hash2", "path", "info"}));
     QCOMPARE(keysOf(FileCacheEntityDB()), QStringList({"id", "flag", "info"}));
     QCOMPARE(keysOf(TestLocalSongRow()), QStringList({"id", "info"}));

@@ -1,9 +1,8 @@
 // test-label: db
-#include "support/test_support.h"
-
 #include "database/db_test_util.h"
 #include "database/parse.h"
 #include "database/sql/singletion.h"
+#include "support/test_support.h"
 
 using OptText = std::optional<QString>;
 using OptBool = std::optional<bool>;
@@ -16,7 +15,7 @@ constexpr qint64 kKey = 1200008;
 
 std::optional<SingletionEntityDB> readRow(qint64 key = kKey)
 {
-    QList<qint64> ids{key};
+    QList<qint64> ids {key};
     const auto rows = wait(WvnDataBase::singletion().gets(ids));
     return rows ? rows->first() : std::nullopt;
 }

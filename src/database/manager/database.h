@@ -1,17 +1,15 @@
 #pragma once
 
 #include "database/manager/collection_manager.h"
+#include "database/sql/audio_wave.h"
+#include "database/sql/file_cache.h"
+#include "database/sql/plugin.h"
+#include "database/sql/singletion.h"
+#include "database/sql/song_hash.h"
 
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class SingletionEntityDB;
-class FileCacheEntityDB;
-class SongHashEntityDB;
-class AudioWaveDBEntityDB;
-class PluginEntityDB;
-class LocalLyricEntityDB;
 
 using SingletionDBManager = MyCollectionManager<SingletionEntityDB>;
 using FileCacheCollectionManager = MyCollectionManager<FileCacheEntityDB>;
