@@ -21,9 +21,10 @@ void DataProtectionTest::roundTripAndTamper()
         QVERIFY(plain.isEmpty() || !p.contains(plain));
         QCOMPARE(DataProtection::unprotect(p).value(), plain);
         QVERIFY(DataProtection::protect(plain).value() != p); // a fresh nonce each time
-        QString bad = p;
-        bad[bad.size() - 3] = bad[bad.size() - 3] == u'A' ? u'B' : u'A';
-        QVERIFY(!DataProtection::unprotect(bad));
+        // flip one bit of the sealed bytes (tag or cipher text)
+        QByteArray raw = QByteArray::fromBase64(p.mid(DataProtection::marker.size()).toLatin1());
+        raw[raw.size() - 1] = char(raw[raw.size() - 1] ^ 0x01);
+        QVERIFY(!DataProtection::unprotect(DataProtection::marker + QString::fromLatin1(raw.toBase64())));
     }
 }
 

@@ -1,10 +1,5 @@
 #include "database/manager/database.h"
 
-#include "database/sql/audio_wave.h"
-#include "database/sql/file_cache.h"
-#include "database/sql/plugin.h"
-#include "database/sql/singletion.h"
-#include "database/sql/song_hash.h"
 #include "platform/folders.h"
 #include "quillon/util/logger.h"
 
@@ -157,14 +152,59 @@ void WvnDataBase::closeForTests()
     g_worker.reset();
 }
 
+PlaylistCollectionManager &WvnDataBase::playlist()
+{
+    return instance<PlaylistCollectionManager>();
+}
+
+WebdavDBManager &WvnDataBase::webdav()
+{
+    return instance<WebdavDBManager>();
+}
+
+SongDBManager &WvnDataBase::song()
+{
+    return instance<SongDBManager>();
+}
+
 SingletionDBManager &WvnDataBase::singletion()
 {
     return instance<SingletionDBManager>();
 }
 
+LocalSongCollectionManager &WvnDataBase::localSong()
+{
+    return instance<LocalSongCollectionManager>();
+}
+
+HistorySongCollectionManager &WvnDataBase::historySong()
+{
+    return instance<HistorySongCollectionManager>();
+}
+
 FileCacheCollectionManager &WvnDataBase::fileCache()
 {
     return instance<FileCacheCollectionManager>();
+}
+
+LyricCollectionManager &WvnDataBase::lyric()
+{
+    return instance<LyricCollectionManager>();
+}
+
+LyricSrcCollectionManager &WvnDataBase::lyricSrc()
+{
+    return instance<LyricSrcCollectionManager>();
+}
+
+LocalLyricCollectionManager &WvnDataBase::localLyric()
+{
+    return instance<LocalLyricCollectionManager>();
+}
+
+PluginCollectionManager &WvnDataBase::plugins()
+{
+    return instance<PluginCollectionManager>();
 }
 
 SongHashCollectionManager &WvnDataBase::songHash()
@@ -177,12 +217,7 @@ AudioWaveCollectionManager &WvnDataBase::audioWave()
     return instance<AudioWaveCollectionManager>();
 }
 
-PluginCollectionManager &WvnDataBase::plugins()
+LyricCacheCollectionManager &WvnDataBase::lyricCache()
 {
-    return instance<PluginCollectionManager>();
-}
-
-LocalLyricCollectionManager &WvnDataBase::localLyric()
-{
-    return instance<LocalLyricCollectionManager>();
+    return instance<LyricCacheCollectionManager>();
 }

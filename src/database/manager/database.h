@@ -3,7 +3,10 @@
 #include "database/manager/collection_manager.h"
 #include "database/sql/audio_wave.h"
 #include "database/sql/file_cache.h"
+#include "database/sql/local_song.h"
+#include "database/sql/lyric_cache.h"
 #include "database/sql/plugin.h"
+#include "database/sql/record_rows.h"
 #include "database/sql/singletion.h"
 #include "database/sql/song_hash.h"
 
@@ -11,6 +14,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+using PlaylistCollectionManager = MyCollectionManager<PlaylistEntityDB>;
+using WebdavDBManager = MyCollectionManager<WebdavEntityDB>;
+using SongDBManager = MyCollectionManager<SongEntityDB>;
+using LocalSongCollectionManager = MyCollectionManager<LocalSongEntityDB>;
+using HistorySongCollectionManager = MyCollectionManager<HistorySongEntityDB>;
+using LyricCollectionManager = MyCollectionManager<LyricEntityDB>;
+using LyricSrcCollectionManager = MyCollectionManager<LyricSrcEntityDB>;
+using LyricCacheCollectionManager = MyCollectionManager<LyricCacheEntityDB>;
 using SingletionDBManager = MyCollectionManager<SingletionEntityDB>;
 using FileCacheCollectionManager = MyCollectionManager<FileCacheEntityDB>;
 using SongHashCollectionManager = MyCollectionManager<SongHashEntityDB>;
@@ -41,12 +52,21 @@ public:
     static QString folder();
     static QString file();
 
+    // The managers, in the order the collections are opened.
+    static PlaylistCollectionManager &playlist();
+    static WebdavDBManager &webdav();
+    static SongDBManager &song();
     static SingletionDBManager &singletion();
+    static LocalSongCollectionManager &localSong();
+    static HistorySongCollectionManager &historySong();
     static FileCacheCollectionManager &fileCache();
+    static LyricCollectionManager &lyric();
+    static LyricSrcCollectionManager &lyricSrc();
+    static LocalLyricCollectionManager &localLyric();
+    static PluginCollectionManager &plugins();
     static SongHashCollectionManager &songHash();
     static AudioWaveCollectionManager &audioWave();
-    static PluginCollectionManager &plugins();
-    static LocalLyricCollectionManager &localLyric();
+    static LyricCacheCollectionManager &lyricCache();
 
     // Finishes every queued operation and closes the database, so a test can open it again.
     static void closeForTests();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/sql/entity_db_row.h"
+#include "database/sql/record_codecs.h"
 
 // A song of the local-songs list, by its sid, with the duration, file name and
 // size of its first audio source (absent when it had none).
@@ -52,3 +53,5 @@ public:
         return row;
     }
 };
+
+using LocalSongEntityDB = LocalSongEntityDBT<SongJsonCodec>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/sql/entity_db_row.h"
+#include "database/sql/record_codecs.h"
 
 // A lyric found in an audio file's tags (code 1) or in a lyric file beside it
 // (code 2), by the audio source's key and that code (one row per pair).
@@ -106,3 +107,5 @@ public:
         return row;
     }
 };
+
+using LyricCacheEntityDB = LyricCacheEntityDBT<LyricSrcJsonCodec>;

@@ -6,6 +6,7 @@
 // on the records; the concrete rows bind the records' own text readers and writers.
 
 #include "database/sql/entity_db_row.h"
+#include "database/sql/record_codecs.h"
 
 // A playlist without its songs, by pid.
 template<class Codec>
@@ -131,3 +132,10 @@ public:
         co_return row;
     }
 };
+
+using PlaylistEntityDB = PlaylistEntityDBT<PlaylistJsonCodec>;
+using SongEntityDB = SongEntityDBT<SongListJsonCodec>;
+using HistorySongEntityDB = HistorySongEntityDBT<SongJsonCodec>;
+using WebdavEntityDB = WebdavEntityDBT<WebdavJsonCodec>;
+using LyricEntityDB = LyricEntityDBT<LyricJsonCodec>;
+using LyricSrcEntityDB = LyricSrcEntityDBT<LyricSrcJsonCodec>;

@@ -1,0 +1,330 @@
+#include "entity/playlist_entity.h"
+
+#include "entity/record_json.h"
+#include "entity/webdav_entity.h"
+#include "platform/data_protection.h"
+#include "quillon/util/clock.h"
+
+#include <QHash>
+
+namespace {
+
+Json orNull(const std::optional<qint64> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
+}
+
+// Songs grouped by a cheap key that equal audio lists always share, so the
+// same-audio test compares a song only with the few songs of its group.
+class SameAudioIndex {
+public:
+    explicit SameAudioIndex(const QList<SongEntity_c> &songs)
+    {
+        for (const auto &s : songs)
+            add(s.audio);
+    }
+    void add(const QList<SongAudioSrc_c> &audio) { m_groups[key(audio)].push_back(audio); }
+    bool contains(const QList<SongAudioSrc_c> &audio) const
+    {
+        auto it = m_groups.constFind(key(audio));
+        if (it == m_groups.constEnd())
+            return false;
+        for (const auto &other : *it)
+            if (PlaylistEntity_c::contrastSongAudio(other, audio))
+                return true;
+        return false;
+    }
+
+private:
+    static QString key(const QList<SongAudioSrc_c> &audio)
+    {
+        QString k = QString::number(audio.size());
+        if (audio.isEmpty())
+            return k;
+        const auto &first = audio.first();
+        k += u'|' + QString::number(int(first.info->type)) + u'|';
+        // WebDAV sources compare by the inner path and id, not by their whole text
+        if (first.info->type == MySrcType_e::Webdav)
+            k += WebdavSrc_c::fromString(first.src).src;
+        else
+            k += first.src;
+        return k;
+    }
+    QHash<QString, QList<QList<SongAudioSrc_c>>> m_groups;
+};
+
+QSet<qint64> sidsOf(const QList<SongEntity_c> &list)
+{
+    QSet<qint64> taken;
+    taken.reserve(list.size());
+    for (const auto &s : list)
+        taken.insert(s.sid);
+    return taken;
+}
+
+// A copy for a list: a fresh sid no song of the list has, stamped with the time of adding.
+SongEntity_c takeIn(const SongEntity_c &s, QSet<qint64> &taken, qint64 now)
+{
+    SongEntity_c c = s.copyWith(SongEntity_c::randSid(taken));
+    taken.insert(c.sid);
+    c.info.append_time = now;
+    return c;
+}
+
+// After songs were taken in: the count follows the list, which now holds the songs.
+void markLoaded(PlaylistEntity_c &p)
+{
+    p.song_num = p.song.size();
+    p.songAvailable = true;
+}
+
+} // namespace
+
+PlaylistEntity_c PlaylistEntity_c::fromJson(const Json &map)
+{
+    using namespace JsonHelper;
+    PlaylistEntity_c r;
+    if (auto it = map.find("script"); it != map.end()) {
+        if (it->is_string() && !it->get_ref<const std::string &>().empty())
+            r.script = ScriptEntity_c::fromJsonStr(it->get<QString>());
+        else if (it->is_object())
+            r.script = ScriptEntity_c::fromJson(*it);
+    }
+    r.pid = integer(map, "pid", -1);
+    r.uid = integer(map, "uid", -1);
+    r.state = integer(map, "state", -1);
+    r.access = integer(map, "access", -1);
+    r.type = integer(map, "type", -1);
+    r.listen = integer(map, "listen", 0);
+    r.love = integer(map, "love", 0);
+    r.star = integer(map, "star", 0);
+    r.song_num = integer(map, "song_num", 0);
+    r.icon = iconFrom(str(map, "icon"));
+    r.name = str(map, "name");
+    r.passwd = str(map, "passwd");
+    r.depict = str(map, "depict");
+    r.songAvailable = boolean(map, "songAvailable");
+    r.islove = boolean(map, "islove");
+    r.isstar = boolean(map, "isstar");
+    r.created_time = optInteger(map, "created_time");
+    r.lasted_time = optInteger(map, "lasted_time");
+
+    auto songs = map.find("song");
+    if (songs == map.end() || songs->is_null())
+        return r;
+    try {
+        if (!songs->is_array())
+            throw std::runtime_error(std::string("song must be a list, but is ") + songs->type_name());
+        r.song.reserve(qsizetype(songs->size()));
+        for (const auto &e : *songs) {
+            if (!e.is_object())
+                throw std::runtime_error(std::string("a song must be an object, but is ") + e.type_name());
+            r.song.push_back(SongEntity_c::fromJson(e));
+        }
+        r.song_num = r.song.size();
+        r.songAvailable = true;
+    } catch (const std::exception &e) {
+        EntityLog::playlistStore().severe(
+            MyLogItem(QStringLiteral("json['song'] 解析错误"), {EntityLog::what(e), JsonHelper::toText(*songs)}));
+    }
+    return r;
+}
+
+PlaylistEntity_c PlaylistEntity_c::fromJsonStr(const QString &text)
+{
+    const auto read = [](const Json &j) {
+        PlaylistEntity_c r = fromJson(j);
+        // a value that no longer opens (another user's key) is dropped, never shown as is
+        r.passwd = DataProtection::readStored(r.passwd).value_or(QString());
+        return r;
+    };
+    return RecordJson::readObjectText<PlaylistEntity_c>(text, read, [](const std::exception &e) {
+        EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("Json 解析失败"), {EntityLog::what(e)}));
+    });
+}
+
+QString PlaylistEntity_c::toJsonStr_noSong() const
+{
+    Json j = Json::object();
+    j["pid"] = pid;
+    j["uid"] = uid;
+    j["icon"] = icon.toString();
+    j["name"] = name;
+    j["state"] = state;
+    j["access"] = access;
+    j["type"] = type;
+    j["passwd"] = passwd.isEmpty() ? QString() : DataProtection::protect(passwd).value_or(QString());
+    j["depict"] = depict;
+    j["listen"] = listen;
+    j["love"] = love;
+    j["star"] = star;
+    j["song_num"] = song_num;
+    j["songAvailable"] = false;
+    j["islove"] = islove;
+    j["isstar"] = isstar;
+    j["created_time"] = orNull(created_time);
+    j["lasted_time"] = orNull(lasted_time);
+    j["script"] = script.toJsonOrNull();
+    return JsonHelper::dump(j);
+}
+
+PlaylistEntity_c PlaylistEntity_c::copyWith(std::optional<ScriptEntity_c> newScript,
+    std::optional<QList<SongEntity_c>> newSong, std::optional<bool> newSongAvailable,
+    std::optional<qint64> newSongNum) const
+{
+    PlaylistEntity_c c;
+    c.pid = pid;
+    c.uid = uid;
+    c.icon = icon.copyWith();
+    c.name = name;
+    c.state = state;
+    c.access = access;
+    c.type = type;
+    c.passwd = passwd;
+    c.depict = depict;
+    c.listen = listen;
+    c.love = love;
+    c.star = star;
+    c.islove = islove;
+    c.isstar = isstar;
+    c.created_time = created_time;
+    c.lasted_time = lasted_time;
+    c.script = newScript ? std::move(*newScript) : script.copyWith();
+    c.song_num = newSongNum.value_or(song_num);
+    if (newSong) {
+        c.song = std::move(*newSong);
+        c.songAvailable = newSongAvailable.value_or(songAvailable);
+    } else {
+        c.song.reserve(song.size());
+        for (const auto &s : song)
+            c.song.push_back(s.copyWith());
+        c.songAvailable = songAvailable;
+    }
+    return c;
+}
+
+void PlaylistEntity_c::setSongs(std::optional<QList<SongEntity_c>> songs)
+{
+    if (!songs) {
+        song.clear();
+        song_num = 0;
+        songAvailable = false;
+        return;
+    }
+    song = std::move(*songs);
+    song_num = song.size();
+    songAvailable = true;
+}
+
+bool PlaylistEntity_c::addSong(const SongEntity_c &s)
+{
+    QList<SongEntity_c> one{s};
+    cAddSongs(song, one, false);
+    markLoaded(*this);
+    return true;
+}
+
+bool PlaylistEntity_c::prevSong(const SongEntity_c &s)
+{
+    QSet<qint64> taken = sidsOf(song);
+    song.push_front(takeIn(s, taken, Clock::get().nowMs()));
+    markLoaded(*this);
+    return true;
+}
+
+qsizetype PlaylistEntity_c::addSongs(const QList<SongEntity_c> &songs)
+{
+    const qsizetype added = cAddSongs(song, songs, true);
+    markLoaded(*this);
+    return added;
+}
+
+qsizetype PlaylistEntity_c::prevSongs(const QList<SongEntity_c> &songs)
+{
+    const qsizetype added = cPrevSongs(song, songs);
+    markLoaded(*this);
+    return added;
+}
+
+qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool checkSameAudio)
+{
+    const qsizetype before = list.size();
+    const qint64 now = Clock::get().nowMs();
+    QSet<qint64> taken = sidsOf(list);
+    std::optional<SameAudioIndex> index;
+    if (checkSameAudio)
+        index.emplace(list);
+    list.reserve(list.size() + songs.size());
+    for (const auto &s : songs) {
+        if (index) {
+            if (index->contains(s.audio))
+                continue;
+            index->add(s.audio);
+        }
+        list.push_back(takeIn(s, taken, now));
+    }
+    return list.size() - before;
+}
+
+qsizetype PlaylistEntity_c::cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs)
+{
+    const qint64 now = Clock::get().nowMs();
+    QSet<qint64> taken = sidsOf(list);
+    const SameAudioIndex index(list); // only the songs that were there before
+    QList<SongEntity_c> block;
+    for (const auto &s : songs)
+        if (!index.contains(s.audio))
+            block.push_back(takeIn(s, taken, now));
+    const qsizetype added = block.size();
+    block.append(std::move(list));
+    list = std::move(block);
+    return added;
+}
+
+bool PlaylistEntity_c::removeFirstSongBySid(qint64 sid)
+{
+    for (qsizetype i = 0; i < song.size(); ++i) {
+        if (song[i].sid == sid) {
+            song.removeAt(i);
+            song_num = song.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlaylistEntity_c::removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio)
+{
+    for (qsizetype i = 0; i < song.size(); ++i) {
+        if (contrastSongAudio(song[i].audio, audio)) {
+            song.removeAt(i);
+            song_num = song.size();
+            return;
+        }
+    }
+}
+
+bool PlaylistEntity_c::contrastSongAudio(const QList<SongAudioSrc_c> &a, const QList<SongAudioSrc_c> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!SongEntity_c::contrastAudioSrc(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool PlaylistEntity_c::isNetMine(qint64 signedInUid) const
+{
+    return pid > 0 && uid == signedInUid && (type == 100 || type == 200);
+}
+
+bool PlaylistEntity_c::contrastPlaylist_resetslist(
+    const PlaylistEntity_c &a, const PlaylistEntity_c &b, bool keepsRandomOrder)
+{
+    if (a.pid != b.pid || a.type != b.type || a.song.size() != b.song.size() || !(a.script == b.script))
+        return false;
+    if (keepsRandomOrder)
+        return true;
+    return a.song.isEmpty() || a.song.first() == b.song.first();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "entity/script_entity.h"
+#include "entity/song_entity.h"
+#include "quillon/util/src.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A song list: on the service, local, the local songs, the history or a temporary list.
+struct PlaylistEntity_c {
+    // The pid scheme.
+    static constexpr qint64 pidLocalSongs = 101;
+    static constexpr qint64 pidHistory = 102;
+    static constexpr qint64 pidTemp = 103;
+    static constexpr qint64 pidDriveTemp = 104;
+    static constexpr qint64 pidLastQueueRow = 110;
+    static constexpr qint64 pidLocalFirst = 200;
+    static constexpr qint64 pidLocalLast = 298;
+    static constexpr qint64 pidNetFirst = 1000000;
+
+    qint64 pid = -1;
+    qint64 uid = -1;
+    MySrcPlain_c icon;
+    QString name;
+    qint64 state = -1; // 200 available
+    qint64 access = -1; // 200 open, 100 protected by passwd
+    qint64 type = -1; // 101 local, 102 history, 100 and 200 on the service
+    QString passwd;
+    QString depict;
+    qint64 listen = 0;
+    qint64 love = 0;
+    qint64 star = 0;
+    qint64 song_num = 0;
+    bool songAvailable = false; // whether `song` holds the list's songs
+    bool islove = false;
+    bool isstar = false;
+    std::optional<qint64> created_time;
+    std::optional<qint64> lasted_time;
+    QList<SongEntity_c> song;
+    ScriptEntity_c script;
+
+    static MySrcPlain_c iconFrom(const QString &iconString) { return MySrcPlain_c::fromString(iconString); }
+
+    static PlaylistEntity_c fromJson(const Json &map); // a field of the wrong type throws
+    // Reads a stored text; a protected access password is opened again.
+    static PlaylistEntity_c fromJsonStr(const QString &text);
+    // The stored form: no songs, "songAvailable" false, the access password protected.
+    QString toJsonStr_noSong() const;
+
+    PlaylistEntity_c copyWith(std::optional<ScriptEntity_c> script = std::nullopt,
+        std::optional<QList<SongEntity_c>> song = std::nullopt, std::optional<bool> songAvailable = std::nullopt,
+        std::optional<qint64> song_num = std::nullopt) const;
+
+    void setSongs(std::optional<QList<SongEntity_c>> songs);
+    bool addSong(const SongEntity_c &s);
+    bool prevSong(const SongEntity_c &s);
+    qsizetype addSongs(const QList<SongEntity_c> &songs);
+    qsizetype prevSongs(const QList<SongEntity_c> &songs);
+    static qsizetype cAddSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool checkSameAudio);
+    static qsizetype cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs);
+    bool removeFirstSongBySid(qint64 sid);
+    void removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio);
+
+    static bool contrastSongAudio(const QList<SongAudioSrc_c> &a, const QList<SongAudioSrc_c> &b);
+    // One of the signed-in user's own lists on the service.
+    bool isNetMine(qint64 signedInUid) const;
+    // Whether the play order may stay when list b is replaced by list a; `keepsRandomOrder`
+    // is the playlist store's random play mode without really-random.
+    static bool contrastPlaylist_resetslist(
+        const PlaylistEntity_c &a, const PlaylistEntity_c &b, bool keepsRandomOrder);
+
+    bool operator==(const PlaylistEntity_c &) const = default;
+};

@@ -1,0 +1,380 @@
+#include "entity/song_entity.h"
+
+#include "entity/record_json.h"
+#include "entity/webdav_entity.h"
+#include "quillon/util/random.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+void putOpt(Json &j, const char *key, const std::optional<QString> &v)
+{
+    if (v)
+        j[key] = *v;
+}
+
+void putOpt(Json &j, const char *key, const std::optional<qint64> &v)
+{
+    if (v)
+        j[key] = *v;
+}
+
+void logBadJson(const std::exception &e, const QString &text)
+{
+    EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
+}
+
+// The sources of an "audio" or "video" text: a JSON array of text forms, read as far as it goes.
+template<class Info> QList<MySrc_c<Info>> readSources(const Json &map, const char *key)
+{
+    QList<MySrc_c<Info>> out;
+    const auto text = JsonHelper::optStr(map, key); // a non-text value throws to the caller
+    if (!text || text->isEmpty())
+        return out;
+    try {
+        const Json list = RecordJson::parseArray(*text);
+        out.reserve(qsizetype(list.size()));
+        for (const auto &e : list)
+            out.push_back(MySrc_c<Info>::fromString(e.get<QString>()));
+    } catch (const std::exception &e) {
+        logBadJson(e, *text);
+    }
+    return out;
+}
+
+template<class Info> QStringList textForms(const QList<MySrc_c<Info>> &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const auto &s : list)
+        out.push_back(s.toString());
+    return out;
+}
+
+template<class Info> QString textFormsJson(const QList<MySrc_c<Info>> &list)
+{
+    Json j = Json::array();
+    for (const auto &s : list)
+        j.push_back(s.toString());
+    return JsonHelper::dump(j);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SongInfoEntity_c
+
+SongInfoEntity_c SongInfoEntity_c::fromJson(const Json &map)
+{
+    using namespace JsonHelper;
+    SongInfoEntity_c r;
+    r.name = str(map, "name");
+    r.artist = str(map, "artist");
+    r.album = optStr(map, "album");
+    r.track = optInteger(map, "track");
+    r.listen_num = integer(map, "listen_num", 0);
+    r.duration = optInteger(map, "duration");
+    r.created_time = optInteger(map, "created_time");
+    r.lasted_time = optInteger(map, "lasted_time");
+    r.append_time = optInteger(map, "append_time");
+    return r;
+}
+
+SongInfoEntity_c SongInfoEntity_c::fromJsonStr(const QString &text)
+{
+    return RecordJson::readObjectText<SongInfoEntity_c>(
+        text, &SongInfoEntity_c::fromJson, [&text](const std::exception &e) { logBadJson(e, text); });
+}
+
+Json SongInfoEntity_c::toJson() const
+{
+    Json j = Json::object();
+    j["name"] = name;
+    j["artist"] = artist;
+    putOpt(j, "album", album);
+    putOpt(j, "track", track);
+    j["listen_num"] = listen_num;
+    putOpt(j, "duration", duration);
+    putOpt(j, "created_time", created_time);
+    putOpt(j, "lasted_time", lasted_time);
+    putOpt(j, "append_time", append_time);
+    return j;
+}
+
+// ---------------------------------------------------------------- SongEntity_c
+
+SongEntity_c::SongEntity_c(qint64 sid, QString name, QString artist, std::optional<SongInfoEntity_c> info,
+    MySrcPlain_c icon, QList<SongAudioSrc_c> audio, QList<SongVideoSrc_c> video, SongLyricSrc_c lyric,
+    ScriptEntity_c script, std::shared_ptr<MySrcImage_c> tempIcon)
+    : sid(sid)
+    , name(std::move(name))
+    , artist(std::move(artist))
+    , icon(std::move(icon))
+    , tempIcon(std::move(tempIcon))
+    , audio(std::move(audio))
+    , video(std::move(video))
+    , lyric(std::move(lyric))
+    , script(std::move(script))
+{
+    if (info) {
+        this->info = std::move(*info);
+    } else {
+        this->info.name = this->name;
+        this->info.artist = this->artist;
+    }
+}
+
+SongEntity_c SongEntity_c::fromJson(const Json &map)
+{
+    using namespace JsonHelper;
+    auto audio = readSources<SongAudioSrcInfo_c>(map, "audio");
+    auto video = readSources<SongVideoSrcInfo_c>(map, "video");
+    const qint64 sid = integer(map, "sid", -1);
+    QString name = str(map, "name");
+    QString artist = str(map, "artist");
+    std::optional<SongInfoEntity_c> info;
+    if (auto text = optStr(map, "info"))
+        info = SongInfoEntity_c::fromJsonStr(*text);
+    MySrcPlain_c icon;
+    if (auto text = optStr(map, "icon"))
+        icon = MySrcPlain_c::fromString(*text);
+    SongLyricSrc_c lyric;
+    if (auto text = optStr(map, "lyric"))
+        lyric = SongLyricSrc_c::fromString(*text);
+    ScriptEntity_c script;
+    if (auto it = map.find("script"); it != map.end() && it->is_object())
+        script = ScriptEntity_c::fromJson(*it);
+    return SongEntity_c(sid, std::move(name), std::move(artist), std::move(info), std::move(icon), std::move(audio),
+        std::move(video), std::move(lyric), std::move(script));
+}
+
+SongEntity_c SongEntity_c::fromJsonStr(const QString &text)
+{
+    return RecordJson::readObjectText<SongEntity_c>(
+        text, &SongEntity_c::fromJson, [&text](const std::exception &e) { logBadJson(e, text); });
+}
+
+std::optional<QList<SongEntity_c>> SongEntity_c::listFromJson(const Json &array)
+{
+    if (!array.is_array())
+        throw std::runtime_error("not a JSON array");
+    QList<SongEntity_c> out;
+    out.reserve(qsizetype(array.size()));
+    for (const auto &e : array) {
+        if (!e.is_object())
+            throw std::runtime_error(std::string("a song must be an object, but is ") + e.type_name());
+        out.push_back(fromJson(e));
+    }
+    return out;
+}
+
+std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &text)
+{
+    try {
+        return listFromJson(RecordJson::parseArray(text));
+    } catch (const std::exception &e) {
+        logBadJson(e, text);
+        return std::nullopt;
+    }
+}
+
+Json SongEntity_c::listToJson(const QList<SongEntity_c> &songs)
+{
+    Json j = Json::array();
+    for (const auto &s : songs)
+        j.push_back(s.toJson());
+    return j;
+}
+
+Json SongEntity_c::toJson() const
+{
+    Json j = Json::object();
+    j["sid"] = sid;
+    j["name"] = name;
+    j["artist"] = artist;
+    j["info"] = info.toString();
+    j["icon"] = icon.toString();
+    j["audio"] = textFormsJson(audio);
+    j["video"] = textFormsJson(video);
+    j["lyric"] = lyric.toString();
+    j["script"] = script.toJsonOrNull();
+    return j;
+}
+
+QStringList SongEntity_c::audioToJson() const
+{
+    return textForms(audio);
+}
+
+QStringList SongEntity_c::videoToJson() const
+{
+    return textForms(video);
+}
+
+SongEntity_c SongEntity_c::copyWith(std::optional<qint64> newSid) const
+{
+    // locators clone their info records when copied, so a plain copy is deep
+    SongEntity_c c = *this;
+    if (newSid)
+        c.sid = *newSid;
+    return c;
+}
+
+qint64 SongEntity_c::randSid()
+{
+    return MyRandom::get().nextInt(100000000);
+}
+
+qint64 SongEntity_c::randSid(const QSet<qint64> &taken)
+{
+    qint64 sid = randSid();
+    while (taken.contains(sid))
+        sid = randSid();
+    return sid;
+}
+
+qint64 SongEntity_c::randSid(const QList<SongEntity_c> &list)
+{
+    QSet<qint64> taken;
+    taken.reserve(list.size());
+    for (const auto &s : list)
+        taken.insert(s.sid);
+    return randSid(taken);
+}
+
+SongAudioSrc_c SongEntity_c::getAudioSrc() const
+{
+    return audio.isEmpty() ? SongAudioSrc_c() : audio.first();
+}
+
+std::optional<SongAudioSrc_c> SongEntity_c::tryGetAudioSrc(qsizetype index) const
+{
+    if (index < 0 || index >= audio.size())
+        return std::nullopt;
+    return audio[index];
+}
+
+MySrcType_e SongEntity_c::getAudioSrcType(qsizetype index) const
+{
+    if (index < 0 || index >= audio.size())
+        return MySrcType_e::Undefined;
+    return audio[index].info->type;
+}
+
+bool SongEntity_c::isAudioSrcEmpty() const
+{
+    for (const auto &s : audio)
+        if (!s.src.isEmpty())
+            return false;
+    return true;
+}
+
+QString SongEntity_c::audioSrcToKey(const SongAudioSrc_c &source)
+{
+    const auto &info = *source.info;
+    QString key;
+    switch (info.type) {
+    case MySrcType_e::Bili:
+        key = info.typeStr() + info.firstAddInfo().value_or(QString()) + source.src;
+        break;
+    case MySrcType_e::AliDrive:
+        key = info.typeStr() + info.appInfo1.value_or(QString()) + source.src;
+        break;
+    case MySrcType_e::Webdav: {
+        const auto inner = WebdavSrc_c::fromString(source.src);
+        key = info.typeStr() + inner.info->typeStr() + inner.info->path + inner.src;
+        break;
+    }
+    case MySrcType_e::Undefined:
+        key = source.src;
+        break;
+    default:
+        key = info.typeStr() + source.src;
+        break;
+    }
+    // one byte per UTF-16 code unit: its low eight bits
+    QByteArray bytes(key.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < key.size(); ++i)
+        bytes[i] = char(key[i].unicode() & 0xff);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+bool SongEntity_c::contrastAudioSrc(const SongAudioSrc_c &a, const SongAudioSrc_c &b)
+{
+    const auto &ia = *a.info;
+    const auto &ib = *b.info;
+    if (ia.type != ib.type)
+        return false;
+    switch (ia.type) {
+    case MySrcType_e::AliDrive:
+        if (ia.appInfo1 != ib.appInfo1)
+            return false;
+        break;
+    case MySrcType_e::Bili:
+        if (ia.firstAddInfo() != ib.firstAddInfo())
+            return false;
+        break;
+    case MySrcType_e::Webdav: {
+        const auto wa = WebdavSrc_c::fromString(a.src);
+        const auto wb = WebdavSrc_c::fromString(b.src);
+        return wa.info->path == wb.info->path && wa.src == wb.src;
+    }
+    default:
+        break;
+    }
+    return a.src == b.src;
+}
+
+bool SongEntity_c::contrastAudioSrc(const std::optional<SongAudioSrc_c> &a, const std::optional<SongAudioSrc_c> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return contrastAudioSrc(*a, *b);
+}
+
+QString SongEntity_c::getAudioSrcName(const SongAudioSrc_c &source)
+{
+    const auto &info = *source.info;
+    QString path = source.src;
+    if (info.type == MySrcType_e::BaiduPan && info.appInfo1 && !info.appInfo1->isEmpty())
+        path = *info.appInfo1;
+    else if (info.type == MySrcType_e::Webdav)
+        path = WebdavSrc_c::fromString(source.src).info->path;
+    return fileNameOfPath(path);
+}
+
+bool SongEntity_c::canDonwloadSrc(std::optional<MySrcType_e> type)
+{
+    if (!type)
+        return false;
+    switch (*type) {
+    case MySrcType_e::Webdav:
+    case MySrcType_e::MyId:
+    case MySrcType_e::UrlLink:
+    case MySrcType_e::AliDrive:
+    case MySrcType_e::BaiduPan:
+    case MySrcType_e::MyLink:
+    case MySrcType_e::MyCos:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SongEntity_c::operator==(const SongEntity_c &o) const
+{
+    return sid == o.sid && info == o.info && name == o.name && artist == o.artist && icon == o.icon && audio == o.audio
+        && video == o.video && lyric == o.lyric && script == o.script;
+}
+
+QString fileNameOfPath(const QString &path)
+{
+    const auto isSep = [](QChar c) { return c == u'/' || c == u'\\'; };
+    qsizetype end = path.size();
+    while (end > 0 && isSep(path[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && !isSep(path[start - 1]))
+        --start;
+    return path.mid(start, end - start);
+}

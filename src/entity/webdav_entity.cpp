@@ -1,0 +1,79 @@
+#include "entity/webdav_entity.h"
+
+#include "entity/info_reading.h"
+#include "entity/record_json.h"
+
+Json WebdavSrcInfo_c::toJson() const
+{
+    Json j = MySrcInfo_c::toJson();
+    if (!j.empty())
+        j["path"] = path;
+    return j;
+}
+
+bool WebdavSrcInfo_c::oFromJson(const Json &map)
+{
+    return readInfoFresh(*this, map, [&map](WebdavSrcInfo_c &r) {
+        r.path = JsonHelper::str(map, "path");
+        return true;
+    });
+}
+
+qint64 WebdavSrcInfo_c::hashCode() const
+{
+    return MyHash::add(MySrcInfo_c::hashCode(), MyHash::text(path));
+}
+
+Json WebdavSrcInfo_c::fieldsJson() const
+{
+    Json j = MySrcInfo_c::fieldsJson();
+    j["path"] = path;
+    return j;
+}
+
+WebdavEntity_c WebdavEntity_c::fromJson(const Json &map)
+{
+    using namespace JsonHelper;
+    WebdavEntity_c r;
+    r.id = integer(map, "id", -1);
+    r.uid = integer(map, "uid", -1);
+    r.access = integer(map, "access", -1);
+    r.state = integer(map, "state", -1);
+    r.name = str(map, "name");
+    r.depict = str(map, "depict");
+    r.link = str(map, "link");
+    r.username = str(map, "username");
+    r.passwd = str(map, "passwd");
+    r.selfSignedCertPEM = str(map, "selfSignedCertPEM");
+    r.appinfo = MySrc_c<WebdavAppInfo_c>::fromString(str(map, "appinfo"));
+    r.created_time = integer(map, "created_time", 0);
+    r.lasted_time = integer(map, "lasted_time", 0);
+    return r;
+}
+
+WebdavEntity_c WebdavEntity_c::fromJsonStr(const QString &text)
+{
+    return RecordJson::readObjectText<WebdavEntity_c>(text, &WebdavEntity_c::fromJson, [](const std::exception &e) {
+        // the text carries credentials: only the error is logged
+        EntityLog::webdavStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(e)}));
+    });
+}
+
+Json WebdavEntity_c::toJson() const
+{
+    Json j = Json::object();
+    j["id"] = id;
+    j["uid"] = uid;
+    j["access"] = access;
+    j["state"] = state;
+    j["name"] = name;
+    j["depict"] = depict;
+    j["link"] = link;
+    j["username"] = username;
+    j["passwd"] = passwd;
+    j["selfSignedCertPEM"] = selfSignedCertPEM;
+    j["appinfo"] = appinfo.toString();
+    j["created_time"] = created_time;
+    j["lasted_time"] = lasted_time;
+    return j;
+}

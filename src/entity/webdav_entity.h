@@ -1,0 +1,59 @@
+#pragma once
+
+#include "quillon/util/src.h"
+
+#include <QString>
+
+// A location on a WebDAV connection: the kind (MyId in a WebDAV locator) and the
+// server path, relative to the connection's link or a full web URL.
+class WebdavSrcInfo_c : public MySrcInfo_c {
+public:
+    QString path;
+
+    explicit WebdavSrcInfo_c(MySrcType_e type = MySrcType_e::Undefined, QString path = {})
+        : MySrcInfo_c(type)
+        , path(std::move(path))
+    {
+    }
+
+    Json toJson() const override;
+    bool oFromJson(const Json &map) override;
+    qint64 hashCode() const override;
+    Json fieldsJson() const override;
+    std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<WebdavSrcInfo_c>(*this); }
+    WebdavSrcInfo_c copyWith() const { return *this; }
+};
+
+// A WebDAV locator: its text is the decimal id of the connection.
+using WebdavSrc_c = MySrc_c<WebdavSrcInfo_c>;
+
+// The app information of a connection: only a kind, carried for the service.
+class WebdavAppInfo_c : public MySrcInfo_c {
+public:
+    using MySrcInfo_c::MySrcInfo_c;
+    std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<WebdavAppInfo_c>(*this); }
+};
+
+// A WebDAV connection as the service keeps it.
+struct WebdavEntity_c {
+    qint64 id = -1;
+    qint64 uid = -1;
+    qint64 access = -1; // 200 public, 0 private
+    qint64 state = -1;
+    QString name;
+    QString depict;
+    QString link;
+    QString username;
+    QString passwd;
+    QString selfSignedCertPEM;
+    MySrc_c<WebdavAppInfo_c> appinfo;
+    qint64 created_time = 0;
+    qint64 lasted_time = 0;
+
+    static WebdavEntity_c fromJson(const Json &map); // a value of the wrong type throws
+    static WebdavEntity_c fromJsonStr(const QString &text);
+    Json toJson() const;
+    QString toString() const { return JsonHelper::dump(toJson()); }
+    WebdavEntity_c copyWith() const { return *this; }
+    bool operator==(const WebdavEntity_c &) const = default;
+};

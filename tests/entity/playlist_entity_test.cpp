@@ -1,0 +1,277 @@
+// test-label: records
+#include "entity/playlist_entity.h"
+#include "platform/data_protection.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A song named by its one local audio source.
+SongEntity_c song(const QString &path, qint64 sid = -1)
+{
+    return SongEntity_c(
+        sid, path, {}, std::nullopt, {}, {SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local))});
+}
+
+QList<SongEntity_c> songs(const QString &paths)
+{
+    QList<SongEntity_c> out;
+    for (const auto &p : paths.split(u',', Qt::SkipEmptyParts))
+        out << song(p);
+    return out;
+}
+
+QString pathsOf(const QList<SongEntity_c> &list)
+{
+    QStringList out;
+    for (const auto &s : list)
+        out << s.audio.first().src;
+    return out.join(u',');
+}
+
+// a(1), b(2), a(3), loaded
+PlaylistEntity_c startList()
+{
+    PlaylistEntity_c p;
+    p.pid = 200;
+    p.uid = 0;
+    p.name = u"列表"_qs;
+    p.state = p.access = 200;
+    p.type = 101;
+    p.setSongs(QList<SongEntity_c> {song(u"a"_qs, 1), song(u"b"_qs, 2), song(u"a"_qs, 3)});
+    return p;
+}
+
+} // namespace
+
+class PlaylistEntityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void operations_data();
+    void operations();
+    void readWithSongs();
+    void storedFormHasNoSongsAndHidesPassword();
+    void scriptAsTextOrObject();
+    void copyWith();
+    void ownListsAndOrderReset();
+};
+
+void PlaylistEntityTest::operations_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("arg"); // paths of the songs given, or the sid to remove
+    QTest::addColumn<int>("result"); // count added, or 1/0 for true/false
+    QTest::addColumn<QString>("after"); // paths of the list afterwards
+    QTest::newRow("addSong appends even a same song") << "addSong"
+                                                      << "a" << 1 << "a,b,a,a";
+    QTest::newRow("prevSong puts it first") << "prevSong"
+                                            << "c" << 1 << "c,a,b,a";
+    QTest::newRow("addSongs skips songs already in, also from this call") << "addSongs"
+                                                                          << "c,c,a,d" << 2 << "a,b,a,c,d";
+    QTest::newRow("addSongs of songs all in adds nothing") << "addSongs"
+                                                           << "b,a" << 0 << "a,b,a";
+    QTest::newRow("prevSongs adds a block, repeats within it kept") << "prevSongs"
+                                                                    << "c,c,a,d" << 3 << "c,c,d,a,b,a";
+    QTest::newRow("cAddSongs without the check") << "cAddSongs"
+                                                 << "a,c" << 2 << "a,b,a,a,c";
+    QTest::newRow("cAddSongs with the check") << "cAddSongsChecked"
+                                              << "a,c,c" << 1 << "a,b,a,c";
+    QTest::newRow("cPrevSongs always checks") << "cPrevSongs"
+                                              << "b,e,e" << 2 << "e,e,a,b,a";
+    QTest::newRow("removeFirstSongBySid") << "removeBySid"
+                                          << "3" << 1 << "a,b";
+    QTest::newRow("removeFirstSongBySid, none") << "removeBySid"
+                                                << "9" << 0 << "a,b,a";
+    QTest::newRow("removeFirstSongByAudio, the first only") << "removeByAudio"
+                                                            << "a" << 1 << "b,a";
+    QTest::newRow("removeFirstSongByAudio, none") << "removeByAudio"
+                                                  << "z" << 0 << "a,b,a";
+}
+
+void PlaylistEntityTest::operations()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, arg);
+    QFETCH(int, result);
+    QFETCH(QString, after);
+    ManualClock clock;
+    PlaylistEntity_c p = startList();
+    p.songAvailable = false;
+    QList<SongEntity_c> plain = p.song;
+    const auto given = songs(arg);
+    qsizetype got = -1;
+    bool onRecord = true;
+    if (op == u"addSong")
+        got = p.addSong(given.first());
+    else if (op == u"prevSong")
+        got = p.prevSong(given.first());
+    else if (op == u"addSongs")
+        got = p.addSongs(given);
+    else if (op == u"prevSongs")
+        got = p.prevSongs(given);
+    else if (op == u"removeBySid")
+        got = p.removeFirstSongBySid(arg.toLongLong());
+    else if (op == u"removeByAudio") {
+        const qsizetype before = p.song.size();
+        p.removeFirstSongByAudio(given.first().audio);
+        got = before - p.song.size();
+    } else {
+        onRecord = false;
+        if (op == u"cAddSongs")
+            got = PlaylistEntity_c::cAddSongs(plain, given, false);
+        else if (op == u"cAddSongsChecked")
+            got = PlaylistEntity_c::cAddSongs(plain, given, true);
+        else
+            got = PlaylistEntity_c::cPrevSongs(plain, given);
+    }
+    QCOMPARE(got, result);
+    const QList<SongEntity_c> &list = onRecord ? p.song : plain;
+    QCOMPARE(pathsOf(list), after);
+    if (onRecord) {
+        QCOMPARE(p.song_num, p.song.size());
+        QCOMPARE(p.songAvailable, !op.startsWith(u"remove"));
+    }
+
+    // songs taken in are copies with fresh ids, stamped now; songs already there keep theirs
+    QSet<qint64> sids;
+    for (const auto &s : list) {
+        QVERIFY(!sids.contains(s.sid));
+        sids.insert(s.sid);
+        if (s.sid < 1 || s.sid > 3)
+            QCOMPARE(*s.info.append_time, clock.nowMs());
+        else
+            QVERIFY(!s.info.append_time);
+    }
+}
+
+void PlaylistEntityTest::readWithSongs()
+{
+    const QList<SongEntity_c> three {song(u"a"_qs, 1), song(u"b"_qs, 2), song(u"c"_qs, 3)};
+    Json j {{"pid", 1000001}, {"song_num", 0}, {"songAvailable", false}, {"song", SongEntity_c::listToJson(three)}};
+    PlaylistEntity_c p = PlaylistEntity_c::fromJson(j);
+    QCOMPARE(p.song_num, 3);
+    QVERIFY(p.songAvailable);
+    QVERIFY(p.song == three);
+
+    // without "song" the counters stay as given
+    p = PlaylistEntity_c::fromJson(Json {{"song_num", 7}, {"songAvailable", true}});
+    QCOMPARE(p.song_num, 7);
+    QVERIFY(p.songAvailable);
+
+    // a broken song keeps those read before it and the counters of the JSON
+    j["song"][1] = 5;
+    LogCapture log;
+    p = PlaylistEntity_c::fromJson(j);
+    QCOMPARE(pathsOf(p.song), u"a"_qs);
+    QCOMPARE(p.song_num, 0);
+    QVERIFY(!p.songAvailable);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, u"json['song'] 解析错误"_qs), 1);
+
+    // a wrong type fails the text reader as a whole
+    p = PlaylistEntity_c::fromJsonStr(uR"({"pid":"x"})"_qs);
+    QCOMPARE(p.pid, -1);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, u"Json 解析失败"_qs), 1);
+}
+
+void PlaylistEntityTest::storedFormHasNoSongsAndHidesPassword()
+{
+    PlaylistEntity_c p = startList();
+    p.pid = 1000002;
+    p.access = 100;
+    p.passwd = u"k3y9pw"_qs;
+    p.icon = PlaylistEntity_c::iconFrom(uR"({"type":"local"}D:/c.jpg)"_qs);
+    p.lasted_time = 1700000000000;
+    const QString stored = p.toJsonStr_noSong();
+    QVERIFY(!stored.contains(u"k3y9pw"_qs));
+    const Json j = JsonHelper::parse(stored);
+    QStringList keys;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    QCOMPARE(keys.join(u','),
+        u"pid,uid,icon,name,state,access,type,passwd,depict,listen,love,star,song_num,songAvailable,islove,isstar,"
+        "created_time,lasted_time,script"_qs);
+    QVERIFY(DataProtection::isProtected(j["passwd"].get<QString>()));
+    QVERIFY(j["songAvailable"] == Json(false));
+    QVERIFY(j["song_num"] == Json(3));
+    QVERIFY(j["created_time"].is_null());
+    QVERIFY(j["script"].is_null());
+    QCOMPARE(j["icon"].get<QString>(), uR"({"type":"local"}D:/c.jpg)"_qs);
+
+    const PlaylistEntity_c back = PlaylistEntity_c::fromJsonStr(stored);
+    QCOMPARE(back.passwd, u"k3y9pw"_qs);
+    QVERIFY(back.song.isEmpty());
+    QVERIFY(!back.songAvailable);
+    QVERIFY(back == p.copyWith(std::nullopt, QList<SongEntity_c>(), false));
+
+    // a password stored in the clear by an older version is read as it is
+    QCOMPARE(PlaylistEntity_c::fromJsonStr(uR"({"passwd":"old1"})"_qs).passwd, u"old1"_qs);
+    // an empty password stays empty
+    p.passwd.clear();
+    QVERIFY(JsonHelper::parse(p.toJsonStr_noSong())["passwd"] == Json(""));
+}
+
+void PlaylistEntityTest::scriptAsTextOrObject()
+{
+    const Json script = Json::parse(R"({"list":[{"type":20,"conditionlist":[],"worklist":[{"type":110,"data":{}}]}]})");
+    const auto fromText = PlaylistEntity_c::fromJson(Json {{"script", script.dump()}});
+    const auto fromObject = PlaylistEntity_c::fromJson(Json {{"script", script}});
+    QVERIFY(fromText.script.list);
+    QVERIFY(fromText.script == fromObject.script);
+    QCOMPARE(fromText.script.list->first().worklist.first().type, ScriptWorkType_e::NextSong);
+    QVERIFY(PlaylistEntity_c::fromJson(Json {{"script", R"({"list":[]})"}}).script.list->isEmpty());
+    QVERIFY(!PlaylistEntity_c::fromJson(Json {{"script", ""}}).script.list);
+    QVERIFY(!PlaylistEntity_c::fromJson(Json {{"script", 5}}).script.list);
+}
+
+void PlaylistEntityTest::copyWith()
+{
+    PlaylistEntity_c p = startList();
+    // without a list: copies of the songs, same ids, and the record's flag whatever is given
+    PlaylistEntity_c c = p.copyWith(std::nullopt, std::nullopt, false);
+    QVERIFY(c == p);
+    c.song[0].audio[0].src = u"z"_qs;
+    c.song[0].name = u"z"_qs;
+    QCOMPARE(p.song[0].audio[0].src, u"a"_qs);
+    QCOMPARE(p.song[0].name, u"a"_qs);
+
+    // with a list: that list, and the given flag and count
+    const QList<SongEntity_c> given {song(u"q"_qs, 5)};
+    ScriptEntity_c script;
+    script.list.emplace();
+    c = p.copyWith(script, given, false, 9);
+    QVERIFY(c.song == given);
+    QVERIFY(!c.songAvailable);
+    QCOMPARE(c.song_num, 9);
+    QVERIFY(c.script.list);
+}
+
+void PlaylistEntityTest::ownListsAndOrderReset()
+{
+    const auto list = [](qint64 pid, qint64 uid, qint64 type) {
+        PlaylistEntity_c p;
+        p.pid = pid;
+        p.uid = uid;
+        p.type = type;
+        return p;
+    };
+    QVERIFY(list(1000003, 7, 100).isNetMine(7));
+    QVERIFY(list(1000003, 7, 200).isNetMine(7));
+    QVERIFY(!list(1000003, 7, 100).isNetMine(8));
+    QVERIFY(!list(0, 7, 200).isNetMine(7));
+    QVERIFY(!list(200, 7, 101).isNetMine(7));
+
+    const PlaylistEntity_c a = startList();
+    PlaylistEntity_c b = startList();
+    QVERIFY(PlaylistEntity_c::contrastPlaylist_resetslist(a, b, false));
+    b.song[0].sid = 42; // another first song
+    QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, false));
+    QVERIFY(PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
+    b = startList();
+    b.script.list = QList<ScriptItem_c> {};
+    QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
+    b = startList();
+    b.song.removeLast();
+    QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
+}
+
+WVN_TEST_MAIN(PlaylistEntityTest)
+#include "playlist_entity_test.moc"
