@@ -44,17 +44,6 @@ QCoro::Task<> recordCompletion(QCoro::Task<bool> write, QList<int> *completed, i
         completed->append(i);
 }
 
-QByteArray storedBytes()
-{
-    QByteArray all;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
-        QFile f(WvnDataBase::file() + suffix);
-        if (f.open(QIODevice::ReadOnly))
-            all += f.readAll();
-    }
-    return all;
-}
-
 } // namespace
 
 class DatabaseTest : public QObject {

@@ -6,6 +6,7 @@
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -86,6 +87,18 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
+
+// The bytes of the database file and its write-ahead log, as anyone reading them would see.
+inline QByteArray storedBytes()
+{
+    QByteArray all;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile f(WvnDataBase::file() + suffix);
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
 
 inline QStringList dbTableNames()
 {

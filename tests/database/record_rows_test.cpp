@@ -24,17 +24,6 @@ LocalSongEntityDB localRow(const SongEntity_c &s)
     return row;
 }
 
-QByteArray storedBytes()
-{
-    QByteArray all;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
-        QFile f(WvnDataBase::file() + suffix);
-        if (f.open(QIODevice::ReadOnly))
-            all += f.readAll();
-    }
-    return all;
-}
-
 } // namespace
 
 class RecordRowsTest : public QObject {
