@@ -1,4 +1,4 @@
-// The local-songs list written and read whole, and settings writes started without waiting.
+// The local-songs list written and read whole (songs decoded), and settings writes started without waiting.
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "platform/folders.h"
@@ -9,34 +9,25 @@
 
 namespace {
 
-// A song-sized payload: the rows carry their JSON text as the real list does.
-struct SongText {
-    QString json;
-};
-struct SongTextCodec {
-    using Record = SongText;
-    static QString toText(const SongText &s) { return s.json; }
-    static std::optional<SongText> fromText(const QString &t) { return SongText {t}; }
-};
-using LocalRow = LocalSongEntityDBT<SongTextCodec>;
+using LocalRow = LocalSongEntityDB;
 
+// The local-songs list as the playlist store writes it: each song with one local
+// source, the row carrying that source's duration, file name and size.
 QList<LocalRow> localList(int n)
 {
     QList<LocalRow> rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {
         const QString file = QStringLiteral("歌手 %1 - 晴天 %1.mp3").arg(i);
-        Json info = Json::object({{"name", "晴天"}, {"artist", "歌手"}, {"album", "专辑"}, {"duration", 269000}});
-        Json song = Json::object({{"sid", i}, {"name", QStringLiteral("晴天 %1").arg(i)}, {"artist", "歌手"},
-            {"info", JsonHelper::dump(info)}, {"icon", ""},
-            {"audio",
-                JsonHelper::dump(
-                    Json::array({QStringLiteral("{\"type\":\"local\",\"size\":8421376,\"duration\":269000}D:/音乐/%1")
-                                     .arg(file)}))},
-            {"video", "[]"}, {"lyric", "{}"}, {"script", nullptr}});
+        SongEntity_c song(i, QStringLiteral("晴天 %1").arg(i), QStringLiteral("歌手 %1").arg(i % 300));
+        song.info.album = QStringLiteral("专辑 %1").arg(i % 800);
+        song.info.duration = 269000;
+        song.audio << SongAudioSrc_c(QStringLiteral("/home/user/音乐/") + file,
+                                     SongAudioSrcInfo_c(MySrcType_e::Local, 8421376, 269000, MyAudioQuality_e::SQ,
+                                                        file, {}, QString(32, u'a'), QString(40, u'b')));
         LocalRow r;
         r.id = i;
-        r.updateData(SongText {JsonHelper::dump(song)}, 269000, file, 8421376);
+        r.updateData(song, 269000, file, 8421376);
         rows << r;
     }
     return rows;
@@ -63,11 +54,13 @@ void BM_LocalListRead10k(benchmark::State &state)
         const auto rows = QCoro::waitFor(local.findAll());
         if (!rows || rows->size() != 10000)
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(rows->last().data());
+        if (state.range(0)) // every song decoded, as the start-up load does
+            for (const auto &r : *rows)
+                benchmark::DoNotOptimize(r.data());
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_LocalListRead10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LocalListRead10k)->ArgName("decode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 {

@@ -78,6 +78,7 @@ void DatabaseTest::firstStartCreatesFoldersAndTables()
                         "ORDER BY rowid"),
         dbTableNames());
     QCOMPARE(raw.one("PRAGMA journal_mode"), "wal");
+    QVERIFY(wait(WvnDataBase::sizeInBytes()).value_or(0) > 0);
     QCOMPARE(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"),
         QStringList({"AudioWaveDB_audioSrcKey", "LocalSongEntityDB_fileName", "LyricCacheDB_audioSrcKey_lyricSrcType",
             "SongHashDB_path"}));
