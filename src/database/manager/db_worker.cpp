@@ -185,11 +185,6 @@ void DbSession::exec(const QByteArray &sql)
     }
 }
 
-void DbSession::fail(const QByteArray &what) const
-{
-    throw DbError((what + ": " + errorText(m_db, sqlite3_errcode(m_db))).toStdString());
-}
-
 qint64 DbSession::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
@@ -292,9 +287,10 @@ void DbWorker::execute(Job &job)
             for (const QString &n : notes)
                 logger().warning(MyLogItem(QStringLiteral("database"), {what, n}));
             if (!error.isEmpty()) {
-                logger().severe(MyLogItem(kind == Kind::Read ? QStringLiteral("database read failed")
-                                                             : QStringLiteral("database write failed"),
-                    {what, error}));
+                const QString prefix = kind == Kind::Read ? QStringLiteral("database read failed")
+                    : kind == Kind::Write                 ? QStringLiteral("database write failed")
+                                                          : QStringLiteral("database failed");
+                logger().severe(MyLogItem(prefix, {what, error}));
             }
             complete();
         },

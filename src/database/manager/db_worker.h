@@ -69,7 +69,6 @@ public:
     DbStatement prepare(const QByteArray &sql);
     // Runs statements that yield no rows.
     void exec(const QByteArray &sql);
-    [[noreturn]] void fail(const QByteArray &what) const;
     qint64 lastInsertId() const;
     qint64 changes() const;
 
