@@ -66,9 +66,23 @@ private slots:
 
 void DatabaseTest::firstStartCreatesFoldersAndTables()
 {
-    QVERIFY(!QFileInfo::exists(Folders::documents()));
-    QVERIFY(!WvnDataBase::isOpen());
+    // a folder that cannot be made fails the opening
+    QVERIFY(QDir().mkpath(Folders::documents()));
+    {
+        QFile blocker(Folders::documents() + "/database");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     QString error;
+    {
+        LogCapture log;
+        QVERIFY(!wait(WvnDataBase::initDataBase(&error)));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(log.count(MyLogLevel::SEVERE, "database failed"), 1);
+        QVERIFY(!WvnDataBase::isOpen());
+    }
+    QVERIFY(QDir(Folders::documents()).removeRecursively());
+
+    QVERIFY(!QFileInfo::exists(Folders::documents()));
     QVERIFY2(wait(WvnDataBase::initDataBase(&error)), qPrintable(error));
     QCOMPARE(WvnDataBase::folder(), Folders::documents() + "/database/sqlite/");
     QVERIFY(QFileInfo(WvnDataBase::file()).isFile());
