@@ -1,0 +1,687 @@
+#include "manager/audio_player.h"
+
+#include "database/manager/database.h"
+#include "manager/mpv_engine.h"
+#include "manager/video_output.h"
+#include "quillon/util/json.h"
+#include "quillon/util/logger.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const MyLogger &audioStoreLogger()
+{
+    static const MyLogger l(QStringLiteral("AudioStore"));
+    return l;
+}
+
+bool isLocalKind(MySrcType_e t)
+{
+    return t == MySrcType_e::Local || t == MySrcType_e::LocalCache || t == MySrcType_e::LocalCacheId
+        || t == MySrcType_e::Asset;
+}
+
+// Volumes are sums of fifths; a little slack keeps 0.6000000000000001 from ending a fade early.
+constexpr double kFadeSlack = 1e-9;
+
+} // namespace
+
+// ---------------------------------------------------------------- small helpers
+
+void MyMKProperty_c::setAf(const QString &name, const QString &chain)
+{
+    for (auto &entry : af) {
+        if (entry.first == name) {
+            entry.second = chain;
+            return;
+        }
+    }
+    af.append({name, chain});
+}
+
+std::optional<QString> MyMKProperty_c::afOf(const QString &name) const
+{
+    for (const auto &entry : af)
+        if (entry.first == name)
+            return entry.second;
+    return std::nullopt;
+}
+
+QString MyMKProperty_c::joinedAf() const
+{
+    QStringList parts;
+    for (const auto &entry : af)
+        if (!entry.second.isEmpty())
+            parts << entry.second;
+    return parts.join(u',');
+}
+
+MyPeriodicTimer::MyPeriodicTimer(qint64 periodMs, std::function<void()> tick)
+    : m_period(periodMs)
+    , m_tick(std::move(tick))
+{
+    arm();
+}
+
+void MyPeriodicTimer::arm()
+{
+    m_timer.start(m_period, [this] {
+        arm();
+        m_tick();
+    });
+}
+
+QString wvnRealText(double value)
+{
+    return JsonHelper::dump(Json(value));
+}
+
+QCoro::Task<> WvnAudioPlayer_c::saveSetting(qint64 key, QString value)
+{
+    co_await WvnDataBase::setSingle(value, key);
+}
+
+// ---------------------------------------------------------------- construction
+
+WvnAudioPlayer_c::WvnAudioPlayer_c(QObject *parent)
+    : QObject(parent)
+    , currentTimeThrottle(1000, [this](const qint64 &ms) { onPositionTick(ms); })
+{
+    volumeUserLast = m_volume;
+    initPlayer();
+}
+
+WvnAudioPlayer_c::~WvnAudioPlayer_c()
+{
+    timerDoPlay.reset();
+    // the render context goes before the engine it draws from
+    delete videoCtrl;
+    videoCtrl = nullptr;
+    delete _mkPlayer;
+    _mkPlayer = nullptr;
+}
+
+void WvnAudioPlayer_c::initPlayer()
+{
+    _mkPlayer = new MpvEngine(this);
+    MpvEngine *e = _mkPlayer;
+    connect(e, &MpvEngine::playingReport, this, &WvnAudioPlayer_c::onPlayingReport);
+    connect(e, &MpvEngine::completedReport, this, &WvnAudioPlayer_c::onCompletedReport);
+    connect(e, &MpvEngine::positionReport, this, &WvnAudioPlayer_c::onPositionReport);
+    connect(e, &MpvEngine::durationReport, this, [this](qint64 ms) { _onUpdateDuration(ms); });
+    connect(e, &MpvEngine::bufferReport, this, &WvnAudioPlayer_c::onBufferReport);
+    connect(e, &MpvEngine::bufferingReport, this, [this](bool buffering) {
+        setIsLoading(buffering);
+        // the start poll need not wait for its next tick once the engine is ready
+        if (!buffering && timerDoPlay)
+            startPollTick(m_poll);
+    });
+    connect(e, &MpvEngine::volumeReport, this, &WvnAudioPlayer_c::onVolumeReport);
+    connect(e, &MpvEngine::rateReport, this, &WvnAudioPlayer_c::setSpeedValue);
+    connect(e, &MpvEngine::pitchReport, this, &WvnAudioPlayer_c::setPitchValue);
+    connect(e, &MpvEngine::errorReport, this, &WvnAudioPlayer_c::onErrorReport);
+    connect(e, &MpvEngine::audioBitrateReport, this, &WvnAudioPlayer_c::onAudioBitrateReport);
+    const auto info = [this] {
+        if (ports.audioStore)
+            ports.audioStore->updateAudioInfo();
+    };
+    connect(e, &MpvEngine::audioParamsReport, this, [this, info](const QVariantMap &v) {
+        audioParams = v;
+        info();
+    });
+    connect(e, &MpvEngine::audioDeviceReport, this, [this, info](const QString &v) {
+        audioDevice = v;
+        info();
+    });
+    connect(e, &MpvEngine::audioDeviceListReport, this, [this, info](const QVariantList &v) {
+        audioDevices = v;
+        info();
+    });
+    connect(e, &MpvEngine::videoHeightReport, this, &WvnAudioPlayer_c::onVideoHeightReport);
+    connect(e, &MpvEngine::trackReport, this, [this, info](const QVariantMap &v) {
+        track = v;
+        info();
+    });
+    connect(e, &MpvEngine::tracksReport, this, [this, info](const QVariantList &v) {
+        tracks = v;
+        info();
+    });
+
+    // started in this order, none awaited
+    e->setPlaylistModeNone();
+    if (m_volume != 1)
+        e->setVolume(m_volume * 100);
+    if (m_speed != 1)
+        e->setRate(m_speed);
+    videoCtrl = new WvnVideoOutput_c(e, this);
+    e->setProperty(QStringLiteral("audio-display"), QStringLiteral("no"));
+    e->setProperty(QStringLiteral("volume-max"), QStringLiteral("130"));
+    e->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes"));
+    e->setProperty(QStringLiteral("sub"), QStringLiteral("no"));
+    e->setProperty(QStringLiteral("sub-auto"), QStringLiteral("no"));
+}
+
+QCoro::Task<> WvnAudioPlayer_c::initDo()
+{
+    co_await setAudioSessionConfig(MyAudioGainSendType_e::Music);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::dispose()
+{
+    timerDoPlay.reset();
+    cancelFade();
+    if (videoCtrl)
+        videoCtrl->detach();
+    co_await _mkPlayer->dispose();
+}
+
+// ---------------------------------------------------------------- observable values
+
+void WvnAudioPlayer_c::setIsLoading(bool v)
+{
+    assign(m_isLoading, v, &WvnAudioPlayer_c::isLoadingChanged);
+}
+
+void WvnAudioPlayer_c::setCacheLength(double v)
+{
+    assign(m_cacheLength, v, &WvnAudioPlayer_c::cacheLengthChanged);
+}
+
+void WvnAudioPlayer_c::setCurrentValue(qint64 ms)
+{
+    assign(m_current, ms, &WvnAudioPlayer_c::currentChanged);
+}
+
+void WvnAudioPlayer_c::setState(WvnAudioState_e v)
+{
+    assign(m_state, v, &WvnAudioPlayer_c::stateChanged);
+}
+
+void WvnAudioPlayer_c::setSrcType(MyAVSrcType_e v)
+{
+    assign(m_srcType, v, &WvnAudioPlayer_c::srcTypeChanged);
+}
+
+void WvnAudioPlayer_c::setVolumeValue(double v)
+{
+    assign(m_volume, v, &WvnAudioPlayer_c::volumeChanged);
+}
+
+void WvnAudioPlayer_c::setSpeedValue(double v)
+{
+    assign(m_speed, v, &WvnAudioPlayer_c::speedChanged);
+}
+
+void WvnAudioPlayer_c::setPitchValue(double v)
+{
+    assign(m_pitch, v, &WvnAudioPlayer_c::pitchChanged);
+}
+
+void WvnAudioPlayer_c::setDurationValue(qint64 ms)
+{
+    assign(m_duration, ms, &WvnAudioPlayer_c::durationChanged);
+}
+
+// ---------------------------------------------------------------- engine reports
+
+void WvnAudioPlayer_c::onPlayingReport(bool playing)
+{
+    if (playing) {
+        setState(WvnAudioState_e::Play);
+        _onPlaying();
+    } else if (m_state != WvnAudioState_e::Completed) {
+        setState(m_current != 0 ? WvnAudioState_e::Pause : WvnAudioState_e::Stop);
+    }
+}
+
+void WvnAudioPlayer_c::onCompletedReport(bool completed)
+{
+    if (!completed)
+        return;
+    setState(WvnAudioState_e::Completed);
+    _onPlayerCompleteDo();
+}
+
+void WvnAudioPlayer_c::onPositionReport(qint64 ms)
+{
+    setCurrentValue(ms);
+    currentTimeThrottle.notify(ms);
+}
+
+void WvnAudioPlayer_c::onBufferReport(qint64 ms)
+{
+    if (playingAudioSrc && isLocalKind(playingAudioSrc->info->type)
+        && (!playingVideoSrc || isLocalKind(playingVideoSrc->info->type))) {
+        setCacheLength(1.0);
+        return;
+    }
+    if (m_duration <= 0) {
+        setCacheLength(0.0);
+        return;
+    }
+    const double x = double(ms) / double(m_duration);
+    setCacheLength(x > 1 ? 1.0 : (x > 0 ? x : 0.0));
+}
+
+void WvnAudioPlayer_c::onVolumeReport(double engineVolume)
+{
+    // the engine's echo of a volume just set differs from it in the last bits at most
+    const double v = engineVolume / 100;
+    if (std::abs(v - m_volume) > 1e-9)
+        setVolumeValue(v);
+}
+
+void WvnAudioPlayer_c::onErrorReport(const QString &, const QString &text)
+{
+    audioStoreLogger().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), {text}));
+    const std::optional<qint64> sid = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
+    _onPlayError(sid, true);
+}
+
+void WvnAudioPlayer_c::onAudioBitrateReport(double bitsPerSecond)
+{
+    audioBitrate = bitsPerSecond;
+    if (ports.audioStore)
+        ports.audioStore->updateAudioInfo();
+    playingQuality.value = MyAudioQuality_c::fromBitRate(bitsPerSecond);
+}
+
+void WvnAudioPlayer_c::onVideoHeightReport(const QVariant &height)
+{
+    setSrcType(height.isValid() && !height.isNull() ? MyAVSrcType_e::Video : MyAVSrcType_e::OnlyAudio);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)
+{
+    setDurationValue(ms);
+    if (ms < 1000)
+        co_return;
+    if (ports.audioStore && !(ports.playlist && ports.playlist->hasInitIntent()))
+        ports.audioStore->initCurrent();
+    if (ports.lyric && ms >= 900000 && ports.lyric->isAutoServiceLyric())
+        ports.lyric->clearCurrentLyric();
+    if (ports.taskbar)
+        ports.taskbar->updateMediaItemDuration(ms);
+    _tryCacheSource();
+    _tryGetAudioWave();
+}
+
+QCoro::Task<> WvnAudioPlayer_c::_onPlaying()
+{
+    setIsLoading(false);
+    if (onPlaying)
+        onPlaying();
+    co_return;
+}
+
+void WvnAudioPlayer_c::onPositionTick(qint64 ms)
+{
+    if (ports.plugin)
+        ports.plugin->notifyPlayPosition(ms);
+    saveSetting(rowCurrent, QString::number(ms));
+    if (ports.playlist && ports.playlist->isSonglistAutoScroll())
+        ports.playlist->songlistScrollPostion_addTime(ms / 1000);
+}
+
+// ---------------------------------------------------------------- engine access
+
+std::optional<SongAudioSrc_c> WvnAudioPlayer_c::audioSrc() const
+{
+    if (!audioSrcList || audioSrcIndex < 0 || audioSrcIndex >= audioSrcList->size())
+        return std::nullopt;
+    return audioSrcList->at(audioSrcIndex);
+}
+
+QCoro::Task<bool> WvnAudioPlayer_c::isReadyPlay()
+{
+    co_return _mkPlayer->isReadyToPlay();
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setMKPlayerProperty(QString name, QString value)
+{
+    if (!_mkPlayer->isValid())
+        co_return;
+    co_await _mkPlayer->setProperty(name, value);
+}
+
+std::optional<int> WvnAudioPlayer_c::setMKCommand(const QString &text)
+{
+    if (!_mkPlayer->isValid())
+        return std::nullopt;
+    return _mkPlayer->commandString(text);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setMKProperty_af(bool force)
+{
+    const QString joined = mkProperty.joinedAf();
+    if (joined.isEmpty() && !force)
+        co_return;
+    co_await _mkPlayer->setAudioFilters(joined);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setAudioTrack(QString id)
+{
+    co_await _mkPlayer->setAudioTrack(id);
+}
+
+QCoro::Task<std::optional<QVariant>> WvnAudioPlayer_c::getAudioSessionAsync()
+{
+    co_return std::nullopt;
+}
+
+// There is no platform audio-focus object on this desktop: a claim counts as granted
+// and a configuration is not applied.
+QCoro::Task<bool> WvnAudioPlayer_c::setAudioSessionActive()
+{
+    co_return true;
+}
+
+QCoro::Task<bool> WvnAudioPlayer_c::setAudioSessionConfig(MyAudioGainSendType_e)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> WvnAudioPlayer_c::openMedia(QString uri, MyHeaders headers)
+{
+    co_return co_await _mkPlayer->open(uri, headers) >= 0;
+}
+
+// ---------------------------------------------------------------- playback control
+
+MyVolumeFadeType_e WvnAudioPlayer_c::volumeFade() const
+{
+    return ports.audioStore ? ports.audioStore->volumeFade() : MyVolumeFadeType_e::Awaly;
+}
+
+bool WvnAudioPlayer_c::decideFade(std::optional<bool> doAnimiated) const
+{
+    return doAnimiated ? *doAnimiated : WvnPlaybackEnums::fadesOnPlayPause(volumeFade());
+}
+
+void WvnAudioPlayer_c::doPlay()
+{
+    const quint64 poll = ++m_poll;
+    m_pollResuming = false;
+    m_pollFirst = true;
+    createTimerDoPlay(std::make_unique<MyPeriodicTimer>(200, [this, poll] { startPollTick(poll); }));
+    if (_mkPlayer->isReadyToPlay())
+        startPollTick(poll);
+}
+
+void WvnAudioPlayer_c::createTimerDoPlay(std::unique_ptr<MyPeriodicTimer> timer)
+{
+    setIsLoading(true);
+    timerDoPlay = std::move(timer);
+}
+
+void WvnAudioPlayer_c::removeTimerDoPlay()
+{
+    timerDoPlay.reset();
+    setIsLoading(false);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::startPollTick(quint64 poll)
+{
+    // a tick during the poll's own resume has nothing to add
+    if (poll != m_poll || !timerDoPlay || m_pollResuming)
+        co_return;
+    if (!co_await isReadyPlay())
+        co_return;
+    if (poll != m_poll || !timerDoPlay || m_pollResuming)
+        co_return;
+    const bool fade = m_pollFirst && WvnPlaybackEnums::fadesOnSwitch(volumeFade());
+    m_pollFirst = false;
+    m_pollResuming = true;
+    co_await resume(fade);
+    if (poll != m_poll)
+        co_return; // a newer poll owns the timer now
+    m_pollResuming = false;
+    removeTimerDoPlay();
+}
+
+bool WvnAudioPlayer_c::_handleDurationToNextSong()
+{
+    if (m_duration / 1000 > 0 && m_duration - m_current <= 500) {
+        if (ports.playlist)
+            ports.playlist->notifyMustToNextSong(false);
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<> WvnAudioPlayer_c::resumeStep()
+{
+    const auto behavior = ports.audioStore ? ports.audioStore->audioGainSendBehavior()
+                                           : MyAudioGainSendBehavior_e::SendAndCheck;
+    if (behavior == MyAudioGainSendBehavior_e::SendAndCheck) {
+        if (!co_await setAudioSessionActive())
+            co_return;
+    } else if (behavior == MyAudioGainSendBehavior_e::Send) {
+        setAudioSessionActive();
+    }
+    co_await _mkPlayer->play();
+    if (ports.taskbar)
+        ports.taskbar->cUpdateState();
+}
+
+QCoro::Task<> WvnAudioPlayer_c::pauseStep()
+{
+    co_await _mkPlayer->pause();
+    if (ports.plugin)
+        ports.plugin->setAudioWaveValue(0);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::stopStep()
+{
+    co_await _mkPlayer->pause();
+    currentTimeThrottle.notify(0);
+    setCurrentValue(0);
+    if (ports.plugin)
+        ports.plugin->setAudioWaveValue(0);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::resume(std::optional<bool> doAnimiated, bool autoHandleDurationToNextSong)
+{
+    if (autoHandleDurationToNextSong && _handleDurationToNextSong())
+        co_return;
+    if (decideFade(doAnimiated)) {
+        const Step step = [this] { return resumeStep(); };
+        auto fade = animatedVolumeChange(volumeUserLast, 0, step);
+        co_await fade;
+        co_return;
+    }
+    if (cancelFade()) {
+        auto restore = setVolume(volumeUserLast, false, true);
+        co_await restore;
+    }
+    co_await resumeStep();
+}
+
+QCoro::Task<> WvnAudioPlayer_c::pause(std::optional<bool> doAnimiated, bool autoHandleDurationToNextSong)
+{
+    if (autoHandleDurationToNextSong && _handleDurationToNextSong())
+        co_return;
+    if (onPause)
+        onPause();
+    removeTimerDoPlay();
+    const bool fade = decideFade(doAnimiated);
+    setState(WvnAudioState_e::Pause);
+    if (ports.taskbar)
+        ports.taskbar->cUpdateState();
+    if (fade) {
+        const Step step = [this] { return pauseStep(); };
+        auto task = animatedVolumeChange(0, volumeUserLast, {}, step);
+        co_await task;
+        co_return;
+    }
+    const bool wasFading = cancelFade();
+    co_await pauseStep();
+    if (wasFading) {
+        auto restore = setVolume(volumeUserLast, false, true);
+        co_await restore;
+    }
+}
+
+QCoro::Task<> WvnAudioPlayer_c::stop(std::optional<bool> doAnimiated)
+{
+    removeTimerDoPlay();
+    const bool fade = decideFade(doAnimiated);
+    setState(WvnAudioState_e::Stop);
+    if (ports.taskbar)
+        ports.taskbar->cUpdateState();
+    if (fade) {
+        const Step step = [this] { return stopStep(); };
+        auto task = animatedVolumeChange(0, volumeUserLast, {}, step);
+        co_await task;
+        co_return;
+    }
+    const bool wasFading = cancelFade();
+    co_await stopStep();
+    if (wasFading) {
+        auto restore = setVolume(volumeUserLast, false, true);
+        co_await restore;
+    }
+}
+
+QCoro::Task<> WvnAudioPlayer_c::playOrPause(std::optional<bool> doAnimiated, bool autoHandleDurationToNextSong)
+{
+    if (m_state == WvnAudioState_e::Play)
+        co_await pause(doAnimiated, autoHandleDurationToNextSong);
+    else
+        co_await resume(doAnimiated, autoHandleDurationToNextSong);
+}
+
+bool WvnAudioPlayer_c::cancelFade()
+{
+    if (!m_fadeRunning)
+        return false;
+    ++m_fadeGen;
+    m_fadeRunning = false;
+    return true;
+}
+
+QCoro::Task<> WvnAudioPlayer_c::animatedVolumeChange(double target, double start, Step onBeforeDown, Step onAfterDown)
+{
+    cancelFade();
+    const quint64 gen = ++m_fadeGen;
+    m_fadeRunning = true;
+    const auto cancelled = [this, gen] { return gen != m_fadeGen; };
+
+    const double step = (target - start) / 5;
+    co_await setVolume(start, false);
+    if (cancelled())
+        co_return;
+    if (onBeforeDown) {
+        co_await onBeforeDown();
+        if (cancelled())
+            co_return;
+    }
+    int n = 5;
+    while (true) {
+        co_await Clock::sleep(100ms);
+        if (cancelled())
+            co_return;
+        if (step > 0) {
+            if (!(m_volume <= 1 - step + kFadeSlack))
+                break;
+        } else if (step < 0) {
+            if (!(m_volume + step >= -kFadeSlack))
+                break;
+        } else {
+            break;
+        }
+        if (n <= 0)
+            break;
+        --n;
+        co_await setVolume(m_volume + step, false);
+        if (cancelled())
+            co_return;
+    }
+    if (onAfterDown) {
+        co_await onAfterDown();
+        if (cancelled())
+            co_return;
+    }
+    m_fadeRunning = false;
+    co_await setVolume(volumeUserLast, false, true);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLast, bool enableGain)
+{
+    if (std::isnan(value))
+        co_return;
+    value = std::clamp(value, 0.0, enableGain ? volumeGainMax : volumeMax);
+    co_await _mkPlayer->setVolume(value * 100);
+    setVolumeValue(value);
+    if (doFlushVolumeUserLast) {
+        volumeUserLast = value;
+        co_await saveSetting(rowVolume, wvnRealText(value));
+    }
+}
+
+QCoro::Task<> WvnAudioPlayer_c::muteVolume()
+{
+    if (m_volume == 0)
+        co_return;
+    volumeBeforeMute = m_volume;
+    co_await setVolume(0);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::resumeVolume()
+{
+    if (m_volume == 0)
+        co_await setVolume(volumeBeforeMute);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
+{
+    if (std::isnan(value))
+        co_return;
+    value = std::clamp(value, speedMin, speedMax);
+    setSpeedValue(value);
+    co_await _mkPlayer->setRate(value);
+    if (doSave)
+        co_await saveSetting(rowSpeed, wvnRealText(value));
+}
+
+QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
+{
+    co_await setSpeed(m_speed + delta);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setPitch(double value, bool doSave)
+{
+    if (std::isnan(value))
+        co_return;
+    value = std::clamp(value, pitchMin, pitchMax);
+    setPitchValue(value);
+    co_await _mkPlayer->setPitch(value);
+    if (doSave)
+        co_await saveSetting(rowPitch, wvnRealText(value));
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)
+{
+    qint64 target = ms;
+    if (target < 0)
+        target = 0;
+    else if (checkEnd && m_duration - target < 5000)
+        target = std::max<qint64>(0, m_duration - 5000);
+    co_await _mkPlayer->seek(target);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::shiftCurrent(qint64 offsetMs, bool checkEnd)
+{
+    co_await setCurrent(m_current + offsetMs, checkEnd);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setCurrentPercent(double fraction, bool checkEnd)
+{
+    const double f = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    co_await setCurrent(qint64(f * double(m_duration)), checkEnd);
+}

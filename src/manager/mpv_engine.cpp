@@ -1,0 +1,674 @@
+#include "manager/mpv_engine.h"
+
+#include "quillon/util/logger.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mpv/client.h>
+
+#include <qcoro/qcorofuture.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace {
+
+const MyLogger &logger()
+{
+    static const MyLogger l(QStringLiteral("MpvEngine"));
+    return l;
+}
+
+MpvEngine::Options &startOptionsRef()
+{
+    static MpvEngine::Options options;
+    return options;
+}
+
+// Set as soon as the engine runs, in this order.
+const char *const kStartProperties[][2] = {
+    {"idle", "yes"},
+    {"pause", "yes"},
+    {"keep-open", "yes"},
+    {"audio-display", "no"},
+    {"network-timeout", "5"},
+    {"scale", "bilinear"},
+    {"dscale", "bilinear"},
+    {"dither", "no"},
+    {"correct-downscaling", "no"},
+    {"linear-downscaling", "no"},
+    {"sigmoid-upscaling", "no"},
+    {"hdr-compute-peak", "no"},
+    {"subs-fallback", "yes"},
+    {"subs-with-matching-audio", "yes"},
+    {"osc", "no"},
+    {"osd-level", "0"},
+    {"title", "塔文"},
+    {"demuxer-max-bytes", "33554432"},
+    {"demuxer-max-back-bytes", "33554432"},
+    {"vo", "null"},
+    {"demuxer-lavf-o",
+     "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
+     "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+    {"sub-ass", "no"},
+    {"sub-visibility", "no"},
+    {"secondary-sub-visibility", "no"},
+};
+
+struct Observed {
+    const char *name;
+    mpv_format format;
+};
+// The reply id of an observation is its index here.
+const Observed kObserved[] = {
+    {"pause", MPV_FORMAT_FLAG},
+    {"time-pos", MPV_FORMAT_DOUBLE},
+    {"duration", MPV_FORMAT_DOUBLE},
+    {"playlist", MPV_FORMAT_NODE},
+    {"volume", MPV_FORMAT_DOUBLE},
+    {"speed", MPV_FORMAT_DOUBLE},
+    {"core-idle", MPV_FORMAT_FLAG},
+    {"paused-for-cache", MPV_FORMAT_FLAG},
+    {"demuxer-cache-time", MPV_FORMAT_DOUBLE},
+    {"audio-params", MPV_FORMAT_NODE},
+    {"audio-bitrate", MPV_FORMAT_DOUBLE},
+    {"audio-device", MPV_FORMAT_STRING},
+    {"audio-device-list", MPV_FORMAT_NODE},
+    {"video-out-params", MPV_FORMAT_NODE},
+    {"track-list", MPV_FORMAT_NODE},
+    {"eof-reached", MPV_FORMAT_FLAG},
+    {"idle-active", MPV_FORMAT_FLAG},
+    {"sub-text", MPV_FORMAT_STRING},
+    {"secondary-sub-text", MPV_FORMAT_STRING},
+};
+
+const char *const kPitchLabel = "@wvnpitch:rubberband=pitch-scale=";
+
+QVariant nodeToVariant(const mpv_node &node)
+{
+    switch (node.format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG:
+        return bool(node.u.flag);
+    case MPV_FORMAT_INT64:
+        return qint64(node.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < node.u.list->num; ++i)
+            list.append(nodeToVariant(node.u.list->values[i]));
+        return list;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < node.u.list->num; ++i)
+            map.insert(QString::fromUtf8(node.u.list->keys[i]), nodeToVariant(node.u.list->values[i]));
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+qint64 secondsToMs(double s)
+{
+    return std::isfinite(s) ? qint64(std::floor(s * 1000.0 + 1e-6)) : 0;
+}
+
+// The filters' own complaints, as opposed to a failing file or stream.
+bool isFilterError(const QString &prefix, const QString &text)
+{
+    if (prefix == u"lavfi" || prefix == u"user_filter_wrapper" || prefix == u"af")
+        return true;
+    if (prefix == u"ffmpeg")
+        return !text.startsWith(u"tcp:");
+    return prefix == u"cplayer" && text.contains(u"filter");
+}
+
+// The engine's error lines that mean a song cannot be played.
+bool isPlayError(const QString &prefix, const QString &text)
+{
+    static const QStringList prefixes{"file", "vd", "ad", "cplayer", "stream"};
+    return prefixes.contains(prefix) || (prefix == u"ffmpeg" && text.startsWith(u"tcp:"));
+}
+
+} // namespace
+
+class MpvEngine::ReplyAwaiter {
+public:
+    ReplyAwaiter(MpvEngine *engine, quint64 id, bool deferred)
+        : m_engine(engine)
+        , m_id(id)
+    {
+        m_waiter.deferred = deferred;
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        m_waiter.handle = h;
+        m_engine->m_waiters[m_id] = &m_waiter;
+    }
+    int await_resume() const noexcept { return m_waiter.result; }
+
+private:
+    MpvEngine *m_engine;
+    quint64 m_id;
+    Waiter m_waiter;
+};
+
+void MpvEngine::setStartOptions(Options options)
+{
+    startOptionsRef() = std::move(options);
+}
+
+MpvEngine::Options MpvEngine::startOptions()
+{
+    return startOptionsRef();
+}
+
+MpvEngine::MpvEngine(QObject *parent)
+    : QObject(parent)
+{
+    start();
+}
+
+MpvEngine::~MpvEngine()
+{
+    if (m_handle) {
+        mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+        mpv_terminate_destroy(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+void MpvEngine::start()
+{
+    // mpv refuses to start under a non-C numeric locale
+    std::setlocale(LC_NUMERIC, "C");
+    m_handle = mpv_create();
+    if (!m_handle) {
+        logger().severe(MyLogItem(QStringLiteral("MpvEngine.start"), {QStringLiteral("mpv_create failed")}));
+        return;
+    }
+    mpv_set_option_string(m_handle, "vid", "no");
+    for (const auto &[name, value] : startOptionsRef())
+        mpv_set_option_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData());
+    if (const int rc = mpv_initialize(m_handle); rc < 0) {
+        logger().severe(MyLogItem(QStringLiteral("MpvEngine.start"), {QString::fromUtf8(mpv_error_string(rc))}));
+        mpv_terminate_destroy(m_handle);
+        m_handle = nullptr;
+        return;
+    }
+    // The core is idle here, so these return at once.
+    for (const auto &p : kStartProperties) {
+        if (const int rc = mpv_set_property_string(m_handle, p[0], p[1]); rc < 0)
+            logger().warning(MyLogItem(QStringLiteral("MpvEngine.start"),
+                                       {QString::fromUtf8(p[0]), QString::fromUtf8(mpv_error_string(rc))}));
+    }
+    for (size_t i = 0; i < std::size(kObserved); ++i)
+        mpv_observe_property(m_handle, i, kObserved[i].name, kObserved[i].format);
+    mpv_request_log_messages(m_handle, "error");
+    mpv_hook_add(m_handle, 0, "on_load", 0);
+    mpv_hook_add(m_handle, 0, "on_unload", 0);
+
+    mpv_set_wakeup_callback(
+        m_handle,
+        [](void *ctx) {
+            // any thread: only queue the drain
+            auto *self = static_cast<MpvEngine *>(ctx);
+            if (!self->m_drainQueued.exchange(true))
+                QMetaObject::invokeMethod(self, &MpvEngine::drain, Qt::QueuedConnection);
+        },
+        this);
+}
+
+QCoro::Task<> MpvEngine::dispose()
+{
+    mpv_handle *h = m_handle;
+    if (!h)
+        co_return;
+    mpv_set_wakeup_callback(h, nullptr, nullptr);
+    m_handle = nullptr;
+    failWaiters();
+    auto future = QtConcurrent::run([h] { mpv_terminate_destroy(h); });
+    co_await future;
+}
+
+void MpvEngine::failWaiters()
+{
+    auto waiters = std::move(m_waiters);
+    m_waiters.clear();
+    auto deferred = std::move(m_deferred);
+    m_deferred.clear();
+    for (Waiter *w : deferred)
+        w->handle.resume();
+    for (auto &[id, w] : waiters) {
+        w->result = MPV_ERROR_UNINITIALIZED;
+        w->handle.resume();
+    }
+}
+
+QCoro::Task<int> MpvEngine::request(quint64 id, int rc, bool deferred)
+{
+    if (rc < 0)
+        co_return rc;
+    ReplyAwaiter awaiter(this, id, deferred);
+    co_return co_await awaiter;
+}
+
+QCoro::Task<int> MpvEngine::setProperty(QString name, QString value)
+{
+    if (name == u"af")
+        co_return co_await setAudioFilters(value);
+    if (!m_handle)
+        co_return MPV_ERROR_UNINITIALIZED;
+    const quint64 id = m_nextReply++;
+    const QByteArray n = name.toUtf8();
+    const QByteArray v = value.toUtf8();
+    const char *data = v.constData();
+    const int rc = mpv_set_property_async(m_handle, id, n.constData(), MPV_FORMAT_STRING, &data);
+    co_return co_await request(id, rc);
+}
+
+QCoro::Task<int> MpvEngine::command(QStringList args)
+{
+    if (!m_handle)
+        co_return MPV_ERROR_UNINITIALIZED;
+    QList<QByteArray> bytes;
+    for (const QString &a : args)
+        bytes.append(a.toUtf8());
+    std::vector<const char *> argv;
+    for (const QByteArray &b : bytes)
+        argv.push_back(b.constData());
+    argv.push_back(nullptr);
+    const quint64 id = m_nextReply++;
+    const int rc = mpv_command_async(m_handle, id, argv.data());
+    co_return co_await request(id, rc);
+}
+
+int MpvEngine::commandString(const QString &text)
+{
+    if (!m_handle)
+        return MPV_ERROR_UNINITIALIZED;
+    return mpv_command_string(m_handle, text.toUtf8().constData());
+}
+
+std::optional<QString> MpvEngine::propertyString(const QString &name) const
+{
+    if (!m_handle)
+        return std::nullopt;
+    char *s = mpv_get_property_string(m_handle, name.toUtf8().constData());
+    if (!s)
+        return std::nullopt;
+    QString result = QString::fromUtf8(s);
+    mpv_free(s);
+    return result;
+}
+
+QVariant MpvEngine::propertyNode(const QString &name) const
+{
+    if (!m_handle)
+        return {};
+    mpv_node node;
+    if (mpv_get_property(m_handle, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0)
+        return {};
+    QVariant v = nodeToVariant(node);
+    mpv_free_node_contents(&node);
+    return v;
+}
+
+QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
+{
+    m_holdPlaying = true;
+    m_playing = false;
+    m_headers = std::move(headers);
+    const QStringList stop{QStringLiteral("stop")};
+    co_await command(stop);
+    const QStringList clear{QStringLiteral("playlist-clear")};
+    co_await command(clear);
+    const QStringList none{QStringLiteral("playlist-play-index"), QStringLiteral("none")};
+    co_await command(none);
+    if (!m_paused)
+        co_await setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+    const QStringList load{QStringLiteral("loadfile"), uri, QStringLiteral("append")};
+    const int rc = co_await command(load);
+    if (rc < 0)
+        co_return rc;
+    co_return co_await setProperty(QStringLiteral("playlist-pos"), QStringLiteral("0"));
+}
+
+QCoro::Task<int> MpvEngine::play()
+{
+    m_holdPlaying = false;
+    // reported even when the engine never stopped: the player may have called it paused
+    m_playing = true;
+    emit playingReport(true);
+    co_return co_await setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+}
+
+QCoro::Task<int> MpvEngine::pause()
+{
+    co_return co_await setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+}
+
+QCoro::Task<int> MpvEngine::seek(qint64 ms)
+{
+    const QStringList args{QStringLiteral("seek"), QString::number(double(ms) / 1000.0, 'f', 3),
+                           QStringLiteral("absolute")};
+    co_return co_await command(args);
+}
+
+QCoro::Task<int> MpvEngine::setVolume(double volume)
+{
+    co_await setProperty(QStringLiteral("mute"), QStringLiteral("no"));
+    co_return co_await setProperty(QStringLiteral("volume"), QString::number(volume, 'g', 17));
+}
+
+QCoro::Task<int> MpvEngine::setRate(double rate)
+{
+    const int rc = co_await setProperty(QStringLiteral("speed"), QString::number(rate, 'g', 17));
+    if (rc >= 0)
+        emit rateReport(rate);
+    co_return rc;
+}
+
+QCoro::Task<int> MpvEngine::setPitch(double pitch)
+{
+    AfState next = m_af;
+    next.pitch = pitch;
+    const int rc = co_await applyAudioFilters(next);
+    if (rc >= 0)
+        emit pitchReport(pitch);
+    co_return rc;
+}
+
+QCoro::Task<int> MpvEngine::setAudioFilters(QString chain)
+{
+    AfState next = m_af;
+    next.chain = chain;
+    co_return co_await applyAudioFilters(next);
+}
+
+QString MpvEngine::composeAudioFilters(const QString &chain, double pitch)
+{
+    QStringList parts;
+    if (!chain.isEmpty())
+        parts << chain;
+    if (pitch != 1)
+        parts << QString::fromLatin1(kPitchLabel) + QString::number(pitch, 'f', 8);
+    return parts.join(u',');
+}
+
+QCoro::Task<int> MpvEngine::applyAudioFilters(AfState next)
+{
+    if (!m_handle)
+        co_return MPV_ERROR_UNINITIALIZED;
+    if (m_afOpen && m_afPending == 0) {
+        // no complaint came for the chain in force, so it is a good one to return to
+        m_afGood = m_af;
+    }
+    m_af = next;
+    m_afOpen = !(m_af == m_afGood);
+    const QByteArray v = composeAudioFilters(next.chain, next.pitch).toUtf8();
+    const char *data = v.constData();
+    const quint64 id = m_nextReply++;
+    ++m_afPending;
+    const int rc = co_await request(id, mpv_set_property_async(m_handle, id, "af", MPV_FORMAT_STRING, &data), true);
+    --m_afPending;
+    if (rc < 0) {
+        // refused outright: the engine keeps what it had
+        logger().severe(MyLogItem(QStringLiteral("MpvEngine.setAudioFilters"),
+                                  {QString::fromUtf8(v), QString::fromUtf8(mpv_error_string(rc))}));
+        if (m_af == next) {
+            m_af = m_afGood;
+            m_afOpen = false;
+        }
+        co_return rc;
+    }
+    if (!(m_af == next))
+        co_return MPV_ERROR_OPTION_ERROR; // the filters refused it while the reply was on its way
+    co_return rc;
+}
+
+QCoro::Task<int> MpvEngine::setPlaylistModeNone()
+{
+    co_await setProperty(QStringLiteral("loop-file"), QStringLiteral("no"));
+    co_return co_await setProperty(QStringLiteral("loop-playlist"), QStringLiteral("no"));
+}
+
+QCoro::Task<int> MpvEngine::setAudioTrack(QString id)
+{
+    co_return co_await setProperty(QStringLiteral("aid"), id);
+}
+
+void MpvEngine::drain()
+{
+    m_drainQueued = false;
+    QPointer<MpvEngine> self(this);
+    while (self && m_handle) {
+        mpv_event *event = mpv_wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(event);
+    }
+    if (self)
+        finishBatch();
+}
+
+void MpvEngine::handleEvent(mpv_event *event)
+{
+    switch (event->event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE:
+        handleLog(event);
+        break;
+    case MPV_EVENT_HOOK:
+        handleHook(event);
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+    case MPV_EVENT_COMMAND_REPLY: {
+        auto it = m_waiters.find(event->reply_userdata);
+        if (it == m_waiters.end())
+            break;
+        Waiter *w = it->second;
+        m_waiters.erase(it);
+        w->result = event->error;
+        if (w->deferred)
+            m_deferred.append(w);
+        else
+            w->handle.resume();
+        break;
+    }
+    case MPV_EVENT_START_FILE:
+        m_starting = true;
+        m_fileLoaded = false;
+        m_eof = false;
+        updateBuffering();
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        m_fileLoaded = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_starting = false;
+        break;
+    case MPV_EVENT_END_FILE:
+        m_starting = false;
+        m_fileLoaded = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvEngine::handleProperty(mpv_event *event)
+{
+    const auto *p = static_cast<mpv_event_property *>(event->data);
+    const QByteArray name(p->name);
+    const bool none = p->format == MPV_FORMAT_NONE;
+    const auto flag = [p] { return p->format == MPV_FORMAT_FLAG && *static_cast<int *>(p->data) != 0; };
+    const auto real = [p] { return p->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(p->data) : 0.0; };
+    const auto node = [p] {
+        return p->format == MPV_FORMAT_NODE ? nodeToVariant(*static_cast<mpv_node *>(p->data)) : QVariant();
+    };
+    const auto text = [p] {
+        return p->format == MPV_FORMAT_STRING ? QString::fromUtf8(*static_cast<char **>(p->data)) : QString();
+    };
+
+    if (name == "pause") {
+        const bool paused = none || flag();
+        if (paused != m_paused) {
+            m_paused = paused;
+            m_pauseChanged = true;
+        }
+    } else if (name == "eof-reached") {
+        const bool eof = !none && flag();
+        if (eof != m_eof) {
+            m_eof = eof;
+            m_eofChanged = true;
+        }
+    } else if (name == "time-pos") {
+        if (!none)
+            emit positionReport(secondsToMs(real()));
+    } else if (name == "duration") {
+        const qint64 ms = none ? 0 : secondsToMs(real());
+        if (m_duration != ms) {
+            m_duration = ms;
+            emit durationReport(ms);
+        }
+    } else if (name == "volume") {
+        if (!none)
+            emit volumeReport(real());
+    } else if (name == "core-idle") {
+        m_coreIdle = none || flag();
+    } else if (name == "paused-for-cache") {
+        m_pausedForCache = !none && flag();
+    } else if (name == "demuxer-cache-time") {
+        if (!none)
+            emit bufferReport(secondsToMs(real()));
+    } else if (name == "audio-bitrate") {
+        if (!none)
+            emit audioBitrateReport(real());
+    } else if (name == "audio-params") {
+        emit audioParamsReport(node().toMap());
+    } else if (name == "audio-device") {
+        if (!none)
+            emit audioDeviceReport(text());
+    } else if (name == "audio-device-list") {
+        emit audioDeviceListReport(node().toList());
+    } else if (name == "video-out-params") {
+        const QVariantMap params = node().toMap();
+        const QVariant height = params.contains(QStringLiteral("h")) ? params.value(QStringLiteral("h")) : QVariant();
+        if (height != m_videoHeight) {
+            m_videoHeight = height;
+            emit videoHeightReport(height);
+        }
+    } else if (name == "track-list") {
+        const QVariantList tracks = node().toList();
+        QVariantMap selected;
+        for (const QVariant &t : tracks) {
+            const QVariantMap m = t.toMap();
+            if (m.value(QStringLiteral("selected")).toBool())
+                selected.insert(m.value(QStringLiteral("type")).toString(), m);
+        }
+        emit tracksReport(tracks);
+        emit trackReport(selected);
+    }
+}
+
+void MpvEngine::handleLog(mpv_event *event)
+{
+    const auto *m = static_cast<mpv_event_log_message *>(event->data);
+    const QString prefix = QString::fromUtf8(m->prefix);
+    const QString text = QString::fromUtf8(m->text).trimmed();
+    if (isFilterError(prefix, text) && m_afOpen) {
+        // the filters refused the chain just set; the one before it still plays
+        const AfState rejected = m_af;
+        m_af = m_afGood;
+        m_afOpen = false;
+        const QString restored = composeAudioFilters(m_af.chain, m_af.pitch);
+        logger().severe(MyLogItem(QStringLiteral("MpvEngine.setAudioFilters"),
+                                  {composeAudioFilters(rejected.chain, rejected.pitch), text}));
+        if (m_handle) {
+            const QByteArray v = restored.toUtf8();
+            const char *data = v.constData();
+            mpv_set_property_async(m_handle, 0, "af", MPV_FORMAT_STRING, &data);
+        }
+        if (rejected.pitch != m_af.pitch)
+            emit pitchReport(m_af.pitch);
+        emit audioFiltersRejected(composeAudioFilters(rejected.chain, rejected.pitch), restored);
+        return;
+    }
+    if (isFilterError(prefix, text) && m_fileLoaded)
+        return; // a filter that fails mid-song leaves the old chain playing
+    if (isPlayError(prefix, text))
+        emit errorReport(prefix, text);
+}
+
+void MpvEngine::handleHook(mpv_event *event)
+{
+    const auto *hook = static_cast<mpv_event_hook *>(event->data);
+    if (qstrcmp(hook->name, "on_load") == 0) {
+        QList<QByteArray> fields;
+        for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
+            fields.append((it.key() + QStringLiteral(": ") + it.value()).toUtf8());
+        std::vector<mpv_node> values(size_t(fields.size()));
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            values[size_t(i)].format = MPV_FORMAT_STRING;
+            values[size_t(i)].u.string = const_cast<char *>(fields[i].constData());
+        }
+        mpv_node_list list{int(values.size()), values.data(), nullptr};
+        mpv_node node;
+        node.format = MPV_FORMAT_NODE_ARRAY;
+        node.u.list = &list;
+        mpv_set_property(m_handle, "http-header-fields", MPV_FORMAT_NODE, &node);
+    }
+    mpv_hook_continue(m_handle, hook->id);
+}
+
+void MpvEngine::finishBatch()
+{
+    // end of file first, so that the paused engine at the end reads as completed
+    if (m_eofChanged) {
+        m_eofChanged = false;
+        emit completedReport(m_eof);
+        if (m_eof) {
+            m_pauseChanged = false;
+            setPlaying(false);
+        }
+    }
+    if (m_pauseChanged) {
+        m_pauseChanged = false;
+        setPlaying(!m_paused);
+    }
+    updateBuffering();
+    auto deferred = std::move(m_deferred);
+    m_deferred.clear();
+    for (Waiter *w : deferred)
+        w->handle.resume();
+}
+
+void MpvEngine::updateBuffering()
+{
+    const bool buffering = !m_eof
+        && (m_starting || m_pausedForCache || (m_fileLoaded && m_coreIdle && !m_paused));
+    if (buffering != m_buffering) {
+        m_buffering = buffering;
+        emit bufferingReport(buffering);
+    }
+}
+
+void MpvEngine::setPlaying(bool playing)
+{
+    if (m_holdPlaying)
+        return;
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    emit playingReport(playing);
+}

@@ -1,0 +1,86 @@
+#include "manager/video_output.h"
+
+#include "manager/mpv_engine.h"
+#include "quillon/util/logger.h"
+
+#include <QMetaObject>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+WvnVideoOutput_c::WvnVideoOutput_c(MpvEngine *engine, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+{
+}
+
+WvnVideoOutput_c::~WvnVideoOutput_c()
+{
+    if (m_render) {
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpv_render_context_free(m_render);
+    }
+}
+
+bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx)
+{
+    if (m_render)
+        return true;
+    if (!m_engine || !m_engine->isValid() || !getProcAddress)
+        return false;
+    mpv_opengl_init_params gl{getProcAddress, ctx};
+    int advanced = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (const int rc = mpv_render_context_create(&m_render, m_engine->handle(), params); rc < 0) {
+        MyLogger(QStringLiteral("WvnVideoOutput_c"))
+            .severe(MyLogItem(QStringLiteral("attach"), {QString::fromUtf8(mpv_error_string(rc))}));
+        m_render = nullptr;
+        return false;
+    }
+    mpv_render_context_set_update_callback(
+        m_render,
+        [](void *self) {
+            // any thread: only queue the notice
+            auto *out = static_cast<WvnVideoOutput_c *>(self);
+            QMetaObject::invokeMethod(out, &WvnVideoOutput_c::frameReady, Qt::QueuedConnection);
+        },
+        this);
+    // no GPU decoding interop without a GPU to share it with; decoding follows the
+    // audio store's hardware-decoding setting
+    m_engine->setProperty(QStringLiteral("gpu-hwdec-interop"), QStringLiteral("no"));
+    m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("libmpv"));
+    m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
+    return true;
+}
+
+void WvnVideoOutput_c::render(int fbo, int width, int height, bool flipY)
+{
+    if (!m_render)
+        return;
+    mpv_opengl_fbo target{fbo, width, height, 0};
+    int flip = flipY ? 1 : 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_render, params);
+}
+
+void WvnVideoOutput_c::detach()
+{
+    if (!m_render)
+        return;
+    if (m_engine && m_engine->isValid()) {
+        m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("no"));
+        m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("null"));
+    }
+    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+    mpv_render_context_free(m_render);
+    m_render = nullptr;
+}

@@ -1,0 +1,628 @@
+// test-label: player
+// test-timeout: 120
+#include "manager/audio_player.h"
+#include "manager/mpv_engine.h"
+#include "support/player_doubles.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <clocale>
+
+namespace {
+
+template<class T> T wait(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+inline void wait(QCoro::Task<> &&task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+// A player with every port filled by a test double.
+struct Rig {
+    WvnAudioPlayer_c player;
+    FakeAudioStorePort store;
+    FakePlaylistPort playlist;
+    FakeLyricPort lyric;
+    FakePluginPort plugin;
+    FakeTaskbarPort taskbar;
+    Rig()
+    {
+        player.ports = {&store, &playlist, &lyric, &plugin, &taskbar};
+    }
+    ~Rig() { wait(player.dispose()); }
+    MpvEngine *engine() { return player._mkPlayer; }
+    QString prop(const char *name) { return engine()->propertyString(QString::fromLatin1(name)).value_or(QString()); }
+    void open(const QString &path) { QVERIFY(wait(player.openMedia(path))); }
+    // Opens a file and starts it without a fade; returns when it plays.
+    void play(const QString &path)
+    {
+        open(path);
+        player.doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(player.state(), WvnAudioState_e::Play, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.current() > 0, 5000);
+    }
+};
+
+void setTimed(bool timed)
+{
+    MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", timed ? "no" : "yes"}});
+}
+
+} // namespace
+
+class AudioPlayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void freshPlayer();
+    void engineStartsUnderForeignNumericLocale();
+    void songPlaysToCompleted();
+    void fadeInAndOut();
+    void newerFadeCancelsOlder();
+    void pauseResumeStopSeek();
+    void pauseDuringStartPollCancelsStart();
+    void clamps_data();
+    void clamps();
+    void mute();
+    void stateFromReports();
+    void bitrateClasses_data();
+    void bitrateClasses();
+    void bufferedFraction_data();
+    void bufferedFraction();
+    void durationSteps();
+    void positionRowThrottled();
+    void nearEndSkip();
+    void filterMap();
+    void unplayableFileIsAnError();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_song3;
+    QString m_song10;
+};
+
+void AudioPlayerTest::initTestCase()
+{
+    QVERIFY(wait(WvnDataBase::initDataBase()));
+    m_song3 = makeSineWav(m_dir.path(), "three.wav", 3);
+    m_song10 = makeSineWav(m_dir.path(), "ten.wav", 10);
+}
+
+void AudioPlayerTest::init()
+{
+    setTimed(true);
+    QVERIFY(wait(WvnDataBase::clearDataBase()));
+}
+
+void AudioPlayerTest::cleanupTestCase()
+{
+    WvnDataBase::closeForTests();
+}
+
+void AudioPlayerTest::freshPlayer()
+{
+    Rig r;
+    QVERIFY(r.engine()->isValid());
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::None);
+    QCOMPARE(r.player.volume(), 1.0);
+    QCOMPARE(r.player.speed(), 1.0);
+    QCOMPARE(r.player.pitch(), 1.0);
+    QCOMPARE(r.player.cacheLength(), 1.0);
+    QCOMPARE(r.player.isLoading(), false);
+    QCOMPARE(r.player.current(), 0);
+    // the engine keeps its own defaults: nothing was sent for volume or rate
+    QCOMPARE(r.prop("volume"), QStringLiteral("100.000000"));
+    QCOMPARE(r.prop("speed"), QStringLiteral("1.000000"));
+    QCOMPARE(r.prop("keep-open"), QStringLiteral("yes"));
+    QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+    QCOMPARE(r.prop("demuxer-max-bytes"), QStringLiteral("33554432"));
+    QCOMPARE(r.prop("title"), QStringLiteral("塔文"));
+    QCOMPARE(r.prop("loop-file"), QStringLiteral("no"));
+    QTRY_COMPARE(r.prop("sub-auto"), QStringLiteral("no"));
+    QCOMPARE(r.taskbar.stateUpdates, 0);
+}
+
+// mpv refuses to start when the numeric locale is not "C"; the engine sets it itself.
+void AudioPlayerTest::engineStartsUnderForeignNumericLocale()
+{
+    QTemporaryDir locales;
+    QProcess def;
+    def.start("localedef", {"-i", "de_DE", "-f", "UTF-8", locales.filePath("de_DE.UTF-8")});
+    if (!def.waitForFinished(60000) || def.exitCode() > 1)
+        QSKIP("cannot generate the de_DE locale here");
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", locales.path().toUtf8());
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        qputenv("LOCPATH", oldLocPath);
+        QSKIP("the generated locale does not load");
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    QCOMPARE(QString::fromLatin1(text), QStringLiteral("1,5"));
+    {
+        Rig r;
+        QVERIFY(r.engine()->isValid());
+        QCOMPARE(QString::fromLatin1(std::setlocale(LC_NUMERIC, nullptr)), QStringLiteral("C"));
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    qputenv("LOCPATH", oldLocPath);
+}
+
+void AudioPlayerTest::songPlaysToCompleted()
+{
+    Rig r;
+    int completions = 0;
+    r.player.onComplete = [&] { ++completions; };
+    QList<WvnAudioState_e> states;
+    connect(&r.player, &WvnAudioPlayer_c::stateChanged, this, [&] { states << r.player.state(); });
+    QList<qint64> positions;
+    connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
+    QList<qint64> tickTimes;
+    QElapsedTimer clock;
+    clock.start();
+    QSignalSpy durations(&r.player, &WvnAudioPlayer_c::durationChanged);
+
+    r.open(m_song3);
+    r.player.doPlay();
+    QCOMPARE(r.player.isLoading(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+
+    QCOMPARE(states, (QList<WvnAudioState_e>{WvnAudioState_e::Play, WvnAudioState_e::Completed}));
+    QCOMPARE(completions, 1);
+    QCOMPARE(r.player.duration(), 3000);
+    QCOMPARE(durations.count(), 1);
+    QCOMPARE(r.player.isLoading(), false);
+    QVERIFY2(positions.size() > 10, qPrintable(QString::number(positions.size())));
+    QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+    QVERIFY(positions.last() >= 2500); // the output's last buffer ends without a report
+    // a song of at least a second asks for the saved position and updates the taskbar's item
+    QCOMPARE(r.store.initCurrentCalls, 1);
+    QCOMPARE(r.taskbar.durations, QList<qint64>{3000});
+    QVERIFY(r.taskbar.stateUpdates >= 1);
+    // 16-bit stereo at 44.1 kHz is 1411200 bits a second, 1378 by 1024
+    QCOMPARE(r.player.playingQuality.value, MyAudioQuality_e::SQ);
+    QVERIFY(r.store.audioInfoUpdates > 0);
+
+    // the position tick: about once a second, the last one after the end, and the row holds it
+    QTRY_VERIFY_WITH_TIMEOUT(!r.player.currentTimeThrottle.isRunning(), 2000);
+    const QList<qint64> ticks = r.plugin.positions;
+    QVERIFY2(ticks.size() >= 2 && ticks.size() <= 4, qPrintable(QString::number(ticks.size())));
+    QVERIFY(ticks.last() >= 2500);
+    QVERIFY(ticks.first() >= 800 && ticks.first() <= 1200);
+    QTRY_COMPARE(settingRow(WvnAudioPlayer_c::rowCurrent), QString::number(ticks.last()));
+}
+
+void AudioPlayerTest::fadeInAndOut()
+{
+    Rig r;
+    r.open(m_song10);
+    QTRY_VERIFY(wait(r.player.isReadyPlay()));
+    QList<QPair<qint64, double>> volumes;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&r.player, &WvnAudioPlayer_c::volumeChanged, this,
+            [&] { volumes.append({clock.elapsed(), r.player.volume()}); });
+
+    wait(r.player.resume(true));
+    // set to 0, then five steps of 0.2 every 100 ms, ending at the user's volume
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    QCOMPARE(r.player.volume(), 1.0);
+    QVERIFY(volumes.size() >= 2 && volumes.size() <= 7);
+    QCOMPARE(volumes.first().second, 0.0);
+    QCOMPARE(volumes.last().second, 1.0);
+    QList<double> steps;
+    for (qsizetype i = 1; i < volumes.size(); ++i) {
+        steps << volumes[i].second - volumes[i - 1].second;
+        QVERIFY(volumes[i].second > volumes[i - 1].second);
+    }
+    QVERIFY(steps.size() <= 5);
+    QVERIFY2(volumes.last().first - volumes.first().first >= 400, "the steps are 100 ms apart");
+    QVERIFY2(volumes.last().first - volumes.first().first < 1500, "five steps take about half a second");
+    QCOMPARE(r.prop("volume"), QStringLiteral("100.000000"));
+
+    // fade out: the engine pauses only after the last step, then the volume returns
+    QList<QPair<double, QString>> steps2;
+    disconnect(&r.player, &WvnAudioPlayer_c::volumeChanged, this, nullptr);
+    connect(&r.player, &WvnAudioPlayer_c::volumeChanged, this,
+            [&] { steps2.append({r.player.volume(), r.prop("pause")}); });
+    wait(r.player.pause(true));
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+    QVERIFY(steps2.size() >= 3 && steps2.size() <= 6);
+    for (qsizetype i = 0; i + 1 < steps2.size(); ++i) {
+        QCOMPARE(steps2[i].second, QStringLiteral("no"));
+        if (i > 0)
+            QVERIFY(steps2[i].first < steps2[i - 1].first);
+    }
+    QVERIFY(steps2[steps2.size() - 2].first < 0.01);
+    QCOMPARE(steps2.last(), (QPair<double, QString>{1.0, "yes"}));
+    QCOMPARE(r.player.volumeUserLast, 1.0);
+    QCOMPARE(r.plugin.waveValues, QList<double>{0});
+}
+
+void AudioPlayerTest::newerFadeCancelsOlder()
+{
+    Rig r;
+    r.store.fade = MyVolumeFadeType_e::OnlyPlayPause;
+    r.play(m_song10);
+    // a pause fading out, then a play while it still fades: the song plays on at full volume
+    auto fadingOut = r.player.pause();
+    QTest::qWait(150);
+    wait(r.player.resume());
+    wait(std::move(fadingOut));
+    QTest::qWait(300);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    QCOMPARE(r.prop("pause"), QStringLiteral("no"));
+    QCOMPARE(r.player.volume(), 1.0);
+
+    // a fade-in cut short by a pause without a fade: paused, and the volume is the user's again
+    auto fadingIn = r.player.resume(true);
+    QTest::qWait(150);
+    wait(r.player.pause(false));
+    wait(std::move(fadingIn));
+    QTest::qWait(300);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+    QCOMPARE(r.player.volume(), 1.0);
+}
+
+void AudioPlayerTest::pauseResumeStopSeek()
+{
+    Rig r;
+    int pauses = 0;
+    int playings = 0;
+    r.player.onPause = [&] { ++pauses; };
+    r.player.onPlaying = [&] { ++playings; };
+    r.play(m_song10);
+    QCOMPARE(playings, 1);
+    QTRY_VERIFY(r.player.current() > 500);
+
+    wait(r.player.pause(false));
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    QCOMPARE(pauses, 1);
+    QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+    QTest::qWait(300);
+    const qint64 at = r.player.current();
+    QVERIFY(at > 0);
+    QTest::qWait(300);
+    QCOMPARE(r.player.current(), at);
+
+    wait(r.player.playOrPause(false));
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    QCOMPARE(playings, 2);
+    QCOMPARE(r.prop("pause"), QStringLiteral("no"));
+
+    // seeks: 5 s are kept before the end with checkEnd, a negative target is the start
+    wait(r.player.setCurrent(9000, true));
+    QTRY_VERIFY(qAbs(r.player.current() - 5000) < 300);
+    wait(r.player.setCurrent(7000));
+    QTRY_VERIFY(qAbs(r.player.current() - 7000) < 300);
+    wait(r.player.shiftCurrent(-3000));
+    QTRY_VERIFY(qAbs(r.player.current() - 4000) < 300);
+    wait(r.player.setCurrentPercent(0.2));
+    QTRY_VERIFY(qAbs(r.player.current() - 2000) < 300);
+    wait(r.player.setCurrent(-5));
+    QTRY_VERIFY(r.player.current() < 300);
+
+    wait(r.player.stop(false));
+    QCOMPARE(r.player.state(), WvnAudioState_e::Stop);
+    QCOMPARE(r.player.current(), 0);
+    QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+    QTest::qWait(100);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Stop); // the engine's not-playing report at 0 agrees
+    QCOMPARE(pauses, 1); // stop calls no onPause
+
+    // on a 3 s song every target with checkEnd is the start
+    r.play(m_song3);
+    wait(r.player.pause(false));
+    wait(r.player.setCurrent(2500, true));
+    QTRY_VERIFY(r.player.current() < 100);
+}
+
+void AudioPlayerTest::pauseDuringStartPollCancelsStart()
+{
+    Rig r;
+    r.open(m_song10);
+    r.player.doPlay();
+    QVERIFY(r.player.isLoading());
+    wait(r.player.pause(false));
+    QTest::qWait(500);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    QCOMPARE(r.player.isLoading(), false);
+    QVERIFY(!r.player.timerDoPlay);
+    QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+}
+
+void AudioPlayerTest::clamps_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<double>("input");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<qint64>("row");
+    QTest::addColumn<QString>("rowText");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("engineValue");
+    const qint64 vol = WvnAudioPlayer_c::rowVolume;
+    QTest::newRow("volume 1.2 without gain") << "volume" << 1.2 << 1.0 << vol << "1.0" << "volume" << "100.000000";
+    QTest::newRow("volume 1.2 with gain") << "gain" << 1.2 << 1.2 << vol << "1.2" << "volume" << "120.000000";
+    QTest::newRow("volume 2 with gain") << "gain" << 2.0 << 1.3 << vol << "1.3" << "volume" << "130.000000";
+    QTest::newRow("volume -1") << "volume" << -1.0 << 0.0 << vol << "0.0" << "volume" << "0.000000";
+    QTest::newRow("volume 0.55") << "volume" << 0.55 << 0.55 << vol << "0.55" << "volume" << "55.000000";
+    const qint64 speed = WvnAudioPlayer_c::rowSpeed;
+    QTest::newRow("speed 5") << "speed" << 5.0 << 3.0 << speed << "3.0" << "speed" << "3.000000";
+    QTest::newRow("speed 0.1") << "speed" << 0.1 << 0.25 << speed << "0.25" << "speed" << "0.250000";
+    QTest::newRow("speed 1.5") << "speed" << 1.5 << 1.5 << speed << "1.5" << "speed" << "1.500000";
+    const qint64 pitch = WvnAudioPlayer_c::rowPitch;
+    QTest::newRow("pitch 0.1") << "pitch" << 0.1 << 0.5 << pitch << "0.5" << "af"
+                               << "@wvnpitch:rubberband=pitch-scale=%10%0.50000000";
+    QTest::newRow("pitch 2") << "pitch" << 2.0 << 1.5 << pitch << "1.5" << "af"
+                             << "@wvnpitch:rubberband=pitch-scale=%10%1.50000000";
+    QTest::newRow("pitch 1") << "pitch" << 1.0 << 1.0 << pitch << "1.0" << "af" << "";
+}
+
+void AudioPlayerTest::clamps()
+{
+    QFETCH(QString, op);
+    QFETCH(double, input);
+    QFETCH(double, expected);
+    QFETCH(qint64, row);
+    QFETCH(QString, rowText);
+    QFETCH(QString, engine);
+    QFETCH(QString, engineValue);
+    Rig r;
+    double got = -1;
+    if (op == "volume" || op == "gain") {
+        wait(r.player.setVolume(input, true, op == "gain"));
+        got = r.player.volume();
+        QCOMPARE(r.player.volumeUserLast, expected);
+    } else if (op == "speed") {
+        wait(r.player.setSpeed(input));
+        got = r.player.speed();
+    } else {
+        wait(r.player.setPitch(input));
+        got = r.player.pitch();
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(settingRow(row), rowText);
+    QCOMPARE(r.prop(engine.toLatin1().constData()), engineValue);
+
+    // without saving, nothing is written
+    QVERIFY(wait(WvnDataBase::clearDataBase()));
+    if (op == "speed")
+        wait(r.player.setSpeed(input, false));
+    else if (op == "pitch")
+        wait(r.player.setPitch(input, false));
+    else
+        wait(r.player.setVolume(input, false, op == "gain"));
+    QCOMPARE(settingRow(row), std::nullopt);
+}
+
+void AudioPlayerTest::mute()
+{
+    Rig r;
+    wait(r.player.setVolume(1.2, true, true));
+    wait(r.player.muteVolume());
+    QCOMPARE(r.player.volume(), 0.0);
+    QCOMPARE(r.player.volumeBeforeMute, 1.2);
+    QCOMPARE(settingRow(WvnAudioPlayer_c::rowVolume), QStringLiteral("0.0"));
+    wait(r.player.muteVolume());
+    QCOMPARE(r.player.volumeBeforeMute, 1.2);
+    // the remembered 1.2 comes back without gain
+    wait(r.player.resumeVolume());
+    QCOMPARE(r.player.volume(), 1.0);
+    wait(r.player.setVolume(0.4));
+    wait(r.player.resumeVolume());
+    QCOMPARE(r.player.volume(), 0.4);
+}
+
+void AudioPlayerTest::stateFromReports()
+{
+    Rig r;
+    MpvEngine *e = r.engine();
+    emit e->playingReport(true);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    emit e->positionReport(0);
+    emit e->playingReport(false);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Stop);
+    emit e->positionReport(1);
+    emit e->playingReport(false);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    int completions = 0;
+    r.player.onComplete = [&] { ++completions; };
+    emit e->completedReport(true);
+    emit e->playingReport(false);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Completed);
+    emit e->completedReport(false);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Completed);
+    QCOMPARE(completions, 1);
+    // no completion while an error of the song is being handled
+    r.player.errorSid = 7;
+    emit e->completedReport(true);
+    QCOMPARE(completions, 1);
+    r.player.errorSid.reset();
+    emit e->playingReport(true);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    emit e->videoHeightReport(720);
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::Video);
+    emit e->videoHeightReport(QVariant());
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::OnlyAudio);
+    emit e->volumeReport(55);
+    QCOMPARE(r.player.volume(), 0.55);
+}
+
+void AudioPlayerTest::bitrateClasses_data()
+{
+    QTest::addColumn<double>("kbps");
+    QTest::addColumn<int>("quality");
+    QTest::newRow("1411 is Hifi") << 1411.0 << int(MyAudioQuality_e::Hifi);
+    QTest::newRow("320 is HQ") << 320.0 << int(MyAudioQuality_e::HQ);
+    QTest::newRow("a little above 320 is SQ") << 320.001 << int(MyAudioQuality_e::SQ);
+    QTest::newRow("128 is Standard") << 128.0 << int(MyAudioQuality_e::Standard);
+}
+
+void AudioPlayerTest::bitrateClasses()
+{
+    QFETCH(double, kbps);
+    QFETCH(int, quality);
+    Rig r;
+    const int before = r.store.audioInfoUpdates;
+    emit r.engine()->audioBitrateReport(kbps * 1024);
+    QCOMPARE(int(r.player.playingQuality.value), quality);
+    QCOMPARE(r.player.audioBitrate, kbps * 1024);
+    QCOMPARE(r.store.audioInfoUpdates, before + 1);
+}
+
+void AudioPlayerTest::bufferedFraction_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<qint64>("buffer");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("local file") << "local" << qint64(120000) << qint64(1000) << 1.0;
+    QTest::newRow("30 s of a 120 s stream") << "link" << qint64(120000) << qint64(30000) << 0.25;
+    QTest::newRow("beyond the duration") << "link" << qint64(120000) << qint64(130000) << 1.0;
+    QTest::newRow("duration still 0") << "link" << qint64(0) << qint64(30000) << 0.0;
+    QTest::newRow("local audio, streamed video") << "local+video" << qint64(100000) << qint64(50000) << 0.5;
+}
+
+void AudioPlayerTest::bufferedFraction()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, duration);
+    QFETCH(qint64, buffer);
+    QFETCH(double, expected);
+    Rig r;
+    r.player.playingAudioSrc = SongAudioSrc_c(
+        "/x.mp3", SongAudioSrcInfo_c(kind == "link" ? MySrcType_e::UrlLink : MySrcType_e::Local));
+    if (kind == "local+video")
+        r.player.playingVideoSrc = SongVideoSrc_c("https://v/x.mp4", SongVideoSrcInfo_c(MySrcType_e::Bili));
+    emit r.engine()->durationReport(duration);
+    emit r.engine()->bufferReport(buffer);
+    QCOMPARE(r.player.cacheLength(), expected);
+}
+
+void AudioPlayerTest::durationSteps()
+{
+    Rig r;
+    r.lyric.autoService = true;
+    emit r.engine()->durationReport(999);
+    QCOMPARE(r.player.duration(), 999);
+    QCOMPARE(r.store.initCurrentCalls, 0);
+    QVERIFY(r.taskbar.durations.isEmpty());
+    emit r.engine()->durationReport(899999);
+    QCOMPARE(r.lyric.clears, 0);
+    QCOMPARE(r.store.initCurrentCalls, 1);
+    emit r.engine()->durationReport(900000);
+    QCOMPARE(r.lyric.clears, 1);
+    QCOMPARE(r.taskbar.durations, (QList<qint64>{899999, 900000}));
+    // files handed over at start-up: the saved position is not restored
+    r.playlist.initIntent = true;
+    emit r.engine()->durationReport(5000);
+    QCOMPARE(r.store.initCurrentCalls, 2);
+}
+
+void AudioPlayerTest::positionRowThrottled()
+{
+    ManualClock clock;
+    Rig r;
+    r.playlist.autoScroll = true;
+    // ten reports within a second: one tick, with the last position
+    for (int i = 1; i <= 10; ++i) {
+        emit r.engine()->positionReport(i * 95);
+        clock.advance(99);
+    }
+    QVERIFY(r.plugin.positions.isEmpty());
+    clock.advance(10);
+    QCOMPARE(r.plugin.positions, QList<qint64>{950});
+    QCOMPARE(r.player.current(), 950);
+    QCOMPARE(r.playlist.scrollSeconds, QList<qint64>{0});
+    QTRY_COMPARE(settingRow(WvnAudioPlayer_c::rowCurrent), QStringLiteral("950"));
+    r.playlist.autoScroll = false;
+    emit r.engine()->positionReport(2500);
+    clock.advance(1000);
+    QCOMPARE(r.plugin.positions, (QList<qint64>{950, 2500}));
+    QCOMPARE(r.playlist.scrollSeconds.size(), 1);
+    QTRY_COMPARE(settingRow(WvnAudioPlayer_c::rowCurrent), QStringLiteral("2500"));
+}
+
+void AudioPlayerTest::nearEndSkip()
+{
+    Rig r;
+    emit r.engine()->durationReport(120000);
+    emit r.engine()->positionReport(119600);
+    wait(r.player.playOrPause(false, true));
+    QCOMPARE(r.playlist.nextSongMoves, QList<bool>{false});
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    emit r.engine()->positionReport(119400);
+    emit r.engine()->playingReport(true);
+    wait(r.player.playOrPause(false, true));
+    QCOMPARE(r.playlist.nextSongMoves.size(), 1);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    // below a second of duration the skip never fires
+    emit r.engine()->durationReport(900);
+    emit r.engine()->positionReport(800);
+    QVERIFY(!r.player._handleDurationToNextSong());
+}
+
+void AudioPlayerTest::filterMap()
+{
+    Rig r;
+    QTRY_VERIFY(r.engine()->propertyString("af").has_value());
+    wait(r.player.setMKPlayerProperty("af", "volume=1"));
+    QVERIFY(r.prop("af").startsWith(QStringLiteral("volume=")));
+    r.player.mkProperty.setAf("equalizer", "");
+    r.player.mkProperty.setAf("plugin", "");
+    wait(r.player.setMKProperty_af(false));
+    QVERIFY(r.prop("af").startsWith(QStringLiteral("volume=")));
+    wait(r.player.setMKProperty_af(true));
+    QCOMPARE(r.prop("af"), QString());
+    r.player.mkProperty.setAf("plugin", "bass=g=2");
+    r.player.mkProperty.setAf("equalizer", "equalizer=f=31.00:g=3.00");
+    QCOMPARE(r.player.mkProperty.joinedAf(), QStringLiteral("equalizer=f=31.00:g=3.00,bass=g=2"));
+    // the pitch filter stays behind whatever chain is written
+    wait(r.player.setPitch(1.08));
+    wait(r.player.setMKProperty_af());
+    QCOMPARE(r.engine()->audioFilters(), QStringLiteral("equalizer=f=31.00:g=3.00,bass=g=2"));
+    QVERIFY(r.prop("af").endsWith(QStringLiteral("@wvnpitch:rubberband=pitch-scale=%10%1.08000000")));
+    QCOMPARE(r.player.setMKCommand(QStringLiteral("change-list audio-files clr \"\"")), 0);
+    QVERIFY(*r.player.setMKCommand(QStringLiteral("no-such-command")) < 0);
+}
+
+void AudioPlayerTest::unplayableFileIsAnError()
+{
+    QFile bad(m_dir.filePath("bad.wav"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(5000, '\x5a'));
+    bad.close();
+    const QString missing = m_dir.filePath("missing.wav");
+    for (const QString &path : {bad.fileName(), missing}) {
+        LogCapture log;
+        Rig r;
+        QSignalSpy errors(r.engine(), &MpvEngine::errorReport);
+        r.open(path);
+        r.player.doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(MyLogLevel::SEVERE, QStringLiteral("播放事件监听出现错误")) > 0, 5000);
+        QTest::qWait(300);
+        QVERIFY(!errors.isEmpty());
+        QVERIFY(r.player.state() != WvnAudioState_e::Play);
+        QVERIFY(!wait(r.player.isReadyPlay()));
+        const auto rec = std::find_if(log.records.begin(), log.records.end(), [](const MyLogRecord &x) {
+            return x.content.prefix == QStringLiteral("播放事件监听出现错误");
+        });
+        QCOMPARE(rec->loggerName, QStringLiteral("AudioStore"));
+        // the engine plays the next file as if nothing happened
+        r.player.removeTimerDoPlay();
+        r.play(m_song3);
+    }
+}
+
+WVN_TEST_MAIN(AudioPlayerTest)
+#include "audio_player_test.moc"

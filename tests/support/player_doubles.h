@@ -1,0 +1,86 @@
+#pragma once
+// Test doubles of the stores above the player, and the audio fixtures its tests play.
+
+#include "database/manager/database.h"
+#include "manager/player_ports.h"
+
+#include <QDir>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+struct FakeAudioStorePort : IPlayerAudioStorePort {
+    MyVolumeFadeType_e fade = MyVolumeFadeType_e::Never;
+    MyAudioGainSendBehavior_e behavior = MyAudioGainSendBehavior_e::SendAndCheck;
+    int initCurrentCalls = 0;
+    int audioInfoUpdates = 0;
+    MyVolumeFadeType_e volumeFade() const override { return fade; }
+    MyAudioGainSendBehavior_e audioGainSendBehavior() const override { return behavior; }
+    QCoro::Task<> initCurrent() override
+    {
+        ++initCurrentCalls;
+        co_return;
+    }
+    void updateAudioInfo() override { ++audioInfoUpdates; }
+};
+
+struct FakePlaylistPort : IPlayerPlaylistPort {
+    std::optional<qint64> sid = 7;
+    bool initIntent = false;
+    bool autoScroll = false;
+    QList<qint64> scrollSeconds;
+    QList<bool> nextSongMoves;
+    std::optional<qint64> currentSongSid() const override { return sid; }
+    bool hasInitIntent() const override { return initIntent; }
+    bool isSonglistAutoScroll() const override { return autoScroll; }
+    void songlistScrollPostion_addTime(qint64 seconds) override { scrollSeconds << seconds; }
+    void notifyMustToNextSong(bool leaveRepeated) override { nextSongMoves << leaveRepeated; }
+};
+
+struct FakeLyricPort : IPlayerLyricPort {
+    bool autoService = false;
+    int clears = 0;
+    bool isAutoServiceLyric() const override { return autoService; }
+    void clearCurrentLyric() override { ++clears; }
+};
+
+struct FakePluginPort : IPlayerPluginPort {
+    QList<double> waveValues;
+    QList<qint64> positions;
+    void setAudioWaveValue(double value) override { waveValues << value; }
+    void notifyPlayPosition(qint64 ms) override { positions << ms; }
+};
+
+struct FakeTaskbarPort : IPlayerTaskbarPort {
+    int stateUpdates = 0;
+    QList<qint64> durations;
+    void cUpdateState() override { ++stateUpdates; }
+    void updateMediaItemDuration(qint64 ms) override { durations << ms; }
+};
+
+// A stereo sine WAV of the given length, made by ffmpeg.
+inline QString makeSineWav(const QString &dir, const QString &name, double seconds)
+{
+    const QString path = QDir(dir).filePath(name);
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+             QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-ac", "2", "-ar", "44100", path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        qFatal("ffmpeg could not make %s", qPrintable(path));
+    return path;
+}
+
+// The value text of a settings row, when it has one.
+inline std::optional<QString> settingRow(qint64 key)
+{
+    const auto rows = QCoro::waitFor(WvnDataBase::singletion().gets(QList<qint64>{key}));
+    if (!rows || rows->isEmpty() || !rows->first())
+        return std::nullopt;
+    return rows->first()->info.data;
+}
