@@ -2,6 +2,8 @@
 #include "database/db_test_util.h"
 #include "database/parse.h"
 #include "database/sql/singletion.h"
+#include "quillon/util/settings_rows.h"
+#include "quillon/util/url.h"
 #include "support/test_support.h"
 
 using OptText = std::optional<QString>;
@@ -54,6 +56,7 @@ private slots:
     void boolReader();
     void numberAndCodeReaders();
     void localWriteResetsAndRefreshKeeps();
+    void serviceAddressesThroughTheKitsPort();
     void cleanupTestCase();
 };
 
@@ -209,6 +212,19 @@ void SettingsTest::localWriteResetsAndRefreshKeeps()
     QCOMPARE(fresh.info.createdTime, 1040);
     QCOMPARE(fresh.info.syncTime, 1040);
     Clock::install(nullptr);
+}
+
+void SettingsTest::serviceAddressesThroughTheKitsPort()
+{
+    // the kit's service addresses live in a settings row that the open database serves
+    QVERIFY(ISettingsRowsPort::get());
+    MyUrl_e::myUrl_prefix = QStringLiteral("https://api.example.test/");
+    QVERIFY(wait(MyUrl_e::save_myServer()));
+    QVERIFY(readRow(MyUrl_e::rowMyServer)->info.data->contains(QStringLiteral("api.example.test")));
+    MyUrl_e::resetToDefaults();
+    wait(MyUrl_e::initDo());
+    QCOMPARE(MyUrl_e::myUrl_prefix, QStringLiteral("https://api.example.test/"));
+    MyUrl_e::resetToDefaults();
 }
 
 void SettingsTest::cleanupTestCase()

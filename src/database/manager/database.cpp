@@ -1,5 +1,7 @@
 #include "database/manager/database.h"
 
+#include "database/manager/settings_rows_port.h"
+
 #include "platform/folders.h"
 #include "quillon/util/logger.h"
 
@@ -94,6 +96,8 @@ QCoro::Task<bool> WvnDataBase::initDataBase(QString *error)
         co_return false;
     }
     g_worker = std::move(worker);
+    // the kit reads its settings rows (service addresses, …) through this port
+    ISettingsRowsPort::install(&DbSettingsRowsPort::instance());
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
@@ -150,6 +154,8 @@ void WvnDataBase::closeForTests()
     if (g_worker)
         g_worker->close();
     g_worker.reset();
+    if (ISettingsRowsPort::get() == &DbSettingsRowsPort::instance())
+        ISettingsRowsPort::install(nullptr);
 }
 
 PlaylistCollectionManager &WvnDataBase::playlist()
