@@ -126,7 +126,7 @@ bool isFilterError(const QString &prefix, const QString &text)
         return true;
     if (prefix == u"ffmpeg")
         return !text.startsWith(u"tcp:");
-    return prefix == u"cplayer" && text.contains(u"filter");
+    return prefix == u"cplayer" && (text.contains(u"filter") || text.startsWith(u"Option af"));
 }
 
 // The engine's error lines that mean a song cannot be played.

@@ -28,17 +28,14 @@ QString WvnPlaybackEnums::logName(MyIconShowType_e v)
     return enumLogName("MyIconShowType_e", v);
 }
 
-// Codes are the members' positions from 1, for all three.
 int WvnPlaybackEnums::toCode(MyVolumeFadeType_e v)
 {
-    return int(v) + 1;
+    return MyCodeFromOne<MyVolumeFadeType_e, 4>::toCode(v);
 }
 
 std::optional<MyVolumeFadeType_e> WvnPlaybackEnums::fadeToEnum(qint64 code)
 {
-    if (code < 1 || code > 4)
-        return std::nullopt;
-    return MyVolumeFadeType_e(code - 1);
+    return MyCodeFromOne<MyVolumeFadeType_e, 4>::toEnum(code);
 }
 
 QString WvnPlaybackEnums::toName(MyVolumeFadeType_e v)
@@ -68,24 +65,20 @@ bool WvnPlaybackEnums::fadesOnPlayPause(MyVolumeFadeType_e v)
 
 int WvnPlaybackEnums::toCode(MyAudioGainSendBehavior_e v)
 {
-    return int(v) + 1;
+    return MyCodeFromOne<MyAudioGainSendBehavior_e, 3>::toCode(v);
 }
 
 std::optional<MyAudioGainSendBehavior_e> WvnPlaybackEnums::gainBehaviorToEnum(qint64 code)
 {
-    if (code < 1 || code > 3)
-        return std::nullopt;
-    return MyAudioGainSendBehavior_e(code - 1);
+    return MyCodeFromOne<MyAudioGainSendBehavior_e, 3>::toEnum(code);
 }
 
 int WvnPlaybackEnums::toCode(MyAudioGainSendType_e v)
 {
-    return int(v) + 1;
+    return MyCodeFromOne<MyAudioGainSendType_e, 4>::toCode(v);
 }
 
 std::optional<MyAudioGainSendType_e> WvnPlaybackEnums::gainTypeToEnum(qint64 code)
 {
-    if (code < 1 || code > 4)
-        return std::nullopt;
-    return MyAudioGainSendType_e(code - 1);
+    return MyCodeFromOne<MyAudioGainSendType_e, 4>::toEnum(code);
 }

@@ -41,6 +41,18 @@ using WvnPlayback::MyIconShowType_e;
 using WvnPlayback::MyVolumeFadeType_e;
 using WvnPlayback::WvnAudioState_e;
 
+// An enumeration stored as its member's position counted from 1.
+template<typename E, int Count>
+struct MyCodeFromOne {
+    static int toCode(E v) { return int(v) + 1; }
+    static std::optional<E> toEnum(qint64 code)
+    {
+        if (code < 1 || code > Count)
+            return std::nullopt;
+        return E(code - 1);
+    }
+};
+
 // Printed forms ("WvnAudioState_e.Play") and the stored codes of the settings.
 struct WvnPlaybackEnums {
     static QString logName(WvnAudioState_e v);

@@ -81,6 +81,7 @@ private slots:
     void nearEndSkip();
     void filterMap();
     void unplayableFileIsAnError();
+    void refusedFilterLeavesEngineAsItWas();
 
 private:
     QTemporaryDir m_dir;
@@ -622,6 +623,43 @@ void AudioPlayerTest::unplayableFileIsAnError()
         r.player.removeTimerDoPlay();
         r.play(m_song3);
     }
+}
+
+// The engine takes a filter chain it cannot build as a success; the chain before it stays.
+void AudioPlayerTest::refusedFilterLeavesEngineAsItWas()
+{
+    LogCapture log;
+    Rig r;
+    r.play(m_song10);
+    QSignalSpy errors(r.engine(), &MpvEngine::errorReport);
+    const QString good = QStringLiteral("equalizer=f=31.00:g=3.00");
+    wait(r.player.setMKPlayerProperty("af", good));
+    wait(r.player.setPitch(1.08, false));
+    const QString inForce = r.prop("af");
+
+    QSignalSpy rejected(r.engine(), &MpvEngine::audioFiltersRejected);
+    wait(r.player.setMKPlayerProperty("af", "equalizer=f=abc:g=3.00"));
+    QTRY_COMPARE(rejected.count(), 1);
+    QTRY_COMPARE(r.prop("af"), inForce);
+    QCOMPARE(r.engine()->audioFilters(), good);
+    QCOMPARE(r.player.pitch(), 1.08);
+    QVERIFY(log.count(MyLogLevel::SEVERE, QStringLiteral("MpvEngine.setAudioFilters")) >= 1);
+
+    // a chain the engine refuses outright changes nothing either
+    wait(r.player.setMKPlayerProperty("af", "bogus=1"));
+    QCOMPARE(r.prop("af"), inForce);
+    QCOMPARE(r.engine()->audioFilters(), good);
+
+    // the song plays on and the next good chain is taken
+    QTest::qWait(200);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    const int refusals = rejected.count();
+    wait(r.player.setMKPlayerProperty("af", "bass=g=2"));
+    QTest::qWait(100);
+    QVERIFY(r.prop("af").startsWith(QStringLiteral("bass=")));
+    QCOMPARE(r.engine()->audioFilters(), QStringLiteral("bass=g=2"));
+    QCOMPARE(rejected.count(), refusals);
 }
 
 WVN_TEST_MAIN(AudioPlayerTest)

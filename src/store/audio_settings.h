@@ -1,0 +1,76 @@
+#pragma once
+
+#include "quillon/util/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// When a playing video may switch to full screen by itself.
+enum class MyAutoFullScreen_e { Never, AwalyWhenFullScreen, OnlyHFullScreen, OnlyVFullScreen };
+
+// The play model of the play queue; its stored codes differ from the order.
+enum class MyPlayModel_e { Order, Only, Rand };
+
+struct MyAudioSettingEnums {
+    static int toCode(MyAutoFullScreen_e v);
+    static std::optional<MyAutoFullScreen_e> autoFullScreenToEnum(qint64 code);
+    static QString toName(MyAutoFullScreen_e v);
+
+    static int toCode(MyPlayModel_e v);
+    static std::optional<MyPlayModel_e> playModelToEnum(qint64 code);
+    static QString toName(MyPlayModel_e v);
+};
+
+// How the video fits its area.
+enum class WvnVideoFit_e { Contain, Cover, Fill, FitHeight, FitWidth, ScaleDown, None };
+
+// The video display settings.
+struct WvnVideoConfig_c {
+    std::optional<WvnVideoFit_e> fit; // none is shown as contain
+
+    // A missing key, a code outside 0 to 6 or a value that is not an integer gives no fit.
+    static WvnVideoConfig_c fromJson(const Json &j);
+    // Logs on the playlist store's logger and gives a record without fit for a text that is not an object.
+    static WvnVideoConfig_c fromJsonStr(const QString &text);
+    Json toJson() const;
+};
+
+// One equaliser band.
+struct MyEQConfigItem_c {
+    double centerFrequency = 0.0; // Hz
+    double gain = 0.0;            // dB
+    double width = 200.0;         // kept, not used in the filter
+    QString width_type = QStringLiteral("h");
+
+    // A value of the wrong type throws; a missing key keeps the default.
+    static MyEQConfigItem_c fromJson(const Json &j);
+    Json toJson() const;
+    // The filter chain of the bands whose gain is a number other than 0.
+    static QString toFilterChain(const QList<MyEQConfigItem_c> &bands);
+};
+
+// Hardware decoding values of the engine, in the order the settings list them.
+struct MyMpvProperty_hwdec_e {
+    static const QStringList values;
+    static bool isKnown(const QString &value);
+    static QString ToName(const QString &value);
+    static QString toDepict(const QString &value);
+};
+
+// Fixed output sample rates, ascending; 0 leaves the rate to the engine.
+struct MyMpvProperty_audioSamplerate_e {
+    static const QList<int> values;
+    static bool isKnown(int value);
+    static QString ToName(int value);
+};
+
+// Anime4K shader chains for upscaling videos.
+struct MyMpvProperty_Anime4K_e {
+    static const QStringList modes; // "low1" to "high6", as the settings list them
+    static QString toName(const QString &mode);
+    // The shader files joined by ":", each under the "{?}" placeholder of the shader folder.
+    static QString toContent(const QString &mode);
+};
