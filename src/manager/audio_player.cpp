@@ -7,10 +7,8 @@
 #include "quillon/util/logger.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-
-using namespace std::chrono_literals;
+#include <coroutine>
 
 namespace {
 
@@ -25,6 +23,27 @@ bool isLocalKind(MySrcType_e t)
     return t == MySrcType_e::Local || t == MySrcType_e::LocalCache || t == MySrcType_e::LocalCacheId
         || t == MySrcType_e::Asset;
 }
+
+// A sleep on the clock that ends in WvnPlayerGone when the player went meanwhile.
+class GuardedSleep {
+public:
+    GuardedSleep(std::weak_ptr<bool> alive, qint64 ms)
+        : m_alive(std::move(alive))
+        , m_ms(ms)
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { Clock::get().startTimer(m_ms, [h] { h.resume(); }); }
+    void await_resume() const
+    {
+        if (m_alive.expired())
+            throw WvnPlayerGone();
+    }
+
+private:
+    std::weak_ptr<bool> m_alive;
+    qint64 m_ms;
+};
 
 // Volumes are sums of fifths; a little slack keeps 0.6000000000000001 from ending a fade early.
 constexpr double kFadeSlack = 1e-9;
@@ -98,6 +117,7 @@ WvnAudioPlayer_c::WvnAudioPlayer_c(QObject *parent)
 
 WvnAudioPlayer_c::~WvnAudioPlayer_c()
 {
+    m_alive.reset();
     timerDoPlay.reset();
     // the render context goes before the engine it draws from
     delete videoCtrl;
@@ -583,7 +603,8 @@ QCoro::Task<> WvnAudioPlayer_c::animatedVolumeChange(double target, double start
     }
     int n = 5;
     while (true) {
-        co_await Clock::sleep(100ms);
+        GuardedSleep nap(m_alive, 100);
+        co_await nap;
         if (cancelled())
             co_return;
         if (step > 0) {

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,12 @@ private:
     qint64 m_period;
     std::function<void()> m_tick;
     ClockTimer m_timer;
+};
+
+// Thrown into a suspended step of a player that has gone, so that the step and the
+// steps awaiting it end without touching the player.
+struct WvnPlayerGone : std::exception {
+    const char *what() const noexcept override { return "the player has gone"; }
 };
 
 // The decimal text of a real as the settings rows keep it: 1 as "1.0", 0.25 as "0.25".
@@ -234,4 +241,5 @@ private:
     bool m_pollFirst = true;     // the poll has not resumed yet
     quint64 m_fadeGen = 0;       // the newest fade
     bool m_fadeRunning = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -152,7 +152,12 @@ public:
         m_waiter.handle = h;
         m_engine->m_waiters[m_id] = &m_waiter;
     }
-    int await_resume() const noexcept { return m_waiter.result; }
+    int await_resume() const
+    {
+        if (m_waiter.gone)
+            throw MpvEngineGone();
+        return m_waiter.result;
+    }
 
 private:
     MpvEngine *m_engine;
@@ -182,6 +187,17 @@ MpvEngine::~MpvEngine()
         mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
         mpv_terminate_destroy(m_handle);
         m_handle = nullptr;
+    }
+    // the steps still waiting end now, without coming back to this object or its owner
+    auto waiters = std::move(m_waiters);
+    m_waiters.clear();
+    for (auto &[id, w] : waiters) {
+        w->gone = true;
+        w->handle.resume();
+    }
+    for (Waiter *w : std::exchange(m_deferred, {})) {
+        w->gone = true;
+        w->handle.resume();
     }
 }
 

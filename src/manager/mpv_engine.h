@@ -13,11 +13,17 @@
 
 #include <atomic>
 #include <coroutine>
+#include <exception>
 #include <optional>
 #include <unordered_map>
 
 struct mpv_handle;
 struct mpv_event;
+
+// Thrown into a request still waiting when its engine is destroyed.
+struct MpvEngineGone : std::exception {
+    const char *what() const noexcept override { return "the engine has gone"; }
+};
 
 // A thin layer over one libmpv handle. Requests go to the engine asynchronously and
 // complete with libmpv's status (negative on failure); the engine's reports arrive as
@@ -99,6 +105,7 @@ private:
         std::coroutine_handle<> handle;
         int result = 0;
         bool deferred = false; // resumed after the drained batch (its log lines are read by then)
+        bool gone = false;     // the engine went before the reply came
     };
     class ReplyAwaiter;
     struct AfState {

@@ -82,6 +82,7 @@ private slots:
     void filterMap();
     void unplayableFileIsAnError();
     void refusedFilterLeavesEngineAsItWas();
+    void playerGoneMidFade();
 
 private:
     QTemporaryDir m_dir;
@@ -660,6 +661,20 @@ void AudioPlayerTest::refusedFilterLeavesEngineAsItWas()
     QVERIFY(r.prop("af").startsWith(QStringLiteral("bass=")));
     QCOMPARE(r.engine()->audioFilters(), QStringLiteral("bass=g=2"));
     QCOMPARE(rejected.count(), refusals);
+}
+
+// A fade still sleeping when its player goes ends there, touching nothing of it.
+void AudioPlayerTest::playerGoneMidFade()
+{
+    auto rig = std::make_unique<Rig>();
+    rig->open(m_song10);
+    QTRY_VERIFY(wait(rig->player.isReadyPlay()));
+    auto fading = rig->player.resume(true);
+    QTest::qWait(150);
+    QVERIFY(!fading.isReady());
+    rig.reset();
+    QTest::qWait(300);
+    QVERIFY(fading.isReady());
 }
 
 WVN_TEST_MAIN(AudioPlayerTest)
