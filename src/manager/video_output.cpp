@@ -28,6 +28,8 @@ bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx)
         return true;
     if (!m_engine || !m_engine->isValid() || !getProcAddress)
         return false;
+    // no GPU decoding interop without a GPU to share it with
+    mpv_set_property_string(m_engine->handle(), "gpu-hwdec-interop", "no");
     mpv_opengl_init_params gl{getProcAddress, ctx};
     int advanced = 0;
     mpv_render_param params[] = {
@@ -50,9 +52,7 @@ bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx)
             QMetaObject::invokeMethod(out, &WvnVideoOutput_c::frameReady, Qt::QueuedConnection);
         },
         this);
-    // no GPU decoding interop without a GPU to share it with; decoding follows the
-    // audio store's hardware-decoding setting
-    m_engine->setProperty(QStringLiteral("gpu-hwdec-interop"), QStringLiteral("no"));
+    // decoding follows the audio store's hardware-decoding setting
     m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("libmpv"));
     m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
     return true;
