@@ -348,8 +348,8 @@ QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
     co_await command(clear);
     const QStringList none{QStringLiteral("playlist-play-index"), QStringLiteral("none")};
     co_await command(none);
-    if (!m_paused)
-        co_await setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+    // set whatever the last report said: a play just sent may not have been reported yet
+    co_await setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
     const QStringList load{QStringLiteral("loadfile"), uri, QStringLiteral("append")};
     const int rc = co_await command(load);
     if (rc < 0)

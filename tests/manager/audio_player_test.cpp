@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -83,6 +85,7 @@ private slots:
     void unplayableFileIsAnError();
     void refusedFilterLeavesEngineAsItWas();
     void playerGoneMidFade();
+    void requestHeadersReachTheServer();
 
 private:
     QTemporaryDir m_dir;
@@ -675,6 +678,32 @@ void AudioPlayerTest::playerGoneMidFade()
     rig.reset();
     QTest::qWait(300);
     QVERIFY(fading.isReady());
+}
+
+// A media's request headers go with its request; the next media's replace them.
+void AudioPlayerTest::requestHeadersReachTheServer()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QList<QByteArray> requests;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        connect(s, &QTcpSocket::readyRead, s, [&, s] {
+            requests << s->readAll();
+            s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+        });
+    });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/song.mp3").arg(server.serverPort());
+    Rig r;
+    QVERIFY(wait(r.player.openMedia(url, {{"Referer", "https://www.example.com/"}, {"X-Wvn", "1"}})));
+    QTRY_VERIFY_WITH_TIMEOUT(!requests.isEmpty(), 5000);
+    QVERIFY2(requests.first().contains("\r\nX-Wvn: 1\r\n"), requests.first().constData());
+    QVERIFY(requests.first().contains("\r\nReferer: https://www.example.com/\r\n"));
+    requests.clear();
+    QVERIFY(wait(r.player.openMedia(url)));
+    QTRY_VERIFY_WITH_TIMEOUT(!requests.isEmpty(), 5000);
+    QVERIFY2(!requests.first().contains("X-Wvn"), requests.first().constData());
 }
 
 WVN_TEST_MAIN(AudioPlayerTest)
