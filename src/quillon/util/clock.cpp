@@ -77,7 +77,8 @@ void ClockTimer::start(qint64 ms, std::function<void()> fn)
 {
     cancel();
     std::weak_ptr<bool> alive = m_alive;
-    m_id = Clock::get().startTimer(ms, [this, alive, fn = std::move(fn)] {
+    m_clock = &Clock::get();
+    m_id = m_clock->startTimer(ms, [this, alive, fn = std::move(fn)] {
         if (alive.expired())
             return;
         m_id = 0;
@@ -88,7 +89,8 @@ void ClockTimer::start(qint64 ms, std::function<void()> fn)
 void ClockTimer::cancel()
 {
     if (m_id) {
-        Clock::get().cancelTimer(m_id);
+        if (m_clock == &Clock::get())
+            m_clock->cancelTimer(m_id);
         m_id = 0;
     }
 }

@@ -58,5 +58,6 @@ public:
 
 private:
     Clock::TimerId m_id = 0;
+    Clock *m_clock = nullptr; // the clock the timer runs on, which a test may since have replaced
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -171,9 +171,11 @@ QString apply(const QString &text)
         QStringLiteral(R"RX(("(?:JwtUser|Cookie|Set-Cookie|Authorization|passwd|password)"\s*:\s*)"(?:[^"\\]|\\.)*")RX"),
         QRegularExpression::CaseInsensitiveOption);
     out.replace(jsonHeader, QStringLiteral(R"(\1"***")"));
-    // Header: value, to the end of the line
+    // Header: value, to the end of the line; a line break written as \n inside a
+    // JSON text also starts and ends a line, so every header of a logged list is
+    // found and the rest of the list stays readable
     static const QRegularExpression lineHeader(
-        QStringLiteral(R"RX(\b((?:JwtUser|Cookie|Set-Cookie|Authorization)\s*:\s*)[^\r\n]*)RX"),
+        QStringLiteral(R"RX((?:\b|(?<=\\[rn]))((?:JwtUser|Cookie|Set-Cookie|Authorization)[ \t]*:[ \t]*)(?:(?!\\[rn])[^\r\n])*)RX"),
         QRegularExpression::CaseInsensitiveOption);
     out.replace(lineHeader, QStringLiteral(R"(\1***)"));
     // token-like query parameters of a URL

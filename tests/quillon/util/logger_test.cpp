@@ -170,12 +170,16 @@ void LoggerTest::credentialsNeverReachTheFiles()
         {QStringLiteral("https://pan.example/file?method=download&access_token=%1&x=1").arg(secret),
          QStringLiteral(R"({"JwtUser":"%1","Referer":"r"})").arg(secret),
          QStringLiteral("Authorization: Basic %1\nCookie: a=%1").arg(secret),
-         QStringLiteral(R"({"passwd":"%1"})").arg(secret)}));
+         QStringLiteral(R"({"passwd":"%1"})").arg(secret),
+         // a header list inside a JSON text: each line is found, the rest stays
+         QStringLiteral(R"({"headers":"Host: h\nCookie: a=%1\nJwtUser: %1\nUser-Agent: ua\n","uri":"u"})").arg(secret)}));
     MyLogger::flush();
     const QByteArray err = readAll(MyLogger::errLogFile());
     QVERIFY(!err.contains(secret.toUtf8()));
     QVERIFY(err.contains("access_token=***&x=1"));
     QVERIFY(err.contains("Referer"));
+    const QString headers = MyLogRecord::readFile(MyLogger::errLogFile()).last().content.msg->last();
+    QVERIFY2(headers.endsWith("JwtUser: ***\\nUser-Agent: ua\\n\",\"uri\":\"u\"}"), qPrintable(headers));
 }
 
 

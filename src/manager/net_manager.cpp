@@ -1,0 +1,204 @@
+#include "manager/net_manager.h"
+
+#include "platform/device_info.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/random.h"
+#include "quillon/util/url.h"
+#include "quillon/util/wvn_global_util.h"
+
+#include <memory>
+
+const QString WvnNetManager_c::appBranchStr = QStringLiteral("Main");
+const QString WvnNetManager_c::baiduPanUA = QStringLiteral("pan.baidu.com");
+const QString WvnNetManager_c::biliWwwHost = QStringLiteral("www.bilibili.com");
+const QString WvnNetManager_c::biliWwwOrigin = QStringLiteral("https://www.bilibili.com");
+const QString WvnNetManager_c::biliSpaceHost = QStringLiteral("space.bilibili.com");
+const QString WvnNetManager_c::biliSpaceOrigin = QStringLiteral("https://space.bilibili.com");
+
+namespace {
+
+std::unique_ptr<WvnNetManager_c> g_instance;
+std::optional<QString> g_userAgentStr;
+IAccountTokensPort *g_tokens = nullptr;
+IWebdavClientsPort *g_webdav = nullptr;
+
+} // namespace
+
+WvnNetManager_c &WvnNetManager_c::to()
+{
+    if (!g_instance) {
+        g_instance.reset(new WvnNetManager_c(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix,
+                                             MyUrl_e::myUrl_referer, getUserAgentStr()));
+    }
+    return *g_instance;
+}
+
+void WvnNetManager_c::resetForTests()
+{
+    g_instance.reset();
+    g_userAgentStr.reset();
+}
+
+void WvnNetManager_c::setAccountTokensPort(IAccountTokensPort *port)
+{
+    g_tokens = port;
+}
+
+void WvnNetManager_c::setWebdavClientsPort(IWebdavClientsPort *port)
+{
+    g_webdav = port;
+}
+
+std::optional<Json> WvnNetManager_c::getUserAgent()
+{
+    const std::optional<QString> device = WvnGlobalUtil_c::deviceUA();
+    if (!device)
+        return std::nullopt;
+    Json j = Json::object();
+    j["name"] = QStringLiteral("TavrinMusic");
+    j["version"] = WVN_VERSION_NUMBER;
+    j["versionStr"] = QStringLiteral(WVN_VERSION_TEXT);
+    j["appBranch"] = appBranchStr;
+    // the service offers installers by this; a Linux user must never get a Windows one
+    j["system_type"] = DeviceInfo::systemType();
+    j["device_info"] = *device;
+    return j;
+}
+
+QString WvnNetManager_c::getUserAgentStr()
+{
+    if (g_userAgentStr)
+        return *g_userAgentStr;
+    const std::optional<Json> j = getUserAgent();
+    if (!j) {
+        MyLogger::global().severe(MyLogItem(QStringLiteral("getUserAgentStr 构造Json失败"),
+                                            {QStringLiteral("the device information has not been read")}));
+        return {};
+    }
+    g_userAgentStr = JsonHelper::dump(*j);
+    return *g_userAgentStr;
+}
+
+MyHeaders WvnNetManager_c::mediaHeaders(const QString &url, const QString &origin, bool addUA)
+{
+    MyHeaders h{{QStringLiteral("Host"), getUrlHost(url).value_or(MyUrl_e::myUrl_host)},
+                {QStringLiteral("Referer"), MyUrl_e::myWebOrigin + u'/'},
+                {QStringLiteral("Origin"), origin}};
+    if (addUA)
+        h.set(QStringLiteral("User-Agent"), getUserAgentStr());
+    return h;
+}
+
+MyHeaders WvnNetManager_c::getMySrcHeaders(const QString &url, bool addUA)
+{
+    return mediaHeaders(url, MyUrl_e::myWebOrigin, addUA);
+}
+
+MyHeaders WvnNetManager_c::getMyCosHeaders(const QString &url, bool addUA)
+{
+    return mediaHeaders(url, MyUrl_e::myWebOrigin + u'/', addUA);
+}
+
+QCoro::Task<MyHeaders> WvnNetManager_c::getBaiduPanHeaders()
+{
+    co_return MyHeaders{{QStringLiteral("User-Agent"), baiduPanUA}};
+}
+
+QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getAliDriveHeaders()
+{
+    if (!g_tokens)
+        co_return std::nullopt;
+    const std::optional<QString> auth = co_await g_tokens->getAliDriveAuthorization(false);
+    if (!auth)
+        co_return std::nullopt;
+    co_return MyHeaders{{QStringLiteral("Authorization"), *auth}};
+}
+
+MyHeaders WvnNetManager_c::biliHeaders(const QString &url, const QString &host, const QString &origin)
+{
+    return MyHeaders{{QStringLiteral("Host"), getUrlHost(url).value_or(host)},
+                     {QStringLiteral("Referer"), origin + u'/'},
+                     {QStringLiteral("Origin"), origin},
+                     {QStringLiteral("User-Agent"), getBiliUA()}};
+}
+
+MyHeaders WvnNetManager_c::getBiliSrcHeaders(const QString &url)
+{
+    return biliHeaders(url, biliWwwHost, biliWwwOrigin);
+}
+
+MyHeaders WvnNetManager_c::getBiliSpaceHeaders(const QString &url)
+{
+    return biliHeaders(url, biliSpaceHost, biliSpaceOrigin);
+}
+
+QString WvnNetManager_c::getBiliUA()
+{
+    static const QString agents[] = {
+        QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/95.0.4621.0 Safari/537.36"),
+        QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/119.0.0.0 Safari/537.36 Edg/119.0.0.0"),
+        QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/119.0.6045.160 Safari/537.36"),
+    };
+    return agents[MyRandom::get().nextInt(3)];
+}
+
+QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, MyNetArgs args,
+                                                 bool addBiliTokenCookie, WvnBiliHeaders_e headerType)
+{
+    MyHeaders headers;
+    if (addBiliTokenCookie && g_tokens) {
+        if (const std::optional<QString> cookie = g_tokens->biliCookieStr())
+            headers.set(QStringLiteral("Cookie"), *cookie);
+    }
+    switch (headerType) {
+    case WvnBiliHeaders_e::None: break;
+    case WvnBiliHeaders_e::WWW: headers.merge(getBiliSrcHeaders(url)); break;
+    case WvnBiliHeaders_e::Space: headers.merge(getBiliSpaceHeaders(url)); break;
+    }
+    headers.merge(header);
+    co_return co_await get(url, headers, args);
+}
+
+QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPlain_c source)
+{
+    if (!g_webdav)
+        co_return std::nullopt;
+    const WebdavSrc_c locator = WebdavSrc_c::fromString(source.src);
+    const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, true);
+    if (!client)
+        co_return std::nullopt;
+    QString value;
+    switch (client->auth) {
+    case IWebdavClientsPort::Auth::None:
+        co_return std::nullopt;
+    case IWebdavClientsPort::Auth::Basic:
+        value = QStringLiteral("Basic ")
+                + QString::fromLatin1((client->username + u':' + client->password).toUtf8().toBase64());
+        break;
+    case IWebdavClientsPort::Auth::Digest: {
+        if (!client->digest)
+            co_return std::nullopt;
+        // the path written as a full URI: reserved characters stay, the rest is escaped
+        const QString uri = QString::fromLatin1(
+            QUrl::toPercentEncoding(locator.info->path, QByteArrayLiteral("!#$&'()*+,/:;=?@~")));
+        value = client->digest(QStringLiteral("GET"), uri);
+        break;
+    }
+    }
+    co_return MyHeaders{{QStringLiteral("authorization"), value}};
+}
+
+QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::autoGetHeaders(MySrcPlain_c image)
+{
+    switch (image.info->type) {
+    case MySrcType_e::Bili:
+        co_return getBiliSrcHeaders(image.src);
+    case MySrcType_e::Webdav:
+        co_return co_await getWebdavHeaders(image);
+    default:
+        co_return std::nullopt;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "entity/webdav_entity.h"
+#include "quillon/util/net.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// The video site's header sets for bili_get.
+enum class WvnBiliHeaders_e { None, WWW, Space };
+
+// What the per-source headers need of the user's bound accounts; the user store installs it.
+class IAccountTokensPort {
+public:
+    virtual ~IAccountTokensPort() = default;
+    // The Authorization value of the bound AliDrive account, renewed when asked or due;
+    // none without a binding or when renewing fails.
+    virtual QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool doReflush) = 0;
+    // The bound video-site account's cookies as one Cookie text; none without a binding.
+    virtual std::optional<QString> biliCookieStr() = 0;
+};
+
+// The WebDAV client of a connection, as far as request headers need it; the
+// WebDAV store installs the lookup.
+class IWebdavClientsPort {
+public:
+    enum class Auth { None, Basic, Digest };
+    struct Client {
+        Auth auth = Auth::None;
+        QString username;
+        QString password;
+        // The Digest answer for a method and request URI, from the server's last challenge.
+        std::function<QString(const QString &method, const QString &uri)> digest;
+    };
+    virtual ~IWebdavClientsPort() = default;
+    // The client of the connection a WebDAV locator names; none when there is none.
+    virtual QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c source, bool doCheck) = 0;
+};
+
+// The network client of the program, made from the service address settings and
+// the client information; also the header sets that media requests need.
+class WvnNetManager_c : public MyNet_c {
+public:
+    // The one instance, made on first use with the addresses and client information of that moment.
+    static WvnNetManager_c &to();
+    static void resetForTests();
+
+    static const QString appBranchStr; // the release branch: "Main"
+
+    // The client information object; none while the device information is unread.
+    static std::optional<Json> getUserAgent();
+    // Its JSON text, kept once made; the empty text (and a log record) while it cannot be made.
+    static QString getUserAgentStr();
+
+    // Later API calls go out signed out.
+    void signOut_todo() { setJwtUser(QString()); }
+
+    static MyHeaders getMySrcHeaders(const QString &url, bool addUA = true);
+    static MyHeaders getMyCosHeaders(const QString &url, bool addUA = true);
+    static QCoro::Task<MyHeaders> getBaiduPanHeaders();
+    static QCoro::Task<std::optional<MyHeaders>> getAliDriveHeaders();
+    static MyHeaders getBiliSrcHeaders(const QString &url);
+    static MyHeaders getBiliSpaceHeaders(const QString &url);
+    static QString getBiliUA();
+    // {"authorization": …} for a file on a WebDAV connection (the source's text is
+    // the WebDAV locator); none without a client or credentials.
+    static QCoro::Task<std::optional<MyHeaders>> getWebdavHeaders(MySrcPlain_c source);
+    // The headers an image source needs: the video site's or a WebDAV server's; none for others.
+    static QCoro::Task<std::optional<MyHeaders>> autoGetHeaders(MySrcPlain_c image);
+
+    // A GET on the plain client with the video site's headers: the account cookie
+    // (when asked and bound), then the header set, then the caller's headers.
+    QCoro::Task<MyNetResp> bili_get(QString url, MyHeaders header = MyHeaders(), MyNetArgs args = MyNetArgs(),
+                                    bool addBiliTokenCookie = false,
+                                    WvnBiliHeaders_e headerType = WvnBiliHeaders_e::WWW);
+
+    static void setAccountTokensPort(IAccountTokensPort *port);
+    static void setWebdavClientsPort(IWebdavClientsPort *port);
+
+    static const QString baiduPanUA;
+    static const QString biliWwwHost;
+    static const QString biliWwwOrigin;
+    static const QString biliSpaceHost;
+    static const QString biliSpaceOrigin;
+
+private:
+    using MyNet_c::MyNet_c;
+    static MyHeaders mediaHeaders(const QString &url, const QString &origin, bool addUA);
+    static MyHeaders biliHeaders(const QString &url, const QString &host, const QString &origin);
+};

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "quillon/util/json.h"
+#include "quillon/util/response.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class MyLogger;
+class QIODevice;
+class QNetworkAccessManager;
+
+// Request or response headers: names compare without case, order is kept,
+// setting a name again replaces its value (and takes the new spelling).
+// g++ 12 cannot compile a braced list inside a co_await expression: build the
+// headers as a named local first.
+class MyHeaders {
+public:
+    MyHeaders() = default;
+    MyHeaders(std::initializer_list<QPair<QString, QString>> list);
+
+    void set(const QString &name, const QString &value);
+    void remove(const QString &name);
+    std::optional<QString> value(const QString &name) const;
+    bool contains(const QString &name) const { return indexOf(name) >= 0; }
+    // Every entry of `over` replaces or joins ours.
+    void merge(const MyHeaders &over);
+
+    const QList<QPair<QString, QString>> &list() const { return m_list; }
+    bool isEmpty() const { return m_list.isEmpty(); }
+    qsizetype size() const { return m_list.size(); }
+    bool operator==(const MyHeaders &o) const;
+
+    // One "name: value" line per entry, each ending in "\n"; values of credential
+    // headers are left out, so the text can go to a log.
+    QString toLogText() const;
+    static bool isCredential(const QString &name);
+
+private:
+    qsizetype indexOf(const QString &name) const;
+    QList<QPair<QString, QString>> m_list;
+};
+
+// Cancels the requests it was given to; one token may serve several requests.
+class MyCancelToken {
+public:
+    MyCancelToken();
+    void cancel();
+    bool isCancelled() const;
+
+    // Used by the network client while a request runs.
+    int onCancel(std::function<void()> fn) const;
+    void removeListener(int id) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> d;
+};
+
+using MyProgressFn = std::function<void(qint64 done, qint64 total)>;
+
+// How a body is handed back: json decodes a JSON reply (anything else stays text),
+// plain is always text, bytes is always bytes.
+enum class MyResponseType_e { json, plain, bytes };
+
+// The named arguments of the network client's calls, each set by a chained call:
+//   co_await net.myPost("/api/x", MyNetArgs().data(body).doErrTip(false));
+// A class with a constructor rather than an aggregate: g++ 12 destroys a braced
+// aggregate temporary of a co_await expression twice.
+class MyNetArgs {
+public:
+    MyNetArgs() {}
+
+    MyNetArgs &header(MyHeaders h) { m_header = std::move(h); return *this; }
+    MyNetArgs &errTipObj(MyErrTipStr_c t) { m_errTipObj = std::move(t); return *this; }
+    MyNetArgs &prefix(QString p) { m_prefix = std::move(p); return *this; }
+    // An object of name -> text, number, truth value or list (a list repeats the name).
+    MyNetArgs &queryParameters(Json q) { m_query = std::move(q); return *this; }
+    MyNetArgs &responseType(MyResponseType_e t) { m_responseType = t; return *this; }
+    MyNetArgs &onReceiveProgress(MyProgressFn fn) { m_onReceive = std::move(fn); return *this; }
+    MyNetArgs &cancelToken(MyCancelToken t) { m_cancel = std::move(t); return *this; }
+    MyNetArgs &contentType(QString t) { m_contentType = std::move(t); return *this; }
+    // A JSON body: objects and lists are encoded by the content type, a text is sent as it is.
+    MyNetArgs &data(Json d) { m_data = std::move(d); return *this; }
+    MyNetArgs &doErrTip(bool on) { m_doErrTip = on; return *this; }
+    MyNetArgs &doFlushJwt(bool on) { m_doFlushJwt = on; return *this; }
+
+private:
+    friend class MyNet_c;
+    MyHeaders m_header;
+    std::optional<MyErrTipStr_c> m_errTipObj;
+    std::optional<QString> m_prefix;
+    Json m_query;
+    MyResponseType_e m_responseType = MyResponseType_e::json;
+    MyProgressFn m_onReceive;
+    std::optional<MyCancelToken> m_cancel;
+    std::optional<QString> m_contentType;
+    Json m_data;
+    bool m_doErrTip = true;
+    bool m_doFlushJwt = true;
+};
+
+// An HTTP response, with the request it answers.
+class MyNetResponse_c {
+public:
+    int statusCode = 0; // 0: none
+    QString statusMessage;
+    MyHeaders headers;
+    QUrl realUri; // after redirects
+    // The decoded body: none, text, JSON or bytes.
+    std::variant<std::monostate, QString, Json, QByteArray> body;
+
+    QByteArray requestMethod;
+    QUrl requestUri;
+    MyHeaders requestHeaders;
+
+    // The envelope read from this response, kept so a reply is parsed once.
+    std::shared_ptr<const MyResponse_c> myRespCache;
+
+    const QString *text() const { return std::get_if<QString>(&body); }
+    const Json *json() const { return std::get_if<Json>(&body); }
+    const QByteArray *bytes() const { return std::get_if<QByteArray>(&body); }
+};
+using MyNetResp = std::shared_ptr<MyNetResponse_c>;
+
+// Timeouts (0: none) and redirects of one of the two underlying clients.
+struct MyNetOptions_c {
+    qint64 connectTimeoutMs = 8000;
+    qint64 receiveTimeoutMs = 16000; // the longest wait for the next piece of the reply
+    qint64 sendTimeoutMs = 16000;    // the longest wait for the next piece of the body to go out
+    int maxRedirects = 3;
+};
+
+// The silent re-sign-in the client asks for when the service answers 4000;
+// the user store installs it.
+class ISignInPort {
+public:
+    virtual ~ISignInPort() = default;
+    virtual QCoro::Task<bool> flushSignIn() = 0;
+};
+
+// The one HTTP client of the program. The API client talks to the maker's
+// service (its headers, path prefix, reply check, message and re-sign-in);
+// the plain client reaches any other URL and only reports transport errors.
+// Every call completes with the response or with nothing; none throws.
+class MyNet_c {
+public:
+    MyNet_c(QString host, QString origin, QString prefix, QString referer, QString clientInfo);
+    virtual ~MyNet_c();
+    MyNet_c(const MyNet_c &) = delete;
+    MyNet_c &operator=(const MyNet_c &) = delete;
+
+    static MyNetOptions_c myDioOptions; // the API client's
+    static MyNetOptions_c dioOptions;   // the plain client's
+    static const MyLogger &mylog();     // "MyNet_c"
+    static const QString userAgent;     // "TavrinMusic App"
+
+    QString jwtUser() const { return m_jwtUser; }
+    void setJwtUser(const QString &token) { m_jwtUser = token; }
+    const QString &prefix() const { return m_prefix; }
+    const QString &clientInfo() const { return m_clientInfo; }
+
+    // API client. A path starting with "/" or "." gets the configured prefix, any
+    // other is used as it is; `prefix` in the arguments goes before any path.
+    // Reads: errTipObj, header, onReceiveProgress, prefix, queryParameters, responseType.
+    QCoro::Task<MyNetResp> myGet(QString path, bool istip, MyNetArgs args = MyNetArgs());
+    // Reads: cancelToken, contentType (form-urlencoded), data, doErrTip, doFlushJwt,
+    // errTipObj, header, queryParameters.
+    QCoro::Task<MyNetResp> myPost(QString path, MyNetArgs args = MyNetArgs());
+    // myPost as JSON, without the caller's headers; reads cancelToken, data, doErrTip,
+    // errTipObj, queryParameters.
+    QCoro::Task<MyNetResp> myPost_json(QString path, MyNetArgs args = MyNetArgs());
+
+    // Plain client: no prefix, no headers of its own, no reply check.
+    // Reads: onReceiveProgress, queryParameters, responseType.
+    QCoro::Task<MyNetResp> get(QString url, MyHeaders header = MyHeaders(), MyNetArgs args = MyNetArgs());
+    // JSON body. Reads: cancelToken, data, doErrTip, header.
+    QCoro::Task<MyNetResp> post(QString url, MyNetArgs args = MyNetArgs());
+    // `body` must stay open until the call completes. Reads: cancelToken, doErrTip, header.
+    QCoro::Task<MyNetResp> put(QString url, QString contentType, QIODevice *body, MyProgressFn onSendProgress,
+                               std::chrono::milliseconds sendTimeout, MyNetArgs args = MyNetArgs());
+    // Writes the body to savePath only when the whole of a successful reply arrived;
+    // the response's body is then empty bytes. Reads: header.
+    QCoro::Task<MyNetResp> download(QString url, QString savePath, MyProgressFn onReceiveProgress,
+                                    MyNetArgs args = MyNetArgs());
+    // The URL a GET ends at after redirects; nothing on failure or when not enabled.
+    QCoro::Task<std::optional<QString>> handleHttpGetRedirect(QString url, MyHeaders header = MyHeaders(),
+                                                              bool enable = true);
+
+    // Asks the installed sign-in port; false without one.
+    virtual QCoro::Task<bool> flushSignIn();
+    static void setSignInPort(ISignInPort *port);
+
+    // The message a user sees for a code: the call's own table first, then the shared one.
+    static QString errTipText(int code, const QString &tip, const std::optional<MyErrTipStr_c> &own);
+
+    static QString urlRtrim(const QString &text);
+    static QString urlLtrim(const QString &text);
+    static QString urlJoinPath(const QString &base, const QString &path);
+    static std::optional<QString> getUrlHost(const QString &url);
+    static std::optional<QString> getUrlOrigin(const QString &url);
+    static QString listToUrlParams(const QList<qint64> &ids);
+
+    // A URL as it may be logged: no user info, token values hidden.
+    static QString uriForLog(const QUrl &url);
+
+private:
+    struct Request;
+    struct Outcome;
+    using RequestPtr = std::shared_ptr<Request>;
+
+    RequestPtr apiRequest(QByteArray method, const QString &url, const MyNetArgs &args) const;
+    RequestPtr plainRequest(QByteArray method, const QString &url, const MyNetArgs &args) const;
+    QCoro::Task<MyNetResp> execute(RequestPtr req);
+    QCoro::Task<MyNetResp> pipeline(RequestPtr req);
+    QCoro::Task<Outcome> transport(RequestPtr req);
+    QCoro::Task<MyNetResp> onResponse(RequestPtr req, MyNetResp resp);
+    MyNetResp onError(const Request &req, const Outcome &out);
+    QCoro::Task<bool> sharedSignIn(const Request &req);
+
+    QString m_host;
+    QString m_origin;
+    QString m_prefix;
+    QString m_referer;
+    QString m_clientInfo;
+    QString m_jwtUser;
+    MyNetOptions_c m_apiOptions;
+    MyNetOptions_c m_plainOptions;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    struct SignInState;
+    std::shared_ptr<SignInState> m_signIn; // the re-sign-in under way, shared by every 4000
+};
