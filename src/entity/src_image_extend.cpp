@@ -3,9 +3,9 @@
 #include "quillon/util/assets.h"
 #include "quillon/util/global_util.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/net.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -33,14 +33,6 @@ std::optional<QUrl> fileUri(const QString &path)
     return QUrl::fromLocalFile(path);
 }
 
-// Exactly one "/" between a base without trailing slashes and a path without leading ones.
-QString urlJoinPath(const QString &base, const QString &path)
-{
-    static const QRegularExpression trailing(QStringLiteral("/+$"));
-    static const QRegularExpression leading(QStringLiteral("^/+"));
-    return QString(base).remove(trailing) + u'/' + QString(path).remove(leading);
-}
-
 bool isWebUrl(const QString &text)
 {
     return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
@@ -58,7 +50,7 @@ QCoro::Task<std::optional<QUrl>> webdavUri(const QString &text)
     if (!base)
         co_return std::nullopt;
     const QString &path = locator.info->path;
-    co_return MyGlobalUtil_c::tryParseFullUri(isWebUrl(path) ? path : urlJoinPath(*base, path));
+    co_return MyGlobalUtil_c::tryParseFullUri(isWebUrl(path) ? path : MyNet_c::urlJoinPath(*base, path));
 }
 
 } // namespace
