@@ -1,0 +1,73 @@
+#pragma once
+
+#include "database/manager/collection_manager.h"
+#include "database/sql/audio_wave.h"
+#include "database/sql/file_cache.h"
+#include "database/sql/local_song.h"
+#include "database/sql/lyric_cache.h"
+#include "database/sql/plugin.h"
+#include "database/sql/record_rows.h"
+#include "database/sql/singletion.h"
+#include "database/sql/song_hash.h"
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+using PlaylistCollectionManager = MyCollectionManager<PlaylistEntityDB>;
+using WebdavDBManager = MyCollectionManager<WebdavEntityDB>;
+using SongDBManager = MyCollectionManager<SongEntityDB>;
+using LocalSongCollectionManager = MyCollectionManager<LocalSongEntityDB>;
+using HistorySongCollectionManager = MyCollectionManager<HistorySongEntityDB>;
+using LyricCollectionManager = MyCollectionManager<LyricEntityDB>;
+using LyricSrcCollectionManager = MyCollectionManager<LyricSrcEntityDB>;
+using LyricCacheCollectionManager = MyCollectionManager<LyricCacheEntityDB>;
+using SingletionDBManager = MyCollectionManager<SingletionEntityDB>;
+using FileCacheCollectionManager = MyCollectionManager<FileCacheEntityDB>;
+using SongHashCollectionManager = MyCollectionManager<SongHashEntityDB>;
+using AudioWaveCollectionManager = MyCollectionManager<AudioWaveDBEntityDB>;
+using PluginCollectionManager = MyCollectionManager<PluginEntityDB>;
+using LocalLyricCollectionManager = MyCollectionManager<LocalLyricEntityDB>;
+
+// All local state: one SQLite database under the documents folder, one table per
+// collection, reached through the static accessors once initDataBase has completed.
+class WvnDataBase {
+public:
+    // Opens the database (creating its folder) with the fourteen collections.
+    // False, with the reason, when it cannot be opened or is open already.
+    static QCoro::Task<bool> initDataBase(QString *error = nullptr);
+    // Empties every collection in one write transaction; the database stays open.
+    static QCoro::Task<bool> clearDataBase();
+    // Puts the settings row of the key with the value, or deletes it when the value
+    // is absent or equals removeData; true when the write was stored.
+    static QCoro::Task<bool> setSingle(
+        std::optional<QString> value, qint64 key, std::optional<QString> removeData = std::nullopt);
+    // The size of the database files in bytes.
+    static QCoro::Task<std::optional<qint64>> sizeInBytes();
+
+    // The open database (null before initDataBase has completed).
+    static DbWorker *database();
+    static bool isOpen() { return database() != nullptr; }
+    // documents/database/sqlite/ and the database file in it.
+    static QString folder();
+    static QString file();
+
+    // The managers, in the order the collections are opened.
+    static PlaylistCollectionManager &playlist();
+    static WebdavDBManager &webdav();
+    static SongDBManager &song();
+    static SingletionDBManager &singletion();
+    static LocalSongCollectionManager &localSong();
+    static HistorySongCollectionManager &historySong();
+    static FileCacheCollectionManager &fileCache();
+    static LyricCollectionManager &lyric();
+    static LyricSrcCollectionManager &lyricSrc();
+    static LocalLyricCollectionManager &localLyric();
+    static PluginCollectionManager &plugins();
+    static SongHashCollectionManager &songHash();
+    static AudioWaveCollectionManager &audioWave();
+    static LyricCacheCollectionManager &lyricCache();
+
+    // Finishes every queued operation and closes the database, so a test can open it again.
+    static void closeForTests();
+};

@@ -1,0 +1,358 @@
+#include "database/manager/db_collection.h"
+
+#include "platform/data_protection.h"
+
+namespace {
+
+using T = DbColType;
+
+bool protectAll(qint64)
+{
+    return true;
+}
+
+QList<DbCollectionSchema> makeCollections()
+{
+    using Id = DbCollectionId;
+    return {
+        {Id::Playlist, "PlaylistEntityDB", {}, {}},
+        {Id::Webdav, "WebdavEntityDB", {}, {}, false, &protectAll},
+        {Id::Song, "SongEntityDB", {}, {}},
+        {Id::Singletion, "SingletionDB", {}, {}, false, &isProtectedSettingKey},
+        {Id::LocalSong, "LocalSongEntityDB", {{"duration", T::Integer}, {"fileName", T::Text}, {"size", T::Integer}},
+            {{"LocalSongEntityDB_fileName", {"fileName"}, false}}},
+        {Id::HistorySong, "HistorySongEntityDB", {}, {}, true},
+        {Id::FileCache, "FileCacheDB", {{"flag", T::Integer}}, {}},
+        {Id::Lyric, "LyricEntityDB", {}, {}},
+        {Id::LyricSrc, "LyricSrcEntityDB", {}, {}},
+        {Id::LocalLyric, "LocalLyricEntityDB", {}, {}},
+        {Id::Plugins, "PluginEntityDB", {}, {}},
+        {Id::SongHash, "SongHashDB",
+            {{"duration", T::Integer}, {"hash1", T::Text}, {"hash2", T::Text}, {"icon", T::Text}, {"path", T::Text},
+                {"size", T::Integer}},
+            {{"SongHashDB_path", {"path"}, true}}, true},
+        {Id::AudioWave, "AudioWaveDB",
+            {{"analyseInfo", T::Text}, {"audioSrc", T::Text}, {"audioSrcKey", T::Text}, {"duration", T::Integer},
+                {"hash1", T::Text}, {"hash2", T::Text}, {"size", T::Integer}},
+            {{"AudioWaveDB_audioSrcKey", {"audioSrcKey"}, true}}, true},
+        {Id::LyricCache, "LyricCacheDB",
+            {{"audioSrc", T::Text}, {"audioSrcKey", T::Text}, {"duration", T::Integer}, {"hash1", T::Text},
+                {"hash2", T::Text}, {"lyricSrcHash", T::Text}, {"lyricSrcType", T::Integer}, {"size", T::Integer}},
+            {{"LyricCacheDB_audioSrcKey_lyricSrcType", {"audioSrcKey", "lyricSrcType"}, true}}, true},
+    };
+}
+
+const QList<QByteArray> kBaseColumns {
+    "id", "info_createdTime", "info_changeTime", "info_useTime", "info_useNum", "info_syncTime", "info_data"};
+
+QByteArray quoted(const QByteArray &name)
+{
+    return '"' + name + '"';
+}
+
+QByteArray selectList(const DbCollectionSchema &c)
+{
+    QByteArray out = kBaseColumns.join(", ");
+    for (const auto &col : c.columns)
+        out += ", " + quoted(col.name);
+    return out;
+}
+
+bool protects(const DbCollectionSchema &c, qint64 id)
+{
+    return c.protectsData && c.protectsData(id);
+}
+
+void checkColumn(const DbCollectionSchema &c, const QByteArray &column)
+{
+    bool known = kBaseColumns.contains(column);
+    for (const auto &col : c.columns)
+        known = known || col.name == column;
+    if (!known)
+        throw DbError(("no column " + column + " in " + c.name).toStdString());
+}
+
+DbRawRow readRow(DbSession &s, const DbCollectionSchema &c, const DbStatement &st)
+{
+    DbRawRow r;
+    r.id = st.integer(0);
+    r.createdTime = st.optInteger(1);
+    r.changeTime = st.optInteger(2);
+    r.useTime = st.optInteger(3);
+    r.useNum = st.optInteger(4);
+    r.syncTime = st.optInteger(5);
+    r.data = st.optText(6);
+    if (r.data && protects(c, r.id)) {
+        // protected form, or a plain value of an earlier version (protected at its next write)
+        const auto plain = DataProtection::readStored(*r.data);
+        if (!plain)
+            s.note(
+                QStringLiteral("%1 %2: a protected value cannot be read").arg(QString::fromLatin1(c.name)).arg(r.id));
+        r.data = plain;
+    }
+    r.cols.reserve(c.columns.size());
+    for (int i = 0; i < c.columns.size(); ++i)
+        r.cols.push_back(st.value(7 + i));
+    return r;
+}
+
+// " WHERE ..." with its values in binding order; empty for no condition.
+QByteArray whereClause(const DbCollectionSchema &c, const DbFilter &f, QList<DbValue> &values)
+{
+    if (f.conds.isEmpty())
+        return {};
+    QList<QByteArray> parts;
+    for (const auto &cond : f.conds) {
+        checkColumn(c, cond.column);
+        const QByteArray col = quoted(cond.column);
+        switch (cond.op) {
+        case DbCond::Op::Equal:
+            parts << col + " = ?";
+            break;
+        case DbCond::Op::LessOrNull:
+            parts << "(" + col + " IS NULL OR " + col + " < ?)";
+            break;
+        }
+        values << cond.value;
+    }
+    return " WHERE " + parts.join(f.join == DbFilter::Join::All ? " AND " : " OR ");
+}
+
+} // namespace
+
+qint64 dbInt(const DbValue &v, qint64 def)
+{
+    const auto *i = std::get_if<qint64>(&v);
+    return i ? *i : def;
+}
+
+std::optional<qint64> dbOptInt(const DbValue &v)
+{
+    const auto *i = std::get_if<qint64>(&v);
+    return i ? std::optional<qint64>(*i) : std::nullopt;
+}
+
+QString dbText(const DbValue &v, const QString &def)
+{
+    const auto *s = std::get_if<QString>(&v);
+    return s ? *s : def;
+}
+
+std::optional<QString> dbOptText(const DbValue &v)
+{
+    const auto *s = std::get_if<QString>(&v);
+    return s ? std::optional<QString>(*s) : std::nullopt;
+}
+
+DbValue dbValue(const std::optional<qint64> &v)
+{
+    return v ? DbValue(*v) : DbValue();
+}
+
+DbValue dbValue(const std::optional<QString> &v)
+{
+    return v ? DbValue(*v) : DbValue();
+}
+
+DbFilter keyOrDigestFilter(const QByteArray &keyColumn, const std::optional<QString> &key,
+    const std::optional<QString> &md5, const std::optional<QString> &sha1)
+{
+    DbFilter f;
+    f.join = DbFilter::Join::Any;
+    if (key && !key->isEmpty())
+        f.conds << DbCond::equal(keyColumn, *key);
+    if (md5 && !md5->isEmpty())
+        f.conds << DbCond::equal("hash1", md5->toLower());
+    if (sha1 && !sha1->isEmpty())
+        f.conds << DbCond::equal("hash2", sha1->toLower());
+    return f;
+}
+
+bool isProtectedSettingKey(qint64 key)
+{
+    // sign-in record, user record, sign-in cookie, the created lists with their
+    // access passwords, the WebDAV connections
+    return key == 1000000 || key == 1000001 || key == 1000002 || key == 1100011 || key == 1140000;
+}
+
+const QList<DbCollectionSchema> &dbCollections()
+{
+    static const QList<DbCollectionSchema> all = makeCollections();
+    return all;
+}
+
+const DbCollectionSchema &dbCollection(DbCollectionId id)
+{
+    return dbCollections().at(int(id));
+}
+
+DbRawRow DbRawRow::of(qint64 id, const MyEntityDBBase &info, QList<DbValue> cols)
+{
+    DbRawRow r;
+    r.id = id;
+    r.createdTime = info.createdTime;
+    r.changeTime = info.changeTime;
+    r.useTime = info.useTime;
+    r.useNum = info.useNum;
+    r.syncTime = info.syncTime;
+    r.data = info.data;
+    r.cols = std::move(cols);
+    return r;
+}
+
+MyEntityDBBase DbRawRow::base() const
+{
+    return MyEntityDBBase(changeTime, createdTime, data, syncTime, useNum.value_or(0), useTime);
+}
+
+void DbRows::createAll(DbSession &s)
+{
+    for (const auto &c : dbCollections()) {
+        QByteArray sql = "CREATE TABLE IF NOT EXISTS " + quoted(c.name) + " (id INTEGER PRIMARY KEY"
+            + (c.engineIds ? " AUTOINCREMENT" : "")
+            + ", getId INTEGER, info_createdTime INTEGER, info_changeTime INTEGER,"
+              " info_useTime INTEGER, info_useNum INTEGER, info_syncTime INTEGER, info_data TEXT";
+        for (const auto &col : c.columns)
+            sql += ", " + quoted(col.name) + (col.type == DbColType::Integer ? " INTEGER" : " TEXT");
+        s.exec(sql + ")");
+        for (const auto &idx : c.indexes) {
+            QList<QByteArray> cols;
+            for (const auto &name : idx.columns)
+                cols << quoted(name);
+            s.exec(QByteArray("CREATE ") + (idx.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + quoted(idx.name)
+                + " ON " + quoted(c.name) + " (" + cols.join(", ") + ")");
+        }
+    }
+}
+
+QList<qint64> DbRows::put(DbSession &s, const DbCollectionSchema &c, const QList<DbRawRow> &rows)
+{
+    QByteArray names
+        = "id, getId, info_createdTime, info_changeTime, info_useTime, info_useNum, info_syncTime, info_data";
+    QByteArray marks = "?, ?, ?, ?, ?, ?, ?, ?";
+    for (const auto &col : c.columns) {
+        names += ", " + quoted(col.name);
+        marks += ", ?";
+    }
+    // a unique index replaces the stored row on conflict, as the id does
+    DbStatement st = s.prepare("INSERT OR REPLACE INTO " + quoted(c.name) + " (" + names + ") VALUES (" + marks + ")");
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const auto &r : rows) {
+        if (r.cols.size() != c.columns.size())
+            throw DbError(("wrong column count for " + c.name).toStdString());
+        const bool fresh = r.id == kAutoIncrementId;
+        auto opt = [](const std::optional<qint64> &v) { return v ? DbValue(*v) : DbValue(); };
+        st.bind(1, fresh ? DbValue() : DbValue(r.id));
+        st.bind(2, r.id);
+        st.bind(3, opt(r.createdTime));
+        st.bind(4, opt(r.changeTime));
+        st.bind(5, opt(r.useTime));
+        st.bind(6, r.useNum.value_or(0));
+        st.bind(7, opt(r.syncTime));
+        DbValue data;
+        if (r.data) {
+            if (protects(c, r.id)) {
+                const auto sealed = DataProtection::protect(*r.data);
+                if (sealed)
+                    data = *sealed;
+                else // never the plain text
+                    s.note(QStringLiteral("%1 %2: no protection key, the value is not stored")
+                               .arg(QString::fromLatin1(c.name))
+                               .arg(r.id));
+            } else {
+                data = *r.data;
+            }
+        }
+        st.bind(8, data);
+        for (int i = 0; i < r.cols.size(); ++i)
+            st.bind(9 + i, r.cols[i]);
+        st.run();
+        st.reset();
+        ids.push_back(fresh ? s.lastInsertId() : r.id);
+    }
+    return ids;
+}
+
+QList<std::optional<DbRawRow>> DbRows::get(DbSession &s, const DbCollectionSchema &c, const QList<qint64> &ids)
+{
+    DbStatement st = s.prepare("SELECT " + selectList(c) + " FROM " + quoted(c.name) + " WHERE id = ?");
+    QList<std::optional<DbRawRow>> out;
+    out.reserve(ids.size());
+    for (qint64 id : ids) {
+        st.bind(1, id);
+        if (st.step())
+            out.push_back(readRow(s, c, st));
+        else
+            out.push_back(std::nullopt);
+        st.reset();
+    }
+    return out;
+}
+
+qint64 DbRows::remove(DbSession &s, const DbCollectionSchema &c, const QList<qint64> &ids)
+{
+    DbStatement st = s.prepare("DELETE FROM " + quoted(c.name) + " WHERE id = ?");
+    qint64 n = 0;
+    for (qint64 id : ids) {
+        st.bind(1, id);
+        st.run();
+        n += s.changes();
+        st.reset();
+    }
+    return n;
+}
+
+void DbRows::clear(DbSession &s, const DbCollectionSchema &c)
+{
+    DbStatement st = s.prepare("DELETE FROM " + quoted(c.name));
+    st.run();
+}
+
+QList<DbRawRow> DbRows::find(
+    DbSession &s, const DbCollectionSchema &c, const DbFilter &filter, DbOrder order, int limit)
+{
+    QList<DbValue> values;
+    QByteArray sql = "SELECT " + selectList(c) + " FROM " + quoted(c.name) + whereClause(c, filter, values)
+        + (order == DbOrder::IdAscending ? " ORDER BY id ASC" : " ORDER BY id DESC");
+    if (limit >= 0) {
+        sql += " LIMIT ?";
+        values << qint64(limit);
+    }
+    DbStatement st = s.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values[i]);
+    QList<DbRawRow> out;
+    while (st.step())
+        out.push_back(readRow(s, c, st));
+    return out;
+}
+
+qint64 DbRows::removeWhere(DbSession &s, const DbCollectionSchema &c, const DbFilter &filter)
+{
+    QList<DbValue> values;
+    DbStatement st = s.prepare("DELETE FROM " + quoted(c.name) + whereClause(c, filter, values));
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values[i]);
+    st.run();
+    return s.changes();
+}
+
+QList<std::optional<DbRawRow>> DbRows::findEach(
+    DbSession &s, const DbCollectionSchema &c, const QByteArray &column, const QList<DbValue> &values)
+{
+    checkColumn(c, column);
+    DbStatement st = s.prepare("SELECT " + selectList(c) + " FROM " + quoted(c.name) + " WHERE " + quoted(column)
+        + " = ? ORDER BY id ASC LIMIT 1");
+    QList<std::optional<DbRawRow>> out;
+    out.reserve(values.size());
+    for (const auto &v : values) {
+        st.bind(1, v);
+        if (st.step())
+            out.push_back(readRow(s, c, st));
+        else
+            out.push_back(std::nullopt);
+        st.reset();
+    }
+    return out;
+}

@@ -1,0 +1,25 @@
+#include "database/manager/settings_rows_port.h"
+
+#include "database/manager/database.h"
+
+QCoro::Task<std::optional<QString>> DbSettingsRowsPort::getRow(qint64 id)
+{
+    QList<qint64> ids {id};
+    auto read = WvnDataBase::singletion().gets(std::move(ids));
+    const auto rows = co_await read;
+    if (!rows || rows->isEmpty() || !rows->first())
+        co_return std::nullopt;
+    co_return rows->first()->info.data;
+}
+
+QCoro::Task<bool> DbSettingsRowsPort::setRow(qint64 id, std::optional<QString> value)
+{
+    auto write = WvnDataBase::setSingle(std::move(value), id);
+    co_return co_await write;
+}
+
+DbSettingsRowsPort &DbSettingsRowsPort::instance()
+{
+    static DbSettingsRowsPort port;
+    return port;
+}
