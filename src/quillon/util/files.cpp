@@ -1,10 +1,15 @@
 #include "quillon/util/files.h"
 
+#include "quillon/util/logger.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStringConverter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <unicode/ucnv.h>
 
@@ -362,4 +367,61 @@ MyFiles::DirSize MyFiles::dirSize(const QString &folder)
     if (ec)
         out.error = QString::fromStdString(ec.message());
     return out;
+}
+
+QStringList MyFiles::listFiles(const QString &folder)
+{
+    QStringList out;
+    const QDir dir(folder);
+    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+    out.reserve(entries.size());
+    for (const QFileInfo &fi : entries)
+        out.push_back(fi.absoluteFilePath());
+    return out;
+}
+
+bool MyFiles::removeTree(const QString &path, QString *error)
+{
+    const QFileInfo fi(path);
+    bool ok = true;
+    if (fi.isSymLink() || (fi.exists() && !fi.isDir())) {
+        QFile f(path);
+        ok = f.remove();
+        if (!ok && error)
+            *error = f.errorString();
+    } else if (fi.isDir()) {
+        // removeRecursively never follows links into other folders
+        ok = QDir(path).removeRecursively();
+        if (!ok && error)
+            *error = QStringLiteral("some entries could not be removed");
+    }
+    return ok;
+}
+
+QCoro::Task<qint64> MyFiles::getDirSize(QString folder)
+{
+    auto work = QtConcurrent::run([folder] { return dirSize(folder); });
+    const DirSize size = co_await work;
+    if (size.error)
+        MyLogger::global().severe(MyLogItem(QStringLiteral("获取目录大小出错"), {*size.error, folder}));
+    co_return size.bytes;
+}
+
+QCoro::Task<QStringList> MyFiles::listFilesAsync(QString folder)
+{
+    auto work = QtConcurrent::run([folder] { return listFiles(folder); });
+    co_return co_await work;
+}
+
+QCoro::Task<bool> MyFiles::deleteTree(QString path, const MyLogger &log)
+{
+    auto work = QtConcurrent::run([path] {
+        QString error;
+        const bool ok = removeTree(path, &error);
+        return std::pair<bool, QString>(ok, error);
+    });
+    const auto result = co_await work;
+    if (!result.first)
+        log.severe(MyLogItem(QStringLiteral("文件删除失败"), {result.second, path}));
+    co_return result.first;
 }

@@ -3,12 +3,18 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
-// Pure rules about paths, names and file contents that every layer shares:
-// name and folder parts of paths, safe names for outside text, MIME types,
-// text decoding and folder sizes. Nothing here logs; callers log the failures.
+class MyLogger;
+
+// Rules about paths, names and file contents that every layer shares: name and
+// folder parts of paths, safe names for outside text, MIME types, text decoding,
+// folder sizes, listings and deletions. The blocking forms never log; the
+// asynchronous ones run the blocking form on a worker and log on the caller's thread.
 class MyFiles {
 public:
     // The last component of a path, either separator, trailing separators skipped;
@@ -65,6 +71,18 @@ public:
         std::optional<QString> error; // the walk ended early
     };
     // Total length of the files below a folder, links not followed; 0 for a
-    // missing folder. Blocking: run it on a worker.
+    // missing folder. Blocking.
     static DirSize dirSize(const QString &folder);
+    // The files (not links, not folders) directly in a folder, as absolute paths by name. Blocking.
+    static QStringList listFiles(const QString &folder);
+    // Removes a file, a link (never what it points to) or a folder with everything
+    // below it; true when nothing is left. Blocking.
+    static bool removeTree(const QString &path, QString *error = nullptr);
+
+    // dirSize on a worker; a walk that ends early logs SEVERE "获取目录大小出错" on
+    // the global logger and gives the sum so far.
+    static QCoro::Task<qint64> getDirSize(QString folder);
+    static QCoro::Task<QStringList> listFilesAsync(QString folder);
+    // removeTree on a worker; a failure logs SEVERE "文件删除失败" on the logger given.
+    static QCoro::Task<bool> deleteTree(QString path, const MyLogger &log);
 };
