@@ -277,9 +277,8 @@ std::optional<QStringList> SrcStore::filesDirectories(
         return std::nullopt;
     QString first = downloads;
     if (toRoot) {
-        QDir d(downloads);
-        while (!d.isRoot() && d.cdUp()) { }
-        first = d.path();
+        for (QString parent = QFileInfo(first).path(); parent != first; parent = QFileInfo(first).path())
+            first = parent;
     }
     QStringList out{first};
     for (const QString &root : volumeRoots)

@@ -1,4 +1,5 @@
 // test-label: cache
+#include "support/file_fixture.h"
 #include "support/test_support.h"
 
 #include "quillon/util/files.h"
@@ -13,14 +14,6 @@ QByteArray encode(QStringConverter::Encoding enc, const QString &text, bool bom)
 {
     QStringEncoder e(enc, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return e.encode(text);
-}
-
-void writeFile(const QString &path, qsizetype size)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(size, 'x'));
 }
 
 const QString lyric = QStringLiteral("[00:12.34]故事的小黄花\r\n从出生那年就飘着\r\n");
@@ -140,8 +133,8 @@ void FilesTest::canonicalCheckSeesThroughLinks()
 {
     QTemporaryDir tmp;
     const QString base = tmp.path() + "/base";
-    writeFile(base + "/in/a", 1);
-    writeFile(tmp.path() + "/outside/b", 1);
+    writeTestFile(base + "/in/a", QByteArray(1, 'x'));
+    writeTestFile(tmp.path() + "/outside/b", QByteArray(1, 'x'));
     QVERIFY(QFile::link(tmp.path() + "/outside", base + "/link"));
     QVERIFY(MyFiles::isInsideCanonical(base + "/in/a", base));
     QVERIFY(MyFiles::isInsideCanonical(base + "//in//", base));
@@ -237,11 +230,11 @@ void FilesTest::dirSize()
 {
     QTemporaryDir tmp;
     const QString root = tmp.path() + "/root";
-    writeFile(root + "/a", 100);
-    writeFile(root + "/sub/b", 20);
-    writeFile(root + "/sub/deeper/.hidden", 3);
-    writeFile(root + "/empty/.keep", 0);
-    writeFile(tmp.path() + "/outside/big", 5000);
+    writeTestFile(root + "/a", QByteArray(100, 'x'));
+    writeTestFile(root + "/sub/b", QByteArray(20, 'x'));
+    writeTestFile(root + "/sub/deeper/.hidden", QByteArray(3, 'x'));
+    writeTestFile(root + "/empty/.keep", QByteArray(0, 'x'));
+    writeTestFile(tmp.path() + "/outside/big", QByteArray(5000, 'x'));
     QVERIFY(QFile::link(tmp.path() + "/outside", root + "/linkedDir"));
     QVERIFY(QFile::link(tmp.path() + "/outside/big", root + "/linkedFile"));
     const auto size = MyFiles::dirSize(root);
