@@ -2,6 +2,7 @@
 
 #include "entity/record_json.h"
 #include "entity/webdav_entity.h"
+#include "quillon/util/files.h"
 #include "quillon/util/random.h"
 
 #include <QCryptographicHash>
@@ -340,7 +341,7 @@ QString SongEntity_c::getAudioSrcName(const SongAudioSrc_c &source)
         path = *info.appInfo1;
     else if (info.type == MySrcType_e::Webdav)
         path = WebdavSrc_c::fromString(source.src).info->path;
-    return fileNameOfPath(path);
+    return MyFiles::getFileName(path);
 }
 
 bool SongEntity_c::canDonwloadSrc(std::optional<MySrcType_e> type)
@@ -365,16 +366,4 @@ bool SongEntity_c::operator==(const SongEntity_c &o) const
 {
     return sid == o.sid && info == o.info && name == o.name && artist == o.artist && icon == o.icon && audio == o.audio
         && video == o.video && lyric == o.lyric && script == o.script;
-}
-
-QString fileNameOfPath(const QString &path)
-{
-    const auto isSep = [](QChar c) { return c == u'/' || c == u'\\'; };
-    qsizetype end = path.size();
-    while (end > 0 && isSep(path[end - 1]))
-        --end;
-    qsizetype start = end;
-    while (start > 0 && !isSep(path[start - 1]))
-        --start;
-    return path.mid(start, end - start);
 }

@@ -87,6 +87,3 @@ struct SongEntity_c {
     // Equal in every stored field (the listing's picture is not stored).
     bool operator==(const SongEntity_c &o) const;
 };
-
-// The last path component, either separator, trailing separators skipped.
-QString fileNameOfPath(const QString &path);

@@ -134,7 +134,8 @@ QString MyGlobalUtil_c::toUnixStandardPath(const QString &path)
 
 std::optional<QUrl> MyGlobalUtil_c::tryParseFullUri(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    // tolerant: a space or other unsafe character in a path is encoded, as links carry them
+    const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;
     return url;

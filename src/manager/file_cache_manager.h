@@ -1,0 +1,85 @@
+#pragma once
+
+#include "entity/song_audio_src_info.h"
+#include "quillon/util/src.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// A pending copy of a playing stream into the audio cache.
+struct WvnMediaSrcLockCache_c {
+    qint64 key = 0; // entry id
+    std::optional<SongAudioSrc_c> audioSrc;
+    std::optional<SongVideoSrc_c> videoSrc;
+    QString fileName; // "audio_" or "video_" and a quality's name
+
+    static QString getAudioName(const QString &quality) { return QStringLiteral("audio_") + quality; }
+    static QString getVideoName(const QString &quality) { return QStringLiteral("video_") + quality; }
+};
+
+// A keyed on-disk file cache under the cache base folder: one folder per entry
+// (audio and video) or one file per key (covers). The audio cache keeps one use
+// record per entry in the file-cache rows. Nothing is ever deleted outside the
+// cache base: a use record that points elsewhere is dropped, its files stay.
+class WvnFileCacheManager_c {
+public:
+    using BasePathFn = std::function<QString()>;
+    using ProgressFn = std::function<void(qint64 received, qint64 total)>;
+    // Fetches a network source into the file at a path; the written path or none.
+    using DownloadFn = std::function<QCoro::Task<std::optional<QString>>(
+        MySrcPlain_c source, QString target, ProgressFn onReceiveProgress)>;
+
+    static constexpr qint64 audioFlag = 1;
+    static constexpr qint64 imageFlag = 2;
+    static const QString audioDirName; // "/wavenest//audio/"
+    static const QString imageDirName; // "/wavenest//image/"
+
+    WvnFileCacheManager_c(qint64 flag, QString dirName, BasePathFn cacheBase);
+
+    const qint64 flag;
+    const QString dirName;
+
+    // The entry id of an audio source key (SongEntity_c::audioSrcToKey): stable, non-negative.
+    static qint64 idOfKey(const QString &audioSrcKey);
+
+    // Where a network source is fetched to fill an entry; unset, nothing is fetched.
+    void setDownloader(DownloadFn fn) { m_download = std::move(fn); }
+
+    QString getCacheBasePath() const { return m_cacheBase(); }
+    QString getCacheDirPath() const;
+    // Cache folder + "/" + the key; none for a key that is no single safe name.
+    std::optional<QString> getPathByLocalCacheId(const QString &key) const;
+    // Entry folder + "/" (audio entries).
+    QString getEntryDirPath(qint64 id) const;
+
+    // Records one use of the entry, pointing it at the source that holds the copy.
+    QCoro::Task<bool> addUse(qint64 id, MySrcPlain_c source);
+    // The files that hold the entry, in listing order; none without a usable record.
+    QCoro::Task<std::optional<QStringList>> getCacheFilelist(qint64 id);
+    // The file a download of a network source into the entry is to write; none for
+    // other kinds. Records the use without waiting.
+    std::optional<QString> getToCacheDirFile(qint64 id, const MySrcPlain_c &source, const QString &name);
+    // The cached file of a stream, fetched into the entry when missing.
+    QCoro::Task<std::optional<QString>> putSrcToDirFile(
+        WvnMediaSrcLockCache_c job, qint64 id, QString name, ProgressFn onReceiveProgress = {});
+
+    QCoro::Task<qint64> getSize() const;
+    // Deletes this cache's folder with everything in it.
+    QCoro::Task<> clearCache();
+    // Deletes the entries last used before the cut-off (ms since the epoch).
+    QCoro::Task<> subCache(qint64 cutOffMs);
+
+private:
+    // The existing, canonical-checked target of a deletion; none when it is not inside the cache base.
+    bool isDeletable(const QString &path) const;
+    QCoro::Task<> dropRecord(qint64 id, QString why, QString data);
+    void startAddUse(qint64 id, const MySrcPlain_c &source);
+
+    BasePathFn m_cacheBase;
+    DownloadFn m_download;
+};

@@ -1,0 +1,462 @@
+#include "store/src_store.h"
+
+#include "database/manager/database.h"
+#include "database/parse.h"
+#include "entity/song_entity.h"
+#include "entity/src_image_extend.h"
+#include "platform/folders.h"
+#include "quillon/util/assets.h"
+#include "quillon/util/clock.h"
+#include "quillon/util/files.h"
+#include "quillon/util/logger.h"
+#include "store/download_src_controller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+SrcStore *g_instance = nullptr;
+
+std::function<void(QString)> &shaderInstaller()
+{
+    static std::function<void(QString)> fn;
+    return fn;
+}
+
+std::function<void()> &imageMemoryClearer()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+
+const MyLogger &storeLog()
+{
+    static const MyLogger l(QStringLiteral("SrcStore"));
+    return l;
+}
+
+QString ensured(const QString &folder)
+{
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Writes the whole file or nothing: a cut write leaves no half picture behind.
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Virtual and system file systems are no places to keep songs.
+bool isStorageVolume(const QStorageInfo &v)
+{
+    static const QList<QByteArray> virtualTypes{"proc", "sysfs", "devtmpfs", "tmpfs", "devpts", "cgroup", "cgroup2",
+        "securityfs", "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "autofs",
+        "squashfs", "ramfs", "efivarfs", "binfmt_misc", "nsfs"};
+    if (!v.isValid() || !v.isReady() || virtualTypes.contains(v.fileSystemType()))
+        return false;
+    static const QStringList systemRoots{"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
+    for (const QString &r : systemRoots)
+        if (v.rootPath() == r || v.rootPath().startsWith(r + u'/'))
+            return false;
+    return true;
+}
+
+bool startsWithFolder(const QString &path, const QString &folder)
+{
+    if (folder == QLatin1String("/"))
+        return true;
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+void logDecodeFailures(const MyFiles::Decoded &d, const std::optional<QString> &path)
+{
+    for (const auto &f : d.failures) {
+        QStringList msg{f.error};
+        if (path)
+            msg << *path;
+        storeLog().severe(MyLogItem(f.prefix, msg));
+    }
+}
+
+} // namespace
+
+const QStringList SrcStore::packagedImages{QStringLiteral("images/write.png"), QStringLiteral("images/music_icon.png")};
+
+SrcStore::SrcStore(QObject *parent)
+    : MyStore(parent)
+{
+    buildInstance();
+    g_instance = this;
+    MySrcImageExtend_c::setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
+}
+
+SrcStore::~SrcStore()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+        MySrcImageExtend_c::setImageCachePath({});
+    }
+}
+
+SrcStore *SrcStore::to()
+{
+    return g_instance;
+}
+
+void SrcStore::buildInstance()
+{
+    cacheConfig = MyCacheConfig_c();
+    downloadConfig = MyDownloadConfig_c();
+    isCleanWhenExit = CleanCacheType_e::No;
+    const auto base = [this] { return cacheConfig.getCacheBasePath(); };
+    m_caches[0] = std::make_unique<WvnFileCacheManager_c>(
+        WvnFileCacheManager_c::audioFlag, WvnFileCacheManager_c::audioDirName, base);
+    m_caches[1] = std::make_unique<WvnFileCacheManager_c>(
+        WvnFileCacheManager_c::imageFlag, WvnFileCacheManager_c::imageDirName, base);
+}
+
+QCoro::Task<> SrcStore::onInit()
+{
+    if (m_localTemp) {
+        storeLog().severe(MyLogItem(QStringLiteral("SrcStore.onInit"), {QStringLiteral("called twice")}));
+        co_return;
+    }
+    m_localTemp = getTempDirectory();
+}
+
+QCoro::Task<> SrcStore::initDo()
+{
+    beginLoad();
+    auto install = ensureInitSrc();
+    co_await install;
+
+    if (WvnDataBase::isOpen()) {
+        auto read = WvnDataBase::singletion().gets({rowCacheConfig, rowDownloadConfig, rowCleanWhenExit});
+        const auto rows = co_await read;
+        if (rows && rows->size() == 3) {
+            // a row that does not decode leaves the defaults
+            const auto decode = [](const std::optional<SingletionEntityDB> &row, auto build) {
+                const auto text = WvnParse_c::value(row);
+                if (!text)
+                    return;
+                try {
+                    const Json j = JsonHelper::parse(*text);
+                    if (j.is_object())
+                        build(j);
+                } catch (const std::exception &) {
+                }
+            };
+            decode(rows->at(0), [this](const Json &j) { cacheConfig = MyCacheConfig_c::fromJson(j); });
+            decode(rows->at(1), [this](const Json &j) { downloadConfig = MyDownloadConfig_c::fromJson(j); });
+            WvnParse_c::parseSingletionEntityDB_fromInt(
+                rows->at(2), &CleanCacheType_c::fromCode, [this](CleanCacheType_e t) { isCleanWhenExit = t; });
+        }
+    }
+    finishLoad();
+}
+
+QCoro::Task<> SrcStore::ensureInitSrc()
+{
+    const QString app = getApplicationDirectory();
+    if (const auto &install = shaderInstaller())
+        install(app + QStringLiteral("anime4k/") + QStringLiteral("/windows"));
+    auto work = QtConcurrent::run([app] {
+        for (const QString &name : packagedImages) {
+            const QString target = app + QStringLiteral("assets/") + name;
+            if (QFileInfo::exists(target))
+                continue; // never rewritten
+            const auto bytes = MyAssets::load(QStringLiteral("assets/") + name);
+            QString ignored;
+            if (bytes)
+                writeWhole(target, *bytes, &ignored);
+        }
+    });
+    co_await work;
+}
+
+QCoro::Task<bool> SrcStore::saveCacheConfig()
+{
+    update();
+    auto write = WvnDataBase::setSingle(JsonHelper::dump(cacheConfig.toJson()), rowCacheConfig);
+    co_return co_await write;
+}
+
+QCoro::Task<bool> SrcStore::saveDownloadConfig()
+{
+    update();
+    auto write = WvnDataBase::setSingle(JsonHelper::dump(downloadConfig.toJson()), rowDownloadConfig);
+    co_return co_await write;
+}
+
+void SrcStore::setIsCleanWhenExit(CleanCacheType_e type)
+{
+    isCleanWhenExit = type;
+    update();
+    auto write = WvnDataBase::setSingle(CleanCacheType_c::toCode(type), rowCleanWhenExit);
+    Q_UNUSED(write); // not awaited
+}
+
+QCoro::Task<> SrcStore::cleanWhenExit()
+{
+    switch (isCleanWhenExit) {
+    case CleanCacheType_e::OnlyLongTimeNotUse: {
+        auto clean = autoClearCache();
+        co_await clean;
+        break;
+    }
+    case CleanCacheType_e::All: {
+        auto clean = clearCache(false);
+        co_await clean;
+        break;
+    }
+    case CleanCacheType_e::No:
+        break;
+    }
+}
+
+QCoro::Task<> SrcStore::autoClearCache()
+{
+    const qint64 cutOff = Clock::get().nowMs() - longTimeNotUseMs;
+    if (cacheConfig.checkNetworkImageCache && imageMemoryClearer())
+        imageMemoryClearer()();
+    if (cacheConfig.checkAudioCache) {
+        auto evict = audioCache().subCache(cutOff);
+        co_await evict;
+    }
+}
+
+QCoro::Task<> SrcStore::clearCache(bool force)
+{
+    if ((force || cacheConfig.checkNetworkImageCache) && imageMemoryClearer())
+        imageMemoryClearer()();
+    if (force || cacheConfig.checkLocalSongImageCache) {
+        auto clear = imageCache().clearCache();
+        co_await clear;
+    }
+    if (force || cacheConfig.checkAudioCache) {
+        auto clear = audioCache().clearCache();
+        co_await clear;
+    }
+}
+
+DownloadSrcController *SrcStore::getDownloadController()
+{
+    if (!m_downloadController)
+        m_downloadController = new DownloadSrcController(this);
+    return m_downloadController;
+}
+
+QString SrcStore::getPrivateDirectory()
+{
+    return ensured(Folders::documents());
+}
+
+QString SrcStore::getTempDirectory()
+{
+    return ensured(Folders::temporary());
+}
+
+std::optional<QStringList> SrcStore::filesDirectories(
+    const QString &downloads, bool toRoot, const QStringList &volumeRoots)
+{
+    if (downloads.isEmpty())
+        return std::nullopt;
+    QString first = downloads;
+    if (toRoot) {
+        for (QString parent = QFileInfo(first).path(); parent != first; parent = QFileInfo(first).path())
+            first = parent;
+    }
+    QStringList out{first};
+    for (const QString &root : volumeRoots)
+        if (!startsWithFolder(downloads, root) && !out.contains(root))
+            out.push_back(root);
+    return out;
+}
+
+std::optional<QStringList> SrcStore::getFilesDirectory(bool toRoot)
+{
+    QStringList roots;
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
+        if (isStorageVolume(v))
+            roots.push_back(v.rootPath());
+    roots.sort();
+    return filesDirectories(Folders::downloads(), toRoot, roots);
+}
+
+QString SrcStore::getApplicationDirectory()
+{
+    return getPrivateDirectory() + QStringLiteral("/wavenest/");
+}
+
+QString SrcStore::getAssetInDataDirFilePath()
+{
+    return getApplicationDirectory() + QStringLiteral("assets/") + QStringLiteral("images/music_icon.png");
+}
+
+QString SrcStore::getSaveToPrivateDirectoryFilePath(const QString &name)
+{
+    return getApplicationDirectory() + MyFiles::safeFileName(name);
+}
+
+QString SrcStore::getTempFileSavePath() const
+{
+    return cacheConfig.getTempFilePath(QStringLiteral("/wavenest//temp/"), QStringLiteral("editImg"));
+}
+
+QString SrcStore::getFileName(const QString &path, bool removeEXT)
+{
+    return MyFiles::getFileName(path, removeEXT);
+}
+
+std::optional<QString> SrcStore::getFileNameEXT(const QString &name)
+{
+    return MyFiles::getFileNameEXT(name);
+}
+
+QString SrcStore::getFileDirPath(const QString &path)
+{
+    return MyFiles::getFileDirPath(path);
+}
+
+std::optional<QString> SrcStore::getFileMimeType(const QString &path, const std::optional<QByteArray> &headerBytes)
+{
+    return MyFiles::getFileMimeType(path, headerBytes);
+}
+
+std::optional<QString> SrcStore::readFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+QCoro::Task<std::optional<QString>> SrcStore::readFileToString(QString path)
+{
+    if (!QFileInfo(path).isFile())
+        co_return std::nullopt;
+    struct Read {
+        std::optional<MyFiles::Decoded> decoded;
+        QString error;
+    };
+    auto work = QtConcurrent::run([path] {
+        Read r;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            r.error = f.errorString();
+            return r;
+        }
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            r.error = f.errorString();
+            return r;
+        }
+        r.decoded = MyFiles::decodeFileText(bytes);
+        return r;
+    });
+    const Read r = co_await work;
+    if (!r.decoded) {
+        storeLog().severe(MyLogItem(QStringLiteral("文件读取失败"), {r.error, path}));
+        co_return std::nullopt;
+    }
+    logDecodeFailures(*r.decoded, path);
+    co_return r.decoded->text;
+}
+
+std::optional<QString> SrcStore::toDartString(const QByteArray &bytes)
+{
+    const MyFiles::Decoded d = MyFiles::decodeAnyText(bytes);
+    logDecodeFailures(d, std::nullopt);
+    return d.text;
+}
+
+QCoro::Task<std::optional<QString>> SrcStore::saveFile(QString name, QString subPath, bool doCreate)
+{
+    const auto base = downloadConfig.getDownloadBasePath();
+    if (!base)
+        co_return std::nullopt;
+    const QString safeName = MyFiles::safeFileName(name);
+    if (!MyFiles::joinUnder(*base, subPath + u'/' + safeName)) {
+        storeLog().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {QStringLiteral("outside the download folder"), subPath}));
+        co_return std::nullopt;
+    }
+    const QString folder = *base + subPath;
+    const QString file = folder + u'/' + safeName;
+    auto work = QtConcurrent::run([folder, file, doCreate] {
+        QDir().mkpath(folder);
+        if (!doCreate)
+            return true;
+        QFile f(file);
+        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.close();
+        return QFileInfo(file).isFile();
+    });
+    const bool ok = co_await work;
+    if (!ok)
+        co_return std::nullopt;
+    co_return file;
+}
+
+QString SrcStore::cGetTempFilePath(const QString &name, const QString &base)
+{
+    return base + u'/' + WvnFileCacheManager_c::imageDirName + u'/' + MyFiles::safeFileName(name);
+}
+
+QCoro::Task<std::optional<QString>> SrcStore::writeTemp(QByteArray bytes, QString name, QString base)
+{
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    const QString path = cGetTempFilePath(name, base);
+    auto work = QtConcurrent::run([path, bytes] {
+        QString error;
+        return writeWhole(path, bytes, &error) ? QString() : error;
+    });
+    const QString error = co_await work;
+    if (!error.isEmpty()) {
+        storeLog().severe(MyLogItem(QStringLiteral("SrcStore.writeTemp"), {error, path}));
+        co_return std::nullopt;
+    }
+    co_return path;
+}
+
+QCoro::Task<std::optional<MySrcPlain_c>> SrcStore::writeTempToSrc(QByteArray bytes, QString name, QString base)
+{
+    auto write = writeTemp(std::move(bytes), name, base);
+    if (!co_await write)
+        co_return std::nullopt;
+    co_return MySrcPlain_c(cGetTempFilePath(name, base), MySrcInfo_c(MySrcType_e::LocalCache));
+}
+
+QCoro::Task<qint64> SrcStore::getDirSize(QString folder)
+{
+    auto size = MyFiles::getDirSize(std::move(folder));
+    co_return co_await size;
+}
+
+MySrcPlain_c SrcStore::getAudioIconLocalCacheId(const SongAudioSrc_c &audio)
+{
+    return MySrcPlain_c(SongEntity_c::audioSrcToKey(audio), MySrcInfo_c(MySrcType_e::LocalCacheId));
+}
+
+void SrcStore::setShaderInstaller(std::function<void(QString)> fn)
+{
+    shaderInstaller() = std::move(fn);
+}
+
+void SrcStore::setImageMemoryCacheClearer(std::function<void()> fn)
+{
+    imageMemoryClearer() = std::move(fn);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "entity/song_audio_src_info.h"
+#include "manager/cache_config.h"
+#include "manager/file_cache_manager.h"
+#include "quillon/store/store.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DownloadSrcController;
+
+// The store of files and sources: the application's folders and every path under
+// them, the cache and download settings, the clean at exit, the two keyed file
+// caches, the download queue, and the small file helpers the rest of the program uses.
+class SrcStore : public MyStore {
+    Q_OBJECT
+public:
+    static constexpr qint64 rowCacheConfig = 1220000;
+    static constexpr qint64 rowDownloadConfig = 1220001;
+    static constexpr qint64 rowCleanWhenExit = 1220003;
+    static const QStringList packagedImages; // "images/write.png", "images/music_icon.png"
+
+    explicit SrcStore(QObject *parent = nullptr);
+    ~SrcStore() override;
+
+    // The store of the process; nullptr while none exists.
+    static SrcStore *to();
+
+    MyCacheConfig_c cacheConfig;
+    MyDownloadConfig_c downloadConfig;
+    CleanCacheType_e isCleanWhenExit = CleanCacheType_e::No;
+
+    // audio and video first, images second
+    WvnFileCacheManager_c &fileCacheManager(int index) { return *m_caches.at(size_t(index)); }
+    WvnFileCacheManager_c &audioCache() { return fileCacheManager(0); }
+    WvnFileCacheManager_c &imageCache() { return fileCacheManager(1); }
+
+    void buildInstance();
+    // Records the temporary folder once.
+    QCoro::Task<> onInit();
+    QCoro::Task<> initDo() override;
+    // Puts the packaged images in place and starts the shader install; failures are ignored.
+    QCoro::Task<> ensureInitSrc();
+
+    QCoro::Task<bool> saveCacheConfig();
+    QCoro::Task<bool> saveDownloadConfig();
+    void setIsCleanWhenExit(CleanCacheType_e type);
+    QCoro::Task<> cleanWhenExit();
+    // Entries unused for 15 days leave the audio cache; the view layer's image memory is cleared.
+    QCoro::Task<> autoClearCache();
+    // Clears the caches the settings select, or all of them with force.
+    QCoro::Task<> clearCache(bool force);
+    static constexpr qint64 longTimeNotUseMs = 1296000LL * 1000;
+
+    // Made on the first call, the same one afterwards.
+    DownloadSrcController *getDownloadController();
+
+    // Folders.
+    static QString getPrivateDirectory();
+    static QString getTempDirectory();
+    QString localTemp() const { return m_localTemp.value_or(QString()); }
+    // The downloads folder (or its root) first, then the other mounted volumes; none
+    // without a downloads folder.
+    static std::optional<QStringList> getFilesDirectory(bool toRoot = false);
+    static std::optional<QStringList> filesDirectories(
+        const QString &downloads, bool toRoot, const QStringList &volumeRoots);
+    static QString getApplicationDirectory(); // documents + "/wavenest/"
+    static QString getAssetInDataDirFilePath();
+    static QString getSaveToPrivateDirectoryFilePath(const QString &name);
+    QString getTempFileSavePath() const;
+
+    // File helpers.
+    static QString getFileName(const QString &path, bool removeEXT = false);
+    static std::optional<QString> getFileNameEXT(const QString &name);
+    static QString getFileDirPath(const QString &path);
+    static std::optional<QString> getFileMimeType(
+        const QString &path, const std::optional<QByteArray> &headerBytes = std::nullopt);
+    // The path when a file exists there.
+    static std::optional<QString> readFile(const QString &path);
+    static QCoro::Task<std::optional<QString>> readFileToString(QString path);
+    static std::optional<QString> toDartString(const QByteArray &bytes);
+    // A file of the download base: base + sub-path + "/" + the name made safe.
+    QCoro::Task<std::optional<QString>> saveFile(QString name, QString subPath, bool doCreate = true);
+    // Writes an image into base's image folder; the written path, none for no bytes or a failed write.
+    static QCoro::Task<std::optional<QString>> writeTemp(QByteArray bytes, QString name, QString base);
+    static QCoro::Task<std::optional<MySrcPlain_c>> writeTempToSrc(QByteArray bytes, QString name, QString base);
+    static QString cGetTempFilePath(const QString &name, const QString &base);
+    static QCoro::Task<qint64> getDirSize(QString folder);
+    // The cover of an audio source in the image cache: a LocalCacheId locator of its key.
+    static MySrcPlain_c getAudioIconLocalCacheId(const SongAudioSrc_c &audio);
+
+    // What other parts install: the packaged shader copier (given its folder) and
+    // the view layer's in-memory image cache.
+    static void setShaderInstaller(std::function<void(QString folder)> fn);
+    static void setImageMemoryCacheClearer(std::function<void()> fn);
+
+private:
+    std::array<std::unique_ptr<WvnFileCacheManager_c>, 2> m_caches;
+    std::optional<QString> m_localTemp;
+    QPointer<DownloadSrcController> m_downloadController;
+};
