@@ -2,7 +2,7 @@
 
 #include "database/manager/database.h"
 #include "database/parse.h"
-#include "platform/folders.h"
+#include "store/src_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -399,7 +399,8 @@ void AudioStore::setEnableMVAnime4K(std::optional<bool> value)
 
 QString AudioStore::anime4KShaderFolder()
 {
-    return Folders::documents() + QStringLiteral("/wavenest/") + QStringLiteral("anime4k/") + QStringLiteral("windows");
+    return SrcStore::getPrivateDirectory() + QStringLiteral("/wavenest/") + QStringLiteral("anime4k/")
+        + QStringLiteral("windows");
 }
 
 QCoro::Task<> AudioStore::setMVAnime4KMode(QString mode, bool saveMode)

@@ -3,6 +3,7 @@
 #include "manager/mpv_engine.h"
 #include "platform/folders.h"
 #include "store/audio_store.h"
+#include "support/file_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
 
@@ -454,11 +455,8 @@ void AudioStoreTest::anime4K()
     const QString folder = AudioStore::anime4KShaderFolder();
     const QStringList files = MyMpvProperty_Anime4K_e::toContent("low3").replace("{?}", folder).split(':');
     QCOMPARE(files.size(), 5);
-    for (const QString &f : files) {
-        QVERIFY(QDir().mkpath(QFileInfo(f).path()));
-        QFile out(f);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-    }
+    for (const QString &f : files)
+        writeTestFile(f);
     QCOMPARE(files.first(), folder + "/low/Anime4K_Clamp_Highlights.glsl");
     QVERIFY(folder.startsWith(Folders::documents() + "/wavenest/anime4k/"));
     wait(s.setMVAnime4KMode("low3"));
