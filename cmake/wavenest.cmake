@@ -1,3 +1,20 @@
+# AutoMoc in an existing build folder keeps its old list of files to moc when a
+# globbed target gains a header, and the link then fails; start its autogen afresh
+# whenever the target's file list changes.
+function(wvn_refresh_autogen name files)
+  string(SHA1 digest "${files}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.files.sha1)
+  if(EXISTS ${stamp})
+    file(READ ${stamp} old)
+  else()
+    set(old "")
+  endif()
+  if(NOT old STREQUAL digest)
+    file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen)
+    file(WRITE ${stamp} ${digest})
+  endif()
+endfunction()
+
 # One static library per layer; sources are every .cpp/.h under the layer's folders.
 function(wvn_layer name)
   cmake_parse_arguments(L "" "" "DIRS;DEPS" ${ARGN})
@@ -13,6 +30,7 @@ function(wvn_layer name)
     file(WRITE ${stub} "// ${name} has no code yet\n")
     set(srcs ${stub})
   endif()
+  wvn_refresh_autogen(${name} "${srcs}")
   qt_add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
