@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillon/util/net.h"
 #include "quillon/util/src.h"
 
 #include <QList>
@@ -46,8 +47,6 @@ public:
     static QString qualityToName(MyVideoQuality_e = MyVideoQuality_e::Upper) { return QStringLiteral("upper"); }
 };
 
-// Request headers by name.
-using MyHeaders = QMap<QString, QString>;
 
 // What turning an audio source into an address needs of the network layer and the
 // WebDAV connections above this one; the application installs it at start.

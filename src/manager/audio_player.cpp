@@ -24,33 +24,59 @@ bool isLocalKind(MySrcType_e t)
         || t == MySrcType_e::Asset;
 }
 
-// A sleep on the clock that ends in WvnPlayerGone when the player went meanwhile.
-class GuardedSleep {
-public:
-    GuardedSleep(std::weak_ptr<bool> alive, qint64 ms)
-        : m_alive(std::move(alive))
-        , m_ms(ms)
-    {
-    }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { Clock::get().startTimer(m_ms, [h] { h.resume(); }); }
-    void await_resume() const
-    {
-        if (m_alive.expired())
-            throw WvnPlayerGone();
-    }
-
-private:
-    std::weak_ptr<bool> m_alive;
-    qint64 m_ms;
-};
-
 // Volumes are sums of fifths; a little slack keeps 0.6000000000000001 from ending a fade early.
 constexpr double kFadeSlack = 1e-9;
 
 } // namespace
 
 // ---------------------------------------------------------------- small helpers
+
+// A sleep on the clock that ends in WvnPlayerGone when the player goes meanwhile;
+// a player that goes wakes its sleepers at once, so none is left hanging.
+class WvnAudioPlayer_c::GuardedSleep {
+public:
+    GuardedSleep(WvnAudioPlayer_c *player, qint64 ms)
+        : m_player(player)
+        , m_alive(player->m_alive)
+        , m_ms(ms)
+    {
+    }
+    // the coroutine machinery may take a copy before suspending; only that copy sleeps
+    GuardedSleep(const GuardedSleep &o)
+        : m_player(o.m_player)
+        , m_alive(o.m_alive)
+        , m_ms(o.m_ms)
+    {
+    }
+    GuardedSleep &operator=(const GuardedSleep &) = delete;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        m_handle = h;
+        m_player->m_sleepers.push_back(this);
+        m_timer.start(m_ms, [this] {
+            m_player->m_sleepers.remove(this);
+            m_handle.resume();
+        });
+    }
+    void await_resume() const
+    {
+        if (m_alive.expired())
+            throw WvnPlayerGone();
+    }
+    void wake()
+    {
+        m_timer.cancel();
+        m_handle.resume();
+    }
+
+private:
+    WvnAudioPlayer_c *m_player;
+    std::weak_ptr<bool> m_alive;
+    qint64 m_ms;
+    std::coroutine_handle<> m_handle;
+    ClockTimer m_timer;
+};
 
 void MyMKProperty_c::setAf(const QString &name, const QString &chain)
 {
@@ -100,6 +126,12 @@ QString wvnRealText(double value)
     return JsonHelper::dump(Json(value));
 }
 
+QCoro::Task<> WvnAudioPlayer_c::sleepWhileAlive(qint64 ms)
+{
+    GuardedSleep nap(this, ms);
+    co_await nap;
+}
+
 QCoro::Task<> WvnAudioPlayer_c::saveSetting(qint64 key, QString value)
 {
     co_await WvnDataBase::setSingle(value, key);
@@ -118,6 +150,10 @@ WvnAudioPlayer_c::WvnAudioPlayer_c(QObject *parent)
 WvnAudioPlayer_c::~WvnAudioPlayer_c()
 {
     m_alive.reset();
+    // each sleeper ends in WvnPlayerGone without coming back here
+    for (GuardedSleep *sleeper : std::exchange(m_sleepers, {}))
+        sleeper->wake();
+    m_cacheTimers.clear();
     timerDoPlay.reset();
     // the render context goes before the engine it draws from
     delete videoCtrl;
@@ -603,7 +639,7 @@ QCoro::Task<> WvnAudioPlayer_c::animatedVolumeChange(double target, double start
     }
     int n = 5;
     while (true) {
-        GuardedSleep nap(m_alive, 100);
+        GuardedSleep nap(this, 100);
         co_await nap;
         if (cancelled())
             co_return;

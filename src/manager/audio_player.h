@@ -1,10 +1,12 @@
 #pragma once
 
 #include "entity/song_audio_src_info.h"
+#include "manager/file_cache_manager.h"
 #include "manager/playback_settings.h"
 #include "manager/player_ports.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/event.h"
+#include "quillon/util/src_image.h"
 
 #include <QList>
 #include <QObject>
@@ -15,6 +17,7 @@
 
 #include <exception>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -87,6 +90,22 @@ public:
     using OnError = std::function<QCoro::Task<ErrorAnswer>(bool engineError)>;
     using Action = std::function<void()>;
     using Step = std::function<QCoro::Task<>()>;
+    // Called with (the song's source, the audio source about to open) before the engine opens it.
+    using SourceReady = std::function<QCoro::Task<>(SongAudioSrc_c songSrc, SongAudioSrc_c audioSrc)>;
+
+    // One source resolved for opening.
+    struct ParsedAVSrc {
+        qint64 key = 0;           // entry id in the audio cache
+        bool needsLookup = false; // not playable as it is: a network source or a missing file
+        std::optional<SongAudioSrc_c> audio; // none: the source failed
+        std::optional<SongVideoSrc_c> video;
+    };
+    // What the local-copy search found.
+    struct CacheSrc {
+        bool needsLookup = false;
+        std::optional<SongAudioSrc_c> audio;
+        std::optional<SongVideoSrc_c> video;
+    };
 
     explicit WvnAudioPlayer_c(QObject *parent = nullptr);
     ~WvnAudioPlayer_c() override;
@@ -113,6 +132,8 @@ public:
     std::optional<QVariantList> tracks;
     MyMKProperty_c mkProperty;
     MyEventThrottle_c<qint64> currentTimeThrottle;
+    std::optional<WvnMediaSrcLockCache_c> audioLockCache;
+    std::optional<WvnMediaSrcLockCache_c> videoLockCache;
     OnError onError;
     Action onComplete;
     Action onPlaying;
@@ -172,6 +193,28 @@ public:
     QCoro::Task<> setCurrentPercent(double fraction, bool checkEnd = false);
     bool _handleDurationToNextSong();
 
+    // --- opening a song
+    // Opens the first of the song's sources that opens, paused; true when one did.
+    QCoro::Task<bool> resetSource(qint64 sid, QList<SongAudioSrc_c> sources, SourceReady onReady, QString artist,
+                                  std::optional<MySrcImage_c> icon, QString name, MyAudioQuality_e quality);
+    QCoro::Task<bool> _resetAudioSource(SongAudioSrc_c source, SourceReady onReady, MyAudioQuality_e quality,
+                                        bool enableAutoBiliMV, bool enableMv, QString artist,
+                                        std::optional<MySrcImage_c> icon, QString name);
+    QCoro::Task<ParsedAVSrc> parseAVSrc(SongAudioSrc_c source, MyAudioQuality_e quality, bool enableAutoBiliVideo,
+                                        bool enableVideo, MyVideoQuality_e videoQuality = MyVideoQuality_e::Upper);
+    // The local-copy search over this player's audio cache.
+    QCoro::Task<CacheSrc> tryGetCacheSrc(SongAudioSrc_c source, std::optional<qint64> audioSrcKey = std::nullopt,
+                                         bool enableVideo = true, bool enableAutoBiliVideo = true);
+    // The local-copy search: the file itself, a file with the same digests, a local song
+    // of the same file name, then the audio cache's entry (when there is a cache).
+    static QCoro::Task<CacheSrc> findLocalCopy(WvnFileCacheManager_c *audioCache, SongAudioSrc_c source,
+                                               std::optional<qint64> audioSrcKey, bool enableVideo,
+                                               bool enableAutoBiliVideo);
+    // The entry id of a source in the audio cache.
+    static qint64 srcKeyOf(const SongAudioSrc_c &source);
+    // The play URLs of a source through the playlist store; without one, only kinds that need none.
+    QCoro::Task<IPlayerPlaylistPort::Resolved> mediaSrcToUrl(SongAudioSrc_c source);
+
     // --- engine reports
     void onPlayingReport(bool playing);
     void onCompletedReport(bool completed);
@@ -210,6 +253,25 @@ private:
             emit(this->*changed)();
         }
     }
+    // What the engine opens for an audio source.
+    struct OpenMedia {
+        QString uri;
+        MyHeaders headers;
+        bool cacheable = false;
+        bool abandoned = false; // the song changed while it downloaded: open nothing
+    };
+    QCoro::Task<std::optional<OpenMedia>> mediaOf(SongAudioSrc_c audio, qint64 key, MyAudioQuality_e quality);
+    QCoro::Task<std::optional<OpenMedia>> downloadedMediaOf(SongAudioSrc_c audio, qint64 key, MyAudioQuality_e quality);
+    QCoro::Task<bool> openResolved(SongAudioSrc_c source, ParsedAVSrc parsed, MyAudioQuality_e quality,
+                                   bool enableAutoBiliMV, bool enableMv, bool doCache, QString artist,
+                                   std::optional<MySrcImage_c> icon, QString name);
+    QCoro::Task<> updateTaskbarItem(QString name, QString artist, std::optional<qint64> duration,
+                                    std::optional<MySrcImage_c> icon);
+    void armCacheJob(WvnMediaSrcLockCache_c job, bool audio);
+    std::optional<qint64> playingSrcHash(bool audio) const;
+    void deleteBadCache(const QString &path, bool audio);
+    // Sleeps on the clock; throws WvnPlayerGone when the player went meanwhile.
+    QCoro::Task<> sleepWhileAlive(qint64 ms);
     void initPlayer();
     void onPositionTick(qint64 ms);
     void setVolumeValue(double v);
@@ -239,6 +301,9 @@ private:
     quint64 m_poll = 0;          // the start poll that timerDoPlay belongs to
     bool m_pollResuming = false; // the poll's resume is under way
     bool m_pollFirst = true;     // the poll has not resumed yet
+    class GuardedSleep;
+    std::list<GuardedSleep *> m_sleepers;                  // suspended in sleepWhileAlive or a fade
+    std::list<std::unique_ptr<ClockTimer>> m_cacheTimers; // jobs waiting to copy their stream
     quint64 m_fadeGen = 0;       // the newest fade
     bool m_fadeRunning = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

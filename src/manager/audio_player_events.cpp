@@ -1,10 +1,67 @@
 #include "manager/audio_player.h"
 
-// The error, completion and background-caching policy around the player's callbacks.
+#include "quillon/util/files.h"
+#include "quillon/util/logger.h"
 
-QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64>, bool)
+#include <chrono>
+
+// The error, completion and background-caching steps around the player's callbacks.
+
+namespace {
+
+const MyLogger &audioStoreLogger()
 {
-    co_return;
+    static const MyLogger l(QStringLiteral("AudioStore"));
+    return l;
+}
+
+} // namespace
+
+QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool engineError)
+{
+    const std::optional<qint64> current = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
+    // an error of a song that is no longer current, or of one whose error is being handled
+    if (!sid || sid != current || errorSid == sid)
+        co_return;
+    errorSid = sid;
+    removeTimerDoPlay();
+    const std::optional<SongAudioSrc_c> tried = audioSrc();
+    audioStoreLogger().severe(MyLogItem(QStringLiteral("音乐播放失败"),
+                                        {tried ? LogRedact::apply(tried->toString()) : QStringLiteral("null")}));
+    co_await sleepWhileAlive(100);
+
+    ErrorAnswer answer;
+    if (onError) {
+        const std::weak_ptr<bool> alive = m_alive;
+        answer = co_await onError(engineError);
+        if (alive.expired())
+            co_return;
+    }
+    errorSid.reset();
+    if (!answer)
+        co_return;
+    const auto [isFinal, completed] = *answer;
+    if (completed)
+        _onPlayerCompleteDo();
+    if (isFinal && engineError) {
+        // a cached copy that made the engine fail is not played again
+        if (playingAudioSrc && playingAudioSrc->info->type == MySrcType_e::LocalCache)
+            deleteBadCache(playingAudioSrc->src, true);
+        if (playingVideoSrc && playingVideoSrc->info->type == MySrcType_e::LocalCache)
+            deleteBadCache(playingVideoSrc->src, false);
+    }
+}
+
+void WvnAudioPlayer_c::deleteBadCache(const QString &path, bool audio)
+{
+    if (!ports.src || !ports.src->audioCache().isDeletable(path)) {
+        audioStoreLogger().severe(MyLogItem(audio ? QStringLiteral("音乐缓存删除失败") : QStringLiteral("视频缓存删除失败"),
+                                            {QStringLiteral("not a file of the cache"), path}));
+        return;
+    }
+    auto deleting = MyFiles::deleteTree(path, audioStoreLogger());
+    Q_UNUSED(deleting); // not awaited
+    audioStoreLogger().warning(MyLogItem(audio ? QStringLiteral("删除音乐缓存") : QStringLiteral("删除视频缓存"), {path}));
 }
 
 void WvnAudioPlayer_c::_onPlayerCompleteDo()
@@ -13,10 +70,48 @@ void WvnAudioPlayer_c::_onPlayerCompleteDo()
         onComplete();
 }
 
-void WvnAudioPlayer_c::_tryCacheSource()
+std::optional<qint64> WvnAudioPlayer_c::playingSrcHash(bool audio) const
 {
+    if (audio)
+        return playingAudioSrc ? std::optional<qint64>(playingAudioSrc->hashCode()) : std::nullopt;
+    return playingVideoSrc ? std::optional<qint64>(playingVideoSrc->hashCode()) : std::nullopt;
 }
 
+void WvnAudioPlayer_c::_tryCacheSource()
+{
+    if (!ports.src)
+        return;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+        ports.src->getCacheConfig().allowCacheSongDurationLimit);
+    if (duration() > limit.count())
+        return; // the jobs stay pending
+    if (audioLockCache)
+        armCacheJob(*std::exchange(audioLockCache, std::nullopt), true);
+    if (videoLockCache)
+        armCacheJob(*std::exchange(videoLockCache, std::nullopt), false);
+}
+
+void WvnAudioPlayer_c::armCacheJob(WvnMediaSrcLockCache_c job, bool audio)
+{
+    m_cacheTimers.remove_if([](const std::unique_ptr<ClockTimer> &t) { return !t->isActive(); });
+    ClockTimer *timer = m_cacheTimers.emplace_back(std::make_unique<ClockTimer>()).get();
+    const std::optional<qint64> armedFor = playingSrcHash(audio);
+    timer->start(5000, [this, timer, job, audio, armedFor] {
+        // another source opened meanwhile: this stream is not copied
+        if (playingSrcHash(audio) != armedFor)
+            return;
+        const qint64 waitMs = (duration() / 1000) / 20 * 1000;
+        timer->start(waitMs, [this, job] {
+            if (!ports.src)
+                return;
+            auto copying = ports.src->audioCache().putSrcToDirFile(job, job.key, job.fileName);
+            Q_UNUSED(copying); // runs alongside playback
+        });
+    });
+}
+
+// The waveform picture belongs to the waveform plug-in's work; until it exists the
+// player requests none.
 QCoro::Task<> WvnAudioPlayer_c::_tryGetAudioWave()
 {
     co_return;

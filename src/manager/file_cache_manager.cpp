@@ -6,6 +6,7 @@
 #include "quillon/util/hash.h"
 #include "quillon/util/logger.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <vector>
@@ -18,7 +19,9 @@ const MyLogger &cacheLog()
     return l;
 }
 
-bool isNetworkKind(MySrcType_e type)
+} // namespace
+
+bool WvnFileCacheManager_c::isNetworkKind(MySrcType_e type)
 {
     switch (type) {
     case MySrcType_e::Bili:
@@ -34,6 +37,8 @@ bool isNetworkKind(MySrcType_e type)
         return false;
     }
 }
+
+namespace {
 
 template<class Info> MySrcPlain_c plainOf(const MySrc_c<Info> &source)
 {
@@ -100,7 +105,7 @@ QCoro::Task<> WvnFileCacheManager_c::dropRecord(qint64 id, QString why, QString 
     co_await removed;
 }
 
-QCoro::Task<std::optional<QStringList>> WvnFileCacheManager_c::getCacheFilelist(qint64 id)
+QCoro::Task<std::optional<WvnFileCacheManager_c::CacheEntry>> WvnFileCacheManager_c::getCacheEntry(qint64 id)
 {
     if (!WvnDataBase::isOpen())
         co_return std::nullopt;
@@ -133,22 +138,40 @@ QCoro::Task<std::optional<QStringList>> WvnFileCacheManager_c::getCacheFilelist(
         if (!fi.isFile())
             co_return std::nullopt;
         startAddUse(id, source);
-        co_return QStringList{fi.absoluteFilePath()};
+        co_return CacheEntry{QStringList{fi.absoluteFilePath()}, true};
     }
     default:
         co_return std::nullopt;
     }
     startAddUse(id, source);
     auto listing = MyFiles::listFilesAsync(folder);
-    co_return co_await listing;
+    QStringList files = co_await listing;
+    files.removeIf([](const QString &f) { return MyFiles::getFileName(f).startsWith(u'.'); });
+    co_return CacheEntry{files, false};
+}
+
+QCoro::Task<std::optional<QStringList>> WvnFileCacheManager_c::getCacheFilelist(qint64 id)
+{
+    auto lookup = getCacheEntry(id);
+    const auto entry = co_await lookup;
+    if (!entry)
+        co_return std::nullopt;
+    co_return entry->files;
+}
+
+std::optional<QString> WvnFileCacheManager_c::cacheFileOf(qint64 id, const MySrcPlain_c &source, const QString &name) const
+{
+    if (!isNetworkKind(source.info->type))
+        return std::nullopt;
+    return getEntryDirPath(id) + u'/' + MyFiles::safeFileName(name);
 }
 
 std::optional<QString> WvnFileCacheManager_c::getToCacheDirFile(qint64 id, const MySrcPlain_c &source, const QString &name)
 {
-    if (!isNetworkKind(source.info->type))
-        return std::nullopt;
-    startAddUse(id, MySrcPlain_c(QString::number(id), MySrcInfo_c(MySrcType_e::LocalCacheId)));
-    return getEntryDirPath(id) + u'/' + MyFiles::safeFileName(name);
+    auto target = cacheFileOf(id, source, name);
+    if (target)
+        startAddUse(id, MySrcPlain_c(QString::number(id), MySrcInfo_c(MySrcType_e::LocalCacheId)));
+    return target;
 }
 
 QCoro::Task<std::optional<QString>> WvnFileCacheManager_c::putSrcToDirFile(
@@ -181,11 +204,19 @@ QCoro::Task<std::optional<QString>> WvnFileCacheManager_c::putSrcToDirFile(
     default:
         break;
     }
-    const auto target = getToCacheDirFile(id, *source, name);
+    const auto target = cacheFileOf(id, *source, name);
     if (!target || !m_download)
         co_return std::nullopt;
     auto fetch = m_download(*source, *target, std::move(onReceiveProgress));
-    co_return co_await fetch;
+    const std::optional<QString> written = co_await fetch;
+    if (!written) {
+        // nothing of a failed fetch stays: an entry folder it made and left empty goes too
+        QDir().rmdir(getEntryDirPath(id));
+        co_return std::nullopt;
+    }
+    auto use = addUse(id, MySrcPlain_c(QString::number(id), MySrcInfo_c(MySrcType_e::LocalCacheId)));
+    co_await use;
+    co_return written;
 }
 
 QCoro::Task<qint64> WvnFileCacheManager_c::getSize() const

@@ -44,6 +44,9 @@ public:
     const qint64 flag;
     const QString dirName;
 
+    // The kinds fetched over the network, which alone are copied into the cache.
+    static bool isNetworkKind(MySrcType_e type);
+
     // The entry id of an audio source key (SongEntity_c::audioSrcToKey): stable, non-negative.
     static qint64 idOfKey(const QString &audioSrcKey);
 
@@ -59,12 +62,22 @@ public:
 
     // Records one use of the entry, pointing it at the source that holds the copy.
     QCoro::Task<bool> addUse(qint64 id, MySrcPlain_c source);
-    // The files that hold the entry, in listing order; none without a usable record.
+    // The files that hold an entry: those of its folder by name, or the one file the
+    // record points at (a finished download, say).
+    struct CacheEntry {
+        QStringList files;
+        bool singleFile = false;
+    };
+    // The entry of an id; none without a usable record. Files being written (their
+    // names start with ".") are no part of an entry.
+    QCoro::Task<std::optional<CacheEntry>> getCacheEntry(qint64 id);
+    // The files of getCacheEntry alone.
     QCoro::Task<std::optional<QStringList>> getCacheFilelist(qint64 id);
     // The file a download of a network source into the entry is to write; none for
     // other kinds. Records the use without waiting.
     std::optional<QString> getToCacheDirFile(qint64 id, const MySrcPlain_c &source, const QString &name);
-    // The cached file of a stream, fetched into the entry when missing.
+    // The cached file of a stream, fetched into the entry when missing. The use is
+    // recorded once the fetch has succeeded; a failed fetch leaves no entry behind.
     QCoro::Task<std::optional<QString>> putSrcToDirFile(
         WvnMediaSrcLockCache_c job, qint64 id, QString name, ProgressFn onReceiveProgress = {});
 
@@ -74,11 +87,13 @@ public:
     // Deletes the entries last used before the cut-off (ms since the epoch).
     QCoro::Task<> subCache(qint64 cutOffMs);
 
-private:
-    // The existing, canonical-checked target of a deletion; none when it is not inside the cache base.
+    // True when an existing path, links resolved, lies inside the cache base: only such a path is ever deleted.
     bool isDeletable(const QString &path) const;
+
+private:
     QCoro::Task<> dropRecord(qint64 id, QString why, QString data);
     void startAddUse(qint64 id, const MySrcPlain_c &source);
+    std::optional<QString> cacheFileOf(qint64 id, const MySrcPlain_c &source, const QString &name) const;
 
     BasePathFn m_cacheBase;
     DownloadFn m_download;

@@ -211,6 +211,8 @@ void MpvEngine::start()
         return;
     }
     mpv_set_option_string(m_handle, "vid", "no");
+    // the youtube-dl hook delays every failing URL by seconds and opens nothing the player plays
+    mpv_set_option_string(m_handle, "ytdl", "no");
     for (const auto &[name, value] : startOptionsRef())
         mpv_set_option_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData());
     if (const int rc = mpv_initialize(m_handle); rc < 0) {
@@ -631,8 +633,8 @@ void MpvEngine::handleHook(mpv_event *event)
     const auto *hook = static_cast<mpv_event_hook *>(event->data);
     if (qstrcmp(hook->name, "on_load") == 0) {
         QList<QByteArray> fields;
-        for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
-            fields.append((it.key() + QStringLiteral(": ") + it.value()).toUtf8());
+        for (const auto &[name, value] : m_headers.list())
+            fields.append((name + QStringLiteral(": ") + value).toUtf8());
         std::vector<mpv_node> values(size_t(fields.size()));
         for (qsizetype i = 0; i < fields.size(); ++i) {
             values[size_t(i)].format = MPV_FORMAT_STRING;

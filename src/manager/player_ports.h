@@ -1,12 +1,23 @@
 #pragma once
 
+#include "entity/playlist_entity.h"
+#include "entity/song_entity.h"
+#include "entity/song_src_cache_value.h"
+#include "manager/cache_config.h"
 #include "manager/playback_settings.h"
 
 #include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <utility>
+
+class WvnFileCacheManager_c;
+
+// A three-way setting; the playlist store holds only Auto or Disable for the switch on failure.
+enum class MyAbilityState_e { Auto, Enable, Disable };
 
 // What the player asks of the stores and views above it. Each of them installs its
 // part into the player's ports when it starts; a port left empty means that part of
@@ -15,8 +26,20 @@
 // The playlist store: the current song and the play queue.
 class IPlayerPlaylistPort {
 public:
+    using Resolved = std::pair<std::optional<SongSrcCacheValue_c>, bool>; // (value, success)
+
     virtual ~IPlayerPlaylistPort() = default;
     virtual std::optional<qint64> currentSongSid() const = 0;
+    // The current song itself: a new object whenever another song becomes current.
+    virtual std::shared_ptr<const SongEntity_c> currentSong() const = 0;
+    virtual std::optional<PlaylistEntity_c> currentPlaylist() const = 0;
+    // The play URLs of a network source; (none, true) for kinds that need none.
+    virtual QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) = 0;
+    virtual MyAbilityState_e switchNextWhenPlayFaild() const = 0;
+    // Counts a success or a failure of the song's source list.
+    virtual void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) = 0;
+    // Reports a finished listen to the service (throttled there); true when posted.
+    virtual QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) = 0;
     // The run's play queue came from files handed over at start-up.
     virtual bool hasInitIntent() const = 0;
     // The song-list auto-scroll setting is not None.
@@ -45,11 +68,23 @@ public:
     virtual void notifyPlayPosition(qint64 ms) = 0;
 };
 
+// The media item the taskbar and the system's media controls show.
+struct WvnMediaItem_c {
+    QString id = QStringLiteral("wavenest");
+    QString title;
+    QString artist;
+    std::optional<qint64> duration; // ms
+    QString coverUri;
+    MyHeaders coverHeaders;
+    bool playable = true;
+};
+
 // The taskbar integration.
 class IPlayerTaskbarPort {
 public:
     virtual ~IPlayerTaskbarPort() = default;
     virtual void cUpdateState() = 0;
+    virtual void cUpdateMediaItem(WvnMediaItem_c item) = 0;
     // Replaces the duration of the current media item, when there is one.
     virtual void updateMediaItemDuration(qint64 ms) = 0;
 };
@@ -64,6 +99,20 @@ public:
     virtual QCoro::Task<> initCurrent() = 0;
     // Refreshes the views of the audio information ("audioInfo").
     virtual void updateAudioInfo() = 0;
+    // Video-site videos play as MV; video support is on; WebDAV songs play once downloaded.
+    virtual bool isEnableAutoBiliMV() const = 0;
+    virtual bool isEnableMv() const = 0;
+    virtual bool isPlayAfterLoadComplete() const = 0;
+};
+
+// The source store: the audio cache and the cache settings.
+class IPlayerSrcPort {
+public:
+    virtual ~IPlayerSrcPort() = default;
+    virtual WvnFileCacheManager_c &audioCache() = 0;
+    virtual const MyCacheConfig_c &getCacheConfig() const = 0;
+    // The packaged default cover, as a file.
+    virtual QString defaultCoverPath() const = 0;
 };
 
 struct WvnPlayerPorts {
@@ -72,4 +121,5 @@ struct WvnPlayerPorts {
     IPlayerLyricPort *lyric = nullptr;
     IPlayerPluginPort *plugin = nullptr;
     IPlayerTaskbarPort *taskbar = nullptr;
+    IPlayerSrcPort *src = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "database/manager/database.h"
 #include "database/parse.h"
+#include "manager/audio_src_addressing.h"
 #include "store/src_store.h"
 
 #include <QDir>
@@ -77,6 +78,10 @@ void AudioStore::onInit()
         }
     });
     connect(player, &WvnAudioPlayer_c::srcTypeChanged, this, [this] { srcTypeWorker->notify(player->srcType()); });
+    // the source store is made before this one
+    if (!player->ports.src)
+        player->ports.src = SrcStore::to();
+    WvnAudioSrcAddressing_c::install();
     initAudioFocusEvent();
     installPlayerCallbacks();
 }

@@ -5,6 +5,7 @@
 #include "quillon/store/store.h"
 #include "quillon/util/src_image.h"
 #include "store/audio_settings.h"
+#include "store/barrage_port.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -88,6 +89,8 @@ public:
     int mpvAudioSamplerate = 0;
     bool mpvAudioPitchCorrection = true;
     std::function<void()> onSongCompleted;
+    // The desktop lyric process; none while it does not exist.
+    IBarragePort *barrage = nullptr;
 
     WvnAudioPlayer_c *playerObject() const { return player; }
     MyIconShowType_e iconShowType() const { return m_iconShowType; }
@@ -147,6 +150,17 @@ public:
     // --- what the player asks of its store
     MyVolumeFadeType_e volumeFade() const override { return volumeFadeType; }
     MyAudioGainSendBehavior_e audioGainSendBehavior() const override { return audioGainSendBehavior_; }
+    bool isEnableAutoBiliMV() const override { return enableAutoBiliMV; }
+    bool isEnableMv() const override { return enableMv; }
+    bool isPlayAfterLoadComplete() const override { return doPlayAfterLoadComplete; }
+
+    // --- the player's five callbacks
+    // (final, completed): final gives the media up, completed counts it as ended.
+    QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> onPlayerError(bool engineError);
+    void onPlayerComplete();
+    void onPlayerPlaying();
+    void onPlayerPause();
+    void onPlayerResolved();
 
 signals:
     void iconShowTypeChanged();

@@ -127,6 +127,9 @@ void SrcStore::buildInstance()
         WvnFileCacheManager_c::audioFlag, WvnFileCacheManager_c::audioDirName, base);
     m_caches[1] = std::make_unique<WvnFileCacheManager_c>(
         WvnFileCacheManager_c::imageFlag, WvnFileCacheManager_c::imageDirName, base);
+    m_caches[0]->setDownloader([](MySrcPlain_c source, QString target, WvnFileCacheManager_c::ProgressFn progress) {
+        return downAudioSrcToFile(std::move(source), std::move(target), std::move(progress));
+    });
 }
 
 QCoro::Task<> SrcStore::onInit()

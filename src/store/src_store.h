@@ -3,6 +3,7 @@
 #include "entity/song_audio_src_info.h"
 #include "manager/cache_config.h"
 #include "manager/file_cache_manager.h"
+#include "manager/player_ports.h"
 #include "quillon/store/store.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ class DownloadSrcController;
 // The store of files and sources: the application's folders and every path under
 // them, the cache and download settings, the clean at exit, the two keyed file
 // caches, the download queue, and the small file helpers the rest of the program uses.
-class SrcStore : public MyStore {
+class SrcStore : public MyStore, public IPlayerSrcPort {
     Q_OBJECT
 public:
     static constexpr qint64 rowCacheConfig = 1220000;
@@ -39,7 +40,7 @@ public:
 
     // audio and video first, images second
     WvnFileCacheManager_c &fileCacheManager(int index) { return *m_caches.at(size_t(index)); }
-    WvnFileCacheManager_c &audioCache() { return fileCacheManager(0); }
+    WvnFileCacheManager_c &audioCache() override { return fileCacheManager(0); }
     WvnFileCacheManager_c &imageCache() { return fileCacheManager(1); }
 
     void buildInstance();
@@ -61,6 +62,20 @@ public:
 
     // Made on the first call, the same one afterwards.
     DownloadSrcController *getDownloadController();
+
+    using ProgressFn = WvnFileCacheManager_c::ProgressFn;
+    // Fetches a network source into a file over its kind's protocol: the file, or none.
+    // The file appears only once the whole of a 200 reply is in; a failure leaves
+    // nothing behind and an older file of that name untouched.
+    static QCoro::Task<std::optional<QString>> downAudioSrcToFile(MySrcPlain_c source, QString target,
+                                                                  ProgressFn onReceiveProgress = {});
+    // The song download: a local or cached copy is copied, else the resolved source fetched.
+    QCoro::Task<std::optional<QString>> saveAudioSrcToFile(SongAudioSrc_c source, QString target,
+                                                           ProgressFn onReceiveProgress = {});
+
+    // --- what the player asks of this store
+    const MyCacheConfig_c &getCacheConfig() const override { return cacheConfig; }
+    QString defaultCoverPath() const override { return getAssetInDataDirFilePath(); }
 
     // Folders.
     static QString getPrivateDirectory();

@@ -34,7 +34,7 @@ public:
     }
     QCoro::Task<std::optional<QString>> redirectProbe(QString url, MyHeaders headers) override
     {
-        asked << u"probe "_qs + url + u' ' + headers.value(u"User-Agent"_qs);
+        asked << u"probe "_qs + url + u' ' + headers.value(u"User-Agent"_qs).value_or(QString());
         if (url.contains(u"noredirect"_qs))
             co_return std::nullopt;
         co_return url + u"/final"_qs;
@@ -324,7 +324,7 @@ void SongAudioSrcInfoTest::pathAndHeaders()
     QCOMPARE(result.first.value_or(u"-"_qs), path);
     QString got = u"-"_qs;
     if (result.second && !result.second->isEmpty())
-        got = result.second->firstKey() + u'=' + result.second->first();
+        got = result.second->list().first().first + u'=' + result.second->list().first().second;
     QCOMPARE(got, header);
     if (src.info->type == MySrcType_e::BaiduPan && !text.isEmpty())
         QVERIFY(net.asked.contains(u"probe "_qs + text + u" pan.baidu.com"_qs));

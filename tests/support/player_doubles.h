@@ -5,6 +5,7 @@
 #include "manager/player_ports.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -17,10 +18,16 @@
 struct FakeAudioStorePort : IPlayerAudioStorePort {
     MyVolumeFadeType_e fade = MyVolumeFadeType_e::Never;
     MyAudioGainSendBehavior_e behavior = MyAudioGainSendBehavior_e::SendAndCheck;
+    bool autoBiliMV = false;
+    bool mv = true;
+    bool playAfterLoadComplete = false;
     int initCurrentCalls = 0;
     int audioInfoUpdates = 0;
     MyVolumeFadeType_e volumeFade() const override { return fade; }
     MyAudioGainSendBehavior_e audioGainSendBehavior() const override { return behavior; }
+    bool isEnableAutoBiliMV() const override { return autoBiliMV; }
+    bool isEnableMv() const override { return mv; }
+    bool isPlayAfterLoadComplete() const override { return playAfterLoadComplete; }
     QCoro::Task<> initCurrent() override
     {
         ++initCurrentCalls;
@@ -31,11 +38,37 @@ struct FakeAudioStorePort : IPlayerAudioStorePort {
 
 struct FakePlaylistPort : IPlayerPlaylistPort {
     std::optional<qint64> sid = 7;
+    std::shared_ptr<const SongEntity_c> song;
+    std::optional<PlaylistEntity_c> playlist;
+    MyAbilityState_e switchOnFailure = MyAbilityState_e::Auto;
     bool initIntent = false;
     bool autoScroll = false;
     QList<qint64> scrollSeconds;
     QList<bool> nextSongMoves;
-    std::optional<qint64> currentSongSid() const override { return sid; }
+    QList<QPair<int, int>> availability; // (succNum, faildNum) per call
+    QStringList listenReports;
+    QStringList resolvedTexts;          // sources handed to mediaSrcToUrl
+    QHash<QString, Resolved> resolutions; // by source text; others need no resolution
+    std::optional<qint64> currentSongSid() const override { return song ? std::optional<qint64>(song->sid) : sid; }
+    std::shared_ptr<const SongEntity_c> currentSong() const override { return song; }
+    std::optional<PlaylistEntity_c> currentPlaylist() const override { return playlist; }
+    QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override
+    {
+        resolvedTexts << source.src;
+        if (resolutions.contains(source.src))
+            co_return resolutions.value(source.src);
+        co_return Resolved{std::nullopt, source.info->type != MySrcType_e::Disable};
+    }
+    MyAbilityState_e switchNextWhenPlayFaild() const override { return switchOnFailure; }
+    void songSrcAvailableShiftItemNum(const SongEntity_c &, int succNum, int faildNum) override
+    {
+        availability << qMakePair(succNum, faildNum);
+    }
+    QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c, QString srcText) override
+    {
+        listenReports << srcText;
+        co_return true;
+    }
     bool hasInitIntent() const override { return initIntent; }
     bool isSonglistAutoScroll() const override { return autoScroll; }
     void songlistScrollPostion_addTime(qint64 seconds) override { scrollSeconds << seconds; }
@@ -59,7 +92,9 @@ struct FakePluginPort : IPlayerPluginPort {
 struct FakeTaskbarPort : IPlayerTaskbarPort {
     int stateUpdates = 0;
     QList<qint64> durations;
+    QList<WvnMediaItem_c> items;
     void cUpdateState() override { ++stateUpdates; }
+    void cUpdateMediaItem(WvnMediaItem_c item) override { items << item; }
     void updateMediaItemDuration(qint64 ms) override { durations << ms; }
 };
 
