@@ -2,7 +2,9 @@
 // Test doubles of the stores above the player, and the audio fixtures its tests play.
 
 #include "database/manager/database.h"
+#include "manager/audio_player.h"
 #include "manager/player_ports.h"
+#include "store/barrage_port.h"
 
 #include <QDir>
 #include <QHash>
@@ -73,6 +75,44 @@ struct FakePlaylistPort : IPlayerPlaylistPort {
     bool isSonglistAutoScroll() const override { return autoScroll; }
     void songlistScrollPostion_addTime(qint64 seconds) override { scrollSeconds << seconds; }
     void notifyMustToNextSong(bool leaveRepeated) override { nextSongMoves << leaveRepeated; }
+};
+
+// A play queue over a list of songs: a song is made current and opened as the playlist
+// store does it, and each notified move opens the next one (with wrap-around).
+struct QueuePlaylistPort : FakePlaylistPort {
+    WvnAudioPlayer_c *player = nullptr;
+    QList<SongEntity_c> songs;
+    int index = -1;
+    bool follow = true; // a notified move opens the next song
+    MyAudioQuality_e quality = MyAudioQuality_e::HQ;
+
+    QCoro::Task<bool> playAt(int i)
+    {
+        index = i;
+        song = std::make_shared<const SongEntity_c>(songs.at(i));
+        const auto current = song;
+        auto opening = player->resetSource(current->sid, current->audio, {}, current->artist, std::nullopt,
+                                           current->name, quality);
+        const bool opened = co_await opening;
+        if (opened)
+            player->doPlay();
+        co_return opened;
+    }
+    void notifyMustToNextSong(bool leaveRepeated) override
+    {
+        FakePlaylistPort::notifyMustToNextSong(leaveRepeated);
+        if (follow && !songs.isEmpty()) {
+            auto moving = playAt((index + 1) % int(songs.size()));
+            Q_UNUSED(moving);
+        }
+    }
+};
+
+struct RecordingBarrage : IBarragePort {
+    QList<BarrageMsg_c> sent;
+    int appendInfos = 0;
+    void outData(BarrageMsg_c message, bool) override { sent << message; }
+    void sendDesktopAppendInfo() override { ++appendInfos; }
 };
 
 struct FakeLyricPort : IPlayerLyricPort {

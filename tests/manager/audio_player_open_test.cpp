@@ -1,0 +1,488 @@
+// test-label: e2e
+// test-timeout: 240
+#include "database/sql/file_cache.h"
+#include "database/sql/local_song.h"
+#include "database/sql/song_hash.h"
+#include "entity/src_image_extend.h"
+#include "fakes/fake_service.h"
+#include "manager/audio_src_addressing.h"
+#include "manager/mpv_engine.h"
+#include "manager/net_manager.h"
+#include "quillon/util/url.h"
+#include "store/src_store.h"
+#include "support/file_fixture.h"
+#include "support/player_doubles.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+template<class T> T wait(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+inline void wait(QCoro::Task<> &&task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+SongAudioSrc_c audio(MySrcType_e kind, const QString &text)
+{
+    return SongAudioSrc_c(text, SongAudioSrcInfo_c(kind));
+}
+
+// Nothing listens there: a network source that is never reached.
+const QString kNowhere = QStringLiteral("http://127.0.0.1:9/");
+
+QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> answerWith(WvnAudioPlayer_c::ErrorAnswer answer)
+{
+    co_return answer;
+}
+
+// The WebDAV connection of the tests: no credentials, its files on the fake service.
+struct FakeWebdavClients : IWebdavClientsPort {
+    QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c, bool) override { co_return Client{}; }
+};
+
+// A player over the real engine, its source port the real source store, the others test doubles.
+struct Rig {
+    SrcStore src;
+    WvnAudioPlayer_c player;
+    FakeAudioStorePort store;
+    QueuePlaylistPort playlist;
+    FakeTaskbarPort taskbar;
+    Rig()
+    {
+        player.ports = {&store, &playlist, nullptr, nullptr, &taskbar, &src};
+        playlist.player = &player;
+        playlist.follow = false;
+    }
+    ~Rig() { wait(player.dispose()); }
+    bool open(const QList<SongAudioSrc_c> &sources, qint64 sid = 1)
+    {
+        playlist.songs = {SongEntity_c(sid, QStringLiteral("晴天"), QStringLiteral("周杰伦"), std::nullopt, {}, sources)};
+        return wait(playlist.playAt(0));
+    }
+    QString playingPath() const { return player.playingAudioSrc ? player.playingAudioSrc->src : QString(); }
+    MySrcType_e playingKind() const { return player.playingAudioSrc->info->type; }
+    QString entry(const SongAudioSrc_c &source) { return src.audioCache().getEntryDirPath(WvnAudioPlayer_c::srcKeyOf(source)); }
+};
+
+} // namespace
+
+class AudioPlayerOpenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void sourcesTriedInOrder();
+    void localCopyBeforeNetwork_data();
+    void localCopyBeforeNetwork();
+    void networkSourcesSendTheirHeaders_data();
+    void networkSourcesSendTheirHeaders();
+    void tokensStayOutOfLogs();
+    void cacheJobs_data();
+    void cacheJobs();
+    void streamCopiedIntoCacheThenPlayedFromIt();
+    void switchBeforeDelayCachesNothing();
+    void webdav_data();
+    void webdav();
+    void errorAnswerDrivesThePlayer_data();
+    void errorAnswerDrivesThePlayer();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_wav;
+    QByteArray m_wavBytes;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeService> m_fake;
+    FakeWebdavClients m_webdav;
+};
+
+void AudioPlayerOpenTest::initTestCase()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "yes"}});
+    QVERIFY(wait(WvnDataBase::initDataBase()));
+    m_wav = makeSineWav(m_dir.path(), "three.wav", 3);
+    m_wavBytes = readTestFile(m_wav);
+    WvnAudioSrcAddressing_c::install();
+    WvnNetManager_c::setWebdavClientsPort(&m_webdav);
+}
+
+void AudioPlayerOpenTest::init()
+{
+    QVERIFY(wait(WvnDataBase::clearDataBase()));
+    m_clock = std::make_unique<ManualClock>();
+    m_fake = std::make_unique<FakeService>();
+    const QString base = m_fake->baseUrl();
+    MySrcImageExtend_c::setWebdavClientBase([base](WebdavSrc_c) -> QCoro::Task<std::optional<QString>> {
+        co_return base;
+    });
+}
+
+void AudioPlayerOpenTest::cleanup()
+{
+    MySrcImageExtend_c::setWebdavClientBase({});
+    QDir(MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::audioDirName)).removeRecursively();
+    m_fake.reset();
+    m_clock.reset();
+}
+
+void AudioPlayerOpenTest::cleanupTestCase()
+{
+    WvnNetManager_c::setWebdavClientsPort(nullptr);
+    SongAudioSrcInfo_c::setAddressing(nullptr);
+    WvnDataBase::closeForTests();
+}
+
+void AudioPlayerOpenTest::sourcesTriedInOrder()
+{
+    Rig r;
+    const QString missing = m_dir.filePath("gone.wav");
+    QVERIFY(r.open({audio(MySrcType_e::Local, missing), audio(MySrcType_e::Local, m_wav)}));
+    QCOMPARE(r.player.audioSrcIndex, 1);
+    QCOMPARE(r.playingPath(), m_wav);
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    QCOMPARE(r.taskbar.items.size(), 1);
+    QCOMPARE(r.taskbar.items.first().title, QStringLiteral("晴天"));
+
+    // none opens: the opening gives up and the error handling starts
+    int errors = 0;
+    r.player.onError = [&](bool engineError) {
+        ++errors;
+        return answerWith(engineError ? WvnAudioPlayer_c::ErrorAnswer(std::pair{true, true}) : std::nullopt);
+    };
+    QVERIFY(!r.open({audio(MySrcType_e::Disable, m_wav), audio(MySrcType_e::Local, missing)}, 2));
+    QCOMPARE(r.player.audioSrcIndex, 1);
+    QVERIFY(!r.player.isLoading());
+    m_clock->advance(100);
+    QCOMPARE(errors, 1);
+}
+
+void AudioPlayerOpenTest::localCopyBeforeNetwork_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<QStringList>("digestRows"); // files of song-digest rows matching md5, in order
+    QTest::addColumn<QString>("localSong");      // file name of a local song
+    QTest::addColumn<QStringList>("entryFiles"); // files in the source's cache entry
+    QTest::addColumn<QString>("download");       // a finished download the source's key points at
+    QTest::addColumn<QString>("expected");       // file name played; "" for the source itself
+    QTest::addColumn<int>("expectedKind");
+    using K = MySrcType_e;
+    const QString md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString sha1 = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const QString link = kNowhere + QStringLiteral("%E6%99%B4%E5%A4%A9.wav");
+    QTest::newRow("digest rows: the later one wins") << int(K::UrlLink) << link << md5 << QStringList{"a.wav", "b.wav"}
+                                                   << "" << QStringList() << "" << "b.wav" << int(K::Local);
+    QTest::newRow("music-cloud id split into digests") << int(K::MyId) << md5 + "_" + sha1 << "" << QStringList{"a.wav"}
+                                                       << "" << QStringList() << "" << "a.wav" << int(K::Local);
+    QTest::newRow("a local song of the same file name") << int(K::UrlLink) << kNowhere + "晴天.wav" << "" << QStringList()
+                                                        << "晴天.wav" << QStringList() << "" << "晴天.wav" << int(K::Local);
+    QTest::newRow("cache entry: the last name of two qualities") << int(K::UrlLink) << link << "" << QStringList() << ""
+                                                                 << QStringList{"audio_sq", "audio_hq", "video_upper"}
+                                                                 << "" << "audio_sq" << int(K::LocalCache);
+    QTest::newRow("a finished download") << int(K::UrlLink) << link << "" << QStringList() << "" << QStringList()
+                                         << "晴天 - 周杰伦.wav" << "晴天 - 周杰伦.wav" << int(K::LocalCache);
+    QTest::newRow("a file still being written is no copy") << int(K::UrlLink) << link << "" << QStringList() << ""
+                                                           << QStringList{".audio_hq.1-2.part"} << "" << ""
+                                                           << int(K::UrlLink);
+}
+
+void AudioPlayerOpenTest::localCopyBeforeNetwork()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, md5);
+    QFETCH(QStringList, digestRows);
+    QFETCH(QString, localSong);
+    QFETCH(QStringList, entryFiles);
+    QFETCH(QString, download);
+    QFETCH(QString, expected);
+    QFETCH(int, expectedKind);
+
+    Rig r;
+    SongAudioSrc_c source = audio(MySrcType_e(kind), text);
+    if (!md5.isEmpty())
+        source.info->hash_md5 = md5;
+    QTemporaryDir files;
+    const auto copy = [&](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(QFile::copy(m_wav, path));
+    };
+    for (const QString &name : digestRows) {
+        copy(files.filePath(name));
+        const QString digest = md5.isEmpty() ? text.section(u'_', 0, 0) : md5;
+        QVERIFY(wait(WvnDataBase::songHash().sets(
+            {SongHashEntityDB::fromCreate(3000, digest, {}, {}, files.filePath(name), m_wavBytes.size())})));
+    }
+    if (!localSong.isEmpty()) {
+        copy(files.filePath(localSong));
+        LocalSongEntityDB row;
+        row.id = 5;
+        const SongEntity_c song(5, "晴天", "周杰伦", std::nullopt, {}, {audio(MySrcType_e::Local, files.filePath(localSong))});
+        row.updateData(song, 3000, localSong, m_wavBytes.size());
+        QVERIFY(wait(WvnDataBase::localSong().sets({row})));
+    }
+    const qint64 key = WvnAudioPlayer_c::srcKeyOf(source);
+    if (!entryFiles.isEmpty()) {
+        for (const QString &name : entryFiles)
+            copy(r.entry(source) + name);
+        QVERIFY(wait(r.src.audioCache().addUse(key, MySrcPlain_c(QString::number(key), MySrcInfo_c(MySrcType_e::LocalCacheId)))));
+    }
+    if (!download.isEmpty()) {
+        copy(files.filePath(download));
+        QVERIFY(wait(r.src.audioCache().addUse(key, MySrcPlain_c(files.filePath(download), MySrcInfo_c(MySrcType_e::Local)))));
+    }
+
+    const bool opened = r.open({source});
+    if (expected.isEmpty()) {
+        // the network is asked: the source opens as it is, or fails when it names no URL
+        QCOMPARE(opened, kind != int(MySrcType_e::MyId));
+        if (opened)
+            QCOMPARE(r.playingPath(), text);
+        return;
+    }
+    QVERIFY(opened);
+    QCOMPARE(QFileInfo(r.playingPath()).fileName(), expected);
+    QCOMPARE(int(r.playingKind()), expectedKind);
+    QCOMPARE(r.playlist.resolvedTexts, QStringList{r.playingPath()}); // resolution sees the copy
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    QCOMPARE(r.player.cacheLength(), 1.0);
+    QVERIFY(!r.player.audioLockCache); // a local copy is never copied again
+}
+
+void AudioPlayerOpenTest::networkSourcesSendTheirHeaders_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");   // the source's path on the fake
+    QTest::addColumn<QString>("header"); // a header the stream request carries
+    QTest::addColumn<QString>("value");  // its value; "" for a header that must be absent
+    using K = MySrcType_e;
+    QTest::newRow("link: none of its own") << int(K::UrlLink) << "/song.wav" << "Referer" << "";
+    QTest::newRow("service media") << int(K::MyLink) << "/song.wav" << "Referer" << MyUrl_e::myWebOrigin + "/";
+    QTest::newRow("video site") << int(K::Bili) << "/song.wav" << "Referer" << "https://www.bilibili.com/";
+    QTest::newRow("drive link through its redirect") << int(K::BaiduPan) << "/pan?fsid=1&access_token=SECRET"
+                                                     << "User-Agent" << "pan.baidu.com";
+}
+
+void AudioPlayerOpenTest::networkSourcesSendTheirHeaders()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(QString, header);
+    QFETCH(QString, value);
+    m_fake->on("/song.wav", FakeReply::bytes(m_wavBytes, "audio/wav"));
+    m_fake->on("/pan", FakeReply::redirect(m_fake->url("/song.wav")));
+    Rig r;
+    QVERIFY(r.open({audio(MySrcType_e(kind), m_fake->url(path))}));
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    const auto requests = m_fake->requestsTo("/song.wav");
+    QVERIFY(!requests.isEmpty());
+    const FakeRequest &media = requests.last(); // the engine's, after any probe of the address
+    QCOMPARE(QString::fromUtf8(media.header(header.toUtf8())), value);
+}
+
+// A drive's play URL carries its access token; no log record may show it.
+void AudioPlayerOpenTest::tokensStayOutOfLogs()
+{
+    LogCapture log;
+    Rig r;
+    r.player.onError = [](bool) { return answerWith(std::pair{true, false}); };
+    QVERIFY(r.open({audio(MySrcType_e::BaiduPan, m_fake->url("/missing?fsid=1&access_token=SECRET"))}));
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(MyLogLevel::SEVERE, QStringLiteral("音乐播放失败")) == 1, 10000);
+    m_clock->advance(100);
+    QVERIFY(!r.player.errorSid);
+    for (const MyLogRecord &rec : log.records)
+        QVERIFY2(!rec.message.contains(QStringLiteral("SECRET")), qPrintable(rec.message));
+}
+
+void AudioPlayerOpenTest::cacheJobs_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("cacheOn");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("audioJob"); // "" for none
+    QTest::addColumn<bool>("videoJob");
+    using K = MySrcType_e;
+    using Q = MyAudioQuality_e;
+    QTest::newRow("stream: named by the wanted quality") << int(K::UrlLink) << true << int(Q::HQ) << "audio_hq" << true;
+    QTest::newRow("stream, another quality") << int(K::MyCos) << true << int(Q::SQ) << "audio_sq" << true;
+    QTest::newRow("caching off") << int(K::UrlLink) << false << int(Q::HQ) << "" << false;
+    QTest::newRow("local file") << int(K::Local) << true << int(Q::HQ) << "" << true;
+}
+
+void AudioPlayerOpenTest::cacheJobs()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, cacheOn);
+    QFETCH(int, quality);
+    QFETCH(QString, audioJob);
+    QFETCH(bool, videoJob);
+    Rig r;
+    r.src.cacheConfig.doCacheNetworkMusic = cacheOn;
+    r.playlist.quality = MyAudioQuality_e(quality);
+    // an unreachable stream never reports its duration, so the jobs stay where the opening put them
+    const QString text = kind == int(MySrcType_e::Local) ? m_wav : kNowhere + QStringLiteral("a.mp3");
+    QVERIFY(r.open({audio(MySrcType_e(kind), text)}));
+    QCOMPARE(r.player.audioLockCache ? r.player.audioLockCache->fileName : QString(), audioJob);
+    QCOMPARE(bool(r.player.videoLockCache), videoJob);
+    if (audioJob.isEmpty())
+        return;
+    QCOMPARE(r.player.audioLockCache->key, WvnAudioPlayer_c::srcKeyOf(audio(MySrcType_e(kind), text)));
+    // a song longer than the limit keeps its job pending; a shorter duration arms it
+    wait(r.player._onUpdateDuration(20 * 60 * 1000));
+    QVERIFY(r.player.audioLockCache);
+    wait(r.player._onUpdateDuration(180 * 1000));
+    QVERIFY(!r.player.audioLockCache);
+}
+
+void AudioPlayerOpenTest::streamCopiedIntoCacheThenPlayedFromIt()
+{
+    m_fake->on("/song.wav", FakeReply::bytes(m_wavBytes, "audio/wav"));
+    Rig r;
+    const SongAudioSrc_c stream = audio(MySrcType_e::UrlLink, m_fake->url("/song.wav"));
+    const QString cached = r.entry(stream) + "audio_hq";
+    QVERIFY(r.open({stream}));
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    QVERIFY(!r.player.audioLockCache); // armed when the duration came
+    const int streamed = m_fake->count("/song.wav");
+
+    m_clock->advance(4999);
+    QCOMPARE(m_fake->count("/song.wav"), streamed);
+    m_clock->advance(1); // a 3 s song waits no further
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cached).isFile(), 10000);
+    QCOMPARE(readTestFile(cached), m_wavBytes);
+    QCOMPARE(QDir(r.entry(stream)).entryList(QDir::Files | QDir::Hidden), QStringList{"audio_hq"});
+    const qint64 key = WvnAudioPlayer_c::srcKeyOf(stream);
+    QTRY_COMPARE(wait(r.src.audioCache().getCacheFilelist(key)).value_or(QStringList()),
+                 QStringList{QFileInfo(cached).absoluteFilePath()});
+
+    // the next play reads the copy
+    const int fetched = m_fake->count("/song.wav");
+    QVERIFY(r.open({stream}));
+    QCOMPARE(r.playingKind(), MySrcType_e::LocalCache);
+    QCOMPARE(r.playingPath(), QFileInfo(cached).absoluteFilePath());
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    QCOMPARE(m_fake->count("/song.wav"), fetched);
+}
+
+void AudioPlayerOpenTest::switchBeforeDelayCachesNothing()
+{
+    m_fake->on("/song.wav", FakeReply::bytes(m_wavBytes, "audio/wav"));
+    Rig r;
+    const SongAudioSrc_c stream = audio(MySrcType_e::UrlLink, m_fake->url("/song.wav"));
+    QVERIFY(r.open({stream}));
+    QTRY_VERIFY_WITH_TIMEOUT(!r.player.audioLockCache, 10000); // armed
+    m_clock->advance(4000);
+    QVERIFY(r.open({audio(MySrcType_e::Local, m_wav)}, 2));
+    const int requests = m_fake->count("/song.wav");
+    m_clock->advance(60000);
+    QTest::qWait(200);
+    QCOMPARE(m_fake->count("/song.wav"), requests);
+    QVERIFY(!QFileInfo::exists(r.entry(stream)));
+    QVERIFY(!wait(r.src.audioCache().getCacheFilelist(WvnAudioPlayer_c::srcKeyOf(stream))));
+}
+
+void AudioPlayerOpenTest::webdav_data()
+{
+    QTest::addColumn<bool>("playAfterLoad");
+    QTest::addColumn<bool>("switchSong");
+    QTest::newRow("streamed") << false << false;
+    QTest::newRow("played once downloaded") << true << false;
+    QTest::newRow("another song chosen during the download") << true << true;
+}
+
+void AudioPlayerOpenTest::webdav()
+{
+    QFETCH(bool, playAfterLoad);
+    QFETCH(bool, switchSong);
+    m_fake->on("/dav/晴天.wav", FakeReply::bytes(m_wavBytes, "audio/wav").delayed(switchSong ? 300 : 0));
+    LogCapture log;
+    Rig r;
+    r.store.playAfterLoadComplete = playAfterLoad;
+    const SongAudioSrc_c source = audio(MySrcType_e::Webdav, R"({"type":"myid","path":"/dav/晴天.wav"}3)");
+    r.playlist.songs = {SongEntity_c(1, "晴天", "周杰伦", std::nullopt, {}, {source})};
+    // the user picks another song once the download has begun
+    connect(m_fake.get(), &FakeService::received, this, [&](const FakeRequest &) {
+        if (switchSong)
+            r.playlist.song = std::make_shared<const SongEntity_c>(SongEntity_c(2, "七里香", "周杰伦"));
+    });
+    QVERIFY(wait(r.playlist.playAt(0)));
+    const QString downloaded = QFileInfo(r.entry(source) + "audio_hq").absoluteFilePath();
+    if (switchSong) {
+        // the old song's opening ends quietly and opens nothing
+        QVERIFY(QFileInfo(downloaded).isFile());
+        QVERIFY(!r.player.errorSid);
+        QCOMPARE(log.count(MyLogLevel::SEVERE), 0);
+        QTest::qWait(200);
+        QCOMPARE(r.player.state(), WvnAudioState_e::Stop);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    if (playAfterLoad) {
+        QVERIFY(QFileInfo(downloaded).isFile());
+        QCOMPARE(m_fake->count("/dav/晴天.wav"), 1); // the engine read the download, not the server
+        QVERIFY(!r.player.audioLockCache);           // nothing left to copy
+    } else {
+        QCOMPARE(r.playingPath(), source.src);
+        QVERIFY(!QFileInfo::exists(downloaded));
+    }
+}
+
+void AudioPlayerOpenTest::errorAnswerDrivesThePlayer_data()
+{
+    QTest::addColumn<bool>("isFinal");
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<bool>("engineError");
+    QTest::addColumn<bool>("inCache"); // the playing copy lies in the cache, else elsewhere
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("final engine error drops the cached copy") << true << false << true << true << true;
+    QTest::newRow("final, but no source opened: kept") << true << false << false << true << false;
+    QTest::newRow("completed: the song ends, nothing dropped") << false << true << true << true << false;
+    QTest::newRow("a copy outside the cache is never deleted") << true << false << true << false << false;
+}
+
+void AudioPlayerOpenTest::errorAnswerDrivesThePlayer()
+{
+    QFETCH(bool, isFinal);
+    QFETCH(bool, completed);
+    QFETCH(bool, engineError);
+    QFETCH(bool, inCache);
+    QFETCH(bool, deleted);
+    LogCapture log;
+    Rig r;
+    QTemporaryDir elsewhere;
+    const QString file = inCache ? r.src.audioCache().getEntryDirPath(42) + "audio_hq" : elsewhere.filePath("audio_hq");
+    writeTestFile(file, "not audio");
+    r.player.playingAudioSrc = audio(MySrcType_e::LocalCache, file);
+    r.playlist.sid = 7;
+    int calls = 0;
+    int completions = 0;
+    r.player.onError = [&](bool) {
+        ++calls;
+        return answerWith(std::pair{isFinal, completed});
+    };
+    r.player.onComplete = [&] { ++completions; };
+
+    r.player._onPlayError(7, engineError);
+    m_clock->advance(10);
+    r.player._onPlayError(7, engineError); // the same song's error is being handled
+    r.player._onPlayError(8, engineError); // not the current song
+    m_clock->advance(90);
+    QCOMPARE(calls, 1);
+    QCOMPARE(completions, completed ? 1 : 0);
+    QVERIFY(!r.player.errorSid);
+    QTRY_COMPARE(!QFileInfo::exists(file), deleted);
+    QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("删除音乐缓存")), deleted ? 1 : 0);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, QStringLiteral("音乐缓存删除失败")), isFinal && engineError && !inCache ? 1 : 0);
+}
+
+WVN_TEST_MAIN(AudioPlayerOpenTest)
+#include "audio_player_open_test.moc"
