@@ -119,6 +119,7 @@ void FileCacheManagerTest::entryFilesAreFoundAndUsesCounted()
     writeTestFile(entry + "video_upper");
     writeTestFile(entry + "audio_hq");
     QVERIFY(QFile::link(entry + "audio_hq", entry + "link")); // links are no files of the entry
+    writeTestFile(entry + ".audio_sq.1-1.part");              // nor is a file still being written
     QVERIFY(wait(m_audio->addUse(7, source(MySrcType_e::LocalCacheId, "7"))));
     QCOMPARE(useNum(7), 1);
     QCOMPARE(row(7)->flag, WvnFileCacheManager_c::audioFlag);
