@@ -335,7 +335,11 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SongAudioSrc_c source, ParsedAV
     } else {
         setSrcType(MyAVSrcType_e::Video);
         playingVideoSrc = video;
-        co_await setMKPlayerProperty(QStringLiteral("audio-files"), media->uri);
+        // one item appended to the list cleared above: as a whole property value the
+        // engine would split the URI at its path-list separator, the ":" of "http:"
+        const QStringList addAudio{QStringLiteral("change-list"), QStringLiteral("audio-files"),
+                                   QStringLiteral("append"), media->uri};
+        co_await _mkPlayer->command(addAudio);
         const bool localVideo = video->info->type == MySrcType_e::LocalCache || video->info->type == MySrcType_e::Local;
         const QString videoUri = localVideo ? fileUri(video->src) : video->src;
         auto opening = openMedia(videoUri, WvnNetManager_c::getBiliSrcHeaders(video->src));

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -92,6 +93,7 @@ private slots:
     void switchBeforeDelayCachesNothing();
     void webdav_data();
     void webdav();
+    void mvOpensCachedVideoWithExternalAudio();
     void errorAnswerDrivesThePlayer_data();
     void errorAnswerDrivesThePlayer();
 
@@ -434,6 +436,32 @@ void AudioPlayerOpenTest::webdav()
         QCOMPARE(r.playingPath(), source.src);
         QVERIFY(!QFileInfo::exists(downloaded));
     }
+}
+
+// A video-site song with MV on: its cached video opens, its audio beside it as an external file.
+void AudioPlayerOpenTest::mvOpensCachedVideoWithExternalAudio()
+{
+    Rig r;
+    r.store.mv = true;
+    r.store.autoBiliMV = true;
+    const SongAudioSrc_c bili = audio(MySrcType_e::Bili, kNowhere + "BV1xx411c7mD");
+    const QString entry = QDir(r.entry(bili)).absolutePath();
+    QDir().mkpath(entry);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=64x64:rate=10",
+                            "-c:v", "mpeg4", "-f", "mp4", entry + "/video_upper"});
+    QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    QVERIFY(QFile::copy(m_wav, entry + "/audio_hq"));
+    const qint64 key = WvnAudioPlayer_c::srcKeyOf(bili);
+    QVERIFY(wait(r.src.audioCache().addUse(key, MySrcPlain_c(QString::number(key), MySrcInfo_c(MySrcType_e::LocalCacheId)))));
+
+    QVERIFY(r.open({bili}));
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::Video);
+    QVERIFY(r.player.playingVideoSrc);
+    QCOMPARE(r.player.playingVideoSrc->src, entry + "/video_upper");
+    QCOMPARE(r.playingPath(), entry + "/audio_hq");
+    QCOMPARE(r.player._mkPlayer->propertyNode("audio-files").toList(),
+             QVariantList{QUrl::fromLocalFile(entry + "/audio_hq").toString(QUrl::FullyEncoded)});
 }
 
 void AudioPlayerOpenTest::errorAnswerDrivesThePlayer_data()

@@ -131,6 +131,7 @@ void AudioPlayerTest::freshPlayer()
     QCOMPARE(r.prop("demuxer-max-bytes"), QStringLiteral("33554432"));
     QCOMPARE(r.prop("title"), QStringLiteral("塔文"));
     QCOMPARE(r.prop("loop-file"), QStringLiteral("no"));
+    QCOMPARE(r.prop("ytdl"), QStringLiteral("no")); // no youtube-dl hook delaying every failing URL
     QTRY_COMPARE(r.prop("sub-auto"), QStringLiteral("no"));
     QCOMPARE(r.taskbar.stateUpdates, 0);
 }

@@ -7,7 +7,6 @@
 #include "store/barrage_port.h"
 
 #include <QDir>
-#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -49,16 +48,13 @@ struct FakePlaylistPort : IPlayerPlaylistPort {
     QList<bool> nextSongMoves;
     QList<QPair<int, int>> availability; // (succNum, faildNum) per call
     QStringList listenReports;
-    QStringList resolvedTexts;          // sources handed to mediaSrcToUrl
-    QHash<QString, Resolved> resolutions; // by source text; others need no resolution
+    QStringList resolvedTexts; // sources handed to mediaSrcToUrl
     std::optional<qint64> currentSongSid() const override { return song ? std::optional<qint64>(song->sid) : sid; }
     std::shared_ptr<const SongEntity_c> currentSong() const override { return song; }
     std::optional<PlaylistEntity_c> currentPlaylist() const override { return playlist; }
     QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override
     {
         resolvedTexts << source.src;
-        if (resolutions.contains(source.src))
-            co_return resolutions.value(source.src);
         co_return Resolved{std::nullopt, source.info->type != MySrcType_e::Disable};
     }
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchOnFailure; }
