@@ -709,6 +709,23 @@ bool isSuccessStatus(int status)
     return status >= 200 && status <= 299;
 }
 
+// Whether fewer bytes arrived than the reply's Content-Length declared. A compressed
+// body is decoded by the client, so its declared length says nothing of what arrives.
+bool isCutShort(QNetworkReply *reply, const QByteArray &method, qint64 received)
+{
+    if (method == "HEAD")
+        return false;
+    const int status = statusOf(reply);
+    if (status == 204 || status == 304)
+        return false;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool ok = false;
+    const qint64 declared = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && received < declared;
+}
+
 } // namespace
 
 QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
@@ -758,6 +775,8 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
     if (!req->savePath.isEmpty())
         sink.emplace(req->savePath);
     QString sinkError;
+    qint64 bodyBytes = 0;
+    bool cutShort = false;
     int cancelId = 0;
     if (req->cancel)
         cancelId = req->cancel->onCancel([&watch] { watch.fail(Failure::Cancel); });
@@ -783,7 +802,9 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         watch.received();
         // a failing status keeps its body in memory for the error's response
         if (sink && isSuccessStatus(statusOf(reply))) {
-            if (!sink->write(reply->readAll())) {
+            const QByteArray chunk = reply->readAll();
+            bodyBytes += chunk.size();
+            if (!sink->write(chunk)) {
                 sinkError = sink->error();
                 watch.fail(Failure::Connection);
             }
@@ -827,6 +848,13 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         resp->requestHeaders = req->headers;
 
         const QByteArray bytes = reply->readAll();
+        bodyBytes += bytes.size();
+        // under load the client can report a body cut by the peer as complete:
+        // a body shorter than its declared length is a failed transfer, never a file
+        if (out.failure == Failure::None && isCutShort(reply, req->method, bodyBytes)) {
+            out.failure = Failure::Connection;
+            cutShort = true;
+        }
         if (sink && out.failure == Failure::None) {
             if (!sink->write(bytes) || !sink->commit()) {
                 out.failure = Failure::Connection;
@@ -861,6 +889,8 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
             text += QStringLiteral(": no data within %1 ms").arg(req->options.receiveTimeoutMs);
         else if (out.failure == Failure::BadResponse)
             text += QStringLiteral(": status %1 %2").arg(status).arg(out.resp ? out.resp->statusMessage : QString());
+        else if (cutShort)
+            text += QStringLiteral(": the body ended before its declared length");
         else if (!sinkError.isEmpty())
             text += QStringLiteral(": cannot write the file: ") + sinkError;
         else if (error != QNetworkReply::NoError)
