@@ -129,6 +129,7 @@ void AudioPlayerOpenTest::init()
 
 void AudioPlayerOpenTest::cleanup()
 {
+    settleDatabase();
     MySrcImageExtend_c::setWebdavClientBase({});
     QDir(MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::audioDirName)).removeRecursively();
     m_fake.reset();

@@ -92,6 +92,7 @@ void AudioStoreEventsTest::init()
 
 void AudioStoreEventsTest::cleanup()
 {
+    settleDatabase();
     QDir(MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::audioDirName)).removeRecursively();
     m_clock.reset();
 }
@@ -176,16 +177,18 @@ void AudioStoreEventsTest::completionMovesToTheNextSong()
     // what the playlist store installs when it starts
     r.store.onSongCompleted = [&r] { r.playlist.notifyMustToNextSong(false); };
     r.playlist.songs = {song(1, {local(m_wav)}), song(2, {local(second)})};
+    r.playlist.wrap = false;
     r.store.errorCount = 5;
     QVERIFY(wait(r.playlist.playAt(0)));
-    QTRY_COMPARE_WITH_TIMEOUT(r.playlist.index, 1, 10000);
-    r.playlist.follow = false; // the queue ends here
-    QTRY_COMPARE_WITH_TIMEOUT(r.barrage.appendInfos, 2, 10000);
+    // both songs play to their ends, the first handing over to the second
+    QTRY_COMPARE_WITH_TIMEOUT(r.playlist.nextSongMoves.size(), 2, 10000);
+    QCOMPARE(r.playlist.index, 1);
     QCOMPARE(r.player.playingAudioSrc->src, second);
-    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
-    QCOMPARE(r.playlist.nextSongMoves.first(), false); // repeat-one would repeat it
-    QCOMPARE(r.playlist.availability.first(), qMakePair(1, 0));
-    QCOMPARE(r.playlist.listenReports.first(), local(m_wav).toString());
+    QCOMPARE(r.player.state(), WvnAudioState_e::Completed);
+    QCOMPARE(r.playlist.nextSongMoves, (QList<bool>{false, false})); // repeat-one would repeat them
+    QCOMPARE(r.playlist.availability, (QList<QPair<int, int>>{{1, 0}, {1, 0}}));
+    QCOMPARE(r.playlist.listenReports, (QStringList{local(m_wav).toString(), local(second).toString()}));
+    QCOMPARE(r.barrage.appendInfos, 2);
     QCOMPARE(r.store.errorCount, 0); // it played
     QCOMPARE(r.barrage.sent.first().toJsonStr(), QStringLiteral(R"({"cmd":1006,"content":true})"));
 }

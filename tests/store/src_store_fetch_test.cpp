@@ -4,6 +4,7 @@
 #include "manager/audio_player.h"
 #include "store/src_store.h"
 #include "support/file_fixture.h"
+#include "support/player_doubles.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -70,6 +71,7 @@ void SrcStoreFetchTest::init()
 
 void SrcStoreFetchTest::cleanup()
 {
+    settleDatabase();
     QDir(MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::audioDirName)).removeRecursively();
     m_fake.reset();
 }

@@ -80,6 +80,7 @@ struct QueuePlaylistPort : FakePlaylistPort {
     QList<SongEntity_c> songs;
     int index = -1;
     bool follow = true; // a notified move opens the next song
+    bool wrap = true;   // after the last song comes the first
     MyAudioQuality_e quality = MyAudioQuality_e::HQ;
 
     QCoro::Task<bool> playAt(int i)
@@ -97,7 +98,7 @@ struct QueuePlaylistPort : FakePlaylistPort {
     void notifyMustToNextSong(bool leaveRepeated) override
     {
         FakePlaylistPort::notifyMustToNextSong(leaveRepeated);
-        if (follow && !songs.isEmpty()) {
+        if (follow && !songs.isEmpty() && (wrap || index + 1 < songs.size())) {
             auto moving = playAt((index + 1) % int(songs.size()));
             Q_UNUSED(moving);
         }
@@ -145,6 +146,14 @@ inline QString makeSineWav(const QString &dir, const QString &name, double secon
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         qFatal("ffmpeg could not make %s", qPrintable(path));
     return path;
+}
+
+// Lets the database writes started without waiting (the cache's use records) finish
+// before a test moves on: each round trip through the one worker lets them take a step.
+inline void settleDatabase()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoro::waitFor(WvnDataBase::fileCache().gets({0}));
 }
 
 // The value text of a settings row, when it has one.
