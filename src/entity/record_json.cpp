@@ -32,6 +32,18 @@ const MyLogger &webdavStore()
     return l;
 }
 
+const MyLogger &audioStore()
+{
+    static const MyLogger l(QStringLiteral("AudioStore"));
+    return l;
+}
+
+const MyLogger &srcStore()
+{
+    static const MyLogger l(QStringLiteral("SrcStore"));
+    return l;
+}
+
 QString what(const std::exception &e)
 {
     return QString::fromUtf8(e.what());

@@ -13,6 +13,8 @@ const MyLogger &scriptStore();
 const MyLogger &userStore();
 const MyLogger &lyricStore();
 const MyLogger &webdavStore();
+const MyLogger &audioStore();
+const MyLogger &srcStore();
 
 // The text of a caught exception for a log message.
 QString what(const std::exception &e);

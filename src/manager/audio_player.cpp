@@ -1,5 +1,7 @@
 #include "manager/audio_player.h"
 
+#include "entity/record_json.h"
+
 #include "database/manager/database.h"
 #include "manager/mpv_engine.h"
 #include "manager/video_output.h"
@@ -11,12 +13,6 @@
 #include <coroutine>
 
 namespace {
-
-const MyLogger &audioStoreLogger()
-{
-    static const MyLogger l(QStringLiteral("AudioStore"));
-    return l;
-}
 
 bool isLocalKind(MySrcType_e t)
 {
@@ -334,7 +330,7 @@ void WvnAudioPlayer_c::onVolumeReport(double engineVolume)
 
 void WvnAudioPlayer_c::onErrorReport(const QString &, const QString &text)
 {
-    audioStoreLogger().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), {text}));
+    EntityLog::audioStore().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), {text}));
     const std::optional<qint64> sid = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
     _onPlayError(sid, true);
 }

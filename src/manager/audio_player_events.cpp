@@ -1,21 +1,13 @@
 #include "manager/audio_player.h"
 
+#include "entity/record_json.h"
+
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
 
 #include <chrono>
 
 // The error, completion and background-caching steps around the player's callbacks.
-
-namespace {
-
-const MyLogger &audioStoreLogger()
-{
-    static const MyLogger l(QStringLiteral("AudioStore"));
-    return l;
-}
-
-} // namespace
 
 QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool engineError)
 {
@@ -26,7 +18,7 @@ QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool eng
     errorSid = sid;
     removeTimerDoPlay();
     const std::optional<SongAudioSrc_c> tried = audioSrc();
-    audioStoreLogger().severe(MyLogItem(QStringLiteral("音乐播放失败"),
+    EntityLog::audioStore().severe(MyLogItem(QStringLiteral("音乐播放失败"),
                                         {tried ? LogRedact::apply(tried->toString()) : QStringLiteral("null")}));
     co_await sleepWhileAlive(100);
 
@@ -55,13 +47,13 @@ QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool eng
 void WvnAudioPlayer_c::deleteBadCache(const QString &path, bool audio)
 {
     if (!ports.src || !ports.src->audioCache().isDeletable(path)) {
-        audioStoreLogger().severe(MyLogItem(audio ? QStringLiteral("音乐缓存删除失败") : QStringLiteral("视频缓存删除失败"),
+        EntityLog::audioStore().severe(MyLogItem(audio ? QStringLiteral("音乐缓存删除失败") : QStringLiteral("视频缓存删除失败"),
                                             {QStringLiteral("not a file of the cache"), path}));
         return;
     }
-    auto deleting = MyFiles::deleteTree(path, audioStoreLogger());
+    auto deleting = MyFiles::deleteTree(path, EntityLog::audioStore());
     Q_UNUSED(deleting); // not awaited
-    audioStoreLogger().warning(MyLogItem(audio ? QStringLiteral("删除音乐缓存") : QStringLiteral("删除视频缓存"), {path}));
+    EntityLog::audioStore().warning(MyLogItem(audio ? QStringLiteral("删除音乐缓存") : QStringLiteral("删除视频缓存"), {path}));
 }
 
 void WvnAudioPlayer_c::_onPlayerCompleteDo()

@@ -1,5 +1,7 @@
 #include "manager/audio_player.h"
 
+#include "entity/record_json.h"
+
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "database/sql/song_hash.h"
@@ -22,12 +24,6 @@
 // and request headers of each kind, and the background cache jobs of a stream.
 
 namespace {
-
-const MyLogger &audioStoreLogger()
-{
-    static const MyLogger l(QStringLiteral("AudioStore"));
-    return l;
-}
 
 bool isFile(const QString &path)
 {
@@ -292,7 +288,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
     } catch (const MpvEngineGone &) {
         throw;
     } catch (const std::exception &e) {
-        audioStoreLogger().severe(MyLogItem(
+        EntityLog::audioStore().severe(MyLogItem(
             QStringLiteral("音乐播放失败"),
             {QStringLiteral("MyAudioPlayer._resetAudioSource - err - 1"), QString::fromUtf8(e.what()), source.toString()}));
     }

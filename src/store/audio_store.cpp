@@ -1,5 +1,7 @@
 #include "store/audio_store.h"
 
+#include "entity/record_json.h"
+
 #include "database/manager/database.h"
 #include "database/parse.h"
 #include "manager/audio_src_addressing.h"
@@ -11,12 +13,6 @@
 #include <cmath>
 
 namespace {
-
-const MyLogger &logger()
-{
-    static const MyLogger l(QStringLiteral("AudioStore"));
-    return l;
-}
 
 AudioStore *g_instance = nullptr;
 
@@ -66,7 +62,7 @@ void AudioStore::onInit()
 {
     g_instance = this;
     if (srcTypeWorker) {
-        logger().severe(MyLogItem(QStringLiteral("AudioStore.onInit"), {QStringLiteral("srcTypeWorker set twice")}));
+        EntityLog::audioStore().severe(MyLogItem(QStringLiteral("AudioStore.onInit"), {QStringLiteral("srcTypeWorker set twice")}));
         return;
     }
     srcTypeWorker = std::make_unique<MyEventDebounce_c<MyAVSrcType_e>>(200, [this](const MyAVSrcType_e &type) {
@@ -191,7 +187,7 @@ QCoro::Task<> AudioStore::initDo()
     P::parseSingletionEntityDB_int(row(RowAudioEffect), [this](qint64 v) { setAudioEffect(int(v)); });
 
     finishLoad();
-    logger().config(MyLogItem(QStringLiteral("AudioStore.initDo"), QStringList()));
+    EntityLog::audioStore().config(MyLogItem(QStringLiteral("AudioStore.initDo"), QStringList()));
 }
 
 QCoro::Task<> AudioStore::onClose()
@@ -432,7 +428,7 @@ QCoro::Task<> AudioStore::setMVAnime4KMode(QString mode, bool saveMode)
             chain = files.join(QDir::listSeparator());
         } else {
             // an incomplete chain would stop the video; it plays unfiltered instead
-            logger().warning(MyLogItem(QStringLiteral("Anime4K 着色器缺失"), missing));
+            EntityLog::audioStore().warning(MyLogItem(QStringLiteral("Anime4K 着色器缺失"), missing));
             chain.clear();
         }
     }

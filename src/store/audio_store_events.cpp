@@ -1,5 +1,7 @@
 #include "store/audio_store.h"
 
+#include "entity/record_json.h"
+
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
 
@@ -7,12 +9,6 @@
 // of playing, pauses and opened sources.
 
 namespace {
-
-const MyLogger &logger()
-{
-    static const MyLogger l(QStringLiteral("AudioStore"));
-    return l;
-}
 
 const QString kPlayFailed = QStringLiteral("歌曲播放失败");
 
@@ -54,7 +50,7 @@ QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> AudioStore::onPlayerError(bool engine
     if (errorCount > 8) {
         const auto tried = player->audioSrc();
         const QString path = player->playingAudioSrc ? player->playingAudioSrc->src : QString();
-        logger().warning(MyLogItem(QStringLiteral("停止播放"),
+        EntityLog::audioStore().warning(MyLogItem(QStringLiteral("停止播放"),
                                    {QString::number(duration), QString::number(position),
                                     QStringLiteral("errorCount: ") + QString::number(errorCount),
                                     tried ? LogRedact::apply(tried->toString()) : QStringLiteral("null"),

@@ -1,5 +1,7 @@
 #include "store/src_store.h"
 
+#include "entity/record_json.h"
+
 #include "database/manager/database.h"
 #include "database/parse.h"
 #include "entity/song_entity.h"
@@ -34,12 +36,6 @@ std::function<void()> &imageMemoryClearer()
 {
     static std::function<void()> fn;
     return fn;
-}
-
-const MyLogger &storeLog()
-{
-    static const MyLogger l(QStringLiteral("SrcStore"));
-    return l;
 }
 
 QString ensured(const QString &folder)
@@ -88,7 +84,7 @@ void logDecodeFailures(const MyFiles::Decoded &d, const std::optional<QString> &
         QStringList msg{f.error};
         if (path)
             msg << *path;
-        storeLog().severe(MyLogItem(f.prefix, msg));
+        EntityLog::srcStore().severe(MyLogItem(f.prefix, msg));
     }
 }
 
@@ -135,7 +131,7 @@ void SrcStore::buildInstance()
 QCoro::Task<> SrcStore::onInit()
 {
     if (m_localTemp) {
-        storeLog().severe(MyLogItem(QStringLiteral("SrcStore.onInit"), {QStringLiteral("called twice")}));
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.onInit"), {QStringLiteral("called twice")}));
         co_return;
     }
     m_localTemp = getTempDirectory();
@@ -372,7 +368,7 @@ QCoro::Task<std::optional<QString>> SrcStore::readFileToString(QString path)
     });
     const Read r = co_await work;
     if (!r.decoded) {
-        storeLog().severe(MyLogItem(QStringLiteral("文件读取失败"), {r.error, path}));
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("文件读取失败"), {r.error, path}));
         co_return std::nullopt;
     }
     logDecodeFailures(*r.decoded, path);
@@ -393,7 +389,7 @@ QCoro::Task<std::optional<QString>> SrcStore::saveFile(QString name, QString sub
         co_return std::nullopt;
     const QString safeName = MyFiles::safeFileName(name);
     if (!MyFiles::joinUnder(*base, subPath + u'/' + safeName)) {
-        storeLog().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {QStringLiteral("outside the download folder"), subPath}));
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {QStringLiteral("outside the download folder"), subPath}));
         co_return std::nullopt;
     }
     const QString folder = *base + subPath;
@@ -429,7 +425,7 @@ QCoro::Task<std::optional<QString>> SrcStore::writeTemp(QByteArray bytes, QStrin
     });
     const QString error = co_await work;
     if (!error.isEmpty()) {
-        storeLog().severe(MyLogItem(QStringLiteral("SrcStore.writeTemp"), {error, path}));
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.writeTemp"), {error, path}));
         co_return std::nullopt;
     }
     co_return path;

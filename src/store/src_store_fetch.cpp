@@ -1,5 +1,7 @@
 #include "store/src_store.h"
 
+#include "entity/record_json.h"
+
 #include "manager/audio_player.h"
 #include "manager/net_manager.h"
 #include "quillon/util/files.h"
@@ -21,12 +23,6 @@
 // beside the target, which takes the target's name only when it is whole.
 
 namespace {
-
-const MyLogger &storeLog()
-{
-    static const MyLogger l(QStringLiteral("SrcStore"));
-    return l;
-}
 
 // A name of its own for each write, hidden so that no listing takes it for a finished file.
 QString partialPathFor(const QString &target)
@@ -189,7 +185,7 @@ QCoro::Task<std::optional<QString>> SrcStore::downAudioSrcToFile(MySrcPlain_c so
         if (co_await fetch)
             co_return target;
     } catch (const std::exception &e) {
-        storeLog().severe(MyLogItem(QStringLiteral("下载到文件失败"),
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("下载到文件失败"),
                                     {QStringLiteral("SrcStore.downAudioSrcToFile"), LogRedact::apply(source.toString()),
                                      target, QString::fromUtf8(e.what())}));
     }
@@ -222,7 +218,7 @@ QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c 
         const QString error = co_await copyFile(r.src, target);
         if (error.isEmpty())
             co_return target;
-        storeLog().severe(MyLogItem(QStringLiteral("文件复制失败"), {error, r.src, target}));
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("文件复制失败"), {error, r.src, target}));
         co_return std::nullopt;
     }
     if (type == MySrcType_e::LocalCacheId && MyFiles::isDecimalId(r.src)) {
@@ -237,7 +233,7 @@ QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c 
             const QString error = co_await copyFile(file, target);
             if (error.isEmpty())
                 co_return target;
-            storeLog().severe(MyLogItem(QStringLiteral("文件复制失败"), {error, file, target}));
+            EntityLog::srcStore().severe(MyLogItem(QStringLiteral("文件复制失败"), {error, file, target}));
         }
     }
     co_return std::nullopt;

@@ -11,12 +11,6 @@
 
 namespace {
 
-const MyLogger &logger()
-{
-    static const MyLogger l(QStringLiteral("WvnDataBase"));
-    return l;
-}
-
 std::unique_ptr<DbWorker> g_worker;
 bool g_opening = false;
 
@@ -41,7 +35,7 @@ DbWorker *openDbWorker()
 
 void logDbNotOpen(const QString &what)
 {
-    logger().severe(MyLogItem(QStringLiteral("database not open"), {what}));
+    dbLogger().severe(MyLogItem(QStringLiteral("database not open"), {what}));
 }
 
 DbWorker *WvnDataBase::database()

@@ -8,13 +8,13 @@
 #include <QThread>
 #include <sqlite3.h>
 
-namespace {
-
-const MyLogger &logger()
+const MyLogger &dbLogger()
 {
     static const MyLogger l(QStringLiteral("WvnDataBase"));
     return l;
 }
+
+namespace {
 
 QByteArray errorText(sqlite3 *db, int rc)
 {
@@ -228,7 +228,7 @@ void DbWorker::enqueue(Kind kind, QString what, std::function<void(DbSession &)>
     QMetaObject::invokeMethod(
         m_context.get(),
         [w, complete] {
-            logger().severe(MyLogItem(QStringLiteral("database closed"), {w}));
+            dbLogger().severe(MyLogItem(QStringLiteral("database closed"), {w}));
             complete();
         },
         Qt::QueuedConnection);
@@ -285,12 +285,12 @@ void DbWorker::execute(Job &job)
         m_context.get(),
         [what = std::move(job.what), complete = std::move(job.complete), error, notes, kind] {
             for (const QString &n : notes)
-                logger().warning(MyLogItem(QStringLiteral("database"), {what, n}));
+                dbLogger().warning(MyLogItem(QStringLiteral("database"), {what, n}));
             if (!error.isEmpty()) {
                 const QString prefix = kind == Kind::Read ? QStringLiteral("database read failed")
                     : kind == Kind::Write                 ? QStringLiteral("database write failed")
                                                           : QStringLiteral("database failed");
-                logger().severe(MyLogItem(prefix, {what, error}));
+                dbLogger().severe(MyLogItem(prefix, {what, error}));
             }
             complete();
         },

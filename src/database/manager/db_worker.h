@@ -17,8 +17,13 @@
 #include <thread>
 #include <variant>
 
+class MyLogger;
+
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The database's logger ("WvnDataBase").
+const MyLogger &dbLogger();
 
 // A value of a column: null, a 64-bit integer or a text.
 using DbValue = std::variant<std::monostate, qint64, QString>;
