@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/song_audio_src_info.h"
+#include "quillon/util/async.h"
 #include "manager/file_cache_manager.h"
 #include "manager/playback_settings.h"
 #include "manager/player_ports.h"
@@ -52,7 +53,7 @@ private:
 
 // Thrown into a suspended step of a player that has gone, so that the step and the
 // steps awaiting it end without touching the player.
-struct WvnPlayerGone : std::exception {
+struct WvnPlayerGone : WvnObjectGone {
     const char *what() const noexcept override { return "the player has gone"; }
 };
 

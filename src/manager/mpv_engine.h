@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/song_audio_src_info.h"
+#include "quillon/util/async.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +22,7 @@ struct mpv_handle;
 struct mpv_event;
 
 // Thrown into a request still waiting when its engine is destroyed.
-struct MpvEngineGone : std::exception {
+struct MpvEngineGone : WvnObjectGone {
     const char *what() const noexcept override { return "the engine has gone"; }
 };
 

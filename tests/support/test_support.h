@@ -52,43 +52,32 @@ private:
     int m_id;
 };
 
-// The body of a test's main: runs the test class with every standard folder
-// under a temporary folder.
-#define WVN_TEST_RUN_(TestClass)                                                    \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                             \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                    \
-    QGuiApplication app(argc, argv);                                                \
-    std::setlocale(LC_NUMERIC, "C");                                                \
-    QTemporaryDir home;                                                             \
-    Folders::redirect(home.path());                                                 \
-    qputenv("WAVENEST_FOLDERS", home.path().toUtf8());                              \
-    TestClass tc;                                                                   \
-    QTEST_SET_MAIN_SOURCE_PATH                                                      \
-    const int rc = QTest::qExec(&tc, argc, argv);                                   \
-    MyLogger::shutdown();                                                           \
-    return rc;
+// Test classes of one area share one executable; each registers itself here and
+// CTest runs one class per process ("<exe> <ClassName> [QTest arguments]").
+namespace WvnTests {
+using RunFn = int (*)(int argc, char **argv);
+using ChildFn = int (*)(int argc, char **argv);
+int add(const char *name, RunFn run, ChildFn child = nullptr);
+} // namespace WvnTests
 
-// Runs a test class with every standard folder under a temporary folder.
+// Registers a test class; it runs with every standard folder under a temporary folder.
 #define WVN_TEST_MAIN(TestClass)                                                    \
-    int main(int argc, char *argv[])                                                \
-    {                                                                               \
-        WVN_TEST_RUN_(TestClass)                                                    \
-    }
+    static const int wvnTestRegistered_##TestClass = WvnTests::add(                 \
+        #TestClass, [](int argc, char **argv) {                                     \
+            TestClass tc;                                                           \
+            return QTest::qExec(&tc, argc, argv);                                   \
+        });
 
-// Like WVN_TEST_MAIN; a run whose first argument is "--child" calls
-// childMain(argc, argv) instead, in the folders of the test that started it
+// Like WVN_TEST_MAIN; a run of the executable whose first argument is "--child"
+// calls childMain(argc, argv) instead, in the folders of the test that started it
 // (WAVENEST_FOLDERS), so a test can run its own executable as a second process.
 #define WVN_TEST_MAIN_WITH_CHILD(TestClass, childMain)                              \
-    int main(int argc, char *argv[])                                                \
-    {                                                                               \
-        if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {                         \
-            QCoreApplication app(argc, argv);                                       \
-            std::setlocale(LC_NUMERIC, "C");                                        \
-            const int rc = childMain(argc, argv);                                   \
-            MyLogger::shutdown();                                                   \
-            return rc;                                                              \
-        }                                                                           \
-        WVN_TEST_RUN_(TestClass)                                                    \
-    }
+    static const int wvnTestRegistered_##TestClass = WvnTests::add(                 \
+        #TestClass,                                                                 \
+        [](int argc, char **argv) {                                                 \
+            TestClass tc;                                                           \
+            return QTest::qExec(&tc, argc, argv);                                   \
+        },                                                                          \
+        childMain);
 
 #include "platform/folders.h"
