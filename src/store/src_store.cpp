@@ -2,8 +2,7 @@
 
 #include "entity/record_json.h"
 
-#include "database/manager/database.h"
-#include "database/parse.h"
+#include "quillon/store/store_setting_impl.h"
 #include "entity/song_entity.h"
 #include "entity/src_image_extend.h"
 #include "platform/folders.h"
@@ -92,6 +91,10 @@ void logDecodeFailures(const MyFiles::Decoded &d, const std::optional<QString> &
 
 const QStringList SrcStore::packagedImages{QStringLiteral("images/write.png"), QStringLiteral("images/music_icon.png")};
 
+template class MyStoreSetting<MyCacheConfig_c>;
+template class MyStoreSetting<MyDownloadConfig_c>;
+template class MyStoreSetting<CleanCacheType_e>;
+
 SrcStore::SrcStore(QObject *parent)
     : MyStore(parent)
 {
@@ -115,10 +118,10 @@ SrcStore *SrcStore::to()
 
 void SrcStore::buildInstance()
 {
-    cacheConfig = MyCacheConfig_c();
-    downloadConfig = MyDownloadConfig_c();
-    isCleanWhenExit = CleanCacheType_e::No;
-    const auto base = [this] { return cacheConfig.getCacheBasePath(); };
+    cacheConfig.assign(cacheConfig.defaultValue());
+    downloadConfig.assign(downloadConfig.defaultValue());
+    isCleanWhenExit.assign(isCleanWhenExit.defaultValue());
+    const auto base = [this] { return cacheConfig->getCacheBasePath(); };
     m_caches[0] = std::make_unique<WvnFileCacheManager_c>(
         WvnFileCacheManager_c::audioFlag, WvnFileCacheManager_c::audioDirName, base);
     m_caches[1] = std::make_unique<WvnFileCacheManager_c>(
@@ -143,28 +146,8 @@ QCoro::Task<> SrcStore::initDo()
     auto install = ensureInitSrc();
     co_await install;
 
-    if (WvnDataBase::isOpen()) {
-        auto read = WvnDataBase::singletion().gets({rowCacheConfig, rowDownloadConfig, rowCleanWhenExit});
-        const auto rows = co_await read;
-        if (rows && rows->size() == 3) {
-            // a row that does not decode leaves the defaults
-            const auto decode = [](const std::optional<SingletionEntityDB> &row, auto build) {
-                const auto text = WvnParse_c::value(row);
-                if (!text)
-                    return;
-                try {
-                    const Json j = JsonHelper::parse(*text);
-                    if (j.is_object())
-                        build(j);
-                } catch (const std::exception &) {
-                }
-            };
-            decode(rows->at(0), [this](const Json &j) { cacheConfig = MyCacheConfig_c::fromJson(j); });
-            decode(rows->at(1), [this](const Json &j) { downloadConfig = MyDownloadConfig_c::fromJson(j); });
-            WvnParse_c::parseSingletionEntityDB_fromInt(
-                rows->at(2), &CleanCacheType_c::fromCode, [this](CleanCacheType_e t) { isCleanWhenExit = t; });
-        }
-    }
+    auto load = loadSettings();
+    co_await load;
     finishLoad();
 }
 
@@ -189,29 +172,24 @@ QCoro::Task<> SrcStore::ensureInitSrc()
 
 QCoro::Task<bool> SrcStore::saveCacheConfig()
 {
-    update();
-    auto write = WvnDataBase::setSingle(JsonHelper::dump(cacheConfig.toJson()), rowCacheConfig);
+    auto write = cacheConfig.commit();
     co_return co_await write;
 }
 
 QCoro::Task<bool> SrcStore::saveDownloadConfig()
 {
-    update();
-    auto write = WvnDataBase::setSingle(JsonHelper::dump(downloadConfig.toJson()), rowDownloadConfig);
+    auto write = downloadConfig.commit();
     co_return co_await write;
 }
 
 void SrcStore::setIsCleanWhenExit(CleanCacheType_e type)
 {
-    isCleanWhenExit = type;
-    update();
-    auto write = WvnDataBase::setSingle(CleanCacheType_c::toCode(type), rowCleanWhenExit);
-    Q_UNUSED(write); // not awaited
+    isCleanWhenExit.set(type);
 }
 
 QCoro::Task<> SrcStore::cleanWhenExit()
 {
-    switch (isCleanWhenExit) {
+    switch (isCleanWhenExit.value()) {
     case CleanCacheType_e::OnlyLongTimeNotUse: {
         auto clean = autoClearCache();
         co_await clean;
@@ -230,9 +208,9 @@ QCoro::Task<> SrcStore::cleanWhenExit()
 QCoro::Task<> SrcStore::autoClearCache()
 {
     const qint64 cutOff = Clock::get().nowMs() - longTimeNotUseMs;
-    if (cacheConfig.checkNetworkImageCache && imageMemoryClearer())
+    if (cacheConfig->checkNetworkImageCache && imageMemoryClearer())
         imageMemoryClearer()();
-    if (cacheConfig.checkAudioCache) {
+    if (cacheConfig->checkAudioCache) {
         auto evict = audioCache().subCache(cutOff);
         co_await evict;
     }
@@ -240,13 +218,13 @@ QCoro::Task<> SrcStore::autoClearCache()
 
 QCoro::Task<> SrcStore::clearCache(bool force)
 {
-    if ((force || cacheConfig.checkNetworkImageCache) && imageMemoryClearer())
+    if ((force || cacheConfig->checkNetworkImageCache) && imageMemoryClearer())
         imageMemoryClearer()();
-    if (force || cacheConfig.checkLocalSongImageCache) {
+    if (force || cacheConfig->checkLocalSongImageCache) {
         auto clear = imageCache().clearCache();
         co_await clear;
     }
-    if (force || cacheConfig.checkAudioCache) {
+    if (force || cacheConfig->checkAudioCache) {
         auto clear = audioCache().clearCache();
         co_await clear;
     }
@@ -313,7 +291,7 @@ QString SrcStore::getSaveToPrivateDirectoryFilePath(const QString &name)
 
 QString SrcStore::getTempFileSavePath() const
 {
-    return cacheConfig.getTempFilePath(QStringLiteral("/wavenest//temp/"), QStringLiteral("editImg"));
+    return cacheConfig->getTempFilePath(QStringLiteral("/wavenest//temp/"), QStringLiteral("editImg"));
 }
 
 QString SrcStore::getFileName(const QString &path, bool removeEXT)
@@ -384,7 +362,7 @@ std::optional<QString> SrcStore::toDartString(const QByteArray &bytes)
 
 QCoro::Task<std::optional<QString>> SrcStore::saveFile(QString name, QString subPath, bool doCreate)
 {
-    const auto base = downloadConfig.getDownloadBasePath();
+    const auto base = downloadConfig->getDownloadBasePath();
     if (!base)
         co_return std::nullopt;
     const QString safeName = MyFiles::safeFileName(name);

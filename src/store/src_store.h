@@ -23,9 +23,6 @@ class DownloadSrcController;
 class SrcStore : public MyStore, public IPlayerSrcPort {
     Q_OBJECT
 public:
-    static constexpr qint64 rowCacheConfig = 1220000;
-    static constexpr qint64 rowDownloadConfig = 1220001;
-    static constexpr qint64 rowCleanWhenExit = 1220003;
     static const QStringList packagedImages; // "images/write.png", "images/music_icon.png"
 
     explicit SrcStore(QObject *parent = nullptr);
@@ -34,9 +31,16 @@ public:
     // The store of the process; nullptr while none exists.
     static SrcStore *to();
 
-    MyCacheConfig_c cacheConfig;
-    MyDownloadConfig_c downloadConfig;
-    CleanCacheType_e isCleanWhenExit = CleanCacheType_e::No;
+    // Settings, each in its row. The configs are changed in place (edit()) and then saved.
+    WVN_SETTING_PROPERTY(MyCacheConfig_c, cacheConfig)
+    MyStoreSetting<MyCacheConfig_c> cacheConfig{
+        this, WvnSettingKey::CacheConfig, MyCacheConfig_c(), &SrcStore::cacheConfigChanged};
+    WVN_SETTING_PROPERTY(MyDownloadConfig_c, downloadConfig)
+    MyStoreSetting<MyDownloadConfig_c> downloadConfig{
+        this, WvnSettingKey::DownloadConfig, MyDownloadConfig_c(), &SrcStore::downloadConfigChanged};
+    WVN_SETTING_PROPERTY(WvnCache::CleanCacheType_e, isCleanWhenExit)
+    MyStoreSetting<CleanCacheType_e> isCleanWhenExit{
+        this, WvnSettingKey::CleanWhenExit, CleanCacheType_e::No, &SrcStore::isCleanWhenExitChanged};
 
     // audio and video first, images second
     WvnFileCacheManager_c &fileCacheManager(int index) { return *m_caches.at(size_t(index)); }

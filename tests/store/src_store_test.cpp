@@ -103,12 +103,12 @@ void SrcStoreTest::folderAndPathTable_data()
                                       << docs + "/wavenest/audioWave.png";
     QTest::newRow("application file, hostile name") << SrcStore::getSaveToPrivateDirectoryFilePath("../x")
                                                     << docs + "/wavenest/.._x";
-    QTest::newRow("cache base defaults to the user's cache") << store.cacheConfig.getCacheBasePath() << cache;
+    QTest::newRow("cache base defaults to the user's cache") << store.cacheConfig->getCacheBasePath() << cache;
     QTest::newRow("edited image") << store.getTempFileSavePath() << cache + "//wavenest//temp//editImg";
     QTest::newRow("audio cache") << store.audioCache().getCacheDirPath() << cache + "//wavenest//audio/";
     QTest::newRow("image cache") << store.imageCache().getCacheDirPath() << cache + "//wavenest//image/";
     QTest::newRow("cover file") << SrcStore::cGetTempFilePath("abc", "/c") << "/c//wavenest//image//abc";
-    QTest::newRow("download base") << store.downloadConfig.getDownloadBasePath().value()
+    QTest::newRow("download base") << store.downloadConfig->getDownloadBasePath().value()
                                    << Folders::downloads() + "/wavenest/";
     MyCacheConfig_c set;
     set.basePath = "/mnt/big";
@@ -188,41 +188,41 @@ void SrcStoreTest::loadsSettingsRows()
     QFETCH(QString, expectedCache);
     QFETCH(int, expectedClean);
     if (cacheRow != "-")
-        putRow(SrcStore::rowCacheConfig, cacheRow);
+        putRow(WvnSettingKey::CacheConfig, cacheRow);
     if (cleanRow != "-")
-        putRow(SrcStore::rowCleanWhenExit, cleanRow);
-    putRow(SrcStore::rowDownloadConfig, QStringLiteral(R"({"basePath":"/media/dl"})"));
+        putRow(WvnSettingKey::CleanWhenExit, cleanRow);
+    putRow(WvnSettingKey::DownloadConfig, QStringLiteral(R"({"basePath":"/media/dl"})"));
     QSignalSpy changed(m_store.get(), &MyStore::changed);
     wait(m_store->initDo());
     QVERIFY(m_store->isLoaded());
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(JsonHelper::dump(m_store->cacheConfig.toJson()), expectedCache);
-    QCOMPARE(int(m_store->isCleanWhenExit), expectedClean);
-    QCOMPARE(m_store->downloadConfig.basePath, QStringLiteral("/media/dl"));
+    QCOMPARE(JsonHelper::dump(m_store->cacheConfig->toJson()), expectedCache);
+    QCOMPARE(int(m_store->isCleanWhenExit.value()), expectedClean);
+    QCOMPARE(m_store->downloadConfig->basePath, QStringLiteral("/media/dl"));
 }
 
 void SrcStoreTest::settersWriteTheirRows()
 {
     wait(m_store->initDo());
-    QVERIFY(!m_store->cacheConfig.setAllowCacheSongDurationLimit(std::chrono::seconds(299)));
-    QCOMPARE(m_store->cacheConfig.allowCacheSongDurationLimit, std::chrono::seconds(900));
-    QVERIFY(m_store->cacheConfig.setAllowCacheSongDurationLimit(std::chrono::seconds(300)));
-    m_store->cacheConfig.basePath = "/mnt/c";
+    QVERIFY(!m_store->cacheConfig.edit().setAllowCacheSongDurationLimit(std::chrono::seconds(299)));
+    QCOMPARE(m_store->cacheConfig->allowCacheSongDurationLimit, std::chrono::seconds(900));
+    QVERIFY(m_store->cacheConfig.edit().setAllowCacheSongDurationLimit(std::chrono::seconds(300)));
+    m_store->cacheConfig.edit().basePath = "/mnt/c";
     QVERIFY(wait(m_store->saveCacheConfig()));
-    QCOMPARE(settingsRow(SrcStore::rowCacheConfig),
+    QCOMPARE(settingsRow(WvnSettingKey::CacheConfig),
         QStringLiteral(R"({"basePath":"/mnt/c","doCacheNetworkMusic":true,"checkAudioCache":true,"checkLocalSongImageCache":false,"checkNetworkImageCache":true,"allowCacheSongDurationLimit":300})"));
     QVERIFY(wait(m_store->saveDownloadConfig()));
-    QCOMPARE(settingsRow(SrcStore::rowDownloadConfig), QStringLiteral(R"({"basePath":null})"));
+    QCOMPARE(settingsRow(WvnSettingKey::DownloadConfig), QStringLiteral(R"({"basePath":null})"));
 
     QSignalSpy changed(m_store.get(), &MyStore::changed);
     m_store->setIsCleanWhenExit(CleanCacheType_e::OnlyLongTimeNotUse);
     QCOMPARE(changed.size(), 1);
-    QTRY_COMPARE(settingsRow(SrcStore::rowCleanWhenExit), QStringLiteral("3"));
+    QTRY_COMPARE(settingsRow(WvnSettingKey::CleanWhenExit), QStringLiteral("3"));
 
     SrcStore again;
     wait(again.initDo());
-    QCOMPARE(again.cacheConfig, m_store->cacheConfig);
-    QCOMPARE(again.isCleanWhenExit, CleanCacheType_e::OnlyLongTimeNotUse);
+    QCOMPARE(again.cacheConfig.value(), m_store->cacheConfig.value());
+    QCOMPARE(again.isCleanWhenExit.value(), CleanCacheType_e::OnlyLongTimeNotUse);
 }
 
 void SrcStoreTest::packagedImagesPutInPlaceOnce()
@@ -308,7 +308,7 @@ void SrcStoreTest::coversWrittenIntoTheImageCache()
     QCOMPARE(cover.info->type, MySrcType_e::LocalCacheId);
     QCOMPARE(cover.src, SongEntity_c::audioSrcToKey(song));
 
-    const QString base = m_store->cacheConfig.getCacheBasePath();
+    const QString base = m_store->cacheConfig->getCacheBasePath();
     QVERIFY(!wait(SrcStore::writeTemp(QByteArray(), cover.src, base)));
     const auto written = wait(SrcStore::writeTempToSrc("png bytes", cover.src, base));
     QVERIFY(written);
@@ -322,6 +322,7 @@ void SrcStoreTest::coversWrittenIntoTheImageCache()
     const auto hostile = wait(SrcStore::writeTemp("x", "../../../escaped", base));
     QVERIFY(hostile);
     QCOMPARE(QFileInfo(*hostile).absolutePath(), QDir::cleanPath(m_store->imageCache().getCacheDirPath()));
+
 }
 
 void SrcStoreTest::cleaningFollowsTheSettings()
@@ -343,14 +344,14 @@ void SrcStoreTest::cleaningFollowsTheSettings()
     };
     fill();
 
-    m_store->cacheConfig.checkAudioCache = false;
-    m_store->cacheConfig.checkNetworkImageCache = false;
+    m_store->cacheConfig.edit().checkAudioCache = false;
+    m_store->cacheConfig.edit().checkNetworkImageCache = false;
     m_store->setIsCleanWhenExit(CleanCacheType_e::OnlyLongTimeNotUse);
     wait(m_store->cleanWhenExit());
     QVERIFY(QFileInfo::exists(audio.getEntryDirPath(1)));
     QCOMPARE(imageMemoryClears, 0);
 
-    m_store->cacheConfig = MyCacheConfig_c();
+    m_store->cacheConfig.assign(MyCacheConfig_c());
     wait(m_store->cleanWhenExit());
     QVERIFY(!QFileInfo::exists(audio.getEntryDirPath(1)));
     QVERIFY(QFileInfo::exists(audio.getEntryDirPath(2) + "audio_hq"));
@@ -363,8 +364,8 @@ void SrcStoreTest::cleaningFollowsTheSettings()
     QVERIFY(QFileInfo::exists(image.getCacheDirPath() + "/cover"));
     QCOMPARE(imageMemoryClears, 2);
 
-    m_store->cacheConfig.checkAudioCache = false;
-    m_store->cacheConfig.checkNetworkImageCache = false;
+    m_store->cacheConfig.edit().checkAudioCache = false;
+    m_store->cacheConfig.edit().checkNetworkImageCache = false;
     fill();
     wait(m_store->clearCache(true)); // whatever the flags say
     QVERIFY(!QFileInfo::exists(audio.getCacheDirPath()));
