@@ -365,25 +365,37 @@ QCoro::Task<std::optional<QString>> SrcStore::saveFile(QString name, QString sub
     const auto base = downloadConfig->getDownloadBasePath();
     if (!base)
         co_return std::nullopt;
+    // base + sub-path as the text has always read, with a separator where neither brings one
+    const bool joined = base->endsWith(u'/') || subPath.isEmpty() || subPath.startsWith(u'/');
+    const QString sub = joined ? subPath : u'/' + subPath;
     const QString safeName = MyFiles::safeFileName(name);
-    if (!MyFiles::joinUnder(*base, subPath + u'/' + safeName)) {
-        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {QStringLiteral("outside the download folder"), subPath}));
+    const QString file = *base + sub + u'/' + safeName;
+    struct Made {
+        bool ok = false;
+        QString error;
+    };
+    auto work = QtConcurrent::run([base = *base, sub, safeName, file, doCreate] {
+        Made m;
+        // the folder is made; the file appears only when its writer has it whole
+        if (!MyFiles::makeFolderUnder(base, sub, &m.error))
+            return m;
+        if (!MyFiles::joinUnder(base, sub + u'/' + safeName)) {
+            m.error = QStringLiteral("outside the folder");
+            return m;
+        }
+        const QFileInfo target(file);
+        if (doCreate && (target.isDir() || !QFileInfo(target.absolutePath()).isWritable())) {
+            m.error = QStringLiteral("no file can be written there");
+            return m;
+        }
+        m.ok = true;
+        return m;
+    });
+    const Made made = co_await work;
+    if (!made.ok) {
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {made.error, *base, subPath}));
         co_return std::nullopt;
     }
-    const QString folder = *base + subPath;
-    const QString file = folder + u'/' + safeName;
-    auto work = QtConcurrent::run([folder, file, doCreate] {
-        QDir().mkpath(folder);
-        if (!doCreate)
-            return true;
-        QFile f(file);
-        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.close();
-        return QFileInfo(file).isFile();
-    });
-    const bool ok = co_await work;
-    if (!ok)
-        co_return std::nullopt;
     co_return file;
 }
 
@@ -397,8 +409,14 @@ QCoro::Task<std::optional<QString>> SrcStore::writeTemp(QByteArray bytes, QStrin
     if (bytes.isEmpty())
         co_return std::nullopt;
     const QString path = cGetTempFilePath(name, base);
-    auto work = QtConcurrent::run([path, bytes] {
+    auto work = QtConcurrent::run([path, bytes, base, name] {
+        // never through a link out of the cache base, neither the folder nor the file
         QString error;
+        const QString folder = WvnFileCacheManager_c::imageDirName;
+        if (!MyFiles::makeFolderUnder(base, folder, &error))
+            return error;
+        if (!MyFiles::joinUnder(base, folder + u'/' + MyFiles::safeFileName(name)))
+            return QStringLiteral("outside the folder");
         return writeWhole(path, bytes, &error) ? QString() : error;
     });
     const QString error = co_await work;

@@ -105,7 +105,10 @@ public:
     static std::optional<QString> readFile(const QString &path);
     static QCoro::Task<std::optional<QString>> readFileToString(QString path);
     static std::optional<QString> toDartString(const QByteArray &bytes);
-    // A file of the download base: base + sub-path + "/" + the name made safe.
+    // A file of the download base: base + sub-path + "/" + the name made safe. Its
+    // folder is made (never through a link out of the base); the file is left to its
+    // writer, so that none appears unless the writing succeeds. With doCreate, none when
+    // no file could be written there.
     QCoro::Task<std::optional<QString>> saveFile(QString name, QString subPath, bool doCreate = true);
     // Writes an image into base's image folder; the written path, none for no bytes or a failed write.
     static QCoro::Task<std::optional<QString>> writeTemp(QByteArray bytes, QString name, QString base);

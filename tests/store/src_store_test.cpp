@@ -53,6 +53,8 @@ private slots:
     void packagedImagesPutInPlaceOnce();
     void saveFileKeepsNamesInTheDownloadFolder_data();
     void saveFileKeepsNamesInTheDownloadFolder();
+    void saveFileStaysInTheDownloadFolder_data();
+    void saveFileStaysInTheDownloadFolder();
     void readsTextFilesOfEveryEncoding();
     void coversWrittenIntoTheImageCache();
     void cleaningFollowsTheSettings();
@@ -260,7 +262,10 @@ void SrcStoreTest::saveFileKeepsNamesInTheDownloadFolder()
     const QString music = Folders::downloads() + "/wavenest//music/";
     const auto file = wait(m_store->saveFile(name, "/music/"));
     QCOMPARE(file, music + "/" + stored);
-    QVERIFY(QFileInfo(*file).isFile());
+    // the folder is made, the file left to its writer: a failed download leaves nothing
+    QVERIFY(QFileInfo(music).isDir());
+    QVERIFY(!QFileInfo::exists(*file));
+    writeTestFile(*file);
     QCOMPARE(QDir(music).entryList(QDir::Files | QDir::Hidden), QStringList{stored});
 
     const auto notMade = wait(m_store->saveFile(name + "2", "/lyric/", false));
@@ -269,6 +274,41 @@ void SrcStoreTest::saveFileKeepsNamesInTheDownloadFolder()
     QVERIFY(QFileInfo(Folders::downloads() + "/wavenest//lyric/").isDir());
     // a sub-path that would climb out of the download folder is refused
     QVERIFY(!wait(m_store->saveFile("a.mp3", "/../../")));
+}
+
+void SrcStoreTest::saveFileStaysInTheDownloadFolder_data()
+{
+    QTest::addColumn<QString>("subPath");
+    QTest::addColumn<QString>("expected"); // below the base's parent; "-": refused
+    QTest::newRow("a sub-path without a separator") << "x" << "dl/x/a.mp3";
+    QTest::newRow("the usual sub-path") << "/music/" << "dl/music//a.mp3";
+    QTest::newRow("through a link out of the base") << "/out/" << "-";
+    QTest::newRow("a link out of the base, then up") << "/out/../music/" << "-";
+    QTest::newRow("a link inside the base") << "/in/" << "dl/in//a.mp3";
+    QTest::newRow("the file is a link out of the base") << "/trap/" << "-";
+}
+
+void SrcStoreTest::saveFileStaysInTheDownloadFolder()
+{
+    QFETCH(QString, subPath);
+    QFETCH(QString, expected);
+    const QString root = Folders::downloads() + "/chosen";
+    const QString elsewhere = root + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere + "/sub"));
+    QVERIFY(QDir().mkpath(root + "/dl/music"));
+    QVERIFY(QDir().mkpath(root + "/dl/trap"));
+    QVERIFY(QFile::link(elsewhere + "/sub", root + "/dl/out"));
+    QVERIFY(QFile::link(root + "/dl/music", root + "/dl/in"));
+    QVERIFY(QFile::link(elsewhere + "/a.mp3", root + "/dl/trap/a.mp3"));
+    m_store->downloadConfig.edit().basePath = root + "/dl";
+
+    LogCapture log;
+    const auto file = wait(m_store->saveFile("a.mp3", subPath));
+    QCOMPARE(file.value_or("-"), expected == "-" ? expected : root + "/" + expected);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "SrcStore.saveFile"), expected == "-" ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(root + "/dlx"));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"sub"});
+    QVERIFY(QDir(elsewhere + "/sub").isEmpty());
 }
 
 void SrcStoreTest::readsTextFilesOfEveryEncoding()
@@ -323,6 +363,16 @@ void SrcStoreTest::coversWrittenIntoTheImageCache()
     QVERIFY(hostile);
     QCOMPARE(QFileInfo(*hostile).absolutePath(), QDir::cleanPath(m_store->imageCache().getCacheDirPath()));
 
+    // a cover file, or the image folder, that leads out of the cache base is not written through
+    const QString outside = Folders::temporary() + "/outside";
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside + "/cover", m_store->imageCache().getCacheDirPath() + "/trap"));
+    QVERIFY(!wait(SrcStore::writeTemp("x", "trap", base)));
+    QVERIFY(QDir(m_store->imageCache().getCacheDirPath()).removeRecursively());
+    QVERIFY(QFile::link(outside, QDir::cleanPath(m_store->imageCache().getCacheDirPath())));
+    QVERIFY(!wait(SrcStore::writeTemp("x", "other", base)));
+    QVERIFY(QDir(outside).isEmpty());
+    QDir(outside).removeRecursively();
 }
 
 void SrcStoreTest::cleaningFollowsTheSettings()
