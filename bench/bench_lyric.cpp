@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/folders.h"
@@ -50,7 +51,9 @@ QString makeLyric(int lines)
 // Positions spread over the whole lyric, a few seconds past its end included.
 std::vector<double> positionsIn(const LyricSrcEntity_c &lyric)
 {
-    const double end = lyric.lrc.last().time + 5;
+    double end = 0;
+    for (const auto &line : lyric.lrc)
+        end = std::max(end, line.time + 5);
     std::mt19937 rnd(7);
     std::vector<double> positions(4096);
     for (auto &p : positions)

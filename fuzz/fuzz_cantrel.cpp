@@ -27,7 +27,12 @@ void checkLyric(const LyricSrcEntity_c &lyric, const QString &text)
         check((line.time == -1 || line.time >= 0) && std::isfinite(line.time) && !line.content.isEmpty(),
             "a line out of shape", text);
     check(!lyric.data.contains("lrc"), "the lrc tag was kept", text);
-    check(LyricEntity_c::src_fromJsonStr(lyric.toJsonStr()) == lyric, "the JSON form does not read back", text);
+    // lone surrogates have no UTF-8 form and are replaced in the JSON text; a line's
+    // text that starts with U+FEFF loses it on reading (the JSON reader's UTF-8 decoding)
+    if (QStringView(text).isValidUtf16() && !text.contains(QChar(0xFEFF))) {
+        const LyricSrcEntity_c back = LyricEntity_c::src_fromJsonStr(lyric.toJsonStr());
+        check(back == lyric, qPrintable(u"the JSON form does not read back: "_qs + lyric.toJsonStr() + u"\n  read back: "_qs + back.toJsonStr()), text);
+    }
     QList<LyricSrcItemEntity_c> lines = lyric.lrc;
     Cantrel_c::offsetTime(lines, -1.5);
     const QString written = Cantrel_c::encodeLrcString(lines);
@@ -43,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const auto text = Cantrel_c::lrcBytesToText(bytes).text) {
         const LyricSrcEntity_c lyric = Cantrel_c::decodeLrcString(*text);
         checkLyric(lyric, *text);
-        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-        if (ascii && size <= 1024)
+        const bool ascii = std::all_of(text->begin(), text->end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii && text->size() <= 1024)
             check(lyric == referenceDecodeLrc(*text), "differs from the regular expressions", *text);
     }
     const QString units = QString::fromUtf16(reinterpret_cast<const char16_t *>(data), qsizetype(size / 2));

@@ -181,33 +181,31 @@ void CantrelTest::parseOneLine()
 void CantrelTest::decodeBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
     const QString text = QStringLiteral("[ti:晴天]\r\n[ar:周杰伦]\r\n[00:01.00]故事的小黄花\r\n[00:05.50]从出生那年就飘着\r\n");
-    QTest::newRow("UTF-8") << text.toUtf8();
-    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    QTest::newRow("UTF-16 LE with a mark") << utf16(text, false, true);
-    QTest::newRow("UTF-16 BE with a mark") << utf16(text, true, true);
-    QTest::newRow("UTF-16 LE without a mark") << utf16(text, false, false);
-    QTest::newRow("UTF-16 BE without a mark") << utf16(text, true, false);
+    QTest::newRow("UTF-8") << text.toUtf8() << text;
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text;
+    QTest::newRow("UTF-16 LE with a mark") << utf16(text, false, true) << text;
+    QTest::newRow("UTF-16 BE with a mark") << utf16(text, true, true) << text;
+    QTest::newRow("UTF-16 LE without a mark") << utf16(text, false, false) << text;
+    QTest::newRow("UTF-16 BE without a mark") << utf16(text, true, false) << text;
     QStringEncoder utf32(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
-    QTest::newRow("UTF-32 LE with a mark") << QByteArray(utf32.encode(text));
-    QTest::newRow("GBK") << gbk(text);
-    // an even length of GBK bytes that also reads as assigned UTF-16 characters
-    QTest::newRow("GBK of even length") << gbk(QStringLiteral("[00:01.00]故事的小黄花\n[00:09.20]童年的荡秋千\n"));
+    QTest::newRow("UTF-32 LE with a mark") << QByteArray(utf32.encode(text)) << text;
+    QTest::newRow("GBK") << gbk(text) << text;
+    // GBK bytes of even length that also read as assigned UTF-16 characters
+    const QString even = QStringLiteral("[by:abc]\n[00:09.20]童年的荡秋千\n");
+    QTest::newRow("GBK that looks like UTF-16") << gbk(even) << even;
 }
 
 void CantrelTest::decodeBytes()
 {
     QFETCH(QByteArray, bytes);
-    const auto text = Cantrel_c::lrcBytesToText(bytes).text;
-    QVERIFY(text);
-    QVERIFY(!text->startsWith(QChar(0xFEFF)));
+    QFETCH(QString, text);
+    QCOMPARE(Cantrel_c::lrcBytesToText(bytes).text, std::optional(text));
     const auto lyric = Cantrel_c::decodeLrcBytes(bytes);
     QVERIFY(lyric);
-    QCOMPARE(*lyric, Cantrel_c::decodeLrcString(*text));
-    QVERIFY(lyric->lrc.size() == 2);
-    QVERIFY(lyric->lrc[0].content == u"故事的小黄花"_qs);
-    if (lyric->data.contains("ti"))
-        QCOMPARE(JsonHelper::dump(lyric->data), uR"({"ti":"晴天","ar":"周杰伦"})"_qs);
+    QCOMPARE(*lyric, Cantrel_c::decodeLrcString(text));
+    QVERIFY(!lyric->lrc.isEmpty());
 }
 
 void CantrelTest::jsonForm()
