@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QImage>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -48,15 +47,8 @@ bool hasVideoStream(const WvnMediaInfo_c &info)
     return false;
 }
 
-// The whole file or nothing: written under a temporary name, then renamed.
-bool writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-}
-
-// A file that a tool is writing: hidden beside its final name, never taken for it.
+// A file that a tool or a writer is filling: hidden beside its final name, never
+// taken for it.
 QString partFileOf(const QString &path)
 {
     const QFileInfo fi(path);
@@ -64,19 +56,31 @@ QString partFileOf(const QString &path)
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
 }
 
-// Moves a tool's finished output over its final name; false (and nothing left) when
-// the tool wrote nothing.
+// Moves a finished part file over its final name; false (and nothing left) when it
+// is empty or cannot be moved.
 bool commitPart(const QString &part, const QString &path)
 {
     std::error_code ec;
     const std::filesystem::path from(QFile::encodeName(part).toStdString());
-    if (QFileInfo(part).size() > 0) {
+    if (!path.isEmpty() && QFileInfo(part).size() > 0) {
         std::filesystem::rename(from, std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
         if (!ec)
             return true;
     }
     std::filesystem::remove(from, ec);
     return false;
+}
+
+// The whole picture or nothing: written under a part name, then renamed. A cover can
+// be made again, so it is not synced to the disk.
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString part = partFileOf(path);
+    QFile f(part);
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    return commitPart(part, written ? path : QString());
 }
 
 QString appFolder()
@@ -414,10 +418,7 @@ QCoro::Task<bool> WvnMediaCoder_c::ffmpegCover(QString input, std::optional<MyHe
     auto running = FFMpegHelper::to().runSync(command);
     const bool ran = (co_await running).ok();
     auto committing = QtConcurrent::run(&WvnMediaProbe_c::pool(), [ran, part, output] {
-        if (ran)
-            return commitPart(part, output);
-        commitPart(part, QString()); // removes what a failed run left
-        return false;
+        return commitPart(part, ran ? output : QString()); // a failed run's leavings go
     });
     co_return co_await committing;
 }

@@ -4,6 +4,7 @@
 #include "quillon/util/json.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -433,6 +434,10 @@ Json formatJson(AVFormatContext *fc)
 
 std::optional<Json> WvnMediaProbe_c::probe(const QString &path)
 {
+    // a pipe or a device would hold the worker for ever; a missing file fails below
+    const QFileInfo fi(path);
+    if (path.isEmpty() || (fi.exists() && !fi.isFile()))
+        return std::nullopt;
     const QByteArray url = QFile::encodeName(FFMpegHelper::toolInput(path));
 
     AVFormatContext *raw = avformat_alloc_context();

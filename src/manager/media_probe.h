@@ -20,7 +20,8 @@ class QThreadPool;
 class WvnMediaProbe_c {
 public:
     // Blocking and thread-safe; for workers. A relative path is taken from the
-    // working folder, as the tool would.
+    // working folder, as the tool would. Anything but a regular file (a folder, a
+    // pipe, a device) gives none without being opened.
     static std::optional<Json> probe(const QString &path);
 
     // probe() on the probe workers, awaited.

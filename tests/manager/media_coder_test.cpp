@@ -325,6 +325,15 @@ void MediaCoderTest::failedCoverLeavesTheOldOne()
     QCOMPARE(fileBytes(target), QByteArray("older cover"));
     QCOMPARE(hiddenFiles(imageDir()), QStringList());
 
+    // a cover that cannot be put in place gives none, and nothing is left behind
+    const QString flac = m_dir->filePath("blocked.flac");
+    QVERIFY(makeMedia(flac, toneInput(1) + QStringList{"-i", m_cover, "-map", "0", "-map", "1", "-c:v", "copy",
+                                                       "-disposition:v", "attached_pic"}));
+    const SongAudioSrc_c blocked = localSrc(flac);
+    writeTestFile(coverFileOf(blocked) + "/in-the-way", "x"); // a folder stands where the cover goes
+    QVERIFY(!wait(WvnMediaCoder_c::to().saveSongIcon(blocked, blocked)));
+    QCOMPARE(hiddenFiles(imageDir()), QStringList());
+
     // a missing local file gives no cover at all
     const SongAudioSrc_c gone = localSrc(m_dir->filePath("gone.mp3"));
     QVERIFY(!wait(WvnMediaCoder_c::to().saveSongIcon(gone, gone)));

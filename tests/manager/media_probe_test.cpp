@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 template<class T> T wait(QCoro::Task<T> &&task)
@@ -51,6 +53,7 @@ private slots:
     void sameAsFfprobe_data();
     void sameAsFfprobe();
     void manyInOrder();
+    void notRegularFiles();
     void tagProperty_data();
     void tagProperty();
     void numbers();
@@ -240,6 +243,19 @@ void MediaProbeTest::manyInOrder()
     QCOMPARE(songs[2]->info.duration, std::optional<qint64>(2000));
     QCOMPARE(songs[2]->audio[0].info->duration, 2000);
     QVERIFY(songs[2]->audio[0].info->quality != MyAudioQuality_e::Undefined);
+}
+
+// A pipe would block a worker for ever; neither it nor a folder is opened.
+void MediaProbeTest::notRegularFiles()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.mp3");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!WvnMediaProbe_c::probe(fifo));
+    QVERIFY(!WvnMediaProbe_c::probe(dir.path()));
+    QVERIFY(!WvnMediaProbe_c::probe(QString()));
+    QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(fifo)));
+    QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(dir.path())));
 }
 
 void MediaProbeTest::tagProperty_data()
