@@ -323,6 +323,22 @@ void AudioStore::setEnableMVAnime4K(std::optional<bool> value)
            "AudioStore.setEnableMVAnime4K");
 }
 
+QCoro::Task<std::optional<WvnAudioWaveImage_c>> AudioStore::getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
+                                                                         SongAudioSrc_c openedSrc, qint64 durationMs)
+{
+    auto getting = audioWaveCache.getAudioWave(std::move(song), std::move(audioSrc), std::move(openedSrc), durationMs);
+    co_return co_await getting;
+}
+
+QCoro::Task<bool> AudioStore::post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
+                                                std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
+                                                SongInfoEntity_c info, std::optional<qint64> size)
+{
+    auto posting = WvnAudioWaveCache_c::post_addAudioWave(std::move(wave), std::move(key), std::move(audioSrc),
+                                                          durationMs, std::move(info), size);
+    co_return co_await posting;
+}
+
 QString AudioStore::anime4KShaderFolder()
 {
     return SrcStore::getPrivateDirectory() + QStringLiteral("/wavenest/") + QStringLiteral("anime4k/")

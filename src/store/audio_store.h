@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/audio_player.h"
+#include "manager/audio_wave_cache.h"
 #include "manager/player_ports.h"
 #include "quillon/store/store.h"
 #include "quillon/util/src_image.h"
@@ -156,6 +157,15 @@ public:
     QCoro::Task<> setAudioEffect(std::optional<int> effect);
     QCoro::Task<> initEQ(bool doSetWhenEmpty = true);
     QCoro::Task<> setEQlist(QList<MyEQConfigItem_c> bands, bool doSetWhenEmpty = true);
+
+    // The waveform of the playing song's source, given the local file opened for it;
+    // the memory map, the waveform rows and the drawing are audioWaveCache's.
+    QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
+                                                                 SongAudioSrc_c openedSrc, qint64 durationMs);
+    static QCoro::Task<bool> post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
+                                               std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
+                                               SongInfoEntity_c info, std::optional<qint64> size);
+    WvnAudioWaveCache_c audioWaveCache;
 
     // The folder the Anime4K shader files are read from.
     static QString anime4KShaderFolder();

@@ -5,6 +5,8 @@
 #include "quillon/store/store_setting_impl.h"
 #include "entity/song_entity.h"
 #include "entity/src_image_extend.h"
+#include "manager/cos_upload.h"
+#include "manager/media_coder.h"
 #include "platform/folders.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/clock.h"
@@ -101,6 +103,7 @@ SrcStore::SrcStore(QObject *parent)
     buildInstance();
     g_instance = this;
     MySrcImageExtend_c::setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
+    WvnMediaCoder_c::to().setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
 }
 
 SrcStore::~SrcStore()
@@ -108,6 +111,7 @@ SrcStore::~SrcStore()
     if (g_instance == this) {
         g_instance = nullptr;
         MySrcImageExtend_c::setImageCachePath({});
+        WvnMediaCoder_c::to().setImageCachePath({});
     }
 }
 
@@ -443,7 +447,16 @@ QCoro::Task<qint64> SrcStore::getDirSize(QString folder)
 
 MySrcPlain_c SrcStore::getAudioIconLocalCacheId(const SongAudioSrc_c &audio)
 {
-    return MySrcPlain_c(SongEntity_c::audioSrcToKey(audio), MySrcInfo_c(MySrcType_e::LocalCacheId));
+    return WvnMediaCoder_c::getAudioIconLocalCacheId(audio);
+}
+
+QCoro::Task<std::optional<MySrcPlain_c>> SrcStore::cos_upload(std::optional<QString> file,
+                                                              std::optional<QByteArray> in_data, int fileType,
+                                                              bool doErrTip, ProgressFn onSendProgress)
+{
+    auto uploading = WvnCosUpload_c::cos_upload(std::move(file), std::move(in_data), fileType, doErrTip,
+                                                std::move(onSendProgress));
+    co_return co_await uploading;
 }
 
 void SrcStore::setShaderInstaller(std::function<void(QString)> fn)

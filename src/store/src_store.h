@@ -118,6 +118,13 @@ public:
     // The cover of an audio source in the image cache: a LocalCacheId locator of its key.
     static MySrcPlain_c getAudioIconLocalCacheId(const SongAudioSrc_c &audio);
 
+    // Puts a file (or the bytes given) into the object storage; the MyCos source of
+    // its download URL for file type 1, else none (see WvnCosUpload_c).
+    static QCoro::Task<std::optional<MySrcPlain_c>> cos_upload(std::optional<QString> file,
+                                                                std::optional<QByteArray> in_data = std::nullopt,
+                                                                int fileType = 1, bool doErrTip = true,
+                                                                ProgressFn onSendProgress = {});
+
     // What other parts install: the packaged shader copier (given its folder) and
     // the view layer's in-memory image cache.
     static void setShaderInstaller(std::function<void(QString folder)> fn);
