@@ -2,6 +2,7 @@
 
 #include "platform/data_protection.h"
 #include "quillon/util/json.h"
+#include "quillon/util/setting_keys.h"
 
 #include <array>
 
@@ -216,9 +217,7 @@ DbFilter keyOrDigestFilter(const QByteArray &keyColumn, const std::optional<QStr
 
 bool isProtectedSettingKey(qint64 key)
 {
-    // sign-in record, user record, sign-in cookie, the created lists with their
-    // access passwords, the WebDAV connections
-    return key == 1000000 || key == 1000001 || key == 1000002 || key == 1100011 || key == 1140000;
+    return WvnSettingKeys::isProtected(key);
 }
 
 const QList<DbCollectionSchema> &dbCollections()
