@@ -197,6 +197,21 @@ void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 }
 BENCHMARK(BM_SettingsWrites10kUnawaited)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same writes, each awaited before the next is started: nothing is queued
+// behind a write, so each commits alone (what every write cost before grouping).
+void BM_SettingsWrites10kAwaitedEach(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i)
+            if (!QCoro::waitFor(WvnDataBase::setSingle(QString::number(i), 1300000 + i % 50))) {
+                state.SkipWithError("write failed");
+                break;
+            }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_SettingsWrites10kAwaitedEach)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same 10,000 row writes by hand: each committed alone (range 0), or all in one
 // transaction (range 1), the bound that grouping the queued writes approaches.
 void BM_SettingsWrites10k_RawSqlite(benchmark::State &state)
