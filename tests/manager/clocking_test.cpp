@@ -73,6 +73,7 @@ private:
     std::unique_ptr<WvnAudioPlayer_c> m_player;
     FakeQueue m_queue;
     RecordingView m_view;
+    int m_pauses = 0;
 };
 
 void ClockingTest::initTestCase()
@@ -90,7 +91,10 @@ void ClockingTest::init()
     m_queue = FakeQueue{};
     m_view = RecordingView{};
     WvnClocking_c::install({m_player.get(), &m_queue, &m_view});
-    m_player->setState(WvnAudioState_e::Play);
+    // pauses are counted where the player's pause starts: the engine's own reports may
+    // move the state of a player with nothing loaded at any time
+    m_pauses = 0;
+    m_player->onPause = [this] { ++m_pauses; };
 }
 
 void ClockingTest::cleanup()
@@ -126,11 +130,11 @@ void ClockingTest::countsDownAndStops()
     QCOMPARE(m_view.messages.at(1), "29分钟 后停止播放");
     QCOMPARE(m_view.messages.last(), "1分钟 后停止播放");
     QCOMPARE(WvnClocking_c::to(), timer);
-    QCOMPARE(m_player->state(), WvnAudioState_e::Play);
+    QCOMPARE(m_pauses, 0);
 
     m_clock->advance(minute);
     QCOMPARE(m_view.messages.last(), "即将停止播放");
-    QTRY_COMPARE(m_player->state(), WvnAudioState_e::Pause);
+    QCOMPARE(m_pauses, 1);
     QCOMPARE(WvnClocking_c::to(), nullptr);
     QCOMPARE(seen.last(), nullptr);
     QVERIFY(m_view.tasks.isEmpty());
@@ -220,27 +224,27 @@ void ClockingTest::stopAfterTheSong()
     QVERIFY(m_queue.flag);
     QVERIFY(!waiting->isTicking());
     QVERIFY(m_view.tasks.isEmpty());
-    QCOMPARE(m_player->state(), WvnAudioState_e::Play); // the song plays out
+    QCOMPARE(m_pauses, 0); // the song plays out
     const auto snack = m_view.snacks.last();
     QCOMPARE(snack.message, "当前歌曲播放完将停止播放");
     QCOMPARE(snack.button->text, "取消");
 
     // the song ends: the queue stops instead of moving on
     QVERIFY(WvnClocking_c::stopAtSongEnd());
-    QTRY_COMPARE(m_player->state(), WvnAudioState_e::Pause);
+    QCOMPARE(m_pauses, 1);
     QVERIFY(!m_queue.flag);
     QCOMPARE(WvnClocking_c::to(), nullptr);
     QVERIFY(!WvnClocking_c::stopAtSongEnd()); // the next move goes on as usual
 
     // "取消" before the song ends: the queue goes on
-    m_player->setState(WvnAudioState_e::Play);
+    m_pauses = 0;
     QVERIFY(WvnClocking_c::setClock(minute, true, false));
     m_clock->advance(minute);
     QVERIFY(m_queue.flag);
     m_view.snacks.last().button->onClick();
     QVERIFY(!m_queue.flag);
     QCOMPARE(WvnClocking_c::to(), nullptr);
-    QCOMPARE(m_player->state(), WvnAudioState_e::Play);
+    QCOMPARE(m_pauses, 0);
 
     // a late click on an old snack bar leaves a timer set since alone
     QVERIFY(WvnClocking_c::setClock(minute, true, false));
@@ -275,7 +279,7 @@ void ClockingTest::newTimerReplacesRunning()
     QCOMPARE(WvnClocking_c::to(), nullptr);
     QVERIFY(m_view.tasks.isEmpty());
     QCOMPARE(m_clock->pendingTimers(), 0);
-    QCOMPARE(m_player->state(), WvnAudioState_e::Play);
+    QCOMPARE(m_pauses, 0);
 }
 
 WVN_TEST_MAIN(ClockingTest)
