@@ -26,13 +26,15 @@ int trimOnFullDisk()
     return QCoro::waitFor(MyLogger::initDo(&err)) ? 4 : 0;
 }
 
-// A fatal message ends the process right after it is logged.
+// A fatal message ends the process right after it is logged, here while the
+// writer is still busy with a large record before it.
 int fatalRecord()
 {
     QString err;
     if (!QCoro::waitFor(MyLogger::initDo(&err)))
         return 3;
     MyLogger::installHooks();
+    MyLogger::global().info(MyLogItem(QStringLiteral("large"), {QString(4 << 20, u'x')}));
     qFatal("the last words");
     return 4;
 }
