@@ -446,12 +446,12 @@ void NetTest::timeouts()
 {
     QFETCH(QString, kind);
     QFETCH(QString, toast);
-    MyNet_c::myDioOptions.connectTimeoutMs = 300;
+    MyNet_c::myDioOptions.connectTimeoutMs = 1000;
     MyNet_c::myDioOptions.receiveTimeoutMs = 300;
     MyNet_c::myDioOptions.sendTimeoutMs = 10000;
     makeNet();
-    FakeReply slow = FakeReply::envelope(2000).delayed(5000);
-    fake->on("/api/slow", slow);
+    ManualClock clock;
+    fake->on("/api/slow", FakeReply::silent());
     FakeReply stall = FakeReply::bytes(QByteArray(4096, 'x'));
     stall.stallAfter = 100;
     fake->on("/api/stall", stall);
@@ -466,18 +466,47 @@ void NetTest::timeouts()
         big.fill('b', 64 << 20); // more than the socket buffers take
         body.open(QIODevice::ReadOnly);
     }
-    QElapsedTimer t;
-    t.start();
-    MyNetArgs form;
-    form.data(Json{{"a", QString(3000, u'x')}});
-    MyNetResp resp = QCoro::waitFor(kind == "send"   ? net->put(fake->silentUrl("http") + "/up", "audio/flac", &body,
-                                                                nullptr, 300ms)
-                                    : kind == "post" ? net->myPost(QStringLiteral("/api/slow"), form)
-                                                     : net->myGet(path, true));
+    qint64 sent = 0;
+    MyNetResp resp;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        MyNetArgs form;
+        form.data(Json{{"a", QString(3000, u'x')}});
+        const QString up = fake->silentUrl("http") + "/up";
+        const MyProgressFn progress = [&sent](qint64 d, qint64) { sent = d; };
+        if (kind == "send")
+            resp = co_await net->put(up, QStringLiteral("audio/flac"), &body, progress, 300ms);
+        else if (kind == "post")
+            resp = co_await net->myPost(QStringLiteral("/api/slow"), form);
+        else
+            resp = co_await net->myGet(path, true);
+        done = true;
+    };
+    QCoro::Task<> task = run();
+    // the test clock stands still until the request is as far as it gets
+    if (kind == "send") {
+        QTRY_VERIFY_WITH_TIMEOUT(sent > 0, 10000);
+        for (qint64 last = -1; last != sent;) {
+            last = sent;
+            QTest::qWait(100);
+        }
+    } else if (kind != "connect") {
+        QTRY_COMPARE_WITH_TIMEOUT(fake->requests().size(), 1, 10000);
+    }
+    QTest::qWait(20);
+    const qint64 due = kind == "connect" ? 1000 : 300;
+    qint64 at = 0;
+    while (!done && at < 3000) {
+        clock.advance(50);
+        at += 50;
+        QTest::qWait(2);
+        if (at < due)
+            QVERIFY2(!done, qPrintable(QString::number(at)));
+    }
+    QVERIFY(done);
+    QVERIFY2(at <= due + 200, qPrintable(QString::number(at)));
     QVERIFY(!resp);
     QCOMPARE(toastTexts(toasts), QStringList{toast});
-    QVERIFY(t.elapsed() >= 290);
-    QVERIFY(t.elapsed() < 4000);
     QCOMPARE(logs.count(MyLogLevel::SEVERE, QStringLiteral("网络请求错误")), 1);
 }
 
