@@ -167,7 +167,8 @@ public:
     // the response's body is then empty bytes. Reads: header.
     QCoro::Task<MyNetResp> download(QString url, QString savePath, MyProgressFn onReceiveProgress,
                                     MyNetArgs args = MyNetArgs());
-    // The URL a GET ends at after redirects; nothing on failure or when not enabled.
+    // The URL a GET ends at after redirects, known from the head of the final reply
+    // (its body is not read); nothing on failure or when not enabled.
     QCoro::Task<std::optional<QString>> handleHttpGetRedirect(QString url, MyHeaders header = MyHeaders(),
                                                               bool enable = true);
 
