@@ -199,7 +199,15 @@ MyNet_c::MyNet_c(QString host, QString origin, QString prefix, QString referer, 
 {
 }
 
-MyNet_c::~MyNet_c() = default;
+MyNet_c::~MyNet_c()
+{
+    // the steps suspended on this client read it as gone from here on; their replies
+    // go with it, so end them now: waiting on them would never end
+    m_alive.reset();
+    const auto replies = m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
 
 const MyLogger &MyNet_c::mylog()
 {
@@ -393,7 +401,10 @@ QCoro::Task<MyNetResp> MyNet_c::pipeline(RequestPtr req)
         req->headers.set(QStringLiteral("User-Agent"), userAgent);
         req->headers.set(QStringLiteral("ClientInfo"), m_clientInfo);
     }
+    const AliveToken::Watch alive = m_alive.watch();
     Outcome out = co_await transport(req);
+    if (!alive)
+        co_return MyNetResp();
     if (out.failure != Failure::None)
         co_return onError(*req, out);
     if (!req->api)
@@ -407,7 +418,11 @@ QCoro::Task<MyNetResp> MyNet_c::onResponse(RequestPtr req, MyNetResp resp)
     if (env->code == 2000)
         co_return resp;
     if (env->code == 4000 && req->flushJwt && !req->replayed) {
-        if (co_await sharedSignIn(*req)) {
+        const AliveToken::Watch alive = m_alive.watch();
+        const bool signedIn = co_await sharedSignIn(*req);
+        if (!alive)
+            co_return MyNetResp();
+        if (signedIn) {
             auto replay = std::make_shared<Request>(*req);
             replay->replayed = true;
             co_return co_await execute(replay);
@@ -435,6 +450,7 @@ QCoro::Task<bool> MyNet_c::sharedSignIn(const Request &req)
     }
     auto state = std::make_shared<SignInState>();
     m_signIn = state;
+    const AliveToken::Watch alive = m_alive.watch();
     bool ok = false;
     try {
         ok = co_await flushSignIn();
@@ -444,7 +460,8 @@ QCoro::Task<bool> MyNet_c::sharedSignIn(const Request &req)
     } catch (...) {
         mylog().severe(MyLogItem(QStringLiteral("flushSignIn"), {QStringLiteral("unknown error")}));
     }
-    m_signIn.reset();
+    if (alive)
+        m_signIn.reset();
     state->ok = ok;
     state->done = true;
     const auto waiters = std::exchange(state->waiters, {});
@@ -785,6 +802,7 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
     if (req->cancel)
         cancelId = req->cancel->onCancel([&watch] { watch.fail(Failure::Cancel); });
 
+    const AliveToken::Watch alive = m_alive.watch();
     QUrl url = req->url;
     MyHeaders headers = req->headers;
     QNetworkReply *reply = nullptr;
@@ -847,6 +865,8 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         if (!reply->isFinished())
             co_await reply;
         QObject::disconnect(reply, nullptr, &guard, nullptr);
+        if (!alive)
+            watch.fail(Failure::Cancel); // ended by the client going away: no next hop
         if (!next || watch.failure != Failure::None)
             break;
         reply->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillon/util/async.h"
 #include "quillon/util/headers.h"
 #include "quillon/util/json.h"
 #include "quillon/util/response.h"
@@ -126,7 +127,8 @@ public:
 // The one HTTP client of the program. The API client talks to the maker's
 // service (its headers, path prefix, reply check, message and re-sign-in);
 // the plain client reaches any other URL and only reports transport errors.
-// Every call completes with the response or with nothing; none throws.
+// Every call completes with the response or with nothing; none throws. A call still
+// under way when the client goes away completes with nothing.
 class MyNet_c {
 public:
     MyNet_c(QString host, QString origin, QString prefix, QString referer, QString clientInfo);
@@ -217,4 +219,5 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
     struct SignInState;
     std::shared_ptr<SignInState> m_signIn; // the re-sign-in under way, shared by every 4000
+    AliveToken m_alive;
 };

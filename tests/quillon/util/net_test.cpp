@@ -37,7 +37,7 @@ public:
             throw std::runtime_error("user store failed");
         if (delayMs > 0)
             co_await Clock::sleep(std::chrono::milliseconds(delayMs));
-        if (result)
+        if (result && net)
             net->setJwtUser(newToken);
         co_return result;
     }
@@ -88,6 +88,8 @@ private slots:
     void concurrent4000sShareOneSignIn();
     void aThrowingPortNeverReachesTheCaller();
     void cancelledRequest();
+    void callsOutlivingTheirClient_data();
+    void callsOutlivingTheirClient();
     void statusErrorWithHtmlBody();
     void timeouts_data();
     void timeouts();
@@ -403,6 +405,53 @@ void NetTest::cancelledRequest()
     QCOMPARE(fake->count("/api/slow"), 1);
     QCOMPARE(toasts.size(), 2);
     QCOMPARE(logs.records.size(), 0);
+}
+
+void NetTest::callsOutlivingTheirClient_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::newRow("waiting for the reply") << "reply";
+    QTest::newRow("waiting for the re-sign-in") << "sign-in";
+    QTest::newRow("on the next hop of a redirect") << "redirect";
+}
+
+// The client goes away while a call waits: the call completes with nothing, at once,
+// and no step of it touches the client again.
+void NetTest::callsOutlivingTheirClient()
+{
+    QFETCH(QString, at);
+    ManualClock clock; // no timeout ends the wait here
+    fake->on("/api/slow", FakeReply::silent());
+    fake->on("/api/me", FakeReply::envelope(4000));
+    fake->on("/r", FakeReply::redirect(fake->url("/api/slow")));
+    signIn.delayMs = 1000;
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+    LogCapture logs;
+    MyNetResp resp = std::make_shared<MyNetResponse_c>();
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        if (at == "redirect")
+            resp = co_await net->get(fake->url("/r"));
+        else
+            resp = co_await net->myGet(at == "reply" ? QStringLiteral("/api/slow") : QStringLiteral("/api/me"), true);
+        done = true;
+    };
+    QCoro::Task<> task = run();
+    if (at == "sign-in")
+        QTRY_COMPARE_WITH_TIMEOUT(signIn.calls, 1, 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(fake->count("/api/slow"), 1, 10000);
+    QVERIFY(!done);
+
+    net.reset();
+    signIn.net = nullptr;
+    if (at == "sign-in")
+        clock.advance(1000); // the port answers after the client went
+    QVERIFY(done);
+    QVERIFY(!resp);
+    QCOMPARE(toasts.size(), 0);
+    QCOMPARE(logs.records.size(), 0);
+    QCOMPARE(fake->count("/api/me"), at == "sign-in" ? 1 : 0);
 }
 
 void NetTest::statusErrorWithHtmlBody()
