@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 #include "app/screenshot.h"
+#include "manager/mpv_engine.h"
 #include "platform/single_instance.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
@@ -59,6 +60,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(kMainName);
     // mpv refuses to start under a non-C numeric locale
     std::setlocale(LC_NUMERIC, "C");
+
+    // a machine without a sound device (a headless check) names the engine's output, e.g. "null"
+    if (const QString ao = qEnvironmentVariable("WAVENEST_AUDIO_OUTPUT"); !ao.isEmpty())
+        MpvEngine::setStartOptions({{QStringLiteral("ao"), ao}});
 
     const QStringList args = app.arguments().mid(1);
     GlobalStore::appArg = args;

@@ -127,6 +127,8 @@ void WvnAppRoot::installPorts()
     queue = new WvnShareListQueue_c(audioStore->player, this);
     audioStore->player->ports.playlist = queue;
     globalStore->shareList = queue;
+    // the end of a song moves the queue on
+    audioStore->onSongCompleted = [q = queue] { q->notifyMustToNextSong(false); };
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the sign-in port (user store), the WebDAV clients
