@@ -15,6 +15,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 
