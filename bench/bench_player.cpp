@@ -1,6 +1,7 @@
 // From the play request of a local file to the first position report of playback,
-// in the player and, side by side, in the mpv command-line player on the same file.
-// Arg 0: the null audio output for both; arg 1: the default audio output.
+// in the player and, side by side in the same run, in libmpv driven directly and warm
+// (one handle, the same loadfile, playing at once) and in the mpv command-line player.
+// Arg 0: the null audio output for all; arg 1: the default audio output.
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
@@ -12,6 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <mpv/client.h>
+
+#include <clocale>
 
 namespace {
 
@@ -54,6 +59,58 @@ void BM_PlayerFirstPosition(benchmark::State &state)
     QCoro::waitFor(player.dispose());
 }
 BENCHMARK(BM_PlayerFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reference: one warm libmpv handle, each request a loadfile of the song that
+// plays at once, timed to its first position above zero.
+void BM_LibmpvFirstPosition(benchmark::State &state)
+{
+    const bool defaultOutput = state.range(0) != 0;
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    mpv_set_option_string(mpv, "vid", "no");
+    mpv_set_option_string(mpv, "ytdl", "no");
+    mpv_set_option_string(mpv, defaultOutput ? "audio-fallback-to-null" : "ao", defaultOutput ? "yes" : "null");
+    mpv_set_option_string(mpv, "idle", "yes");
+    mpv_set_option_string(mpv, "keep-open", "yes");
+    if (mpv_initialize(mpv) < 0) {
+        state.SkipWithError("mpv_initialize failed");
+        return;
+    }
+    mpv_observe_property(mpv, 1, "time-pos", MPV_FORMAT_DOUBLE);
+    const QByteArray song = g_song.toUtf8();
+    const auto waitFor = [mpv](auto done) {
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 10000) {
+            mpv_event *e = mpv_wait_event(mpv, 1);
+            if (done(e))
+                return true;
+        }
+        return false;
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const char *load[] = {"loadfile", song.constData(), "replace", nullptr};
+        mpv_command_async(mpv, 0, load);
+        const bool played = waitFor([](mpv_event *e) {
+            if (e->event_id != MPV_EVENT_PROPERTY_CHANGE)
+                return false;
+            const auto *p = static_cast<mpv_event_property *>(e->data);
+            return p->format == MPV_FORMAT_DOUBLE && *static_cast<double *>(p->data) > 0;
+        });
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!played) {
+            state.SkipWithError("no position");
+            break;
+        }
+        const char *stop[] = {"stop", nullptr};
+        mpv_command(mpv, stop);
+        waitFor([](mpv_event *e) { return e->event_id == MPV_EVENT_IDLE; });
+    }
+    mpv_terminate_destroy(mpv);
+}
+BENCHMARK(BM_LibmpvFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MpvCliFirstPosition(benchmark::State &state)
 {

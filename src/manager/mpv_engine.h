@@ -2,6 +2,7 @@
 
 #include "entity/song_audio_src_info.h"
 #include "quillon/util/async.h"
+#include "quillon/util/net.h"
 
 #include <QList>
 #include <QObject>
@@ -47,6 +48,9 @@ public:
 
     // Ends the engine; pending requests complete with an error.
     QCoro::Task<> dispose();
+    // A video render context drawing from this engine exists; while it does the
+    // core is never destroyed (its owner frees it on aboutToRelease).
+    void setRenderAttached(bool attached) { m_renderAttached = attached; }
 
     QCoro::Task<int> setProperty(QString name, QString value);
     QCoro::Task<int> command(QStringList args);
@@ -100,12 +104,18 @@ signals:
     void tracksReport(QVariantList tracks);
     // The chain refused by the filters and the one put back.
     void audioFiltersRejected(QString chain, QString restored);
+    // The audio restarted with the chain in force: the filters took it.
+    void audioFiltersTaken(QString chain);
+    // The core is about to go: what draws from it lets go now, synchronously.
+    void aboutToRelease();
+    // The core quit by itself; the engine is no longer valid.
+    void shutdownReport();
 
 private:
     struct Waiter {
         std::coroutine_handle<> handle;
         int result = 0;
-        bool deferred = false; // resumed after the drained batch (its log lines are read by then)
+        bool deferred = false; // a filter request, resumed after the drained batch (its log lines are read by then)
         bool gone = false;     // the engine went before the reply came
     };
     class ReplyAwaiter;
@@ -122,6 +132,8 @@ private:
     void handleLog(mpv_event *event);
     void handleHook(mpv_event *event);
     void finishBatch();
+    QCoro::Task<> release();
+    void passAudioFilterTrial();
     void updateBuffering();
     void setPlaying(bool playing);
     void failWaiters();
@@ -151,6 +163,8 @@ private:
 
     AfState m_af;       // what the player asked for last
     AfState m_afGood;   // the last state the filters took
-    bool m_afOpen = false; // m_af is applied but not yet known good
-    int m_afPending = 0;   // filter requests without their reply yet
+    bool m_afTrial = false; // m_af is set, the audio has not restarted with it yet
+    bool m_afRebuilt = false; // the audio was rebuilt since m_af was sent
+    int m_afPending = 0;    // filter requests without their reply yet
+    bool m_renderAttached = false;
 };

@@ -4,7 +4,6 @@
 
 #include "database/manager/database.h"
 #include "database/parse.h"
-#include "manager/audio_src_addressing.h"
 #include "store/src_store.h"
 
 #include <QDir>
@@ -51,6 +50,12 @@ AudioStore *AudioStore::to()
     return g_instance;
 }
 
+void AudioStore::sendProperty(const QString &name, const QString &value)
+{
+    // the store does not look at the engine's answer
+    detach(player->setMKPlayerProperty(name, value), "AudioStore.setMKPlayerProperty");
+}
+
 void AudioStore::writeRow(qint64 key, std::optional<QString> value)
 {
     WvnDataBase::setSingle(std::move(value), key);
@@ -74,10 +79,10 @@ void AudioStore::onInit()
         }
     });
     connect(player, &WvnAudioPlayer_c::srcTypeChanged, this, [this] { srcTypeWorker->notify(player->srcType()); });
+    connect(player, &WvnAudioPlayer_c::currentChanged, this, &AudioStore::onPlayerProgress);
     // the source store is made before this one
     if (!player->ports.src)
         player->ports.src = SrcStore::to();
-    WvnAudioSrcAddressing_c::install();
     initAudioFocusEvent();
     installPlayerCallbacks();
 }
@@ -89,7 +94,7 @@ void AudioStore::initAudioFocusEvent()
         // there is no platform audio session to follow here
         co_await self->player->getAudioSessionAsync();
     };
-    run(this);
+    detach(run(this), "AudioStore.initAudioFocusEvent");
 }
 
 QCoro::Task<> AudioStore::initDo()
@@ -223,8 +228,8 @@ void AudioStore::firstPlayDo()
     if (!isFirstPlay)
         return;
     isFirstPlay = false;
-    player->setSpeed(player->speed());
-    m_firstPlayEQ.start(500, [this] { initEQ(false); });
+    detach(player->setSpeed(player->speed()), "AudioStore.firstPlayDo");
+    m_firstPlayEQ.start(500, [this] { detach(initEQ(false), "AudioStore.initEQ"); });
 }
 
 void AudioStore::setIconSrc(std::optional<MySrcImage_c> src)
@@ -334,14 +339,14 @@ QCoro::Task<> AudioStore::setEnableEqualizer(bool value, bool doInitEQ)
 void AudioStore::setEnableAudioExclusive(std::optional<bool> value)
 {
     const bool on = assignSwitch(enableAudioExclusive, value, RowAudioExclusive);
-    player->setMKPlayerProperty(QStringLiteral("audio-exclusive"), on ? QStringLiteral("yes") : QStringLiteral("no"));
+    sendProperty(QStringLiteral("audio-exclusive"), on ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void AudioStore::setMpvProperty_hwdec(const QString &value)
 {
     mpvHwdec = MyMpvProperty_hwdec_e::isKnown(value) ? value : QStringLiteral("no");
     update();
-    player->setMKPlayerProperty(QStringLiteral("hwdec"), mpvHwdec);
+    sendProperty(QStringLiteral("hwdec"), mpvHwdec);
     writeRow(RowHwdec, mpvHwdec);
 }
 
@@ -350,15 +355,14 @@ void AudioStore::setMpvProperty_audioSamplerate(qint64 value)
     const bool known = value >= INT_MIN && value <= INT_MAX && MyMpvProperty_audioSamplerate_e::isKnown(int(value));
     mpvAudioSamplerate = known ? int(value) : 0;
     update();
-    player->setMKPlayerProperty(QStringLiteral("audio-samplerate"), QString::number(mpvAudioSamplerate));
+    sendProperty(QStringLiteral("audio-samplerate"), QString::number(mpvAudioSamplerate));
     writeRow(RowAudioSamplerate, QString::number(mpvAudioSamplerate));
 }
 
 void AudioStore::setMpvProperty_AudioPitchCorrection(std::optional<bool> value)
 {
     const bool on = assignSwitch(mpvAudioPitchCorrection, value, RowAudioPitchCorrection);
-    player->setMKPlayerProperty(QStringLiteral("audio-pitch-correction"),
-                                on ? QStringLiteral("yes") : QStringLiteral("no"));
+    sendProperty(QStringLiteral("audio-pitch-correction"), on ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void AudioStore::setForwordRewindStep(double seconds)
@@ -395,7 +399,7 @@ void AudioStore::setEnableAutoBiliMV(std::optional<bool> value)
 void AudioStore::setEnableMVAnime4K(std::optional<bool> value)
 {
     const bool on = assignSwitch(enableMVAnime4K, value, RowMVAnime4K);
-    setMVAnime4KMode(on ? mvAnime4KMode : QStringLiteral("no"), false);
+    detach(setMVAnime4KMode(on ? mvAnime4KMode : QStringLiteral("no"), false), "AudioStore.setMVAnime4KMode");
 }
 
 QString AudioStore::anime4KShaderFolder()
@@ -450,7 +454,7 @@ void AudioStore::setAudioGainSendType(MyAudioGainSendType_e value)
 {
     audioGainSendType = value;
     assignCode(WvnPlaybackEnums::toCode(value), RowAudioGainSendType);
-    player->setAudioSessionConfig(value);
+    detach(player->setAudioSessionConfig(value), "AudioStore.setAudioGainSendType");
 }
 
 void AudioStore::setIsShowLyricBtn(std::optional<bool> value)

@@ -161,6 +161,8 @@ public:
     void onPlayerPlaying();
     void onPlayerPause();
     void onPlayerResolved();
+    // Playback moved on after a start of playing: the errors before it are forgiven.
+    void onPlayerProgress();
 
 signals:
     void iconShowTypeChanged();
@@ -173,6 +175,7 @@ private:
     void initAudioFocusEvent();
     void installPlayerCallbacks();
     static void writeRow(qint64 key, std::optional<QString> value);
+    void sendProperty(const QString &name, const QString &value);
     // The common tail of a setter: notify, and write the row without waiting.
     bool assignSwitch(bool &field, std::optional<bool> value, qint64 row);
     void assignCode(int code, qint64 row);
@@ -182,4 +185,5 @@ private:
     QPointer<QVariantAnimation> m_rotationController;
     QPointer<QVariantAnimation> m_waveController;
     ClockTimer m_firstPlayEQ;
+    std::optional<qint64> m_playingFrom; // the position playing last started from, until it moves on
 };
