@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <mpv/client.h>
@@ -34,34 +36,55 @@ void BM_PlayerFirstPosition(benchmark::State &state)
     MpvEngine::setStartOptions(defaultOutput ? MpvEngine::Options{} : MpvEngine::Options{{"ao", "null"}});
     WvnAudioPlayer_c player;
     bool playing = false;
-    QObject::connect(&player, &WvnAudioPlayer_c::currentChanged, &player, [&] {
-        if (player.current() > 0 && player.state() == WvnAudioState_e::Play)
+    QEventLoop wait;
+    const auto check = [&] {
+        if (player.current() > 0 && player.state() == WvnAudioState_e::Play) {
             playing = true;
-    });
-    for (auto _ : state) {
+            wait.quit();
+        }
+    };
+    QObject::connect(&player, &WvnAudioPlayer_c::currentChanged, &player, check);
+    QObject::connect(&player, &WvnAudioPlayer_c::stateChanged, &player, check);
+    // one request from the play call to the first position; the time it took, or -1
+    const auto playOnce = [&]() -> qint64 {
         playing = false;
         QElapsedTimer clock;
         clock.start();
-        if (!QCoro::waitFor(player.openMedia(g_song))) {
-            state.SkipWithError("open failed");
-            break;
-        }
+        if (!QCoro::waitFor(player.openMedia(g_song)))
+            return -1;
         player.doPlay();
-        while (!playing && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // sleeps until the report (a polling loop would take a core from the engine)
         if (!playing) {
+            QTimer limit;
+            limit.setSingleShot(true);
+            QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+            limit.start(10000);
+            wait.exec();
+        }
+        const qint64 ns = clock.nsecsElapsed();
+        QCoro::waitFor(player.stop(false));
+        return playing ? ns : -1;
+    };
+    // warm, as the reference is: the audio output and decoders are opened once
+    if (playOnce() < 0) {
+        state.SkipWithError("no position report");
+        return;
+    }
+    for (auto _ : state) {
+        const qint64 ns = playOnce();
+        if (ns < 0) {
             state.SkipWithError("no position report");
             break;
         }
-        QCoro::waitFor(player.stop(false));
+        state.SetIterationTime(double(ns) / 1e9);
     }
     QCoro::waitFor(player.dispose());
 }
 BENCHMARK(BM_PlayerFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The reference: one warm libmpv handle, each request a loadfile of the song that
-// plays at once, timed to its first position above zero.
+// plays at once, timed to its first position above zero. Both start from what the
+// player's stop leaves (the last song loaded and paused) after one untimed request.
 void BM_LibmpvFirstPosition(benchmark::State &state)
 {
     const bool defaultOutput = state.range(0) != 0;
@@ -88,9 +111,10 @@ void BM_LibmpvFirstPosition(benchmark::State &state)
         }
         return false;
     };
-    for (auto _ : state) {
+    const auto playOnce = [&]() -> qint64 {
         QElapsedTimer clock;
         clock.start();
+        mpv_set_property_string(mpv, "pause", "no");
         const char *load[] = {"loadfile", song.constData(), "replace", nullptr};
         mpv_command_async(mpv, 0, load);
         const bool played = waitFor([](mpv_event *e) {
@@ -99,14 +123,20 @@ void BM_LibmpvFirstPosition(benchmark::State &state)
             const auto *p = static_cast<mpv_event_property *>(e->data);
             return p->format == MPV_FORMAT_DOUBLE && *static_cast<double *>(p->data) > 0;
         });
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (!played) {
+        const qint64 ns = clock.nsecsElapsed();
+        // left as the player's stop leaves its engine: the song loaded and paused
+        mpv_set_property_string(mpv, "pause", "yes");
+        return played ? ns : -1;
+    };
+    if (playOnce() < 0)
+        state.SkipWithError("no position");
+    for (auto _ : state) {
+        const qint64 ns = playOnce();
+        if (ns < 0) {
             state.SkipWithError("no position");
             break;
         }
-        const char *stop[] = {"stop", nullptr};
-        mpv_command(mpv, stop);
-        waitFor([](mpv_event *e) { return e->event_id == MPV_EVENT_IDLE; });
+        state.SetIterationTime(double(ns) / 1e9);
     }
     mpv_terminate_destroy(mpv);
 }

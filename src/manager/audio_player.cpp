@@ -368,7 +368,8 @@ QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)
 
 QCoro::Task<> WvnAudioPlayer_c::_onPlaying()
 {
-    setIsLoading(false);
+    // a file asked to play while it still starts is loading until its sound comes
+    setIsLoading(_mkPlayer->isBuffering());
     if (onPlaying)
         onPlaying();
     co_return;
@@ -498,7 +499,9 @@ QCoro::Task<> WvnAudioPlayer_c::startPollTick(Generation::Ticket poll)
     if (!m_polls.isCurrent(poll))
         co_return; // a newer poll owns the timer now
     m_pollResuming = false;
-    removeTimerDoPlay();
+    // the poll ends; a file still starting is loading until its sound comes
+    timerDoPlay.reset();
+    setIsLoading(_mkPlayer->isBuffering());
 }
 
 bool WvnAudioPlayer_c::_handleDurationToNextSong()

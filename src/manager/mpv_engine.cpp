@@ -238,7 +238,6 @@ void MpvEngine::start()
         mpv_observe_property(m_handle, i, kObserved[i].name, kObserved[i].format);
     mpv_request_log_messages(m_handle, "error");
     mpv_hook_add(m_handle, 0, "on_load", 0);
-    mpv_hook_add(m_handle, 0, "on_unload", 0);
 
     mpv_set_wakeup_callback(
         m_handle,
@@ -365,6 +364,9 @@ QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
     m_holdPlaying = true;
     m_playing = false;
     m_headers = std::move(headers);
+    // the new file is on its way from now: the old one's end does not end the wait
+    m_opening = true;
+    updateBuffering();
     // The engine runs requests in the order they come, so all of them go out at once
     // and their replies are collected after: one round trip instead of six.
     const QStringList stop{QStringLiteral("stop")};
@@ -384,6 +386,12 @@ QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
     co_await pausing;
     const int rc = co_await loading;
     const int selected = co_await selecting;
+    if (rc >= 0 && selected >= 0) {
+        m_hasFile = true;
+    } else {
+        m_opening = false;
+        updateBuffering();
+    }
     co_return rc < 0 ? rc : selected;
 }
 
@@ -536,6 +544,10 @@ void MpvEngine::handleEvent(mpv_event *event)
             // only filter requests are deferred; the engine rebuilt the audio before it replied
             --m_afPending;
             m_deferred.append(w);
+            // a refused chain is never taken, whatever rebuild of an earlier one comes
+            // before its step restores the good one
+            if (w->result < 0 && m_afPending == 0)
+                m_afTrial = false;
             passAudioFilterTrial();
         } else {
             w->handle.resume();
@@ -543,6 +555,7 @@ void MpvEngine::handleEvent(mpv_event *event)
         break;
     }
     case MPV_EVENT_START_FILE:
+        m_opening = false;
         m_starting = true;
         m_fileLoaded = false;
         m_eof = false;
@@ -550,6 +563,7 @@ void MpvEngine::handleEvent(mpv_event *event)
         break;
     case MPV_EVENT_FILE_LOADED:
         m_fileLoaded = true;
+        m_hasFile = true;
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         m_starting = false;
@@ -557,10 +571,17 @@ void MpvEngine::handleEvent(mpv_event *event)
         m_afRebuilt = true;
         passAudioFilterTrial();
         break;
-    case MPV_EVENT_END_FILE:
+    case MPV_EVENT_END_FILE: {
         m_starting = false;
         m_fileLoaded = false;
+        // a file that could not be played is not playing, whatever was asked
+        const auto *end = static_cast<mpv_event_end_file *>(event->data);
+        if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+            m_hasFile = false;
+            setPlaying(false);
+        }
         break;
+    }
     case MPV_EVENT_AUDIO_RECONFIG:
         // a chain set during playback is in force once the audio is rebuilt with it
         if (m_fileLoaded && !m_starting) {
@@ -728,7 +749,8 @@ void MpvEngine::finishBatch()
     }
     if (m_pauseChanged) {
         m_pauseChanged = false;
-        setPlaying(!m_paused);
+        // an engine left with no file after an error plays nothing, unpaused or not
+        setPlaying(!m_paused && m_hasFile);
     }
     updateBuffering();
     auto deferred = std::move(m_deferred);
@@ -739,8 +761,8 @@ void MpvEngine::finishBatch()
 
 void MpvEngine::updateBuffering()
 {
-    const bool buffering = !m_eof
-        && (m_starting || m_pausedForCache || (m_fileLoaded && m_coreIdle && !m_paused));
+    const bool buffering = m_opening
+        || (!m_eof && (m_starting || m_pausedForCache || (m_fileLoaded && m_coreIdle && !m_paused)));
     if (buffering != m_buffering) {
         m_buffering = buffering;
         emit bufferingReport(buffering);

@@ -78,8 +78,10 @@ public:
     QString audioFilters() const { return m_af.chain; }
     double pitch() const { return m_af.pitch; }
     bool isBuffering() const { return m_buffering; }
-    // A file is loaded and the engine does not wait for data.
-    bool isReadyToPlay() const { return m_fileLoaded && !m_buffering; }
+    // A play request can be taken: a file is open and the engine does not wait for
+    // more of its data. A file still starting counts: the engine holds the sound until
+    // it is there, and starting it paused would cost a restart of the audio.
+    bool isReadyToPlay() const { return m_hasFile && !m_pausedForCache; }
 
     // The "af" value that a chain and a pitch give.
     static QString composeAudioFilters(const QString &chain, double pitch);
@@ -155,8 +157,10 @@ private:
     bool m_eofChanged = false;
     bool m_coreIdle = true;
     bool m_pausedForCache = false;
+    bool m_opening = false; // asked to open, its start not yet reported
     bool m_starting = false;
     bool m_fileLoaded = false;
+    bool m_hasFile = false; // opened or loaded, and not ended in an error
     bool m_buffering = false;
     qint64 m_duration = 0;
     QVariant m_videoHeight;

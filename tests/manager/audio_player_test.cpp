@@ -39,6 +39,13 @@ struct Rig {
     MpvEngine *engine() { return player._mkPlayer; }
     QString prop(const char *name) { return engine()->propertyString(QString::fromLatin1(name)).value_or(QString()); }
     void open(const QString &path) { QVERIFY(wait(player.openMedia(path))); }
+    // Opens a file and waits until it is in, paused.
+    void load(const QString &path)
+    {
+        open(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine()->isBuffering(), 5000);
+        QVERIFY(wait(player.isReadyPlay()));
+    }
     // Opens a file and starts it without a fade; returns when it plays.
     void play(const QString &path)
     {
@@ -222,8 +229,7 @@ void AudioPlayerTest::fadeInAndOut()
 {
     ManualClock clock;
     Rig r;
-    r.open(m_song10);
-    QTRY_VERIFY(wait(r.player.isReadyPlay()));
+    r.load(m_song10);
     QList<QPair<qint64, double>> volumes;
     connect(&r.player, &WvnAudioPlayer_c::volumeChanged, this,
             [&] { volumes.append({clock.monotonicMs(), r.player.volume()}); });
@@ -692,8 +698,7 @@ void AudioPlayerTest::playerGoneMidFade()
 {
     ManualClock clock;
     auto rig = std::make_unique<Rig>();
-    rig->open(m_song10);
-    QTRY_VERIFY(wait(rig->player.isReadyPlay()));
+    rig->load(m_song10);
     auto fading = rig->player.resume(true);
     driveOn(clock, fading, 150);
     QVERIFY(!fading.isReady());
