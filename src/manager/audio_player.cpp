@@ -7,6 +7,8 @@
 #include "manager/video_output.h"
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/setting_codec.h"
+#include "quillon/util/setting_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +120,7 @@ void MyPeriodicTimer::arm()
 
 QString wvnRealText(double value)
 {
-    return JsonHelper::dump(Json(value));
+    return MySettingCodec<double>::text(value);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::sleepWhileAlive(qint64 ms)
@@ -379,7 +381,7 @@ void WvnAudioPlayer_c::onPositionTick(qint64 ms)
 {
     if (ports.plugin)
         ports.plugin->notifyPlayPosition(ms);
-    detach(saveSetting(rowCurrent, QString::number(ms)), "WvnAudioPlayer_c.saveSetting");
+    detach(saveSetting(WvnSettingKey::PlayerCurrent, QString::number(ms)), "WvnAudioPlayer_c.saveSetting");
     if (ports.playlist && ports.playlist->isSonglistAutoScroll())
         ports.playlist->songlistScrollPostion_addTime(ms / 1000);
 }
@@ -683,7 +685,7 @@ QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLa
     setVolumeValue(value);
     if (doFlushVolumeUserLast) {
         volumeUserLast = value;
-        co_await saveSetting(rowVolume, wvnRealText(value));
+        co_await saveSetting(WvnSettingKey::PlayerVolume, wvnRealText(value));
     }
 }
 
@@ -709,7 +711,7 @@ QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
     setSpeedValue(value);
     co_await _mkPlayer->setRate(value);
     if (doSave)
-        co_await saveSetting(rowSpeed, wvnRealText(value));
+        co_await saveSetting(WvnSettingKey::PlayerSpeed, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
@@ -725,7 +727,7 @@ QCoro::Task<> WvnAudioPlayer_c::setPitch(double value, bool doSave)
     setPitchValue(value);
     co_await _mkPlayer->setPitch(value);
     if (doSave)
-        co_await saveSetting(rowPitch, wvnRealText(value));
+        co_await saveSetting(WvnSettingKey::PlayerPitch, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)

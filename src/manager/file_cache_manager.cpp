@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <vector>
 
@@ -85,9 +88,11 @@ QCoro::Task<bool> WvnFileCacheManager_c::addUse(qint64 id, MySrcPlain_c source)
     if (!WvnDataBase::isOpen())
         co_return false;
     auto made = FileCacheEntityDB::syncGetDB(source.toString(), flag, id);
-    FileCacheEntityDB row = co_await made;
-    row.info.addUseData();
-    auto put = WvnDataBase::fileCache().sets({row});
+    auto row = co_await made;
+    if (!row) // a failed read must not restart the use count
+        co_return false;
+    row->info.addUseData();
+    auto put = WvnDataBase::fileCache().sets({*row});
     const auto ids = co_await put;
     co_return ids.has_value();
 }
@@ -207,6 +212,18 @@ QCoro::Task<std::optional<QString>> WvnFileCacheManager_c::putSrcToDirFile(
     const auto target = cacheFileOf(id, *source, name);
     if (!target || !m_download)
         co_return std::nullopt;
+    // the entry folder is made here, and never through a link out of the cache base
+    const QString base = getCacheBasePath();
+    const QString entry = dirName + u'/' + QString::number(id);
+    auto making = QtConcurrent::run([base, entry] {
+        QString error;
+        return MyFiles::makeFolderUnder(base, entry, &error) ? QString() : error;
+    });
+    const QString error = co_await making;
+    if (!error.isEmpty()) {
+        cacheLog().severe(MyLogItem(QStringLiteral("WvnFileCacheManager_c.putSrcToDirFile"), {error, *target}));
+        co_return std::nullopt;
+    }
     auto fetch = m_download(*source, *target, std::move(onReceiveProgress));
     const std::optional<QString> written = co_await fetch;
     if (!written) {

@@ -366,6 +366,7 @@ QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
     m_headers = std::move(headers);
     // the new file is on its way from now: the old one's end does not end the wait
     m_opening = true;
+    m_failed = false;
     updateBuffering();
     // The engine runs requests in the order they come, so all of them go out at once
     // and their replies are collected after: one round trip instead of six.
@@ -556,6 +557,7 @@ void MpvEngine::handleEvent(mpv_event *event)
     }
     case MPV_EVENT_START_FILE:
         m_opening = false;
+        m_failed = false;
         m_starting = true;
         m_fileLoaded = false;
         m_eof = false;
@@ -578,6 +580,7 @@ void MpvEngine::handleEvent(mpv_event *event)
         const auto *end = static_cast<mpv_event_end_file *>(event->data);
         if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
             m_hasFile = false;
+            m_failed = true;
             setPlaying(false);
         }
         break;
@@ -749,8 +752,8 @@ void MpvEngine::finishBatch()
     }
     if (m_pauseChanged) {
         m_pauseChanged = false;
-        // an engine left with no file after an error plays nothing, unpaused or not
-        setPlaying(!m_paused && m_hasFile);
+        // an engine whose file ended in an error plays nothing, unpaused or not
+        setPlaying(!m_paused && !m_failed);
     }
     updateBuffering();
     auto deferred = std::move(m_deferred);

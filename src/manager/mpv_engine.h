@@ -161,6 +161,7 @@ private:
     bool m_starting = false;
     bool m_fileLoaded = false;
     bool m_hasFile = false; // opened or loaded, and not ended in an error
+    bool m_failed = false;  // the last file ended in an error
     bool m_buffering = false;
     qint64 m_duration = 0;
     QVariant m_videoHeight;

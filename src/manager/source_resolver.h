@@ -123,8 +123,8 @@ public:
     // The local-copy search, then the resolution and the choice by quality.
     QCoro::Task<ParsedAVSrc> parseAVSrc(SongAudioSrc_c source, MyAudioQuality_e quality, bool enableAutoBiliVideo,
                                         bool enableVideo);
-    // (path or URL, request headers) of an audio source, by its kind.
-    QCoro::Task<PathAndHeaders> parseUseAudioSrcToPathAndHeaders(SongAudioSrc_c source);
+    // (path or URL, request headers) of an audio source, by its kind; needs no ports.
+    static QCoro::Task<PathAndHeaders> parseUseAudioSrcToPathAndHeaders(SongAudioSrc_c source);
     // The media the engine opens for an audio source; none when it names nothing to open.
     QCoro::Task<std::optional<WvnOpenMedia_c>> mediaOf(SongAudioSrc_c audio);
     // A video source as the engine opens it.
@@ -141,8 +141,8 @@ public:
 private:
     // The local-copy search and the resolution, without the media.
     QCoro::Task<Ready> resolveSources(Request request);
-    QCoro::Task<PathAndHeaders> addressOf(SongAudioSrc_c source, WvnAddressFrom_e from, WvnHeaderSet_e set,
-                                          bool userAgent);
+    static QCoro::Task<PathAndHeaders> addressOf(SongAudioSrc_c source, WvnAddressFrom_e from, WvnHeaderSet_e set,
+                                                 bool userAgent);
     static QCoro::Task<std::optional<MyHeaders>> headerSet(WvnHeaderSet_e set, QString url, bool userAgent);
     QCoro::Task<Resolved> askPlaylist(SongAudioSrc_c source);
 

@@ -149,9 +149,7 @@ QCoro::Task<bool> fetchInto(MySrcPlain_c source, QString target, SrcStore::Progr
     case MySrcType_e::Webdav: {
         // a GET of the file with the connection's own authorization
         const SongAudioSrc_c audio(source.src, SongAudioSrcInfo_c(MySrcType_e::Webdav));
-        const WvnPlayerPorts noPorts;
-        SourceResolver resolver(noPorts);
-        auto addressing = resolver.parseUseAudioSrcToPathAndHeaders(audio);
+        auto addressing = SourceResolver::parseUseAudioSrcToPathAndHeaders(audio);
         auto [location, headers] = co_await addressing;
         if (!location)
             co_return false;

@@ -19,13 +19,10 @@
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
+// a task or a database operation
+template<class A> decltype(auto) wait(A &&awaitable)
 {
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::forward<A>(awaitable));
 }
 
 SongAudioSrc_c audio(MySrcType_e kind, const QString &text)
@@ -332,7 +329,7 @@ void AudioPlayerOpenTest::cacheJobs()
     QFETCH(QString, audioJob);
     QFETCH(bool, videoJob);
     Rig r;
-    r.src.cacheConfig.doCacheNetworkMusic = cacheOn;
+    r.src.cacheConfig.edit().doCacheNetworkMusic = cacheOn;
     r.playlist.quality = MyAudioQuality_e(quality);
     // an unreachable stream never reports its duration, so the jobs stay where the opening put them
     const QString text = kind == int(MySrcType_e::Local) ? m_wav : kNowhere + QStringLiteral("a.mp3");
