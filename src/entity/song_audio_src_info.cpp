@@ -32,7 +32,6 @@ const QualityRow &row(MyAudioQuality_e q)
     return kQualities[size_t(q)];
 }
 
-IAudioSrcAddressing *g_addressing = nullptr;
 
 } // namespace
 
@@ -305,61 +304,6 @@ QList<SongAudioSrc_c> SongAudioSrcInfo_c::copySrcList(const QList<SongAudioSrc_c
     for (const auto &s : list)
         out.push_back(s.copyWith());
     return out;
-}
-
-void SongAudioSrcInfo_c::setAddressing(IAudioSrcAddressing *addressing)
-{
-    g_addressing = addressing;
-}
-
-QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>>
-SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(SongAudioSrc_c source)
-{
-    using Result = std::pair<std::optional<QString>, std::optional<MyHeaders>>;
-    IAudioSrcAddressing *net = g_addressing;
-    const QString text = source.src;
-    switch (source.info->type) {
-    case MySrcType_e::Bili:
-    case MySrcType_e::Disable:
-        co_return Result {};
-    case MySrcType_e::AliDrive: {
-        std::optional<MyHeaders> headers;
-        if (net)
-            headers = co_await net->aliDriveHeaders();
-        co_return Result {text, headers};
-    }
-    case MySrcType_e::BaiduPan: {
-        if (text.isEmpty())
-            co_return Result {};
-        std::optional<MyHeaders> headers;
-        std::optional<QString> target;
-        if (net) {
-            headers = co_await net->baiduPanHeaders();
-            const MyHeaders probeHeaders = headers.value_or(MyHeaders());
-            target = co_await net->redirectProbe(text, probeHeaders);
-        }
-        co_return Result {target.value_or(text), headers};
-    }
-    case MySrcType_e::Webdav: {
-        if (!net)
-            co_return Result {};
-        auto [url, headers] = co_await net->webdavUrlAndHeaders(text);
-        if (!url || !headers)
-            co_return Result {};
-        co_return Result {url, headers};
-    }
-    case MySrcType_e::MyLink:
-        if (!net)
-            co_return Result {text, std::nullopt};
-        co_return Result {text, net->serviceMediaHeaders(text)};
-    case MySrcType_e::MyId:
-    case MySrcType_e::MyCos:
-        if (!net)
-            co_return Result {text, std::nullopt};
-        co_return Result {text, net->objectStorageHeaders(text)};
-    default:
-        co_return Result {text, std::nullopt};
-    }
 }
 
 // ---------------------------------------------------------------- video info

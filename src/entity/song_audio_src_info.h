@@ -1,6 +1,5 @@
 #pragma once
 
-#include "quillon/util/headers.h"
 #include "quillon/util/src.h"
 
 #include <QList>
@@ -8,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
-#include <utility>
 
 // Audio quality, from the lowest wish to the highest; only the stored code is written.
 enum class MyAudioQuality_e { Undefined, Lower, Standard, HQ, SQ, Hifi, Upper };
@@ -48,25 +45,6 @@ public:
 };
 
 
-// What turning an audio source into an address needs of the network layer and the
-// WebDAV connections above this one; the application installs it at start.
-class IAudioSrcAddressing {
-public:
-    virtual ~IAudioSrcAddressing() = default;
-    // The signed-in user's AliDrive authorization; none without a usable binding.
-    virtual QCoro::Task<std::optional<MyHeaders>> aliDriveHeaders() = 0;
-    virtual QCoro::Task<std::optional<MyHeaders>> baiduPanHeaders() = 0;
-    // Where a URL redirects to with these headers; none when the probe gives nothing.
-    virtual QCoro::Task<std::optional<QString>> redirectProbe(QString url, MyHeaders headers) = 0;
-    // The full URL and authorization of a WebDAV locator's text form.
-    virtual QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>> webdavUrlAndHeaders(
-        QString locatorText)
-        = 0;
-    // The maker's media hosts and its object storage, without a User-Agent.
-    virtual MyHeaders serviceMediaHeaders(const QString &url) = 0;
-    virtual MyHeaders objectStorageHeaders(const QString &url) = 0;
-};
-
 // The info of an audio source.
 class SongAudioSrcInfo_c : public MySrcInfo_c {
 public:
@@ -99,11 +77,6 @@ public:
     std::optional<QString> firstAddInfo() const;
 
     static QList<SongAudioSrc_c> copySrcList(const QList<SongAudioSrc_c> &list);
-
-    // (path or URL, request headers) of an audio source, by its kind.
-    static void setAddressing(IAudioSrcAddressing *addressing);
-    static QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>> parseUseAudioSrcToPathAndHeaders(
-        SongAudioSrc_c source);
 
 private:
     void appendOwn(Json &j) const;
