@@ -53,12 +53,14 @@ template<class Info> QStringList textForms(const QList<MySrc_c<Info>> &list)
     return out;
 }
 
-template<class Info> QString textFormsJson(const QList<MySrc_c<Info>> &list)
+// The JSON text of a list of text forms; every level stays UTF-8.
+template<class Info> std::string textFormsJson(const QList<MySrc_c<Info>> &list)
 {
     Json j = Json::array();
+    j.get_ref<Json::array_t &>().reserve(size_t(list.size()));
     for (const auto &s : list)
-        j.push_back(s.toString());
-    return JsonHelper::dump(j);
+        j.push_back(JsonHelper::fromUtf8(s.toUtf8()));
+    return JsonHelper::dumpString(j);
 }
 
 } // namespace
@@ -182,9 +184,20 @@ std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &
 Json SongEntity_c::listToJson(const QList<SongEntity_c> &songs)
 {
     Json j = Json::array();
+    j.get_ref<Json::array_t &>().reserve(size_t(songs.size()));
     for (const auto &s : songs)
         j.push_back(s.toJson());
     return j;
+}
+
+QByteArray SongEntity_c::listToJsonUtf8(const QList<SongEntity_c> &songs)
+{
+    return JsonHelper::dumpUtf8(listToJson(songs));
+}
+
+QString SongEntity_c::listToJsonStr(const QList<SongEntity_c> &songs)
+{
+    return QString::fromUtf8(listToJsonUtf8(songs));
 }
 
 Json SongEntity_c::toJson() const
@@ -193,11 +206,11 @@ Json SongEntity_c::toJson() const
     j["sid"] = sid;
     j["name"] = name;
     j["artist"] = artist;
-    j["info"] = info.toString();
-    j["icon"] = icon.toString();
+    j["info"] = JsonHelper::dumpString(info.toJson());
+    j["icon"] = JsonHelper::fromUtf8(icon.toUtf8());
     j["audio"] = textFormsJson(audio);
     j["video"] = textFormsJson(video);
-    j["lyric"] = lyric.toString();
+    j["lyric"] = JsonHelper::fromUtf8(lyric.toUtf8());
     j["script"] = script.toJsonOrNull();
     return j;
 }

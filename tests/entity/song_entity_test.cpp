@@ -101,6 +101,13 @@ void SongEntityTest::severalKindsWriteExactlyAndReadBack()
     QCOMPARE(back.audio[1].info->addInfos, QStringList {u"2"_qs});
     QCOMPARE(*back.lyric.info->offset, 0.5);
     QCOMPARE(back.toJsonStr(), fixture);
+
+    // the stored list, written twice (the second time from cached text forms), is the same bytes
+    const QList<SongEntity_c> two {song, back};
+    const QByteArray list = '[' + fixture.toUtf8() + ',' + fixture.toUtf8() + ']';
+    QCOMPARE(SongEntity_c::listToJsonUtf8(two), list);
+    QCOMPARE(SongEntity_c::listToJsonUtf8(two), list);
+    QCOMPARE(SongEntity_c::listToJsonStr(two), QString::fromUtf8(list));
 }
 
 void SongEntityTest::partlyBrokenAudioKeepsWhatWasRead()

@@ -46,6 +46,14 @@ namespace JsonHelper {
 // Invalid UTF-8 in a value is replaced rather than thrown on.
 QString dump(const Json &j);
 QByteArray dumpUtf8(const Json &j);
+// The same text, to nest in another JSON value without a detour through QString.
+std::string dumpString(const Json &j);
+// A JSON text value holding UTF-8 bytes as they are.
+Json fromUtf8(const QByteArray &utf8);
+
+// Containers nested deeper than this are refused before a value is built (and the
+// refusal logged): a value's copy, comparison and dump recurse once per level.
+constexpr int maxDepth = 256;
 
 // Decodes a text; throws Json::parse_error on bad input (for fromJson-style callers).
 Json parse(const QString &text);
