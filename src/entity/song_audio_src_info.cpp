@@ -232,6 +232,7 @@ Json SongAudioSrcInfo_c::fieldsJson() const
 
 void SongAudioSrcInfo_c::appendOwn(Json &j) const
 {
+    j.get_ref<Json::object_t &>().reserve(9); // no copies of the members as it grows
     j["size"] = size;
     j["duration"] = duration;
     j["quality"] = MyAudioQuality_c::toCode(quality);

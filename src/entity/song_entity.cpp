@@ -9,18 +9,6 @@
 
 namespace {
 
-void putOpt(Json &j, const char *key, const std::optional<QString> &v)
-{
-    if (v)
-        j[key] = *v;
-}
-
-void putOpt(Json &j, const char *key, const std::optional<qint64> &v)
-{
-    if (v)
-        j[key] = *v;
-}
-
 void logBadJson(const std::exception &e, const QString &text)
 {
     EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
@@ -91,17 +79,11 @@ SongInfoEntity_c SongInfoEntity_c::fromJsonStr(const QString &text)
 
 Json SongInfoEntity_c::toJson() const
 {
-    Json j = Json::object();
-    j["name"] = name;
-    j["artist"] = artist;
-    putOpt(j, "album", album);
-    putOpt(j, "track", track);
-    j["listen_num"] = listen_num;
-    putOpt(j, "duration", duration);
-    putOpt(j, "created_time", created_time);
-    putOpt(j, "lasted_time", lasted_time);
-    putOpt(j, "append_time", append_time);
-    return j;
+    JsonHelper::ObjectWriter j(9);
+    j.put("name", name).put("artist", artist).putOpt("album", album).putOpt("track", track);
+    j.put("listen_num", listen_num).putOpt("duration", duration).putOpt("created_time", created_time);
+    j.putOpt("lasted_time", lasted_time).putOpt("append_time", append_time);
+    return j.take();
 }
 
 // ---------------------------------------------------------------- SongEntity_c
@@ -202,17 +184,14 @@ QString SongEntity_c::listToJsonStr(const QList<SongEntity_c> &songs)
 
 Json SongEntity_c::toJson() const
 {
-    Json j = Json::object();
-    j["sid"] = sid;
-    j["name"] = name;
-    j["artist"] = artist;
-    j["info"] = JsonHelper::dumpString(info.toJson());
-    j["icon"] = JsonHelper::fromUtf8(icon.toUtf8());
-    j["audio"] = textFormsJson(audio);
-    j["video"] = textFormsJson(video);
-    j["lyric"] = JsonHelper::fromUtf8(lyric.toUtf8());
-    j["script"] = script.toJsonOrNull();
-    return j;
+    JsonHelper::ObjectWriter j(9);
+    j.put("sid", sid).put("name", name).put("artist", artist);
+    j.put("info", JsonHelper::dumpString(info.toJson()));
+    j.put("icon", JsonHelper::fromUtf8(icon.toUtf8()));
+    j.put("audio", textFormsJson(audio)).put("video", textFormsJson(video));
+    j.put("lyric", JsonHelper::fromUtf8(lyric.toUtf8()));
+    j.put("script", script.toJsonOrNull());
+    return j.take();
 }
 
 QStringList SongEntity_c::audioToJson() const

@@ -2,9 +2,24 @@
 
 #include "quillon/util/logger.h"
 
+#include <QStringEncoder>
+
 #include <limits>
 
 namespace JsonHelper {
+
+std::string toStd(QStringView s)
+{
+    // a lone high surrogate at the end would wait in the encoder for its pair
+    if (s.isEmpty() || s.back().isHighSurrogate())
+        return s.toString().toStdString();
+    QStringEncoder encoder(QStringConverter::Utf8);
+    std::string out(size_t(encoder.requiredSpace(s.size())), '\0');
+    out.resize(size_t(encoder.appendToBuffer(out.data(), s) - out.data()));
+    if (out.capacity() > 2 * out.size() + 64)
+        out.shrink_to_fit();
+    return out;
+}
 
 std::string dumpString(const Json &j)
 {
@@ -16,10 +31,29 @@ Json fromUtf8(const QByteArray &utf8)
     return Json(std::string(utf8.constData(), size_t(utf8.size())));
 }
 
+namespace {
+// Writes a dump straight into a QByteArray: a long text is not copied again.
+class ByteArrayOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit ByteArrayOutput(QByteArray &out)
+        : m_out(out)
+    {
+    }
+    void write_character(char c) override { m_out.append(c); }
+    void write_characters(const char *s, std::size_t n) override { m_out.append(s, qsizetype(n)); }
+
+private:
+    QByteArray &m_out;
+};
+} // namespace
+
 QByteArray dumpUtf8(const Json &j)
 {
-    const std::string s = dumpString(j);
-    return QByteArray(s.data(), qsizetype(s.size()));
+    QByteArray out;
+    nlohmann::detail::serializer<Json> writer(std::make_shared<ByteArrayOutput>(out), ' ',
+                                              Json::error_handler_t::replace);
+    writer.dump(j, false, false, 0);
+    return out;
 }
 
 QString dump(const Json &j)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <nlohmann/json.hpp>
 
@@ -12,12 +13,17 @@
 // writes reals as "1.0", as the service expects.
 using Json = nlohmann::ordered_json;
 
+namespace JsonHelper {
+// UTF-8 of a text, made in place (no detour through a QByteArray).
+std::string toStd(QStringView s);
+} // namespace JsonHelper
+
 // QString <-> JSON text values.
 namespace nlohmann {
 template<>
 struct adl_serializer<QString> {
-    static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
-    static void to_json(json &j, const QString &s) { j = s.toStdString(); }
+    static void to_json(ordered_json &j, const QString &s) { j = JsonHelper::toStd(s); }
+    static void to_json(json &j, const QString &s) { j = JsonHelper::toStd(s); }
     static void from_json(const ordered_json &j, QString &s)
     {
         s = QString::fromStdString(j.get_ref<const std::string &>());
@@ -29,7 +35,7 @@ struct adl_serializer<QStringList> {
     {
         j = ordered_json::array();
         for (const auto &s : list)
-            j.push_back(s.toStdString());
+            j.push_back(JsonHelper::toStd(s));
     }
     static void from_json(const ordered_json &j, QStringList &list)
     {
@@ -75,5 +81,30 @@ bool boolean(const Json &obj, const char *key, bool def = false);
 
 // Text of any JSON value as a script would print it: a text stays itself, others are dumped.
 QString toText(const Json &value);
+
+// Builds an object whose keys the writer knows to be distinct, in the order given,
+// without the lookup (and the copies as it grows) of operator[]: for hot writers.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(std::size_t keys) { object().reserve(keys); }
+    template<class V>
+    ObjectWriter &put(const char *key, V &&value)
+    {
+        object().emplace_back(key, std::forward<V>(value));
+        return *this;
+    }
+    template<class V>
+    ObjectWriter &putOpt(const char *key, const std::optional<V> &value)
+    {
+        if (value)
+            put(key, *value);
+        return *this;
+    }
+    Json take() { return std::move(m_json); }
+
+private:
+    Json::object_t &object() { return m_json.get_ref<Json::object_t &>(); }
+    Json m_json = Json::object();
+};
 
 } // namespace JsonHelper
