@@ -2,14 +2,10 @@
 
 std::optional<qint64> WvnParse_c::toInt(const QString &text)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
+    return MySettingCodec<qint64>::value(text);
 }
 
 std::optional<double> WvnParse_c::toDouble(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return MySettingCodec<double>::value(text);
 }

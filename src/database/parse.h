@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/sql/singletion.h"
+#include "quillon/util/setting_codec.h"
 
 #include <QString>
 #include <functional>
@@ -25,12 +26,8 @@ public:
         const std::optional<SingletionEntityDB> &row, F &&setter, std::optional<bool> onlyAvail = std::nullopt)
     {
         std::optional<bool> v;
-        if (const auto text = value(row)) {
-            if (*text == QLatin1String("true"))
-                v = true;
-            else if (*text == QLatin1String("false"))
-                v = false;
-        }
+        if (const auto text = value(row))
+            v = MySettingCodec<bool>::value(*text);
         if (v && onlyAvail && *onlyAvail != *v)
             v.reset();
         return apply(v, std::forward<F>(setter));

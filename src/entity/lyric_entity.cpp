@@ -40,36 +40,34 @@ LyricSrcEntity_c LyricSrcEntity_c::fromJson(const Json &map)
     LyricSrcEntity_c lyric;
     if (!map.is_object())
         throw Json::type_error::create(302, std::string("a lyric must be an object, but is ") + map.type_name(), &map);
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        if (it.key() != "lrc") {
-            lyric.data[it.key()] = it.value();
-            continue;
-        }
-        Json lines = Json::array();
-        if (it->is_array()) {
-            lines = *it;
-        } else if (it->is_string() && !it->get_ref<const std::string &>().empty()) {
-            lines = JsonHelper::parse(it->get<QString>());
-            if (!lines.is_array())
-                throw Json::type_error::create(302, "lrc must be a list", &*it);
-        }
-        lyric.lrc.reserve(qsizetype(lines.size()));
-        for (const auto &line : lines) {
-            if (!line.is_object())
-                throw Json::type_error::create(
-                    302, std::string("a line must be an object, but is ") + line.type_name(), &line);
-            lyric.lrc.push_back(LyricSrcItemEntity_c::fromJson(line));
-        }
+    // the tags as one copy: the ordered object looks every key up one by one, so
+    // building it key by key takes time in the square of the tags
+    lyric.data = map;
+    lyric.data.erase("lrc");
+    const auto it = map.find("lrc");
+    if (it == map.end())
+        return lyric;
+    Json lines = Json::array();
+    if (it->is_array()) {
+        lines = *it;
+    } else if (it->is_string() && !it->get_ref<const std::string &>().empty()) {
+        lines = JsonHelper::parse(it->get<QString>());
+        if (!lines.is_array())
+            throw Json::type_error::create(302, "lrc must be a list", &*it);
+    }
+    lyric.lrc.reserve(qsizetype(lines.size()));
+    for (const auto &line : lines) {
+        if (!line.is_object())
+            throw Json::type_error::create(302, std::string("a line must be an object, but is ") + line.type_name(), &line);
+        lyric.lrc.push_back(LyricSrcItemEntity_c::fromJson(line));
     }
     return lyric;
 }
 
 Json LyricSrcEntity_c::toJson() const
 {
-    Json j = Json::object();
-    for (auto it = data.begin(); it != data.end(); ++it)
-        if (it.key() != "lrc")
-            j[it.key()] = it.value();
+    Json j = data.is_object() ? data : Json::object();
+    j.erase("lrc");
     Json lines = Json::array();
     for (const auto &line : lrc)
         lines.push_back(line.toJson());

@@ -7,6 +7,8 @@
 #include "manager/video_output.h"
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/setting_codec.h"
+#include "quillon/util/setting_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +121,7 @@ void MyPeriodicTimer::arm()
 
 QString wvnRealText(double value)
 {
-    return JsonHelper::dump(Json(value));
+    return MySettingCodec<double>::text(value);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::sleepWhileAlive(qint64 ms)
@@ -375,7 +377,7 @@ void WvnAudioPlayer_c::onPositionTick(qint64 ms)
 {
     if (ports.plugin)
         ports.plugin->notifyPlayPosition(ms);
-    saveSetting(rowCurrent, QString::number(ms));
+    saveSetting(WvnSettingKey::PlayerCurrent, QString::number(ms));
     if (ports.playlist && ports.playlist->isSonglistAutoScroll())
         ports.playlist->songlistScrollPostion_addTime(ms / 1000);
 }
@@ -673,7 +675,7 @@ QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLa
     setVolumeValue(value);
     if (doFlushVolumeUserLast) {
         volumeUserLast = value;
-        co_await saveSetting(rowVolume, wvnRealText(value));
+        co_await saveSetting(WvnSettingKey::PlayerVolume, wvnRealText(value));
     }
 }
 
@@ -699,7 +701,7 @@ QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
     setSpeedValue(value);
     co_await _mkPlayer->setRate(value);
     if (doSave)
-        co_await saveSetting(rowSpeed, wvnRealText(value));
+        co_await saveSetting(WvnSettingKey::PlayerSpeed, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
@@ -715,7 +717,7 @@ QCoro::Task<> WvnAudioPlayer_c::setPitch(double value, bool doSave)
     setPitchValue(value);
     co_await _mkPlayer->setPitch(value);
     if (doSave)
-        co_await saveSetting(rowPitch, wvnRealText(value));
+        co_await saveSetting(WvnSettingKey::PlayerPitch, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)

@@ -74,12 +74,6 @@ class WvnAudioPlayer_c : public QObject {
     Q_PROPERTY(WvnPlayback::MyAVSrcType_e srcType READ srcType NOTIFY srcTypeChanged)
 
 public:
-    // Settings rows the player writes.
-    static constexpr qint64 rowSpeed = 1120002;
-    static constexpr qint64 rowCurrent = 1130008;
-    static constexpr qint64 rowVolume = 1130009;
-    static constexpr qint64 rowPitch = 1130016;
-
     static constexpr double volumeMax = 1.0;
     static constexpr double volumeGainMax = 1.3;
     static constexpr double speedMin = 0.25;

@@ -16,6 +16,20 @@ Json writePath(const std::optional<QString> &path)
     return path ? Json(*path) : Json(nullptr);
 }
 
+// A record read from the JSON object of a settings row; nothing when the text is not
+// one or a value has the wrong type.
+template<class R> std::optional<R> fromObjectText(const QString &text)
+{
+    const std::optional<Json> j = JsonHelper::tryParse(text);
+    if (!j || !j->is_object())
+        return std::nullopt;
+    try {
+        return R::fromJson(*j);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 MyCacheConfig_c MyCacheConfig_c::fromJson(const Json &map)
@@ -106,4 +120,30 @@ std::optional<CleanCacheType_e> CleanCacheType_c::fromCode(qint64 code)
     if (code < 1 || code > 3)
         return std::nullopt;
     return CleanCacheType_e(code - 1);
+}
+
+QString MySettingCodec<MyCacheConfig_c>::text(const MyCacheConfig_c &c)
+{
+    return JsonHelper::dump(c.toJson());
+}
+
+std::optional<MyCacheConfig_c> MySettingCodec<MyCacheConfig_c>::value(const QString &text)
+{
+    return fromObjectText<MyCacheConfig_c>(text);
+}
+
+QString MySettingCodec<MyDownloadConfig_c>::text(const MyDownloadConfig_c &c)
+{
+    return JsonHelper::dump(c.toJson());
+}
+
+std::optional<MyDownloadConfig_c> MySettingCodec<MyDownloadConfig_c>::value(const QString &text)
+{
+    return fromObjectText<MyDownloadConfig_c>(text);
+}
+
+std::optional<CleanCacheType_e> MySettingCodec<CleanCacheType_e>::value(const QString &text)
+{
+    const std::optional<qint64> code = MySettingCodec<qint64>::value(text);
+    return code ? CleanCacheType_c::fromCode(*code) : std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "quillon/util/json_fwd.h"
+#include "quillon/util/setting_codec.h"
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -9,6 +11,14 @@
 
 // Cache settings: where the caches live, what is cached and what a clean takes.
 class MyCacheConfig_c {
+    Q_GADGET
+    Q_PROPERTY(QString basePath READ basePathText)
+    Q_PROPERTY(bool doCacheNetworkMusic MEMBER doCacheNetworkMusic)
+    Q_PROPERTY(bool checkAudioCache MEMBER checkAudioCache)
+    Q_PROPERTY(bool checkLocalSongImageCache MEMBER checkLocalSongImageCache)
+    Q_PROPERTY(bool checkNetworkImageCache MEMBER checkNetworkImageCache)
+    Q_PROPERTY(qint64 allowCacheSongDurationLimit READ durationLimitSeconds) // seconds
+
 public:
     static constexpr std::chrono::seconds defaultDurationLimit{900};
 
@@ -33,11 +43,17 @@ public:
     // The file name is made safe: it never leaves the folder.
     QString getTempFilePath(const QString &dirName, const QString &fileName) const;
 
+    QString basePathText() const { return basePath.value_or(QString()); }
+    qint64 durationLimitSeconds() const { return allowCacheSongDurationLimit.count(); }
+
     bool operator==(const MyCacheConfig_c &) const = default;
 };
 
 // Download settings.
 class MyDownloadConfig_c {
+    Q_GADGET
+    Q_PROPERTY(QString basePath READ basePathText)
+
 public:
     std::optional<QString> basePath; // none: "wavenest" in the user's downloads folder
 
@@ -47,13 +63,38 @@ public:
     // None when no folder is configured and the system has no downloads folder.
     std::optional<QString> getDownloadBasePath() const;
 
+    QString basePathText() const { return basePath.value_or(QString()); }
+
     bool operator==(const MyDownloadConfig_c &) const = default;
 };
 
+namespace WvnCache {
+Q_NAMESPACE
+
 // What the cache clean at exit does; stored as its code.
 enum class CleanCacheType_e { No, All, OnlyLongTimeNotUse };
+Q_ENUM_NS(CleanCacheType_e)
+
+} // namespace WvnCache
+
+using WvnCache::CleanCacheType_e;
 
 struct CleanCacheType_c {
     static QString toCode(CleanCacheType_e type); // "1", "2", "3"
     static std::optional<CleanCacheType_e> fromCode(qint64 code);
+};
+
+// The stored texts: the configs as their JSON objects (a text that is not one, or a
+// value of the wrong type, gives nothing and the defaults stay), the clean as its code.
+template<> struct MySettingCodec<MyCacheConfig_c> {
+    static QString text(const MyCacheConfig_c &c);
+    static std::optional<MyCacheConfig_c> value(const QString &text);
+};
+template<> struct MySettingCodec<MyDownloadConfig_c> {
+    static QString text(const MyDownloadConfig_c &c);
+    static std::optional<MyDownloadConfig_c> value(const QString &text);
+};
+template<> struct MySettingCodec<CleanCacheType_e> {
+    static QString text(CleanCacheType_e v) { return CleanCacheType_c::toCode(v); }
+    static std::optional<CleanCacheType_e> value(const QString &text);
 };

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <vector>
 
@@ -207,6 +210,18 @@ QCoro::Task<std::optional<QString>> WvnFileCacheManager_c::putSrcToDirFile(
     const auto target = cacheFileOf(id, *source, name);
     if (!target || !m_download)
         co_return std::nullopt;
+    // the entry folder is made here, and never through a link out of the cache base
+    const QString base = getCacheBasePath();
+    const QString entry = dirName + u'/' + QString::number(id);
+    auto making = QtConcurrent::run([base, entry] {
+        QString error;
+        return MyFiles::makeFolderUnder(base, entry, &error) ? QString() : error;
+    });
+    const QString error = co_await making;
+    if (!error.isEmpty()) {
+        cacheLog().severe(MyLogItem(QStringLiteral("WvnFileCacheManager_c.putSrcToDirFile"), {error, *target}));
+        co_return std::nullopt;
+    }
     auto fetch = m_download(*source, *target, std::move(onReceiveProgress));
     const std::optional<QString> written = co_await fetch;
     if (!written) {

@@ -1,7 +1,6 @@
 #include "store/audio_settings.h"
 
 #include "entity/record_json.h"
-#include "manager/playback_settings.h"
 
 #include <cmath>
 
@@ -99,6 +98,11 @@ Json WvnVideoConfig_c::toJson() const
     if (fit)
         j["fit"] = int(*fit);
     return j;
+}
+
+QString MySettingCodec<WvnVideoConfig_c>::text(const WvnVideoConfig_c &c)
+{
+    return JsonHelper::dump(c.toJson());
 }
 
 // ---------------------------------------------------------------- equaliser band

@@ -1,18 +1,31 @@
 #pragma once
 
+#include "manager/playback_settings.h"
 #include "quillon/util/json_fwd.h"
+#include "quillon/util/setting_codec.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+namespace WvnAudioSettings {
+Q_NAMESPACE
+
 // When a playing video may switch to full screen by itself.
 enum class MyAutoFullScreen_e { Never, AwalyWhenFullScreen, OnlyHFullScreen, OnlyVFullScreen };
+Q_ENUM_NS(MyAutoFullScreen_e)
 
 // The play model of the play queue; its stored codes differ from the order.
 enum class MyPlayModel_e { Order, Only, Rand };
+Q_ENUM_NS(MyPlayModel_e)
+
+} // namespace WvnAudioSettings
+
+using WvnAudioSettings::MyAutoFullScreen_e;
+using WvnAudioSettings::MyPlayModel_e;
 
 struct MyAudioSettingEnums {
     static int toCode(MyAutoFullScreen_e v);
@@ -29,7 +42,14 @@ enum class WvnVideoFit_e { Contain, Cover, Fill, FitHeight, FitWidth, ScaleDown,
 
 // The video display settings.
 struct WvnVideoConfig_c {
+    Q_GADGET
+    Q_PROPERTY(int fit READ fitCode) // -1 for none
+
+public:
     std::optional<WvnVideoFit_e> fit; // none is shown as contain
+
+    int fitCode() const { return fit ? int(*fit) : -1; }
+    bool operator==(const WvnVideoConfig_c &) const = default;
 
     // A missing key, a code outside 0 to 6 or a value that is not an integer gives no fit.
     static WvnVideoConfig_c fromJson(const Json &j);
@@ -73,4 +93,19 @@ struct MyMpvProperty_Anime4K_e {
     static QString toName(const QString &mode);
     // The shader files joined by ":", each under the "{?}" placeholder of the shader folder.
     static QString toContent(const QString &mode);
+};
+
+// The stored texts of the audio settings: enumerations as their codes, the video
+// config as its JSON text.
+template<> struct MySettingCodec<MyAutoFullScreen_e>
+    : MySettingCodes<MyAutoFullScreen_e, &MyAudioSettingEnums::toCode, &MyAudioSettingEnums::autoFullScreenToEnum> {};
+template<> struct MySettingCodec<MyVolumeFadeType_e>
+    : MySettingCodes<MyVolumeFadeType_e, &WvnPlaybackEnums::toCode, &WvnPlaybackEnums::fadeToEnum> {};
+template<> struct MySettingCodec<MyAudioGainSendBehavior_e>
+    : MySettingCodes<MyAudioGainSendBehavior_e, &WvnPlaybackEnums::toCode, &WvnPlaybackEnums::gainBehaviorToEnum> {};
+template<> struct MySettingCodec<MyAudioGainSendType_e>
+    : MySettingCodes<MyAudioGainSendType_e, &WvnPlaybackEnums::toCode, &WvnPlaybackEnums::gainTypeToEnum> {};
+template<> struct MySettingCodec<WvnVideoConfig_c> {
+    static QString text(const WvnVideoConfig_c &c);
+    static std::optional<WvnVideoConfig_c> value(const QString &text) { return WvnVideoConfig_c::fromJsonStr(text); }
 };

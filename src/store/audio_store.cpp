@@ -5,6 +5,7 @@
 #include "database/manager/database.h"
 #include "database/parse.h"
 #include "manager/audio_src_addressing.h"
+#include "quillon/store/store_setting_impl.h"
 #include "store/src_store.h"
 
 #include <QDir>
@@ -33,11 +34,30 @@ QString effectChain(int effect)
 
 } // namespace
 
+template class MyStoreSetting<MyVolumeFadeType_e>;
+template class MyStoreSetting<MyAutoFullScreen_e>;
+template class MyStoreSetting<MyAudioGainSendBehavior_e>;
+template class MyStoreSetting<MyAudioGainSendType_e>;
+template class MyStoreSetting<WvnVideoConfig_c>;
+
 AudioStore::AudioStore(QObject *parent)
     : MyStore(parent)
 {
     player = new WvnAudioPlayer_c(this);
     player->ports.audioStore = this;
+
+    // a stored value that reaches the engine or is normalised goes through its setter
+    loudnessEnhancerEnable.loadWith([this](bool v) { detach(loudnessEnhancer_setEnable(v), "AudioStore.initDo"); });
+    enableAudioExclusive.loadWith([this](bool v) { setEnableAudioExclusive(v); });
+    mpvHwdec.loadWith([this](const QString &v) { setMpvProperty_hwdec(v); });
+    mpvAudioSamplerate.loadWith([this](int v) { setMpvProperty_audioSamplerate(v); });
+    mpvAudioPitchCorrection.loadWith([this](bool v) { setMpvProperty_AudioPitchCorrection(v); });
+    forwordRewindStep.loadWith([this](double v) { setForwordRewindStep(v); });
+    enableMVAnime4K.loadWith([this](bool v) { setEnableMVAnime4K(v); });
+    mvAnime4KMode.loadWith([this](const QString &v) { detach(setMVAnime4KMode(v), "AudioStore.initDo"); });
+    audioGainSendType.loadWith([this](MyAudioGainSendType_e v) { setAudioGainSendType(v); });
+    isShowLyricBtn.loadWith([this](bool v) { setIsShowLyricBtn(v); });
+    audioEffect.loadWith([this](const std::optional<int> &v) { detach(setAudioEffect(v), "AudioStore.initDo"); });
 }
 
 AudioStore::~AudioStore()
@@ -49,11 +69,6 @@ AudioStore::~AudioStore()
 AudioStore *AudioStore::to()
 {
     return g_instance;
-}
-
-void AudioStore::writeRow(qint64 key, std::optional<QString> value)
-{
-    WvnDataBase::setSingle(std::move(value), key);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -96,95 +111,27 @@ QCoro::Task<> AudioStore::initDo()
 {
     co_await MyStore::initDo();
 
-    static const QList<qint64> keys{RowSpeed,
-                                    RowLoudnessEnhancer,
-                                    RowIgnoreSuspend,
-                                    RowIgnoreDurk,
-                                    RowEqualizer,
-                                    RowVolume,
-                                    RowAudioExclusive,
-                                    RowHwdec,
-                                    RowAudioSamplerate,
-                                    RowAudioPitchCorrection,
-                                    RowForwordRewindStep,
-                                    RowVolumeFade,
-                                    RowPitch,
-                                    RowEnableMv,
-                                    RowAutoFullScreen,
-                                    RowAutoBiliMV,
-                                    RowMVAnime4K,
-                                    RowMVAnime4KMode,
-                                    RowPlayAfterLoadComplete,
-                                    RowAudioGainSendBehavior,
-                                    RowAudioGainSendType,
-                                    RowShowLyricBtn,
-                                    RowVideoConfig,
-                                    RowAudioEffect};
-    const auto read = co_await WvnDataBase::singletion().gets(keys);
-    const auto row = [&](qint64 key) -> std::optional<SingletionEntityDB> {
-        const qsizetype i = keys.indexOf(key);
-        if (!read || i < 0 || i >= read->size())
-            return std::nullopt;
-        return read->at(i);
+    auto read = readSettings({WvnSettingKey::PlayerSpeed, WvnSettingKey::PlayerVolume, WvnSettingKey::PlayerPitch});
+    const MySettingRows rows = co_await read;
+    // the player's own values first, each awaited
+    const auto real = [&rows](qint64 key) {
+        const auto text = rows.text(key);
+        return text ? MySettingCodec<double>::value(*text) : std::nullopt;
     };
-    using P = WvnParse_c;
-
-    std::optional<double> speed;
-    P::parseSingletionEntityDB_double(row(RowSpeed), [&](double v) { speed = v; });
-    if (speed && *speed != 1) {
+    if (const auto speed = real(WvnSettingKey::PlayerSpeed); speed && *speed != 1) {
         auto task = player->setSpeed(*speed);
         co_await task;
     }
-    P::parseSingletionEntityDB_bool(
-        row(RowLoudnessEnhancer), [this](bool v) { loudnessEnhancer_setEnable(v); }, !loudnessEnhancerEnable);
-    P::parseSingletionEntityDB_bool(
-        row(RowIgnoreSuspend), [this](bool v) { setEnableIgnoreSuspend(v); }, !enableIgnoreSuspend);
-    P::parseSingletionEntityDB_bool(
-        row(RowIgnoreDurk), [this](bool v) { setEnableIgnoreDurk(v); }, !enableIgnoreDurk);
-    P::parseSingletionEntityDB_bool(
-        row(RowEqualizer), [this](bool v) { setEnableEqualizer(v, false); }, !enableEqualizer);
-    std::optional<double> volume;
-    P::parseSingletionEntityDB_double(row(RowVolume), [&](double v) { volume = v; });
-    if (volume && *volume != 1) {
+    if (const auto volume = real(WvnSettingKey::PlayerVolume); volume && *volume != 1) {
         auto task = player->setVolume(*volume);
         co_await task;
     }
-    P::parseSingletionEntityDB_bool(
-        row(RowAudioExclusive), [this](bool v) { setEnableAudioExclusive(v); }, !enableAudioExclusive);
-    setMpvProperty_hwdec(P::value(row(RowHwdec)).value_or(QStringLiteral("auto-safe")));
-    P::parseSingletionEntityDB_int(row(RowAudioSamplerate), [this](qint64 v) { setMpvProperty_audioSamplerate(v); });
-    P::parseSingletionEntityDB_bool(
-        row(RowAudioPitchCorrection), [this](bool v) { setMpvProperty_AudioPitchCorrection(v); },
-        !mpvAudioPitchCorrection);
-    P::parseSingletionEntityDB_double(row(RowForwordRewindStep), [this](double v) { setForwordRewindStep(v); });
-    P::parseSingletionEntityDB_fromInt(
-        row(RowVolumeFade), &WvnPlaybackEnums::fadeToEnum, [this](MyVolumeFadeType_e v) { setVolumeFade(v); });
-    std::optional<double> pitch;
-    P::parseSingletionEntityDB_double(row(RowPitch), [&](double v) { pitch = v; });
-    if (pitch) {
+    if (const auto pitch = real(WvnSettingKey::PlayerPitch)) {
         auto task = player->setPitch(*pitch, false);
         co_await task;
     }
-    P::parseSingletionEntityDB_bool(row(RowEnableMv), [this](bool v) { setEnableMv(v); }, !enableMv);
-    P::parseSingletionEntityDB_fromInt(row(RowAutoFullScreen), &MyAudioSettingEnums::autoFullScreenToEnum,
-                                       [this](MyAutoFullScreen_e v) { setAutoFullScreen(v); });
-    P::parseSingletionEntityDB_bool(
-        row(RowAutoBiliMV), [this](bool v) { setEnableAutoBiliMV(v); }, !enableAutoBiliMV);
-    P::parseSingletionEntityDB_bool(
-        row(RowMVAnime4K), [this](bool v) { setEnableMVAnime4K(v); }, !enableMVAnime4K);
-    if (const auto mode = P::value(row(RowMVAnime4KMode)))
-        setMVAnime4KMode(*mode);
-    P::parseSingletionEntityDB_bool(
-        row(RowPlayAfterLoadComplete), [this](bool v) { setDoPlayAfterLoadComplete(v); }, !doPlayAfterLoadComplete);
-    P::parseSingletionEntityDB_fromInt(row(RowAudioGainSendBehavior), &WvnPlaybackEnums::gainBehaviorToEnum,
-                                       [this](MyAudioGainSendBehavior_e v) { setAudioGainSendBehavior(v); });
-    P::parseSingletionEntityDB_fromInt(row(RowAudioGainSendType), &WvnPlaybackEnums::gainTypeToEnum,
-                                       [this](MyAudioGainSendType_e v) { setAudioGainSendType(v); });
-    P::parseSingletionEntityDB_bool(
-        row(RowShowLyricBtn), [this](bool v) { setIsShowLyricBtn(v); }, !isShowLyricBtn);
-    if (const auto text = P::value(row(RowVideoConfig)))
-        videoConfig = WvnVideoConfig_c::fromJsonStr(*text);
-    P::parseSingletionEntityDB_int(row(RowAudioEffect), [this](qint64 v) { setAudioEffect(int(v)); });
+    // then the store's settings, their setters started in order and not awaited
+    applySettings(rows);
 
     finishLoad();
     EntityLog::audioStore().config(MyLogItem(QStringLiteral("AudioStore.initDo"), QStringList()));
@@ -207,7 +154,7 @@ QCoro::Task<> AudioStore::initCurrent()
         co_return;
     // taken at once, so two songs reporting their durations quickly seek only once
     hasInitCurrent = true;
-    const QList<qint64> keys{RowCurrent};
+    const QList<qint64> keys{WvnSettingKey::PlayerCurrent};
     const auto rows = co_await WvnDataBase::singletion().gets(keys);
     std::optional<qint64> ms;
     if (rows && !rows->isEmpty())
@@ -289,113 +236,107 @@ void AudioStore::disposeWaveController()
 
 QCoro::Task<> AudioStore::loudnessEnhancer_setEnable(std::optional<bool> value)
 {
-    const bool v = value.value_or(!loudnessEnhancerEnable);
+    const bool v = toggled(loudnessEnhancerEnable, value);
     auto send = player->setMKPlayerProperty(QStringLiteral("replaygain"), v ? QStringLiteral("track")
                                                                               : QStringLiteral("no"));
     co_await send;
-    loudnessEnhancerEnable = v;
-    update();
-    writeRow(RowLoudnessEnhancer, boolText(v));
-}
-
-bool AudioStore::assignSwitch(bool &field, std::optional<bool> value, qint64 row)
-{
-    field = value.value_or(!field);
-    update();
-    writeRow(row, boolText(field));
-    return field;
-}
-
-void AudioStore::assignCode(int code, qint64 row)
-{
-    update();
-    writeRow(row, QString::number(code));
+    loudnessEnhancerEnable.set(v);
 }
 
 void AudioStore::setEnableIgnoreSuspend(std::optional<bool> value)
 {
-    assignSwitch(enableIgnoreSuspend, value, RowIgnoreSuspend);
+    enableIgnoreSuspend.set(toggled(enableIgnoreSuspend, value));
 }
 
 void AudioStore::setEnableIgnoreDurk(std::optional<bool> value)
 {
-    assignSwitch(enableIgnoreDurk, value, RowIgnoreDurk);
+    enableIgnoreDurk.set(toggled(enableIgnoreDurk, value));
 }
 
 QCoro::Task<> AudioStore::setEnableEqualizer(bool value, bool doInitEQ)
 {
-    enableEqualizer = value;
+    enableEqualizer.assign(value);
     update();
     if (doInitEQ)
         co_await initEQ();
-    co_await WvnDataBase::setSingle(boolText(value), RowEqualizer);
+    co_await enableEqualizer.save();
 }
 
 void AudioStore::setEnableAudioExclusive(std::optional<bool> value)
 {
-    const bool on = assignSwitch(enableAudioExclusive, value, RowAudioExclusive);
-    player->setMKPlayerProperty(QStringLiteral("audio-exclusive"), on ? QStringLiteral("yes") : QStringLiteral("no"));
+    enableAudioExclusive.set(toggled(enableAudioExclusive, value));
+    player->setMKPlayerProperty(QStringLiteral("audio-exclusive"),
+                                enableAudioExclusive ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void AudioStore::setMpvProperty_hwdec(const QString &value)
 {
-    mpvHwdec = MyMpvProperty_hwdec_e::isKnown(value) ? value : QStringLiteral("no");
-    update();
+    mpvHwdec.set(MyMpvProperty_hwdec_e::isKnown(value) ? value : QStringLiteral("no"));
     player->setMKPlayerProperty(QStringLiteral("hwdec"), mpvHwdec);
-    writeRow(RowHwdec, mpvHwdec);
 }
 
 void AudioStore::setMpvProperty_audioSamplerate(qint64 value)
 {
     const bool known = value >= INT_MIN && value <= INT_MAX && MyMpvProperty_audioSamplerate_e::isKnown(int(value));
-    mpvAudioSamplerate = known ? int(value) : 0;
-    update();
+    mpvAudioSamplerate.set(known ? int(value) : 0);
     player->setMKPlayerProperty(QStringLiteral("audio-samplerate"), QString::number(mpvAudioSamplerate));
-    writeRow(RowAudioSamplerate, QString::number(mpvAudioSamplerate));
 }
 
 void AudioStore::setMpvProperty_AudioPitchCorrection(std::optional<bool> value)
 {
-    const bool on = assignSwitch(mpvAudioPitchCorrection, value, RowAudioPitchCorrection);
+    mpvAudioPitchCorrection.set(toggled(mpvAudioPitchCorrection, value));
     player->setMKPlayerProperty(QStringLiteral("audio-pitch-correction"),
-                                on ? QStringLiteral("yes") : QStringLiteral("no"));
+                                mpvAudioPitchCorrection ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void AudioStore::setForwordRewindStep(double seconds)
 {
     if (std::isnan(seconds))
         return;
-    forwordRewindStep = seconds < 0 ? 0.0 : seconds;
-    update();
-    writeRow(RowForwordRewindStep, wvnRealText(forwordRewindStep));
+    forwordRewindStep.set(seconds < 0 ? 0.0 : seconds);
 }
 
 void AudioStore::setVolumeFade(MyVolumeFadeType_e value)
 {
-    volumeFadeType = value;
-    assignCode(WvnPlaybackEnums::toCode(value), RowVolumeFade);
+    volumeFadeType.set(value);
 }
 
 void AudioStore::setEnableMv(std::optional<bool> value)
 {
-    assignSwitch(enableMv, value, RowEnableMv);
+    enableMv.set(toggled(enableMv, value));
 }
 
 void AudioStore::setAutoFullScreen(MyAutoFullScreen_e value)
 {
-    autoFullScreen = value;
-    assignCode(MyAudioSettingEnums::toCode(value), RowAutoFullScreen);
+    autoFullScreen.set(value);
 }
 
 void AudioStore::setEnableAutoBiliMV(std::optional<bool> value)
 {
-    assignSwitch(enableAutoBiliMV, value, RowAutoBiliMV);
+    enableAutoBiliMV.set(toggled(enableAutoBiliMV, value));
 }
 
 void AudioStore::setEnableMVAnime4K(std::optional<bool> value)
 {
-    const bool on = assignSwitch(enableMVAnime4K, value, RowMVAnime4K);
-    setMVAnime4KMode(on ? mvAnime4KMode : QStringLiteral("no"), false);
+    enableMVAnime4K.set(toggled(enableMVAnime4K, value));
+    detach(setMVAnime4KMode(enableMVAnime4K ? mvAnime4KMode.value() : QStringLiteral("no"), false),
+           "AudioStore.setEnableMVAnime4K");
+}
+
+QCoro::Task<std::optional<WvnAudioWaveImage_c>> AudioStore::getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
+                                                                         SongAudioSrc_c openedSrc, qint64 durationMs)
+{
+    auto getting = audioWaveCache.getAudioWave(std::move(song), std::move(audioSrc), std::move(openedSrc), durationMs);
+    co_return co_await getting;
+}
+
+QCoro::Task<bool> AudioStore::post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
+                                                std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
+                                                SongInfoEntity_c info, std::optional<qint64> size)
+{
+    auto posting = WvnAudioWaveCache_c::post_addAudioWave(std::move(wave), std::move(key), std::move(audioSrc),
+                                                          durationMs, std::move(info), size);
+    co_return co_await posting;
 }
 
 QString AudioStore::anime4KShaderFolder()
@@ -407,9 +348,9 @@ QString AudioStore::anime4KShaderFolder()
 QCoro::Task<> AudioStore::setMVAnime4KMode(QString mode, bool saveMode)
 {
     if (saveMode) {
-        mvAnime4KMode = mode;
+        mvAnime4KMode.assign(mode);
         update();
-        co_await WvnDataBase::setSingle(mode, RowMVAnime4KMode);
+        co_await mvAnime4KMode.save();
     }
     QString chain = MyMpvProperty_Anime4K_e::toContent(mode);
     if (!enableMVAnime4K) {
@@ -437,39 +378,37 @@ QCoro::Task<> AudioStore::setMVAnime4KMode(QString mode, bool saveMode)
 
 void AudioStore::setDoPlayAfterLoadComplete(std::optional<bool> value)
 {
-    assignSwitch(doPlayAfterLoadComplete, value, RowPlayAfterLoadComplete);
+    doPlayAfterLoadComplete.set(toggled(doPlayAfterLoadComplete, value));
 }
 
 void AudioStore::setAudioGainSendBehavior(MyAudioGainSendBehavior_e value)
 {
-    audioGainSendBehavior_ = value;
-    assignCode(WvnPlaybackEnums::toCode(value), RowAudioGainSendBehavior);
+    audioGainSendBehavior_.set(value);
 }
 
 void AudioStore::setAudioGainSendType(MyAudioGainSendType_e value)
 {
-    audioGainSendType = value;
-    assignCode(WvnPlaybackEnums::toCode(value), RowAudioGainSendType);
+    audioGainSendType.set(value);
     player->setAudioSessionConfig(value);
 }
 
 void AudioStore::setIsShowLyricBtn(std::optional<bool> value)
 {
-    isShowLyricBtn = value.value_or(!isShowLyricBtn);
+    isShowLyricBtn.assign(toggled(isShowLyricBtn, value));
     if (player->ports.taskbar)
         player->ports.taskbar->cUpdateState();
     update();
-    writeRow(RowShowLyricBtn, boolText(isShowLyricBtn));
+    detach(isShowLyricBtn.save(), "AudioStore.setIsShowLyricBtn");
 }
 
 void AudioStore::saveVideoConfig()
 {
-    writeRow(RowVideoConfig, JsonHelper::dump(videoConfig.toJson()));
+    detach(videoConfig.commit(), "AudioStore.saveVideoConfig");
 }
 
 QCoro::Task<> AudioStore::setAudioEffect(std::optional<int> effect)
 {
-    if (audioEffect == 4 || audioEffect == 5) {
+    if (audioEffect.value() == 4 || audioEffect.value() == 5) {
         auto reset = player->setPitch(1, false);
         co_await reset;
     }
@@ -483,9 +422,7 @@ QCoro::Task<> AudioStore::setAudioEffect(std::optional<int> effect)
     } else {
         co_return; // not an effect: field and row stay
     }
-    audioEffect = effect;
-    update();
-    writeRow(RowAudioEffect, effect ? std::optional<QString>(QString::number(*effect)) : std::nullopt);
+    audioEffect.set(effect);
 }
 
 QCoro::Task<> AudioStore::initEQ(bool doSetWhenEmpty)
@@ -495,7 +432,7 @@ QCoro::Task<> AudioStore::initEQ(bool doSetWhenEmpty)
         co_await task;
         co_return;
     }
-    const QList<qint64> keys{RowEQList};
+    const QList<qint64> keys{WvnSettingKey::EQList};
     const auto rows = co_await WvnDataBase::singletion().gets(keys);
     const std::optional<QString> text = rows && !rows->isEmpty() ? WvnParse_c::value(rows->first()) : std::nullopt;
     if (!text || text->isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/audio_player.h"
+#include "manager/audio_wave_cache.h"
 #include "manager/player_ports.h"
 #include "quillon/store/store.h"
 #include "quillon/util/src_image.h"
@@ -21,36 +22,6 @@ class AudioStore : public MyStore, public IPlayerAudioStorePort {
     Q_PROPERTY(WvnPlayback::MyIconShowType_e iconShowType READ iconShowType NOTIFY iconShowTypeChanged)
 
 public:
-    // Settings rows, as the load reads them.
-    enum Row : qint64 {
-        RowSpeed = 1120002,
-        RowLoudnessEnhancer = 1130000,
-        RowIgnoreSuspend = 1130002,
-        RowIgnoreDurk = 1130003,
-        RowEqualizer = 1130005,
-        RowEQList = 1130006,
-        RowCurrent = 1130008,
-        RowVolume = 1130009,
-        RowAudioExclusive = 1130010,
-        RowForwordRewindStep = 1130012,
-        RowVolumeFade = 1130013,
-        RowPitch = 1130016,
-        RowEnableMv = 1130017,
-        RowAutoFullScreen = 1130018,
-        RowMVAnime4K = 1130019,
-        RowAutoBiliMV = 1130020,
-        RowMVAnime4KMode = 1130021,
-        RowPlayAfterLoadComplete = 1130022,
-        RowAudioGainSendBehavior = 1130023,
-        RowAudioGainSendType = 1130024,
-        RowVideoConfig = 1130025,
-        RowAudioEffect = 1130027,
-        RowHwdec = 1131000,
-        RowAudioSamplerate = 1131002,
-        RowAudioPitchCorrection = 1131003,
-        RowShowLyricBtn = 12000018,
-    };
-
     // The equaliser's entry in the player's filter map.
     static constexpr const char *equalizerAfName = "equalizer";
 
@@ -65,32 +36,75 @@ public:
     int errorCount = 0;
     bool hasInitCurrent = false;
     bool isFirstPlay = true;
-    bool enableIgnoreDurk = false;
-    bool enableIgnoreSuspend = false;
-    bool loudnessEnhancerEnable = false;
-    bool enableAudioExclusive = false;
-    MyVolumeFadeType_e volumeFadeType = MyVolumeFadeType_e::Awaly;
-    double forwordRewindStep = 5.0; // seconds
-    bool enableEqualizer = false;
-    bool enableMv = true;
-    bool enableAutoBiliMV = false;
-    bool enableMVAnime4K = false;
-    QString mvAnime4KMode = QStringLiteral("low4");
-    MyAutoFullScreen_e autoFullScreen = MyAutoFullScreen_e::OnlyHFullScreen;
-    WvnVideoConfig_c videoConfig;
-    bool doPlayAfterLoadComplete = false;
-    bool isShowLyricBtn = false;
-    MyAudioGainSendBehavior_e audioGainSendBehavior_ = MyAudioGainSendBehavior_e::SendAndCheck;
-    MyAudioGainSendType_e audioGainSendType = MyAudioGainSendType_e::Music;
     std::unique_ptr<MyEventDebounce_c<MyAVSrcType_e>> srcTypeWorker;
     std::optional<MySrcImage_c> iconSrc;
-    std::optional<int> audioEffect;
-    QString mpvHwdec = QStringLiteral("auto-safe");
-    int mpvAudioSamplerate = 0;
-    bool mpvAudioPitchCorrection = true;
     std::function<void()> onSongCompleted;
     // The desktop lyric process; none while it does not exist.
     IBarragePort *barrage = nullptr;
+
+    // --- settings, each in its row; declared in the order the load applies them
+    WVN_SETTING_PROPERTY(bool, loudnessEnhancerEnable)
+    MyStoreSetting<bool> loudnessEnhancerEnable{
+        this, WvnSettingKey::LoudnessEnhancer, false, &AudioStore::loudnessEnhancerEnableChanged};
+    WVN_SETTING_PROPERTY(bool, enableIgnoreSuspend)
+    MyStoreSetting<bool> enableIgnoreSuspend{
+        this, WvnSettingKey::IgnoreSuspend, false, &AudioStore::enableIgnoreSuspendChanged};
+    WVN_SETTING_PROPERTY(bool, enableIgnoreDurk)
+    MyStoreSetting<bool> enableIgnoreDurk{this, WvnSettingKey::IgnoreDurk, false, &AudioStore::enableIgnoreDurkChanged};
+    WVN_SETTING_PROPERTY(bool, enableEqualizer)
+    MyStoreSetting<bool> enableEqualizer{this, WvnSettingKey::Equalizer, false, &AudioStore::enableEqualizerChanged};
+    WVN_SETTING_PROPERTY(bool, enableAudioExclusive)
+    MyStoreSetting<bool> enableAudioExclusive{
+        this, WvnSettingKey::AudioExclusive, false, &AudioStore::enableAudioExclusiveChanged};
+    // the engine's own default differs, so the value is sent at every load
+    WVN_SETTING_PROPERTY(QString, mpvHwdec)
+    MyStoreSetting<QString> mpvHwdec{this, WvnSettingKey::MpvHwdec, QStringLiteral("auto-safe"),
+                                     &AudioStore::mpvHwdecChanged, MyStoreSettingLoad_e::Always};
+    WVN_SETTING_PROPERTY(int, mpvAudioSamplerate)
+    MyStoreSetting<int> mpvAudioSamplerate{
+        this, WvnSettingKey::MpvAudioSamplerate, 0, &AudioStore::mpvAudioSamplerateChanged};
+    WVN_SETTING_PROPERTY(bool, mpvAudioPitchCorrection)
+    MyStoreSetting<bool> mpvAudioPitchCorrection{
+        this, WvnSettingKey::MpvAudioPitchCorrection, true, &AudioStore::mpvAudioPitchCorrectionChanged};
+    WVN_SETTING_PROPERTY(double, forwordRewindStep) // seconds
+    MyStoreSetting<double> forwordRewindStep{
+        this, WvnSettingKey::ForwordRewindStep, 5.0, &AudioStore::forwordRewindStepChanged};
+    // views read it as volumeFade, the name the player asks by
+    Q_PROPERTY(WvnPlayback::MyVolumeFadeType_e volumeFade READ volumeFade NOTIFY volumeFadeChanged)
+    MyStoreSetting<MyVolumeFadeType_e> volumeFadeType{
+        this, WvnSettingKey::VolumeFade, MyVolumeFadeType_e::Awaly, &AudioStore::volumeFadeChanged};
+    WVN_SETTING_PROPERTY(bool, enableMv)
+    MyStoreSetting<bool> enableMv{this, WvnSettingKey::EnableMv, true, &AudioStore::enableMvChanged};
+    WVN_SETTING_PROPERTY(WvnAudioSettings::MyAutoFullScreen_e, autoFullScreen)
+    MyStoreSetting<MyAutoFullScreen_e> autoFullScreen{
+        this, WvnSettingKey::AutoFullScreen, MyAutoFullScreen_e::OnlyHFullScreen, &AudioStore::autoFullScreenChanged};
+    WVN_SETTING_PROPERTY(bool, enableAutoBiliMV)
+    MyStoreSetting<bool> enableAutoBiliMV{this, WvnSettingKey::AutoBiliMV, false, &AudioStore::enableAutoBiliMVChanged};
+    WVN_SETTING_PROPERTY(bool, enableMVAnime4K)
+    MyStoreSetting<bool> enableMVAnime4K{this, WvnSettingKey::MVAnime4K, false, &AudioStore::enableMVAnime4KChanged};
+    WVN_SETTING_PROPERTY(QString, mvAnime4KMode)
+    MyStoreSetting<QString> mvAnime4KMode{
+        this, WvnSettingKey::MVAnime4KMode, QStringLiteral("low4"), &AudioStore::mvAnime4KModeChanged};
+    WVN_SETTING_PROPERTY(bool, doPlayAfterLoadComplete)
+    MyStoreSetting<bool> doPlayAfterLoadComplete{
+        this, WvnSettingKey::PlayAfterLoadComplete, false, &AudioStore::doPlayAfterLoadCompleteChanged};
+    Q_PROPERTY(WvnPlayback::MyAudioGainSendBehavior_e audioGainSendBehavior READ audioGainSendBehavior
+                   NOTIFY audioGainSendBehaviorChanged)
+    MyStoreSetting<MyAudioGainSendBehavior_e> audioGainSendBehavior_{this, WvnSettingKey::AudioGainSendBehavior,
+        MyAudioGainSendBehavior_e::SendAndCheck, &AudioStore::audioGainSendBehaviorChanged};
+    WVN_SETTING_PROPERTY(WvnPlayback::MyAudioGainSendType_e, audioGainSendType)
+    MyStoreSetting<MyAudioGainSendType_e> audioGainSendType{
+        this, WvnSettingKey::AudioGainSendType, MyAudioGainSendType_e::Music, &AudioStore::audioGainSendTypeChanged};
+    WVN_SETTING_PROPERTY(bool, isShowLyricBtn)
+    MyStoreSetting<bool> isShowLyricBtn{this, WvnSettingKey::ShowLyricBtn, false, &AudioStore::isShowLyricBtnChanged};
+    WVN_SETTING_PROPERTY(WvnVideoConfig_c, videoConfig)
+    MyStoreSetting<WvnVideoConfig_c> videoConfig{
+        this, WvnSettingKey::VideoConfig, WvnVideoConfig_c(), &AudioStore::videoConfigChanged};
+    // 1 to 5; none removes the row
+    Q_PROPERTY(int audioEffect READ audioEffectCode NOTIFY audioEffectChanged) // 0 for none
+    MyStoreSetting<std::optional<int>> audioEffect{
+        this, WvnSettingKey::AudioEffect, std::nullopt, &AudioStore::audioEffectChanged};
+    int audioEffectCode() const { return audioEffect->value_or(0); }
 
     WvnAudioPlayer_c *playerObject() const { return player; }
     MyIconShowType_e iconShowType() const { return m_iconShowType; }
@@ -144,6 +158,15 @@ public:
     QCoro::Task<> initEQ(bool doSetWhenEmpty = true);
     QCoro::Task<> setEQlist(QList<MyEQConfigItem_c> bands, bool doSetWhenEmpty = true);
 
+    // The waveform of the playing song's source, given the local file opened for it;
+    // the memory map, the waveform rows and the drawing are audioWaveCache's.
+    QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
+                                                                 SongAudioSrc_c openedSrc, qint64 durationMs);
+    static QCoro::Task<bool> post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
+                                               std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
+                                               SongInfoEntity_c info, std::optional<qint64> size);
+    WvnAudioWaveCache_c audioWaveCache;
+
     // The folder the Anime4K shader files are read from.
     static QString anime4KShaderFolder();
 
@@ -164,6 +187,9 @@ public:
 
 signals:
     void iconShowTypeChanged();
+    void volumeFadeChanged();
+    void audioGainSendBehaviorChanged();
+    void audioEffectChanged();
     // The cover view drops its cached image / its cached pulse animations.
     void coverImageDropped();
     void pulseAnimationsDropped();
@@ -172,11 +198,11 @@ private:
     void setIconShowType(MyIconShowType_e v);
     void initAudioFocusEvent();
     void installPlayerCallbacks();
-    static void writeRow(qint64 key, std::optional<QString> value);
-    // The common tail of a setter: notify, and write the row without waiting.
-    bool assignSwitch(bool &field, std::optional<bool> value, qint64 row);
-    void assignCode(int code, qint64 row);
-    static QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+    // Toggles the setting without a value; the value it took.
+    static bool toggled(const MyStoreSetting<bool> &setting, std::optional<bool> value)
+    {
+        return value.value_or(!setting);
+    }
 
     MyIconShowType_e m_iconShowType = MyIconShowType_e::Photo;
     QPointer<QVariantAnimation> m_rotationController;

@@ -2,10 +2,11 @@
 
 #include "entity/record_json.h"
 
-#include "database/manager/database.h"
-#include "database/parse.h"
+#include "quillon/store/store_setting_impl.h"
 #include "entity/song_entity.h"
 #include "entity/src_image_extend.h"
+#include "manager/cos_upload.h"
+#include "manager/media_coder.h"
 #include "platform/folders.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/clock.h"
@@ -92,12 +93,17 @@ void logDecodeFailures(const MyFiles::Decoded &d, const std::optional<QString> &
 
 const QStringList SrcStore::packagedImages{QStringLiteral("images/write.png"), QStringLiteral("images/music_icon.png")};
 
+template class MyStoreSetting<MyCacheConfig_c>;
+template class MyStoreSetting<MyDownloadConfig_c>;
+template class MyStoreSetting<CleanCacheType_e>;
+
 SrcStore::SrcStore(QObject *parent)
     : MyStore(parent)
 {
     buildInstance();
     g_instance = this;
     MySrcImageExtend_c::setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
+    WvnMediaCoder_c::to().setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
 }
 
 SrcStore::~SrcStore()
@@ -105,6 +111,7 @@ SrcStore::~SrcStore()
     if (g_instance == this) {
         g_instance = nullptr;
         MySrcImageExtend_c::setImageCachePath({});
+        WvnMediaCoder_c::to().setImageCachePath({});
     }
 }
 
@@ -115,10 +122,10 @@ SrcStore *SrcStore::to()
 
 void SrcStore::buildInstance()
 {
-    cacheConfig = MyCacheConfig_c();
-    downloadConfig = MyDownloadConfig_c();
-    isCleanWhenExit = CleanCacheType_e::No;
-    const auto base = [this] { return cacheConfig.getCacheBasePath(); };
+    cacheConfig.assign(cacheConfig.defaultValue());
+    downloadConfig.assign(downloadConfig.defaultValue());
+    isCleanWhenExit.assign(isCleanWhenExit.defaultValue());
+    const auto base = [this] { return cacheConfig->getCacheBasePath(); };
     m_caches[0] = std::make_unique<WvnFileCacheManager_c>(
         WvnFileCacheManager_c::audioFlag, WvnFileCacheManager_c::audioDirName, base);
     m_caches[1] = std::make_unique<WvnFileCacheManager_c>(
@@ -143,28 +150,8 @@ QCoro::Task<> SrcStore::initDo()
     auto install = ensureInitSrc();
     co_await install;
 
-    if (WvnDataBase::isOpen()) {
-        auto read = WvnDataBase::singletion().gets({rowCacheConfig, rowDownloadConfig, rowCleanWhenExit});
-        const auto rows = co_await read;
-        if (rows && rows->size() == 3) {
-            // a row that does not decode leaves the defaults
-            const auto decode = [](const std::optional<SingletionEntityDB> &row, auto build) {
-                const auto text = WvnParse_c::value(row);
-                if (!text)
-                    return;
-                try {
-                    const Json j = JsonHelper::parse(*text);
-                    if (j.is_object())
-                        build(j);
-                } catch (const std::exception &) {
-                }
-            };
-            decode(rows->at(0), [this](const Json &j) { cacheConfig = MyCacheConfig_c::fromJson(j); });
-            decode(rows->at(1), [this](const Json &j) { downloadConfig = MyDownloadConfig_c::fromJson(j); });
-            WvnParse_c::parseSingletionEntityDB_fromInt(
-                rows->at(2), &CleanCacheType_c::fromCode, [this](CleanCacheType_e t) { isCleanWhenExit = t; });
-        }
-    }
+    auto load = loadSettings();
+    co_await load;
     finishLoad();
 }
 
@@ -189,29 +176,24 @@ QCoro::Task<> SrcStore::ensureInitSrc()
 
 QCoro::Task<bool> SrcStore::saveCacheConfig()
 {
-    update();
-    auto write = WvnDataBase::setSingle(JsonHelper::dump(cacheConfig.toJson()), rowCacheConfig);
+    auto write = cacheConfig.commit();
     co_return co_await write;
 }
 
 QCoro::Task<bool> SrcStore::saveDownloadConfig()
 {
-    update();
-    auto write = WvnDataBase::setSingle(JsonHelper::dump(downloadConfig.toJson()), rowDownloadConfig);
+    auto write = downloadConfig.commit();
     co_return co_await write;
 }
 
 void SrcStore::setIsCleanWhenExit(CleanCacheType_e type)
 {
-    isCleanWhenExit = type;
-    update();
-    auto write = WvnDataBase::setSingle(CleanCacheType_c::toCode(type), rowCleanWhenExit);
-    Q_UNUSED(write); // not awaited
+    isCleanWhenExit.set(type);
 }
 
 QCoro::Task<> SrcStore::cleanWhenExit()
 {
-    switch (isCleanWhenExit) {
+    switch (isCleanWhenExit.value()) {
     case CleanCacheType_e::OnlyLongTimeNotUse: {
         auto clean = autoClearCache();
         co_await clean;
@@ -230,9 +212,9 @@ QCoro::Task<> SrcStore::cleanWhenExit()
 QCoro::Task<> SrcStore::autoClearCache()
 {
     const qint64 cutOff = Clock::get().nowMs() - longTimeNotUseMs;
-    if (cacheConfig.checkNetworkImageCache && imageMemoryClearer())
+    if (cacheConfig->checkNetworkImageCache && imageMemoryClearer())
         imageMemoryClearer()();
-    if (cacheConfig.checkAudioCache) {
+    if (cacheConfig->checkAudioCache) {
         auto evict = audioCache().subCache(cutOff);
         co_await evict;
     }
@@ -240,13 +222,13 @@ QCoro::Task<> SrcStore::autoClearCache()
 
 QCoro::Task<> SrcStore::clearCache(bool force)
 {
-    if ((force || cacheConfig.checkNetworkImageCache) && imageMemoryClearer())
+    if ((force || cacheConfig->checkNetworkImageCache) && imageMemoryClearer())
         imageMemoryClearer()();
-    if (force || cacheConfig.checkLocalSongImageCache) {
+    if (force || cacheConfig->checkLocalSongImageCache) {
         auto clear = imageCache().clearCache();
         co_await clear;
     }
-    if (force || cacheConfig.checkAudioCache) {
+    if (force || cacheConfig->checkAudioCache) {
         auto clear = audioCache().clearCache();
         co_await clear;
     }
@@ -313,7 +295,7 @@ QString SrcStore::getSaveToPrivateDirectoryFilePath(const QString &name)
 
 QString SrcStore::getTempFileSavePath() const
 {
-    return cacheConfig.getTempFilePath(QStringLiteral("/wavenest//temp/"), QStringLiteral("editImg"));
+    return cacheConfig->getTempFilePath(QStringLiteral("/wavenest//temp/"), QStringLiteral("editImg"));
 }
 
 QString SrcStore::getFileName(const QString &path, bool removeEXT)
@@ -384,28 +366,40 @@ std::optional<QString> SrcStore::toDartString(const QByteArray &bytes)
 
 QCoro::Task<std::optional<QString>> SrcStore::saveFile(QString name, QString subPath, bool doCreate)
 {
-    const auto base = downloadConfig.getDownloadBasePath();
+    const auto base = downloadConfig->getDownloadBasePath();
     if (!base)
         co_return std::nullopt;
+    // base + sub-path as the text has always read, with a separator where neither brings one
+    const bool joined = base->endsWith(u'/') || subPath.isEmpty() || subPath.startsWith(u'/');
+    const QString sub = joined ? subPath : u'/' + subPath;
     const QString safeName = MyFiles::safeFileName(name);
-    if (!MyFiles::joinUnder(*base, subPath + u'/' + safeName)) {
-        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {QStringLiteral("outside the download folder"), subPath}));
+    const QString file = *base + sub + u'/' + safeName;
+    struct Made {
+        bool ok = false;
+        QString error;
+    };
+    auto work = QtConcurrent::run([base = *base, sub, safeName, file, doCreate] {
+        Made m;
+        // the folder is made; the file appears only when its writer has it whole
+        if (!MyFiles::makeFolderUnder(base, sub, &m.error))
+            return m;
+        if (!MyFiles::joinUnder(base, sub + u'/' + safeName)) {
+            m.error = QStringLiteral("outside the folder");
+            return m;
+        }
+        const QFileInfo target(file);
+        if (doCreate && (target.isDir() || !QFileInfo(target.absolutePath()).isWritable())) {
+            m.error = QStringLiteral("no file can be written there");
+            return m;
+        }
+        m.ok = true;
+        return m;
+    });
+    const Made made = co_await work;
+    if (!made.ok) {
+        EntityLog::srcStore().severe(MyLogItem(QStringLiteral("SrcStore.saveFile"), {made.error, *base, subPath}));
         co_return std::nullopt;
     }
-    const QString folder = *base + subPath;
-    const QString file = folder + u'/' + safeName;
-    auto work = QtConcurrent::run([folder, file, doCreate] {
-        QDir().mkpath(folder);
-        if (!doCreate)
-            return true;
-        QFile f(file);
-        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.close();
-        return QFileInfo(file).isFile();
-    });
-    const bool ok = co_await work;
-    if (!ok)
-        co_return std::nullopt;
     co_return file;
 }
 
@@ -419,8 +413,14 @@ QCoro::Task<std::optional<QString>> SrcStore::writeTemp(QByteArray bytes, QStrin
     if (bytes.isEmpty())
         co_return std::nullopt;
     const QString path = cGetTempFilePath(name, base);
-    auto work = QtConcurrent::run([path, bytes] {
+    auto work = QtConcurrent::run([path, bytes, base, name] {
+        // never through a link out of the cache base, neither the folder nor the file
         QString error;
+        const QString folder = WvnFileCacheManager_c::imageDirName;
+        if (!MyFiles::makeFolderUnder(base, folder, &error))
+            return error;
+        if (!MyFiles::joinUnder(base, folder + u'/' + MyFiles::safeFileName(name)))
+            return QStringLiteral("outside the folder");
         return writeWhole(path, bytes, &error) ? QString() : error;
     });
     const QString error = co_await work;
@@ -447,7 +447,16 @@ QCoro::Task<qint64> SrcStore::getDirSize(QString folder)
 
 MySrcPlain_c SrcStore::getAudioIconLocalCacheId(const SongAudioSrc_c &audio)
 {
-    return MySrcPlain_c(SongEntity_c::audioSrcToKey(audio), MySrcInfo_c(MySrcType_e::LocalCacheId));
+    return WvnMediaCoder_c::getAudioIconLocalCacheId(audio);
+}
+
+QCoro::Task<std::optional<MySrcPlain_c>> SrcStore::cos_upload(std::optional<QString> file,
+                                                              std::optional<QByteArray> in_data, int fileType,
+                                                              bool doErrTip, ProgressFn onSendProgress)
+{
+    auto uploading = WvnCosUpload_c::cos_upload(std::move(file), std::move(in_data), fileType, doErrTip,
+                                                std::move(onSendProgress));
+    co_return co_await uploading;
 }
 
 void SrcStore::setShaderInstaller(std::function<void(QString)> fn)

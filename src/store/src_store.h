@@ -23,9 +23,6 @@ class DownloadSrcController;
 class SrcStore : public MyStore, public IPlayerSrcPort {
     Q_OBJECT
 public:
-    static constexpr qint64 rowCacheConfig = 1220000;
-    static constexpr qint64 rowDownloadConfig = 1220001;
-    static constexpr qint64 rowCleanWhenExit = 1220003;
     static const QStringList packagedImages; // "images/write.png", "images/music_icon.png"
 
     explicit SrcStore(QObject *parent = nullptr);
@@ -34,9 +31,16 @@ public:
     // The store of the process; nullptr while none exists.
     static SrcStore *to();
 
-    MyCacheConfig_c cacheConfig;
-    MyDownloadConfig_c downloadConfig;
-    CleanCacheType_e isCleanWhenExit = CleanCacheType_e::No;
+    // Settings, each in its row. The configs are changed in place (edit()) and then saved.
+    WVN_SETTING_PROPERTY(MyCacheConfig_c, cacheConfig)
+    MyStoreSetting<MyCacheConfig_c> cacheConfig{
+        this, WvnSettingKey::CacheConfig, MyCacheConfig_c(), &SrcStore::cacheConfigChanged};
+    WVN_SETTING_PROPERTY(MyDownloadConfig_c, downloadConfig)
+    MyStoreSetting<MyDownloadConfig_c> downloadConfig{
+        this, WvnSettingKey::DownloadConfig, MyDownloadConfig_c(), &SrcStore::downloadConfigChanged};
+    WVN_SETTING_PROPERTY(WvnCache::CleanCacheType_e, isCleanWhenExit)
+    MyStoreSetting<CleanCacheType_e> isCleanWhenExit{
+        this, WvnSettingKey::CleanWhenExit, CleanCacheType_e::No, &SrcStore::isCleanWhenExitChanged};
 
     // audio and video first, images second
     WvnFileCacheManager_c &fileCacheManager(int index) { return *m_caches.at(size_t(index)); }
@@ -101,7 +105,10 @@ public:
     static std::optional<QString> readFile(const QString &path);
     static QCoro::Task<std::optional<QString>> readFileToString(QString path);
     static std::optional<QString> toDartString(const QByteArray &bytes);
-    // A file of the download base: base + sub-path + "/" + the name made safe.
+    // A file of the download base: base + sub-path + "/" + the name made safe. Its
+    // folder is made (never through a link out of the base); the file is left to its
+    // writer, so that none appears unless the writing succeeds. With doCreate, none when
+    // no file could be written there.
     QCoro::Task<std::optional<QString>> saveFile(QString name, QString subPath, bool doCreate = true);
     // Writes an image into base's image folder; the written path, none for no bytes or a failed write.
     static QCoro::Task<std::optional<QString>> writeTemp(QByteArray bytes, QString name, QString base);
@@ -110,6 +117,13 @@ public:
     static QCoro::Task<qint64> getDirSize(QString folder);
     // The cover of an audio source in the image cache: a LocalCacheId locator of its key.
     static MySrcPlain_c getAudioIconLocalCacheId(const SongAudioSrc_c &audio);
+
+    // Puts a file (or the bytes given) into the object storage; the MyCos source of
+    // its download URL for file type 1, else none (see WvnCosUpload_c).
+    static QCoro::Task<std::optional<MySrcPlain_c>> cos_upload(std::optional<QString> file,
+                                                                std::optional<QByteArray> in_data = std::nullopt,
+                                                                int fileType = 1, bool doErrTip = true,
+                                                                ProgressFn onSendProgress = {});
 
     // What other parts install: the packaged shader copier (given its folder) and
     // the view layer's in-memory image cache.

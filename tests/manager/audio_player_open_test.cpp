@@ -329,7 +329,7 @@ void AudioPlayerOpenTest::cacheJobs()
     QFETCH(QString, audioJob);
     QFETCH(bool, videoJob);
     Rig r;
-    r.src.cacheConfig.doCacheNetworkMusic = cacheOn;
+    r.src.cacheConfig.edit().doCacheNetworkMusic = cacheOn;
     r.playlist.quality = MyAudioQuality_e(quality);
     // an unreachable stream never reports its duration, so the jobs stay where the opening put them
     const QString text = kind == int(MySrcType_e::Local) ? m_wav : kNowhere + QStringLiteral("a.mp3");

@@ -2,6 +2,7 @@
 // test-timeout: 120
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
+#include "quillon/util/setting_keys.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
 
@@ -203,7 +204,7 @@ void AudioPlayerTest::songPlaysToCompleted()
     QVERIFY2(ticks.size() >= 2 && ticks.size() <= 4, qPrintable(QString::number(ticks.size())));
     QVERIFY(ticks.last() >= 2500);
     QVERIFY(ticks.first() >= 800 && ticks.first() <= 1200);
-    QTRY_COMPARE(settingRow(WvnAudioPlayer_c::rowCurrent), QString::number(ticks.last()));
+    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QString::number(ticks.last()));
 }
 
 void AudioPlayerTest::fadeInAndOut()
@@ -356,17 +357,17 @@ void AudioPlayerTest::clamps_data()
     QTest::addColumn<QString>("rowText");
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("engineValue");
-    const qint64 vol = WvnAudioPlayer_c::rowVolume;
+    const qint64 vol = WvnSettingKey::PlayerVolume;
     QTest::newRow("volume 1.2 without gain") << "volume" << 1.2 << 1.0 << vol << "1.0" << "volume" << "100.000000";
     QTest::newRow("volume 1.2 with gain") << "gain" << 1.2 << 1.2 << vol << "1.2" << "volume" << "120.000000";
     QTest::newRow("volume 2 with gain") << "gain" << 2.0 << 1.3 << vol << "1.3" << "volume" << "130.000000";
     QTest::newRow("volume -1") << "volume" << -1.0 << 0.0 << vol << "0.0" << "volume" << "0.000000";
     QTest::newRow("volume 0.55") << "volume" << 0.55 << 0.55 << vol << "0.55" << "volume" << "55.000000";
-    const qint64 speed = WvnAudioPlayer_c::rowSpeed;
+    const qint64 speed = WvnSettingKey::PlayerSpeed;
     QTest::newRow("speed 5") << "speed" << 5.0 << 3.0 << speed << "3.0" << "speed" << "3.000000";
     QTest::newRow("speed 0.1") << "speed" << 0.1 << 0.25 << speed << "0.25" << "speed" << "0.250000";
     QTest::newRow("speed 1.5") << "speed" << 1.5 << 1.5 << speed << "1.5" << "speed" << "1.500000";
-    const qint64 pitch = WvnAudioPlayer_c::rowPitch;
+    const qint64 pitch = WvnSettingKey::PlayerPitch;
     QTest::newRow("pitch 0.1") << "pitch" << 0.1 << 0.5 << pitch << "0.5" << "af"
                                << "@wvnpitch:rubberband=pitch-scale=%10%0.50000000";
     QTest::newRow("pitch 2") << "pitch" << 2.0 << 1.5 << pitch << "1.5" << "af"
@@ -418,7 +419,7 @@ void AudioPlayerTest::mute()
     wait(r.player.muteVolume());
     QCOMPARE(r.player.volume(), 0.0);
     QCOMPARE(r.player.volumeBeforeMute, 1.2);
-    QCOMPARE(settingRow(WvnAudioPlayer_c::rowVolume), QStringLiteral("0.0"));
+    QCOMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("0.0"));
     wait(r.player.muteVolume());
     QCOMPARE(r.player.volumeBeforeMute, 1.2);
     // the remembered 1.2 comes back without gain
@@ -550,13 +551,13 @@ void AudioPlayerTest::positionRowThrottled()
     QCOMPARE(r.plugin.positions, QList<qint64>{950});
     QCOMPARE(r.player.current(), 950);
     QCOMPARE(r.playlist.scrollSeconds, QList<qint64>{0});
-    QTRY_COMPARE(settingRow(WvnAudioPlayer_c::rowCurrent), QStringLiteral("950"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QStringLiteral("950"));
     r.playlist.autoScroll = false;
     emit r.engine()->positionReport(2500);
     clock.advance(1000);
     QCOMPARE(r.plugin.positions, (QList<qint64>{950, 2500}));
     QCOMPARE(r.playlist.scrollSeconds.size(), 1);
-    QTRY_COMPARE(settingRow(WvnAudioPlayer_c::rowCurrent), QStringLiteral("2500"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QStringLiteral("2500"));
 }
 
 void AudioPlayerTest::nearEndSkip()

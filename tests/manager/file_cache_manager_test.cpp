@@ -53,6 +53,8 @@ private slots:
     void entryFilesAreFoundAndUsesCounted();
     void goneFolderIsFetchedAgain();
     void cachedStreamIsNotFetchedAgain();
+    void neverWrittenThroughALinkOut_data();
+    void neverWrittenThroughALinkOut();
     void localCopiesStandForNetworkSources();
     void getToCacheDirFileOnlyForNetworkKinds();
     void evictionByAge();
@@ -161,6 +163,36 @@ void FileCacheManagerTest::cachedStreamIsNotFetchedAgain()
     QVERIFY(wait(m_audio->putSrcToDirFile(job, 9, "audio_sq")));
     QCOMPARE(m_downloads, 1);
     QTRY_VERIFY(useNum(9) >= 3);
+}
+
+void FileCacheManagerTest::neverWrittenThroughALinkOut_data()
+{
+    QTest::addColumn<QString>("link");   // below the cache base
+    QTest::addColumn<QString>("target"); // below the temporary folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the entry folder leads out") << "wavenest/audio/12" << "outside" << false;
+    QTest::newRow("the cache folder leads out") << "wavenest" << "outside" << false;
+    QTest::newRow("the entry folder leads to another entry") << "wavenest/audio/12" << "cache/wavenest/audio/13"
+                                                             << true;
+}
+
+void FileCacheManagerTest::neverWrittenThroughALinkOut()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, written);
+    const QString to = m_base->path() + u'/' + target;
+    QVERIFY(QDir().mkpath(to));
+    QVERIFY(QDir().mkpath(QFileInfo(base() + u'/' + link).absolutePath()));
+    QVERIFY(QFile::link(to, base() + u'/' + link));
+    LogCapture log;
+    WvnMediaSrcLockCache_c job{12, audio(MySrcType_e::UrlLink, "http://h/a.mp3"), std::nullopt, "audio_sq"};
+    const auto file = wait(m_audio->putSrcToDirFile(job, 12, job.fileName));
+    QCOMPARE(bool(file), written);
+    QCOMPARE(m_downloads, written ? 1 : 0);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "WvnFileCacheManager_c.putSrcToDirFile"), written ? 0 : 1);
+    if (!written)
+        QVERIFY(QDir(to).isEmpty());
 }
 
 void FileCacheManagerTest::localCopiesStandForNetworkSources()

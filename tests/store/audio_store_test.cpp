@@ -135,8 +135,8 @@ void AudioStoreTest::initDoOnEmptyTable()
     QCOMPARE(s.autoFullScreen, MyAutoFullScreen_e::OnlyHFullScreen);
     QCOMPARE(s.audioGainSendBehavior(), MyAudioGainSendBehavior_e::SendAndCheck);
     QCOMPARE(s.audioGainSendType, MyAudioGainSendType_e::Music);
-    QVERIFY(!s.videoConfig.fit);
-    QVERIFY(!s.audioEffect);
+    QVERIFY(!s.videoConfig->fit);
+    QVERIFY(!s.audioEffect.value());
     QCOMPARE(s.mpvAudioSamplerate, 0);
     QCOMPARE(s.mpvAudioPitchCorrection, true);
     QCOMPARE(s.speed(), 1.0);
@@ -145,8 +145,8 @@ void AudioStoreTest::initDoOnEmptyTable()
 
     // only the hardware decoding is sent, and its row written
     QTRY_COMPARE(r.prop("hwdec"), QStringLiteral("auto-safe"));
-    QTRY_COMPARE(storedKeys(), QList<qint64>{AudioStore::RowHwdec});
-    QCOMPARE(settingRow(AudioStore::RowHwdec), QStringLiteral("auto-safe"));
+    QTRY_COMPARE(storedKeys(), QList<qint64>{WvnSettingKey::MpvHwdec});
+    QCOMPARE(settingRow(WvnSettingKey::MpvHwdec), QStringLiteral("auto-safe"));
     QCOMPARE(r.prop("replaygain"), QStringLiteral("no"));
     QCOMPARE(r.prop("audio-exclusive"), QStringLiteral("no"));
     QCOMPARE(r.prop("audio-samplerate"), QStringLiteral("0"));
@@ -165,45 +165,44 @@ void AudioStoreTest::initDoAppliesRows_data()
     QTest::addColumn<QString>("engineValue");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("fieldValue");
-    using S = AudioStore;
-    QTest::newRow("speed 2") << qint64(S::RowSpeed) << "2.0" << "speed" << "2.000000" << "speed" << "2";
-    QTest::newRow("speed 1.0 calls nothing") << qint64(S::RowSpeed) << "1.0" << "speed" << "1.000000" << "rows" << "2";
-    QTest::newRow("speed abc") << qint64(S::RowSpeed) << "abc" << "speed" << "1.000000" << "speed" << "1";
-    QTest::newRow("volume 0.5") << qint64(S::RowVolume) << "0.5" << "volume" << "50.000000" << "volume" << "0.5";
-    QTest::newRow("volume 1.2 comes back as 1") << qint64(S::RowVolume) << "1.2" << "volume" << "100.000000" << "volume" << "1";
-    QTest::newRow("pitch 1.2") << qint64(S::RowPitch) << "1.2" << "af"
+    QTest::newRow("speed 2") << qint64(WvnSettingKey::PlayerSpeed) << "2.0" << "speed" << "2.000000" << "speed" << "2";
+    QTest::newRow("speed 1.0 calls nothing") << qint64(WvnSettingKey::PlayerSpeed) << "1.0" << "speed" << "1.000000" << "rows" << "2";
+    QTest::newRow("speed abc") << qint64(WvnSettingKey::PlayerSpeed) << "abc" << "speed" << "1.000000" << "speed" << "1";
+    QTest::newRow("volume 0.5") << qint64(WvnSettingKey::PlayerVolume) << "0.5" << "volume" << "50.000000" << "volume" << "0.5";
+    QTest::newRow("volume 1.2 comes back as 1") << qint64(WvnSettingKey::PlayerVolume) << "1.2" << "volume" << "100.000000" << "volume" << "1";
+    QTest::newRow("pitch 1.2") << qint64(WvnSettingKey::PlayerPitch) << "1.2" << "af"
                                << "@wvnpitch:rubberband=pitch-scale=%10%1.20000000" << "pitch" << "1.2";
-    QTest::newRow("replay gain on") << qint64(S::RowLoudnessEnhancer) << "true" << "replaygain" << "track"
+    QTest::newRow("replay gain on") << qint64(WvnSettingKey::LoudnessEnhancer) << "true" << "replaygain" << "track"
                                     << "loudness" << "true";
-    QTest::newRow("replay gain off is the default") << qint64(S::RowLoudnessEnhancer) << "false" << "replaygain"
+    QTest::newRow("replay gain off is the default") << qint64(WvnSettingKey::LoudnessEnhancer) << "false" << "replaygain"
                                                     << "no" << "rows" << "2";
-    QTest::newRow("True is no truth value") << qint64(S::RowAudioExclusive) << "True" << "audio-exclusive" << "no"
+    QTest::newRow("True is no truth value") << qint64(WvnSettingKey::AudioExclusive) << "True" << "audio-exclusive" << "no"
                                             << "rows" << "2";
-    QTest::newRow("exclusive output") << qint64(S::RowAudioExclusive) << "true" << "audio-exclusive" << "yes"
+    QTest::newRow("exclusive output") << qint64(WvnSettingKey::AudioExclusive) << "true" << "audio-exclusive" << "yes"
                                       << "rows" << "2";
-    QTest::newRow("pitch correction off") << qint64(S::RowAudioPitchCorrection) << "false"
+    QTest::newRow("pitch correction off") << qint64(WvnSettingKey::MpvAudioPitchCorrection) << "false"
                                           << "audio-pitch-correction" << "no" << "pitchCorrection" << "false";
-    QTest::newRow("pitch correction on sends nothing") << qint64(S::RowAudioPitchCorrection) << "true"
+    QTest::newRow("pitch correction on sends nothing") << qint64(WvnSettingKey::MpvAudioPitchCorrection) << "true"
                                                        << "audio-pitch-correction" << "yes" << "rows" << "2";
-    QTest::newRow("hwdec unknown") << qint64(S::RowHwdec) << "vaapi" << "hwdec" << "no" << "hwdecRow" << "no";
-    QTest::newRow("hwdec auto-copy") << qint64(S::RowHwdec) << "auto-copy" << "hwdec" << "auto-copy" << "hwdecRow"
+    QTest::newRow("hwdec unknown") << qint64(WvnSettingKey::MpvHwdec) << "vaapi" << "hwdec" << "no" << "hwdecRow" << "no";
+    QTest::newRow("hwdec auto-copy") << qint64(WvnSettingKey::MpvHwdec) << "auto-copy" << "hwdec" << "auto-copy" << "hwdecRow"
                                      << "auto-copy";
-    QTest::newRow("sample rate 48000") << qint64(S::RowAudioSamplerate) << "48000" << "audio-samplerate" << "48000"
+    QTest::newRow("sample rate 48000") << qint64(WvnSettingKey::MpvAudioSamplerate) << "48000" << "audio-samplerate" << "48000"
                                        << "samplerate" << "48000";
-    QTest::newRow("sample rate 22050") << qint64(S::RowAudioSamplerate) << "22050" << "audio-samplerate" << "0"
+    QTest::newRow("sample rate 22050") << qint64(WvnSettingKey::MpvAudioSamplerate) << "22050" << "audio-samplerate" << "0"
                                        << "samplerate" << "0";
-    QTest::newRow("fade 3") << qint64(S::RowVolumeFade) << "3" << "" << "" << "fade" << "3";
-    QTest::newRow("fade 7 is unknown") << qint64(S::RowVolumeFade) << "7" << "" << "" << "fade" << "2";
-    QTest::newRow("step -3") << qint64(S::RowForwordRewindStep) << "-3" << "" << "" << "step" << "0";
-    QTest::newRow("effect 4") << qint64(S::RowAudioEffect) << "4" << "af"
+    QTest::newRow("fade 3") << qint64(WvnSettingKey::VolumeFade) << "3" << "" << "" << "fade" << "3";
+    QTest::newRow("fade 7 is unknown") << qint64(WvnSettingKey::VolumeFade) << "7" << "" << "" << "fade" << "2";
+    QTest::newRow("step -3") << qint64(WvnSettingKey::ForwordRewindStep) << "-3" << "" << "" << "step" << "0";
+    QTest::newRow("effect 4") << qint64(WvnSettingKey::AudioEffect) << "4" << "af"
                               << "@wvnpitch:rubberband=pitch-scale=%10%1.08000000" << "effect" << "4";
-    QTest::newRow("effect 3") << qint64(S::RowAudioEffect) << "3" << "" << "" << "effect" << "3";
-    QTest::newRow("Anime4K mode while off") << qint64(S::RowMVAnime4KMode) << "high2" << "glsl-shaders" << ""
+    QTest::newRow("effect 3") << qint64(WvnSettingKey::AudioEffect) << "3" << "" << "" << "effect" << "3";
+    QTest::newRow("Anime4K mode while off") << qint64(WvnSettingKey::MVAnime4KMode) << "high2" << "glsl-shaders" << ""
                                             << "anime4k" << "high2";
-    QTest::newRow("MV off") << qint64(S::RowEnableMv) << "false" << "" << "" << "mv" << "false";
-    QTest::newRow("full screen 4") << qint64(S::RowAutoFullScreen) << "4" << "" << "" << "fullScreen" << "4";
-    QTest::newRow("session claim 1") << qint64(S::RowAudioGainSendBehavior) << "1" << "" << "" << "claim" << "1";
-    QTest::newRow("video fit 2") << qint64(S::RowVideoConfig) << "{\"fit\":2}" << "" << "" << "fit" << "2";
+    QTest::newRow("MV off") << qint64(WvnSettingKey::EnableMv) << "false" << "" << "" << "mv" << "false";
+    QTest::newRow("full screen 4") << qint64(WvnSettingKey::AutoFullScreen) << "4" << "" << "" << "fullScreen" << "4";
+    QTest::newRow("session claim 1") << qint64(WvnSettingKey::AudioGainSendBehavior) << "1" << "" << "" << "claim" << "1";
+    QTest::newRow("video fit 2") << qint64(WvnSettingKey::VideoConfig) << "{\"fit\":2}" << "" << "" << "fit" << "2";
 }
 
 void AudioStoreTest::initDoAppliesRows()
@@ -218,7 +217,7 @@ void AudioStoreTest::initDoAppliesRows()
     StoreRig r;
     AudioStore &s = r.store;
     wait(s.initDo());
-    QTRY_COMPARE(r.prop("hwdec"), key == AudioStore::RowHwdec ? engineValue : QStringLiteral("auto-safe"));
+    QTRY_COMPARE(r.prop("hwdec"), key == WvnSettingKey::MpvHwdec ? engineValue : QStringLiteral("auto-safe"));
     if (!engineProp.isEmpty())
         QTRY_COMPARE(r.prop(engineProp), engineValue);
 
@@ -228,16 +227,16 @@ void AudioStoreTest::initDoAppliesRows()
         {"pitch", [&] { return QString::number(s.player->pitch()); }},
         {"loudness", [&] { return QVariant(s.loudnessEnhancerEnable).toString(); }},
         {"pitchCorrection", [&] { return QVariant(s.mpvAudioPitchCorrection).toString(); }},
-        {"hwdecRow", [&] { return settingRow(AudioStore::RowHwdec).value_or(""); }},
+        {"hwdecRow", [&] { return settingRow(WvnSettingKey::MpvHwdec).value_or(""); }},
         {"samplerate", [&] { return QString::number(s.mpvAudioSamplerate); }},
         {"fade", [&] { return QString::number(WvnPlaybackEnums::toCode(s.volumeFadeType)); }},
         {"step", [&] { return QString::number(s.forwordRewindStep); }},
-        {"effect", [&] { return s.audioEffect ? QString::number(*s.audioEffect) : QString(); }},
-        {"anime4k", [&] { return s.mvAnime4KMode; }},
+        {"effect", [&] { return s.audioEffect.value() ? QString::number(*s.audioEffect.value()) : QString(); }},
+        {"anime4k", [&] { return s.mvAnime4KMode.value(); }},
         {"mv", [&] { return QVariant(s.enableMv).toString(); }},
         {"fullScreen", [&] { return QString::number(MyAudioSettingEnums::toCode(s.autoFullScreen)); }},
         {"claim", [&] { return QString::number(WvnPlaybackEnums::toCode(s.audioGainSendBehavior())); }},
-        {"fit", [&] { return s.videoConfig.fit ? QString::number(int(*s.videoConfig.fit)) : QString(); }},
+        {"fit", [&] { return s.videoConfig->fit ? QString::number(int(*s.videoConfig->fit)) : QString(); }},
         // the setter did not run: only the stored row and the hardware decoding's row exist
         {"rows", [&] { return QString::number(storedKeys().size()); }},
     };
@@ -251,48 +250,48 @@ void AudioStoreTest::setterRows()
     wait(s.initDo());
     s.setForwordRewindStep(-3);
     QCOMPARE(s.forwordRewindStep, 0.0);
-    QTRY_COMPARE(settingRow(AudioStore::RowForwordRewindStep), QStringLiteral("0.0"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::ForwordRewindStep), QStringLiteral("0.0"));
     s.setForwordRewindStep(7.5);
-    QTRY_COMPARE(settingRow(AudioStore::RowForwordRewindStep), QStringLiteral("7.5"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::ForwordRewindStep), QStringLiteral("7.5"));
 
     // toggles: twice brings the field back; the row follows each call
     s.setEnableMv();
     QCOMPARE(s.enableMv, false);
-    QTRY_COMPARE(settingRow(AudioStore::RowEnableMv), QStringLiteral("false"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::EnableMv), QStringLiteral("false"));
     s.setEnableMv();
     QCOMPARE(s.enableMv, true);
-    QTRY_COMPARE(settingRow(AudioStore::RowEnableMv), QStringLiteral("true"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::EnableMv), QStringLiteral("true"));
 
     s.setMpvProperty_hwdec(QString());
     QCOMPARE(s.mpvHwdec, QStringLiteral("no"));
     QTRY_COMPARE(r.prop("hwdec"), QStringLiteral("no"));
-    QTRY_COMPARE(settingRow(AudioStore::RowHwdec), QStringLiteral("no"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::MpvHwdec), QStringLiteral("no"));
     s.setMpvProperty_audioSamplerate(22050);
     QCOMPARE(s.mpvAudioSamplerate, 0);
-    QTRY_COMPARE(settingRow(AudioStore::RowAudioSamplerate), QStringLiteral("0"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::MpvAudioSamplerate), QStringLiteral("0"));
 
     wait(s.loudnessEnhancer_setEnable());
     QCOMPARE(s.loudnessEnhancerEnable, true);
     QCOMPARE(r.prop("replaygain"), QStringLiteral("track"));
-    QTRY_COMPARE(settingRow(AudioStore::RowLoudnessEnhancer), QStringLiteral("true"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::LoudnessEnhancer), QStringLiteral("true"));
 
     s.setVolumeFade(MyVolumeFadeType_e::OnlyPlayPause);
     QCOMPARE(s.volumeFade(), MyVolumeFadeType_e::OnlyPlayPause);
-    QTRY_COMPARE(settingRow(AudioStore::RowVolumeFade), QStringLiteral("4"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::VolumeFade), QStringLiteral("4"));
 
     const int before = r.taskbar.stateUpdates;
     s.setIsShowLyricBtn(true);
     QCOMPARE(r.taskbar.stateUpdates, before + 1);
-    QTRY_COMPARE(settingRow(AudioStore::RowShowLyricBtn), QStringLiteral("true"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::ShowLyricBtn), QStringLiteral("true"));
 
-    s.videoConfig.fit = WvnVideoFit_e::ScaleDown;
+    s.videoConfig.edit().fit = WvnVideoFit_e::ScaleDown;
     s.saveVideoConfig();
-    QTRY_COMPARE(settingRow(AudioStore::RowVideoConfig), QStringLiteral("{\"fit\":5}"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::VideoConfig), QStringLiteral("{\"fit\":5}"));
 
     wait(s.setAudioEffect(2));
-    QTRY_COMPARE(settingRow(AudioStore::RowAudioEffect), QStringLiteral("2"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::AudioEffect), QStringLiteral("2"));
     wait(s.setAudioEffect(std::nullopt));
-    QTRY_COMPARE(settingRow(AudioStore::RowAudioEffect), std::nullopt);
+    QTRY_COMPARE(settingRow(WvnSettingKey::AudioEffect), std::nullopt);
 }
 
 void AudioStoreTest::engineValueTables()
@@ -342,15 +341,15 @@ void AudioStoreTest::equaliserChain()
     wait(s.setEQlist(bands));
     wait(s.setEnableEqualizer(false));
     QCOMPARE(r.prop("af"), QString());
-    QTRY_COMPARE(settingRow(AudioStore::RowEqualizer), QStringLiteral("false"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::Equalizer), QStringLiteral("false"));
 }
 
 void AudioStoreTest::equaliserFromRows()
 {
     StoreRig r;
     AudioStore &s = r.store;
-    putRow(AudioStore::RowEQList, kBands);
-    putRow(AudioStore::RowEqualizer, "true");
+    putRow(WvnSettingKey::EQList, kBands);
+    putRow(WvnSettingKey::Equalizer, "true");
     wait(s.initDo());
     QCOMPARE(s.enableEqualizer, true);
     QCOMPARE(r.prop("af"), QString()); // the bands wait for the first play
@@ -360,12 +359,12 @@ void AudioStoreTest::equaliserFromRows()
     // rows that are not a list of band objects leave the equaliser as it was
     for (const QString &bad : {QStringLiteral("[{\"centerFrequency\":31,\"gain\":3}]"), QStringLiteral("[1]"),
                                QStringLiteral("{\"gain\":1.0}"), QStringLiteral("not json"), QString()}) {
-        putRow(AudioStore::RowEQList, bad);
+        putRow(WvnSettingKey::EQList, bad);
         wait(s.initEQ());
         QCOMPARE(r.engine()->audioFilters(), kChain);
     }
     // "[]" with the equaliser on: switching it on from the page sends the empty chain
-    putRow(AudioStore::RowEQList, "[]");
+    putRow(WvnSettingKey::EQList, "[]");
     wait(s.setEnableEqualizer(true));
     QCOMPARE(r.prop("af"), QString());
 }
@@ -375,22 +374,22 @@ void AudioStoreTest::equaliserAtFirstPlay()
     ManualClock clock;
     StoreRig r;
     AudioStore &s = r.store;
-    putRow(AudioStore::RowEqualizer, "true");
-    putRow(AudioStore::RowEQList, "[]");
-    putRow(AudioStore::RowAudioEffect, "1");
+    putRow(WvnSettingKey::Equalizer, "true");
+    putRow(WvnSettingKey::EQList, "[]");
+    putRow(WvnSettingKey::AudioEffect, "1");
     wait(s.initDo());
     QTRY_COMPARE(r.filterNames(), QStringList{"aecho"});
 
     // the first play: speed saved again, and 500 ms later the bands; an empty chain keeps the effect
     s.firstPlayDo();
-    QTRY_COMPARE(settingRow(AudioStore::RowSpeed), QStringLiteral("1.0"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerSpeed), QStringLiteral("1.0"));
     clock.advance(499);
     clock.advance(1);
     QTest::qWait(100);
     QCOMPARE(r.filterNames(), QStringList{"aecho"});
 
     // a second start of playing does nothing; a chain with bands replaces the effect
-    putRow(AudioStore::RowEQList, kBands);
+    putRow(WvnSettingKey::EQList, kBands);
     s.firstPlayDo();
     clock.advance(1000);
     QTest::qWait(100);
@@ -411,7 +410,7 @@ void AudioStoreTest::effectsReachEngine()
     QCOMPARE(s.player->pitch(), 1.08);
     QCOMPARE(r.filterNames(), (QStringList{"aecho", "rubberband"}));
     QCOMPARE(r.filterParams(1).value("pitch-scale").toString(), QStringLiteral("1.08000000"));
-    QCOMPARE(settingRow(AudioStore::RowPitch), std::nullopt); // not saved
+    QCOMPARE(settingRow(WvnSettingKey::PlayerPitch), std::nullopt); // not saved
     wait(s.setAudioEffect(1));
     QCOMPARE(s.player->pitch(), 1.0);
     QCOMPARE(r.filterNames(), QStringList{"aecho"});
@@ -420,17 +419,17 @@ void AudioStoreTest::effectsReachEngine()
     QCOMPARE(r.filterNames(), QStringList{"bass"});
 
     // an effect outside 1 to 5 changes nothing, only a running pitch effect ends
-    QTRY_COMPARE(settingRow(AudioStore::RowAudioEffect), QStringLiteral("3"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::AudioEffect), QStringLiteral("3"));
     wait(s.setAudioEffect(9));
-    QCOMPARE(s.audioEffect, 3);
+    QCOMPARE(s.audioEffect.value(), 3);
     QCOMPARE(r.filterNames(), QStringList{"bass"});
     QTest::qWait(50);
-    QCOMPARE(settingRow(AudioStore::RowAudioEffect), QStringLiteral("3"));
+    QCOMPARE(settingRow(WvnSettingKey::AudioEffect), QStringLiteral("3"));
     wait(s.setAudioEffect(5));
     QCOMPARE(s.player->pitch(), 0.92);
     wait(s.setAudioEffect(9));
     QCOMPARE(s.player->pitch(), 1.0);
-    QCOMPARE(s.audioEffect, 5);
+    QCOMPARE(s.audioEffect.value(), 5);
     wait(s.setAudioEffect(std::nullopt));
     QCOMPARE(r.prop("af"), QString());
 }
@@ -442,14 +441,14 @@ void AudioStoreTest::anime4K()
     AudioStore &s = r.store;
     wait(s.setMVAnime4KMode("high2"));
     QCOMPARE(s.mvAnime4KMode, QStringLiteral("high2"));
-    QCOMPARE(settingRow(AudioStore::RowMVAnime4KMode), QStringLiteral("high2"));
+    QCOMPARE(settingRow(WvnSettingKey::MVAnime4KMode), QStringLiteral("high2"));
     QCOMPARE(r.prop("glsl-shaders"), QString());
 
     // switched on without the shader files: unfiltered, with a log line
     s.setEnableMVAnime4K(true);
     QTRY_COMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("Anime4K 着色器缺失")), 1);
     QCOMPARE(r.prop("glsl-shaders"), QString());
-    QTRY_COMPARE(settingRow(AudioStore::RowMVAnime4K), QStringLiteral("true"));
+    QTRY_COMPARE(settingRow(WvnSettingKey::MVAnime4K), QStringLiteral("true"));
 
     // with the files in place the chain names each of them, in order
     const QString folder = AudioStore::anime4KShaderFolder();
@@ -498,7 +497,7 @@ void AudioStoreTest::iconShowTypeDebounced()
 
 void AudioStoreTest::savedPositionOncePerRun()
 {
-    putRow(AudioStore::RowCurrent, "4000");
+    putRow(WvnSettingKey::PlayerCurrent, "4000");
     {
         StoreRig r;
         AudioStore &s = r.store;

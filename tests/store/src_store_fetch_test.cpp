@@ -2,6 +2,7 @@
 #include "database/manager/database.h"
 #include "fakes/fake_service.h"
 #include "manager/audio_player.h"
+#include "platform/folders.h"
 #include "store/src_store.h"
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
@@ -73,6 +74,7 @@ void SrcStoreFetchTest::cleanup()
 {
     settleDatabase();
     QDir(MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::audioDirName)).removeRecursively();
+    QDir(Folders::downloads()).removeRecursively();
     m_fake.reset();
 }
 
@@ -124,6 +126,12 @@ void SrcStoreFetchTest::transfers()
     QCOMPARE(wait(SrcStore::downAudioSrcToFile(plain, target)), written ? std::optional<QString>(target) : std::nullopt);
     QCOMPARE(readTestFile(target), written ? m_body : QByteArray("older"));
     QCOMPARE(filesBelow(m_out->filePath("歌")), QStringList{"a.mp3"});
+
+    // a song download into the download folder: no file there unless the fetch succeeded
+    const auto saved = wait(src.saveFile("晴天.mp3", "/music/"));
+    QVERIFY(saved);
+    QCOMPARE(bool(wait(SrcStore::downAudioSrcToFile(plain, *saved))), written);
+    QCOMPARE(filesBelow(Folders::downloads()), written ? QStringList{"wavenest/music/晴天.mp3"} : QStringList());
 }
 
 void SrcStoreFetchTest::saveAudioSrcToFile_data()

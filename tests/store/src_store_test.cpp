@@ -53,6 +53,8 @@ private slots:
     void packagedImagesPutInPlaceOnce();
     void saveFileKeepsNamesInTheDownloadFolder_data();
     void saveFileKeepsNamesInTheDownloadFolder();
+    void saveFileStaysInTheDownloadFolder_data();
+    void saveFileStaysInTheDownloadFolder();
     void readsTextFilesOfEveryEncoding();
     void coversWrittenIntoTheImageCache();
     void cleaningFollowsTheSettings();
@@ -103,12 +105,12 @@ void SrcStoreTest::folderAndPathTable_data()
                                       << docs + "/wavenest/audioWave.png";
     QTest::newRow("application file, hostile name") << SrcStore::getSaveToPrivateDirectoryFilePath("../x")
                                                     << docs + "/wavenest/.._x";
-    QTest::newRow("cache base defaults to the user's cache") << store.cacheConfig.getCacheBasePath() << cache;
+    QTest::newRow("cache base defaults to the user's cache") << store.cacheConfig->getCacheBasePath() << cache;
     QTest::newRow("edited image") << store.getTempFileSavePath() << cache + "//wavenest//temp//editImg";
     QTest::newRow("audio cache") << store.audioCache().getCacheDirPath() << cache + "//wavenest//audio/";
     QTest::newRow("image cache") << store.imageCache().getCacheDirPath() << cache + "//wavenest//image/";
     QTest::newRow("cover file") << SrcStore::cGetTempFilePath("abc", "/c") << "/c//wavenest//image//abc";
-    QTest::newRow("download base") << store.downloadConfig.getDownloadBasePath().value()
+    QTest::newRow("download base") << store.downloadConfig->getDownloadBasePath().value()
                                    << Folders::downloads() + "/wavenest/";
     MyCacheConfig_c set;
     set.basePath = "/mnt/big";
@@ -188,41 +190,41 @@ void SrcStoreTest::loadsSettingsRows()
     QFETCH(QString, expectedCache);
     QFETCH(int, expectedClean);
     if (cacheRow != "-")
-        putRow(SrcStore::rowCacheConfig, cacheRow);
+        putRow(WvnSettingKey::CacheConfig, cacheRow);
     if (cleanRow != "-")
-        putRow(SrcStore::rowCleanWhenExit, cleanRow);
-    putRow(SrcStore::rowDownloadConfig, QStringLiteral(R"({"basePath":"/media/dl"})"));
+        putRow(WvnSettingKey::CleanWhenExit, cleanRow);
+    putRow(WvnSettingKey::DownloadConfig, QStringLiteral(R"({"basePath":"/media/dl"})"));
     QSignalSpy changed(m_store.get(), &MyStore::changed);
     wait(m_store->initDo());
     QVERIFY(m_store->isLoaded());
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(JsonHelper::dump(m_store->cacheConfig.toJson()), expectedCache);
-    QCOMPARE(int(m_store->isCleanWhenExit), expectedClean);
-    QCOMPARE(m_store->downloadConfig.basePath, QStringLiteral("/media/dl"));
+    QCOMPARE(JsonHelper::dump(m_store->cacheConfig->toJson()), expectedCache);
+    QCOMPARE(int(m_store->isCleanWhenExit.value()), expectedClean);
+    QCOMPARE(m_store->downloadConfig->basePath, QStringLiteral("/media/dl"));
 }
 
 void SrcStoreTest::settersWriteTheirRows()
 {
     wait(m_store->initDo());
-    QVERIFY(!m_store->cacheConfig.setAllowCacheSongDurationLimit(std::chrono::seconds(299)));
-    QCOMPARE(m_store->cacheConfig.allowCacheSongDurationLimit, std::chrono::seconds(900));
-    QVERIFY(m_store->cacheConfig.setAllowCacheSongDurationLimit(std::chrono::seconds(300)));
-    m_store->cacheConfig.basePath = "/mnt/c";
+    QVERIFY(!m_store->cacheConfig.edit().setAllowCacheSongDurationLimit(std::chrono::seconds(299)));
+    QCOMPARE(m_store->cacheConfig->allowCacheSongDurationLimit, std::chrono::seconds(900));
+    QVERIFY(m_store->cacheConfig.edit().setAllowCacheSongDurationLimit(std::chrono::seconds(300)));
+    m_store->cacheConfig.edit().basePath = "/mnt/c";
     QVERIFY(wait(m_store->saveCacheConfig()));
-    QCOMPARE(settingsRow(SrcStore::rowCacheConfig),
+    QCOMPARE(settingsRow(WvnSettingKey::CacheConfig),
         QStringLiteral(R"({"basePath":"/mnt/c","doCacheNetworkMusic":true,"checkAudioCache":true,"checkLocalSongImageCache":false,"checkNetworkImageCache":true,"allowCacheSongDurationLimit":300})"));
     QVERIFY(wait(m_store->saveDownloadConfig()));
-    QCOMPARE(settingsRow(SrcStore::rowDownloadConfig), QStringLiteral(R"({"basePath":null})"));
+    QCOMPARE(settingsRow(WvnSettingKey::DownloadConfig), QStringLiteral(R"({"basePath":null})"));
 
     QSignalSpy changed(m_store.get(), &MyStore::changed);
     m_store->setIsCleanWhenExit(CleanCacheType_e::OnlyLongTimeNotUse);
     QCOMPARE(changed.size(), 1);
-    QTRY_COMPARE(settingsRow(SrcStore::rowCleanWhenExit), QStringLiteral("3"));
+    QTRY_COMPARE(settingsRow(WvnSettingKey::CleanWhenExit), QStringLiteral("3"));
 
     SrcStore again;
     wait(again.initDo());
-    QCOMPARE(again.cacheConfig, m_store->cacheConfig);
-    QCOMPARE(again.isCleanWhenExit, CleanCacheType_e::OnlyLongTimeNotUse);
+    QCOMPARE(again.cacheConfig.value(), m_store->cacheConfig.value());
+    QCOMPARE(again.isCleanWhenExit.value(), CleanCacheType_e::OnlyLongTimeNotUse);
 }
 
 void SrcStoreTest::packagedImagesPutInPlaceOnce()
@@ -260,7 +262,10 @@ void SrcStoreTest::saveFileKeepsNamesInTheDownloadFolder()
     const QString music = Folders::downloads() + "/wavenest//music/";
     const auto file = wait(m_store->saveFile(name, "/music/"));
     QCOMPARE(file, music + "/" + stored);
-    QVERIFY(QFileInfo(*file).isFile());
+    // the folder is made, the file left to its writer: a failed download leaves nothing
+    QVERIFY(QFileInfo(music).isDir());
+    QVERIFY(!QFileInfo::exists(*file));
+    writeTestFile(*file);
     QCOMPARE(QDir(music).entryList(QDir::Files | QDir::Hidden), QStringList{stored});
 
     const auto notMade = wait(m_store->saveFile(name + "2", "/lyric/", false));
@@ -269,6 +274,41 @@ void SrcStoreTest::saveFileKeepsNamesInTheDownloadFolder()
     QVERIFY(QFileInfo(Folders::downloads() + "/wavenest//lyric/").isDir());
     // a sub-path that would climb out of the download folder is refused
     QVERIFY(!wait(m_store->saveFile("a.mp3", "/../../")));
+}
+
+void SrcStoreTest::saveFileStaysInTheDownloadFolder_data()
+{
+    QTest::addColumn<QString>("subPath");
+    QTest::addColumn<QString>("expected"); // below the base's parent; "-": refused
+    QTest::newRow("a sub-path without a separator") << "x" << "dl/x/a.mp3";
+    QTest::newRow("the usual sub-path") << "/music/" << "dl/music//a.mp3";
+    QTest::newRow("through a link out of the base") << "/out/" << "-";
+    QTest::newRow("a link out of the base, then up") << "/out/../music/" << "-";
+    QTest::newRow("a link inside the base") << "/in/" << "dl/in//a.mp3";
+    QTest::newRow("the file is a link out of the base") << "/trap/" << "-";
+}
+
+void SrcStoreTest::saveFileStaysInTheDownloadFolder()
+{
+    QFETCH(QString, subPath);
+    QFETCH(QString, expected);
+    const QString root = Folders::downloads() + "/chosen";
+    const QString elsewhere = root + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere + "/sub"));
+    QVERIFY(QDir().mkpath(root + "/dl/music"));
+    QVERIFY(QDir().mkpath(root + "/dl/trap"));
+    QVERIFY(QFile::link(elsewhere + "/sub", root + "/dl/out"));
+    QVERIFY(QFile::link(root + "/dl/music", root + "/dl/in"));
+    QVERIFY(QFile::link(elsewhere + "/a.mp3", root + "/dl/trap/a.mp3"));
+    m_store->downloadConfig.edit().basePath = root + "/dl";
+
+    LogCapture log;
+    const auto file = wait(m_store->saveFile("a.mp3", subPath));
+    QCOMPARE(file.value_or("-"), expected == "-" ? expected : root + "/" + expected);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "SrcStore.saveFile"), expected == "-" ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(root + "/dlx"));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"sub"});
+    QVERIFY(QDir(elsewhere + "/sub").isEmpty());
 }
 
 void SrcStoreTest::readsTextFilesOfEveryEncoding()
@@ -308,7 +348,7 @@ void SrcStoreTest::coversWrittenIntoTheImageCache()
     QCOMPARE(cover.info->type, MySrcType_e::LocalCacheId);
     QCOMPARE(cover.src, SongEntity_c::audioSrcToKey(song));
 
-    const QString base = m_store->cacheConfig.getCacheBasePath();
+    const QString base = m_store->cacheConfig->getCacheBasePath();
     QVERIFY(!wait(SrcStore::writeTemp(QByteArray(), cover.src, base)));
     const auto written = wait(SrcStore::writeTempToSrc("png bytes", cover.src, base));
     QVERIFY(written);
@@ -322,6 +362,17 @@ void SrcStoreTest::coversWrittenIntoTheImageCache()
     const auto hostile = wait(SrcStore::writeTemp("x", "../../../escaped", base));
     QVERIFY(hostile);
     QCOMPARE(QFileInfo(*hostile).absolutePath(), QDir::cleanPath(m_store->imageCache().getCacheDirPath()));
+
+    // a cover file, or the image folder, that leads out of the cache base is not written through
+    const QString outside = Folders::temporary() + "/outside";
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside + "/cover", m_store->imageCache().getCacheDirPath() + "/trap"));
+    QVERIFY(!wait(SrcStore::writeTemp("x", "trap", base)));
+    QVERIFY(QDir(m_store->imageCache().getCacheDirPath()).removeRecursively());
+    QVERIFY(QFile::link(outside, QDir::cleanPath(m_store->imageCache().getCacheDirPath())));
+    QVERIFY(!wait(SrcStore::writeTemp("x", "other", base)));
+    QVERIFY(QDir(outside).isEmpty());
+    QDir(outside).removeRecursively();
 }
 
 void SrcStoreTest::cleaningFollowsTheSettings()
@@ -343,14 +394,14 @@ void SrcStoreTest::cleaningFollowsTheSettings()
     };
     fill();
 
-    m_store->cacheConfig.checkAudioCache = false;
-    m_store->cacheConfig.checkNetworkImageCache = false;
+    m_store->cacheConfig.edit().checkAudioCache = false;
+    m_store->cacheConfig.edit().checkNetworkImageCache = false;
     m_store->setIsCleanWhenExit(CleanCacheType_e::OnlyLongTimeNotUse);
     wait(m_store->cleanWhenExit());
     QVERIFY(QFileInfo::exists(audio.getEntryDirPath(1)));
     QCOMPARE(imageMemoryClears, 0);
 
-    m_store->cacheConfig = MyCacheConfig_c();
+    m_store->cacheConfig.assign(MyCacheConfig_c());
     wait(m_store->cleanWhenExit());
     QVERIFY(!QFileInfo::exists(audio.getEntryDirPath(1)));
     QVERIFY(QFileInfo::exists(audio.getEntryDirPath(2) + "audio_hq"));
@@ -363,8 +414,8 @@ void SrcStoreTest::cleaningFollowsTheSettings()
     QVERIFY(QFileInfo::exists(image.getCacheDirPath() + "/cover"));
     QCOMPARE(imageMemoryClears, 2);
 
-    m_store->cacheConfig.checkAudioCache = false;
-    m_store->cacheConfig.checkNetworkImageCache = false;
+    m_store->cacheConfig.edit().checkAudioCache = false;
+    m_store->cacheConfig.edit().checkNetworkImageCache = false;
     fill();
     wait(m_store->clearCache(true)); // whatever the flags say
     QVERIFY(!QFileInfo::exists(audio.getCacheDirPath()));

@@ -1,6 +1,7 @@
 #include "database/manager/db_collection.h"
 
 #include "platform/data_protection.h"
+#include "quillon/util/setting_keys.h"
 
 namespace {
 
@@ -170,9 +171,7 @@ DbFilter keyOrDigestFilter(const QByteArray &keyColumn, const std::optional<QStr
 
 bool isProtectedSettingKey(qint64 key)
 {
-    // sign-in record, user record, sign-in cookie, the created lists with their
-    // access passwords, the WebDAV connections
-    return key == 1000000 || key == 1000001 || key == 1000002 || key == 1100011 || key == 1140000;
+    return WvnSettingKeys::isProtected(key);
 }
 
 const QList<DbCollectionSchema> &dbCollections()

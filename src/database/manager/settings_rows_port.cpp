@@ -12,6 +12,19 @@ QCoro::Task<std::optional<QString>> DbSettingsRowsPort::getRow(qint64 id)
     co_return rows->first()->info.data;
 }
 
+QCoro::Task<std::optional<QList<std::optional<QString>>>> DbSettingsRowsPort::getRows(QList<qint64> ids)
+{
+    auto read = WvnDataBase::singletion().gets(std::move(ids));
+    const auto rows = co_await read;
+    if (!rows)
+        co_return std::nullopt;
+    QList<std::optional<QString>> out;
+    out.reserve(rows->size());
+    for (const auto &row : *rows)
+        out << (row ? row->info.data : std::nullopt);
+    co_return out;
+}
+
 QCoro::Task<bool> DbSettingsRowsPort::setRow(qint64 id, std::optional<QString> value)
 {
     auto write = WvnDataBase::setSingle(std::move(value), id);

@@ -1,5 +1,7 @@
 #include "quillon/store/store.h"
 
+#include "quillon/util/settings_rows.h"
+
 #include <QCoreApplication>
 
 MyStore::MyStore(QObject *parent)
@@ -34,6 +36,44 @@ void MyStore::finishLoad()
         emit loadedChanged();
     }
     update();
+}
+
+QCoro::Task<MySettingRows> MyStore::readSettings(QList<qint64> more)
+{
+    QList<qint64> keys;
+    keys.reserve(m_settings.size() + more.size());
+    for (const MyStoreSettingBase *s : std::as_const(m_settings))
+        keys << s->key();
+    keys << more;
+    MySettingRows rows;
+    ISettingsRowsPort *port = ISettingsRowsPort::get();
+    if (!port || keys.isEmpty())
+        co_return rows;
+    const AliveToken::Watch alive = m_alive.watch();
+    auto read = port->getRows(keys);
+    const auto texts = co_await read;
+    if (!alive)
+        throw WvnObjectGone();
+    if (!texts || texts->size() != keys.size())
+        co_return rows;
+    rows.m_read = true;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (const auto &text = texts->at(i))
+            rows.m_texts.insert(keys.at(i), *text);
+    co_return rows;
+}
+
+void MyStore::applySettings(const MySettingRows &rows)
+{
+    for (MyStoreSettingBase *s : std::as_const(m_settings))
+        s->applyLoaded(rows.text(s->key()));
+}
+
+QCoro::Task<> MyStore::loadSettings()
+{
+    auto read = readSettings();
+    const MySettingRows rows = co_await read;
+    applySettings(rows);
 }
 
 QCoro::Task<bool> MyLoadPlain_c::inline_load(CacheStep byCache, NetStep byNet, MyLoadPlain_e plan)

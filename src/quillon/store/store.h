@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillon/store/store_setting.h"
+#include "quillon/util/async.h"
 #include "quillon/util/event.h"
 
 #include <QObject>
@@ -34,8 +36,19 @@ protected:
     void beginLoad();
     void finishLoad(); // marks the store loaded and sends one notice
 
+    // The rows of this store's settings, and of the `more` keys, in one read. Throws
+    // WvnObjectGone when the store went away during the read.
+    QCoro::Task<MySettingRows> readSettings(QList<qint64> more = {});
+    // Applies each setting's row, in the order the settings are declared.
+    void applySettings(const MySettingRows &rows);
+    // readSettings, then applySettings: the load of a store's settings.
+    QCoro::Task<> loadSettings();
+
 private:
+    friend class MyStoreSettingBase;
     bool m_loaded = false;
+    QList<MyStoreSettingBase *> m_settings; // in declaration order
+    AliveToken m_alive;
 };
 
 enum class MyLoadPlain_e { OnlyCache, OnlyNet, CacheOrNet, NetOrCache };

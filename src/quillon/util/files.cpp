@@ -61,6 +61,63 @@ bool isUnder(const QString &child, const QString &base, bool allowEqual)
     return child.startsWith(prefix);
 }
 
+// The parent of a real (link-free) absolute path, as the system takes "..".
+QString parentOf(const QString &real)
+{
+    const qsizetype cut = real.lastIndexOf(u'/');
+    return cut <= 0 ? QStringLiteral("/") : real.left(cut);
+}
+
+QString childOf(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The real form of a path: the canonical path of its longest existing prefix, with the
+// rest appended as written (cleaned).
+QString realOfExistingPrefix(const QString &path)
+{
+    QString existing = cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest.prepend(existing.mid(existing.lastIndexOf(u'/') + 1));
+        existing = parentOf(existing);
+    }
+    QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        return {};
+    for (const QString &part : std::as_const(rest))
+        real = childOf(real, part);
+    return real;
+}
+
+// Walks `relative` below the real base one component at a time, as the system would:
+// an existing link is replaced by its canonical target and ".." goes to the parent of
+// the real folder reached. None as soon as a step leaves the base, or at a link that
+// cannot be resolved (dangling, or a loop).
+std::optional<QString> walkUnder(const QString &realBase, const QString &relative)
+{
+    QString at = realBase;
+    for (const QString &part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            at = parentOf(at);
+        } else {
+            at = childOf(at, part);
+            const QFileInfo fi(at);
+            if (fi.isSymLink()) {
+                at = fi.canonicalFilePath();
+                if (at.isEmpty())
+                    return std::nullopt;
+            }
+        }
+        if (!isUnder(at, realBase, true))
+            return std::nullopt;
+    }
+    return at;
+}
+
 bool hasNul(const QString &text)
 {
     return text.contains(QChar(u'\0'));
@@ -232,12 +289,47 @@ bool MyFiles::isDecimalId(const QString &text)
     return true;
 }
 
+namespace {
+
+// True when base + "/" + relative, resolved as the system resolves it, stays inside the
+// real base (or is the base itself, with allowBase).
+bool staysUnder(const QString &base, const QString &relative, bool allowBase)
+{
+    if (base.isEmpty())
+        return false;
+    const QString realBase = realOfExistingPrefix(base);
+    if (realBase.isEmpty())
+        return false;
+    const std::optional<QString> real = walkUnder(realBase, QDir::fromNativeSeparators(relative));
+    return real && isUnder(*real, realBase, allowBase);
+}
+
+} // namespace
+
 std::optional<QString> MyFiles::joinUnder(const QString &base, const QString &relative)
 {
-    const QString joined = base + u'/' + relative;
-    if (base.isEmpty() || !isUnder(cleanPath(joined), cleanPath(base), false))
+    // the base itself is no place to write
+    if (!staysUnder(base, relative, false))
         return std::nullopt;
-    return joined;
+    return base + u'/' + relative;
+}
+
+std::optional<QString> MyFiles::makeFolderUnder(const QString &base, const QString &relative, QString *error)
+{
+    const auto refuse = [error](const QString &why) -> std::optional<QString> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!staysUnder(base, relative, true))
+        return refuse(QStringLiteral("outside the folder"));
+    const QString folder = base + u'/' + relative;
+    if (!QDir().mkpath(folder))
+        return refuse(QStringLiteral("the folder cannot be made"));
+    // now that it exists every part of it is real: a link put in meanwhile shows here
+    if (!staysUnder(base, relative, true) || !QFileInfo(folder).isDir())
+        return refuse(QStringLiteral("outside the folder"));
+    return folder;
 }
 
 bool MyFiles::isInsideCanonical(const QString &path, const QString &base)

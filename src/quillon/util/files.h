@@ -37,9 +37,16 @@ public:
     static bool isSafeFileName(const QString &name) { return !name.isEmpty() && safeFileName(name) == name; }
     // True for a non-empty text of the digits 0-9 only.
     static bool isDecimalId(const QString &text);
-    // base + "/" + relative, as plain text, when the result stays inside base (checked
-    // on the cleaned paths); none when it would leave it.
+    // base + "/" + relative, as plain text, when the path it names lies strictly inside
+    // base as the system resolves it: each existing link on the way is followed and
+    // ".." goes to the real parent, and no step may leave the real base. None when it
+    // would leave it. Reads the disk (links): blocking.
     static std::optional<QString> joinUnder(const QString &base, const QString &relative);
+    // Creates the folder base + "/" + relative (the base itself too) with its parents;
+    // its path, or none (and why) when it would leave base as joinUnder resolves it, or
+    // cannot be made. Blocking.
+    static std::optional<QString> makeFolderUnder(const QString &base, const QString &relative,
+                                                  QString *error = nullptr);
     // True when the existing path, links resolved, lies strictly inside the existing base.
     static bool isInsideCanonical(const QString &path, const QString &base);
 

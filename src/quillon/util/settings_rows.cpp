@@ -13,3 +13,14 @@ void ISettingsRowsPort::install(ISettingsRowsPort *port)
 {
     g_port = port;
 }
+
+QCoro::Task<std::optional<QList<std::optional<QString>>>> ISettingsRowsPort::getRows(QList<qint64> ids)
+{
+    QList<std::optional<QString>> out;
+    out.reserve(ids.size());
+    for (const qint64 id : ids) {
+        auto read = getRow(id);
+        out << co_await read;
+    }
+    co_return out;
+}

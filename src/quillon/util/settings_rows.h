@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,10 @@ public:
 
     // The value of a row; none for a missing row or a row without value.
     virtual QCoro::Task<std::optional<QString>> getRow(qint64 id) = 0;
+    // The values of several rows, in the order of the ids (none for a missing row or
+    // one without value); none when the read failed. The database answers in one
+    // read; this default asks getRow once per id.
+    virtual QCoro::Task<std::optional<QList<std::optional<QString>>>> getRows(QList<qint64> ids);
     // Replaces a row with a new one holding the value; none deletes the row.
     virtual QCoro::Task<bool> setRow(qint64 id, std::optional<QString> value) = 0;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillon/util/setting_keys.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -17,7 +19,7 @@ public:
     static const QString myWebOrigin;
 
     // The settings row holding {"prefix", "referer", "origin", "host"}.
-    static constexpr qint64 rowMyServer = 1200007;
+    static constexpr qint64 rowMyServer = WvnSettingKey::MyServer;
 
     // Replaces each value whose key the row holds (and is not null). A row that is
     // not a JSON object is logged and the values stay.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -110,23 +111,52 @@ void FilesTest::safeFileName()
 
 void FilesTest::joinUnderStaysInside_data()
 {
+    QTest::addColumn<QString>("base");     // "base", or "baselink": a link to it
     QTest::addColumn<QString>("relative");
-    QTest::addColumn<QString>("joined"); // empty: refused
-    QTest::newRow("name") << "a.mp3" << "/srv/base/a.mp3";
-    QTest::newRow("doubled separators stay") << "/music//a.mp3" << "/srv/base//music//a.mp3";
-    QTest::newRow("down and up inside") << "x/../a" << "/srv/base/x/../a";
-    QTest::newRow("parent") << ".." << "";
-    QTest::newRow("sibling") << "../base2/a" << "";
-    QTest::newRow("deep climb") << "music/../../../etc" << "";
-    QTest::newRow("the base itself") << "." << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::addColumn<QString>("joined"); // after the base; "-": refused
+    QTest::newRow("name") << "base" << "a.mp3" << "/a.mp3";
+    QTest::newRow("doubled separators stay") << "base" << "/music//a.mp3" << "//music//a.mp3";
+    QTest::newRow("down and up inside") << "base" << "x/../a" << "/x/../a";
+    QTest::newRow("parent") << "base" << ".." << "-";
+    QTest::newRow("sibling") << "base" << "../base2/a" << "-";
+    QTest::newRow("deep climb") << "base" << "music/../../../etc" << "-";
+    QTest::newRow("the base itself") << "base" << "." << "-";
+    QTest::newRow("empty") << "base" << "" << "-";
+    // links are followed as the system follows them
+    QTest::newRow("through a link out") << "base" << "link/x" << "-";
+    QTest::newRow("a link out, then up") << "base" << "link/.." << "-";
+    QTest::newRow("a link out, up and back in") << "base" << "link/../base/a" << "-";
+    QTest::newRow("the link out itself") << "base" << "link" << "-";
+    QTest::newRow("a missing folder, up, then the link") << "base" << "new/../link/x" << "-";
+    QTest::newRow("a relative link to the parent") << "base" << "up/base/a" << "-";
+    QTest::newRow("a dangling link") << "base" << "dangling/x" << "-";
+    QTest::newRow("a link inside") << "base" << "inlink/x" << "/inlink/x";
+    QTest::newRow("up from a link inside") << "base" << "inlink/../a" << "/inlink/../a";
+    QTest::newRow("a base that is a link") << "baselink" << "in/a" << "/in/a";
+    QTest::newRow("a base that is a link, climbing out") << "baselink" << "../base/a" << "-";
 }
 
 void FilesTest::joinUnderStaysInside()
 {
+    QFETCH(QString, base);
     QFETCH(QString, relative);
     QFETCH(QString, joined);
-    QCOMPARE(MyFiles::joinUnder(QStringLiteral("/srv/base"), relative).value_or(QString()), joined);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    QVERIFY(QDir().mkpath(root + "/base/in/deep"));
+    QVERIFY(QDir().mkpath(root + "/outside/dir"));
+    QVERIFY(QFile::link(root + "/outside/dir", root + "/base/link"));
+    QVERIFY(QFile::link(root + "/base/in/deep", root + "/base/inlink"));
+    QVERIFY(QFile::link(root + "/nothing", root + "/base/dangling"));
+    QVERIFY(QFile::link("..", root + "/base/up"));
+    QVERIFY(QFile::link(root + "/base", root + "/baselink"));
+    const QString b = root + u'/' + base;
+    QCOMPARE(MyFiles::joinUnder(b, relative).value_or("-"), joined == "-" ? joined : b + joined);
+
+    // a folder made under the base never goes through the link
+    const bool made = bool(MyFiles::makeFolderUnder(b, relative + "/made"));
+    QCOMPARE(made, joined != "-" || relative == "." || relative.isEmpty());
+    QVERIFY(QDir(root + "/outside/dir").isEmpty());
 }
 
 void FilesTest::canonicalCheckSeesThroughLinks()

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "quillon/util/net.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+// The arguments of one input of an ffmpeg command line ("-headers", "-i", the input, "-y").
+struct FFMpegInput {
+    QStringList args;
+};
+
+// An argument group after the inputs.
+class CliArguments {
+public:
+    QStringList args;
+};
+
+// A group of raw arguments, the one kind of group in use.
+class CustomArgument : public CliArguments {
+public:
+    explicit CustomArgument(QStringList list) { args = std::move(list); }
+};
+
+struct FFMpegCommand {
+    QList<FFMpegInput> inputs;
+    QList<CliArguments> args;
+
+    // Every input's arguments in order, then every group's.
+    QStringList toCli() const;
+};
+
+// How one run of a tool ended.
+struct FFMpegRun {
+    bool started = false; // false: the executable could not be started
+    int exitCode = -1;
+    bool ok() const { return started && exitCode == 0; }
+};
+
+// The ffmpeg and ffprobe of the system: found at the folder a setting gives, else on
+// PATH; never copied or installed by the program. Every run is a child process
+// started from an argument list, never through a shell. Local files reach the tools
+// as "file:" + absolute path (toolInput), so no file name is read as an option or a
+// protocol. Header texts may carry credentials: they go on the command line of the
+// tool and never into a log.
+class FFMpegHelper {
+public:
+    static FFMpegHelper &to();
+
+    // The tools folder; none or empty: the tools are looked up on PATH.
+    void initialize(std::optional<QString> toolsFolder = std::nullopt);
+    QString toolsFolder() const { return m_toolsFolder; }
+    // The executables' paths; empty when not found on PATH.
+    QString ffmpegPath() const;
+    QString ffprobePath() const;
+
+    // Both executables exist and neither is empty.
+    QCoro::Task<bool> isFFMpegPresent() const;
+
+    // Runs ffmpeg; its output is discarded. What it wrote is judged by the caller.
+    QCoro::Task<FFMpegRun> runSync(FFMpegCommand command);
+    // Runs ffprobe on a tool input (toolInput) with optional request headers; the JSON
+    // object it printed, or none (exit code not 0, no output, not a JSON object, or
+    // the tool could not be started, which is logged).
+    QCoro::Task<std::optional<Json>> runProbe(QString input, std::optional<MyHeaders> headers = std::nullopt);
+
+    // The ffprobe arguments for an input, in the order the tool reads them.
+    static QStringList probeArguments(const QString &input, const std::optional<MyHeaders> &headers);
+    // "name:value\r\n" for each entry in order; none for no or empty headers.
+    static std::optional<QString> getHeaderStr(const std::optional<MyHeaders> &headers);
+
+    // What a path or URL becomes on a tool's command line: an http(s) URL stays as it
+    // is; anything else is a local path and becomes "file:" + its absolute path.
+    static QString toolInput(const QString &pathOrUrl);
+    static bool isNetworkUrl(const QString &text);
+
+    // The longest a tool may run before it is killed.
+    static constexpr std::chrono::minutes runLimit{10};
+
+private:
+    FFMpegHelper() = default;
+    QString toolPath(const QString &name) const;
+    QString m_toolsFolder;
+};

@@ -1,0 +1,506 @@
+#include "manager/media_coder.h"
+
+#include "entity/record_json.h"
+#include "manager/cache_config.h"
+#include "manager/ffmpeg_helper.h"
+#include "manager/file_cache_manager.h"
+#include "manager/media_probe.h"
+#include "platform/folders.h"
+#include "quillon/util/async.h"
+#include "quillon/util/files.h"
+#include "quillon/util/logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QImage>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <taglib/aifffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+bool isLocalKind(MySrcType_e type)
+{
+    return type == MySrcType_e::Local || type == MySrcType_e::LocalCache || type == MySrcType_e::LocalCacheId;
+}
+
+bool hasVideoStream(const WvnMediaInfo_c &info)
+{
+    for (const auto &s : info.getStreams())
+        if (s.getCodecType() == QStringLiteral("video"))
+            return true;
+    return false;
+}
+
+// A file that a tool or a writer is filling: hidden beside its final name, never
+// taken for it.
+QString partFileOf(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.'
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+}
+
+// Moves a finished part file over its final name; false (and nothing left) when it
+// is empty or cannot be moved.
+bool commitPart(const QString &part, const QString &path)
+{
+    std::error_code ec;
+    const std::filesystem::path from(QFile::encodeName(part).toStdString());
+    if (!path.isEmpty() && QFileInfo(part).size() > 0) {
+        std::filesystem::rename(from, std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+        if (!ec)
+            return true;
+    }
+    std::filesystem::remove(from, ec);
+    return false;
+}
+
+// The whole picture or nothing: written under a part name, then renamed. A cover can
+// be made again, so it is not synced to the disk.
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString part = partFileOf(path);
+    QFile f(part);
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    return commitPart(part, written ? path : QString());
+}
+
+QString appFolder()
+{
+    return Folders::documents() + QStringLiteral("/wavenest/");
+}
+
+QByteArray bytesOf(const TagLib::ByteVector &v)
+{
+    return QByteArray(v.data(), qsizetype(v.size()));
+}
+
+QByteArray firstApic(TagLib::ID3v2::Tag *tag)
+{
+    if (!tag)
+        return {};
+    for (TagLib::ID3v2::Frame *frame : tag->frameList("APIC")) {
+        auto *pic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame);
+        if (pic && !pic->picture().isEmpty())
+            return bytesOf(pic->picture());
+    }
+    return {};
+}
+
+std::optional<WvnMediaCoder_c::LocalFile> statLocal(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isFile())
+        return std::nullopt;
+    return WvnMediaCoder_c::LocalFile{fi.absoluteFilePath(), fi.size(), fi.metadataChangeTime().toMSecsSinceEpoch(),
+                                      std::nullopt};
+}
+
+std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
+{
+    auto file = statLocal(path);
+    if (file) {
+        if (auto json = WvnMediaProbe_c::probe(file->path))
+            file->info = WvnMediaInfo_c(std::move(*json));
+    }
+    return file;
+}
+
+} // namespace
+
+WvnMediaCoder_c &WvnMediaCoder_c::to()
+{
+    static WvnMediaCoder_c instance;
+    return instance;
+}
+
+std::optional<QString> WvnMediaCoder_c::imageCachePath(const QString &key) const
+{
+    if (m_imageCachePath)
+        return m_imageCachePath(key);
+    const WvnFileCacheManager_c images(WvnFileCacheManager_c::imageFlag, WvnFileCacheManager_c::imageDirName,
+                                       [] { return MyCacheConfig_c().getCacheBasePath(); });
+    return images.getPathByLocalCacheId(key);
+}
+
+// ---------------------------------------------------------------- media information
+
+QCoro::Task<std::optional<WvnMediaInfo_c>> WvnMediaCoder_c::probeLocal(QString path)
+{
+    if (path.isEmpty())
+        co_return std::nullopt;
+    std::optional<Json> json;
+    if (m_localProbe == LocalProbe_e::Tool) {
+        auto running = FFMpegHelper::to().runProbe(FFMpegHelper::toolInput(path));
+        json = co_await running;
+    } else {
+        auto probing = WvnMediaProbe_c::probeAsync(path);
+        json = co_await probing;
+    }
+    if (!json)
+        co_return std::nullopt;
+    co_return WvnMediaInfo_c(std::move(*json));
+}
+
+QCoro::Task<std::optional<WvnMediaInfo_c>> WvnMediaCoder_c::getMediaInfo(QString input,
+                                                                         std::optional<MyHeaders> header)
+{
+    if (!FFMpegHelper::isNetworkUrl(input)) {
+        auto probing = probeLocal(input);
+        co_return co_await probing;
+    }
+    auto running = FFMpegHelper::to().runProbe(input, header);
+    auto json = co_await running;
+    if (!json)
+        co_return std::nullopt;
+    co_return WvnMediaInfo_c(std::move(*json));
+}
+
+bool WvnMediaCoder_c::isSupportGetMediaInfo(std::optional<MySrcType_e> type)
+{
+    if (!type)
+        return false;
+    return *type != MySrcType_e::Bili && *type != MySrcType_e::Disable && *type != MySrcType_e::Asset;
+}
+
+QCoro::Task<std::pair<SongAudioSrc_c, std::optional<WvnMediaInfo_c>>> WvnMediaCoder_c::getMediaInfoByAudioSrc(
+    SongAudioSrc_c source)
+{
+    using Result = std::pair<SongAudioSrc_c, std::optional<WvnMediaInfo_c>>;
+    if (!isSupportGetMediaInfo(source.info->type))
+        co_return Result(source, std::nullopt);
+    std::optional<SongAudioSrc_c> resolved = source;
+    if (m_resolver) {
+        auto resolving = m_resolver(source);
+        resolved = co_await resolving;
+    }
+    if (!resolved)
+        co_return Result(source, std::nullopt);
+    auto addressing = SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(*resolved);
+    const auto [path, headers] = co_await addressing;
+    if (!path || path->isEmpty())
+        co_return Result(*resolved, std::nullopt);
+    auto probing = getMediaInfo(*path, headers);
+    auto info = co_await probing;
+    co_return Result(*resolved, std::move(info));
+}
+
+// ---------------------------------------------------------------- local songs
+
+SongEntity_c WvnMediaCoder_c::localSong(const LocalFile &file, const MySrcPlain_c &cover)
+{
+    const QString fileName = MyFiles::getFileName(file.path);
+    SongAudioSrcInfo_c info(MySrcType_e::Local, file.size);
+    info.fileName = fileName;
+
+    QString title;
+    QString artist;
+    std::optional<QString> album;
+    std::optional<qint64> track;
+    std::optional<qint64> durationMs;
+    if (file.info) {
+        title = file.info->getTagTitle().value_or(QString());
+        artist = file.info->getTagArtist().value_or(QString());
+        album = file.info->getTagAlbum();
+        if (const auto text = file.info->getTagTrack()) {
+            bool ok = false;
+            const qint64 n = text->toLongLong(&ok);
+            if (ok)
+                track = n;
+        }
+        if (const auto seconds = file.info->tryGetDuration()) {
+            durationMs = *seconds * 1000;
+            info.duration = *durationMs;
+            info.quality = MyAudioQuality_c::getQuality_bySizeDur(file.size * 8, *durationMs);
+        }
+    }
+    const QString name = title.isEmpty() ? MyFiles::getFileName(file.path, true) : title;
+
+    SongInfoEntity_c songInfo;
+    songInfo.name = name;
+    songInfo.artist = artist;
+    songInfo.album = album;
+    songInfo.track = track;
+    songInfo.listen_num = 0;
+    songInfo.duration = durationMs;
+    songInfo.created_time = 0;
+    songInfo.lasted_time = file.changeTimeMs;
+    return SongEntity_c(1000000, name, artist, songInfo, cover, {SongAudioSrc_c(file.path, info)});
+}
+
+namespace {
+
+// A cover started without waiting: its outcome is only the file it leaves.
+QCoro::Task<> saveIconInBackground(SongAudioSrc_c source, std::optional<WvnMediaInfo_c> probed)
+{
+    auto saving = WvnMediaCoder_c::to().saveSongIcon(source, source, std::move(probed));
+    co_await saving;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<SongEntity_c>> WvnMediaCoder_c::finishLocalSong(std::optional<LocalFile> file,
+                                                                          bool doWaitIconSave)
+{
+    if (!file)
+        co_return std::nullopt;
+    // the cover's key depends on the kind and the path alone
+    const SongAudioSrc_c source(file->path, SongAudioSrcInfo_c(MySrcType_e::Local, file->size));
+    MySrcPlain_c cover = getAudioIconLocalCacheId(source);
+    if (doWaitIconSave) {
+        try {
+            auto saving = saveSongIcon(source, source, file->info);
+            cover = (co_await saving).value_or(MySrcPlain_c());
+        } catch (const std::exception &e) {
+            cover = MySrcPlain_c();
+            MyLogger::global().severe(MyLogItem(QStringLiteral("歌曲封面保存失败"), {EntityLog::what(e), file->path}));
+        }
+    } else {
+        detach(saveIconInBackground(source, file->info), "歌曲封面保存失败");
+    }
+    co_return localSong(*file, cover);
+}
+
+QCoro::Task<std::optional<SongEntity_c>> WvnMediaCoder_c::loadLocalSongInfo(QString path, bool doWaitIconSave)
+{
+    std::optional<LocalFile> file;
+    if (m_localProbe == LocalProbe_e::Tool) {
+        auto stat = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path] { return statLocal(path); });
+        file = co_await stat;
+        if (file) {
+            auto probing = probeLocal(file->path);
+            file->info = co_await probing;
+        }
+    } else {
+        auto reading = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path] { return statAndProbe(path); });
+        file = co_await reading;
+    }
+    auto finishing = finishLocalSong(std::move(file), doWaitIconSave);
+    co_return co_await finishing;
+}
+
+QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongInfos(QStringList paths,
+                                                                                   bool doWaitIconSave)
+{
+    QList<std::optional<LocalFile>> files;
+    if (m_localProbe == LocalProbe_e::Tool) {
+        files.reserve(paths.size());
+        for (const QString &path : paths) {
+            auto stat = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path] { return statLocal(path); });
+            auto file = co_await stat;
+            if (file) {
+                auto probing = probeLocal(file->path);
+                file->info = co_await probing;
+            }
+            files.push_back(std::move(file));
+        }
+    } else {
+        QFuture<std::optional<LocalFile>> work = QtConcurrent::mapped(&WvnMediaProbe_c::pool(), paths, &statAndProbe);
+        QFuture<void> done(work);
+        co_await done;
+        files = work.results();
+    }
+    // the covers of all files go side by side; each is awaited in order
+    std::vector<QCoro::Task<std::optional<SongEntity_c>>> finishing;
+    finishing.reserve(size_t(files.size()));
+    for (auto &file : files)
+        finishing.push_back(finishLocalSong(std::move(file), doWaitIconSave));
+    QList<std::optional<SongEntity_c>> songs;
+    songs.reserve(files.size());
+    for (auto &task : finishing)
+        songs.push_back(co_await task);
+    co_return songs;
+}
+
+// ---------------------------------------------------------------- covers
+
+MySrcPlain_c WvnMediaCoder_c::getAudioIconLocalCacheId(const SongAudioSrc_c &audio)
+{
+    return MySrcPlain_c(SongEntity_c::audioSrcToKey(audio), MySrcInfo_c(MySrcType_e::LocalCacheId));
+}
+
+WvnMediaCoder_c::TagPicture WvnMediaCoder_c::readTagPicture(const QString &path)
+{
+    TagPicture out;
+    const QByteArray name = QFile::encodeName(path);
+    const QString lower = path.toLower();
+    if (lower.endsWith(QStringLiteral(".flac"))) {
+        TagLib::FLAC::File f(name.constData(), false);
+        if (!f.isValid())
+            return out;
+        out.readable = true;
+        // every picture block in order: the last one stays
+        for (TagLib::FLAC::Picture *pic : f.pictureList())
+            if (pic && !pic->data().isEmpty())
+                out.data = bytesOf(pic->data());
+        return out;
+    }
+    if (lower.endsWith(QStringLiteral(".wav"))) {
+        TagLib::RIFF::WAV::File f(name.constData(), false);
+        out.readable = f.isValid();
+        if (out.readable && f.hasID3v2Tag())
+            out.data = firstApic(f.ID3v2Tag());
+        return out;
+    }
+    if (lower.endsWith(QStringLiteral(".aif")) || lower.endsWith(QStringLiteral(".aiff"))) {
+        TagLib::RIFF::AIFF::File f(name.constData(), false);
+        out.readable = f.isValid();
+        if (out.readable && f.hasID3v2Tag())
+            out.data = firstApic(f.tag());
+        return out;
+    }
+    // an ID3 tag leads the file; looking for one elsewhere would read whole files
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    out.readable = true;
+    if (file.read(3) != "ID3")
+        return out;
+    file.close();
+    TagLib::MPEG::File f(name.constData(), false);
+    if (f.isValid() && f.hasID3v2Tag())
+        out.data = firstApic(f.ID3v2Tag());
+    return out;
+}
+
+QCoro::Task<std::optional<MySrcPlain_c>> WvnMediaCoder_c::saveLocalSongIcon(SongAudioSrc_c source, MySrcPlain_c cover)
+{
+    const auto output = imageCachePath(cover.src);
+    if (!output)
+        co_return std::nullopt;
+    const QString path = source.src;
+    auto work = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path, target = *output] {
+        const TagPicture pic = readTagPicture(path);
+        if (!pic.readable)
+            return false;
+        return pic.data.isEmpty() || writeWhole(target, pic.data);
+    });
+    if (!co_await work)
+        co_return std::nullopt;
+    co_return cover;
+}
+
+QCoro::Task<bool> WvnMediaCoder_c::ffmpegCover(QString input, std::optional<MyHeaders> headers, QString output)
+{
+    const QString part = partFileOf(output);
+    auto preparing = QtConcurrent::run(&WvnMediaProbe_c::pool(),
+                                       [folder = QFileInfo(output).absolutePath()] { return QDir().mkpath(folder); });
+    if (!co_await preparing)
+        co_return false;
+    FFMpegInput in;
+    if (const auto text = FFMpegHelper::getHeaderStr(headers))
+        in.args << QStringLiteral("-headers") << *text;
+    in.args << QStringLiteral("-i") << input << QStringLiteral("-y");
+    FFMpegCommand command;
+    command.inputs = {in};
+    // -update 1: the output name is taken as it is, never as a numbered pattern
+    command.args = {CustomArgument({QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                    QStringLiteral("image2"), QStringLiteral("-update"), QStringLiteral("1"),
+                                    QStringLiteral("file:") + part})};
+    auto running = FFMpegHelper::to().runSync(command);
+    const bool ran = (co_await running).ok();
+    auto committing = QtConcurrent::run(&WvnMediaProbe_c::pool(), [ran, part, output] {
+        return commitPart(part, ran ? output : QString()); // a failed run's leavings go
+    });
+    co_return co_await committing;
+}
+
+QCoro::Task<std::optional<MySrcPlain_c>> WvnMediaCoder_c::saveSongIcon(SongAudioSrc_c source, SongAudioSrc_c owner,
+                                                                       std::optional<WvnMediaInfo_c> probed)
+{
+    auto addressing = SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(source);
+    const auto [path, headers] = co_await addressing;
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    const MySrcPlain_c cover = getAudioIconLocalCacheId(owner);
+    const auto output = imageCachePath(cover.src);
+    if (!output)
+        co_return std::nullopt;
+
+    const bool local = isLocalKind(source.info->type);
+    bool readable = true;
+    if (local) {
+        auto reading = QtConcurrent::run(&WvnMediaProbe_c::pool(), [file = *path, target = *output] {
+            const TagPicture pic = readTagPicture(file);
+            // 1: written, 0: no picture in the tags, -1: written nothing (unreadable), -2: write failed
+            if (!pic.readable)
+                return -1;
+            if (pic.data.isEmpty())
+                return 0;
+            return writeWhole(target, pic.data) ? 1 : -2;
+        });
+        const int tags = co_await reading;
+        if (tags == 1)
+            co_return cover;
+        if (tags == -2)
+            co_return std::nullopt;
+        readable = tags == 0;
+    }
+    // ffmpeg can only give a picture that the probe saw as a stream
+    if (!probed || hasVideoStream(*probed)) {
+        auto extracting = ffmpegCover(FFMpegHelper::toolInput(*path), headers, *output);
+        if (co_await extracting)
+            co_return cover;
+    }
+    if (local && readable)
+        co_return cover;
+    co_return std::nullopt;
+}
+
+// ---------------------------------------------------------------- waveforms
+
+QCoro::Task<std::optional<WvnAudioWaveImage_c>> WvnMediaCoder_c::getAudioWave(QString path, qint64 durationMs)
+{
+    const qint64 width = durationMs / 1000 * 10;
+    if (width < 1 || path.isEmpty())
+        co_return std::nullopt;
+    const QString picture = appFolder() + QStringLiteral("audioWave-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+    auto preparing = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path, picture] {
+        return QFileInfo(path).isFile() && QDir().mkpath(QFileInfo(picture).absolutePath());
+    });
+    if (!co_await preparing)
+        co_return std::nullopt;
+
+    FFMpegCommand command;
+    command.inputs = {FFMpegInput{{QStringLiteral("-i"), FFMpegHelper::toolInput(path), QStringLiteral("-y")}}};
+    command.args = {CustomArgument({QStringLiteral("-lavfi"),
+                                    QStringLiteral("showwavespic=s=%1x%2").arg(width).arg(WvnAudioWaveImage_c::drawHeight),
+                                    QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-update"),
+                                    QStringLiteral("1"), QStringLiteral("file:") + picture})};
+    auto running = FFMpegHelper::to().runSync(command);
+    const bool ran = (co_await running).ok();
+
+    // the picture is read and removed on a worker, whatever the run left
+    auto reading = QtConcurrent::run(&WvnMediaProbe_c::pool(), [ran, picture]() -> std::optional<WvnAudioWaveImage_c> {
+        QImage image;
+        if (ran)
+            image.load(picture, "PNG");
+        QFile::remove(picture);
+        if (image.isNull() || image.width() < 1 || image.height() < 1)
+            return std::nullopt;
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        WvnAudioWaveImage_c wave(rgba.height(), rgba.width());
+        wave.init(rgba.constBits(), rgba.bytesPerLine());
+        return wave;
+    });
+    co_return co_await reading;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "quillon/util/json_fwd.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QThreadPool;
+
+// The probe of a local file in this process, through the same libavformat and
+// libavcodec that Debian's ffprobe uses, with ffprobe's steps: it gives the very JSON
+// object that "ffprobe -v quiet -print_format json -show_format -show_streams
+// -show_chapters -i file:<path>" prints, or none where ffprobe would end with an
+// error. One ffprobe process costs tens of milliseconds; this costs well under one.
+class WvnMediaProbe_c {
+public:
+    // Blocking and thread-safe; for workers. A relative path is taken from the
+    // working folder, as the tool would. Anything but a regular file (a folder, a
+    // pipe, a device) gives none without being opened.
+    static std::optional<Json> probe(const QString &path);
+
+    // probe() on the probe workers, awaited.
+    static QCoro::Task<std::optional<Json>> probeAsync(QString path);
+    // Many files at once on the probe workers; one result per path, in order.
+    static QCoro::Task<QList<std::optional<Json>>> probeMany(QStringList paths);
+
+    // The workers of probes and covers: one per core, apart from the shared pool
+    // that digests use.
+    static QThreadPool &pool();
+};

@@ -1,0 +1,388 @@
+// test-label: media
+// test-timeout: 600
+#include "support/test_support.h"
+
+#include "fakes/fake_service.h"
+#include "manager/ffmpeg_helper.h"
+#include "manager/file_cache_manager.h"
+#include "manager/media_coder.h"
+#include "manager/cache_config.h"
+#include "support/file_fixture.h"
+#include "support/media_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+namespace {
+
+template<class T> T wait(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+SongAudioSrc_c localSrc(const QString &path, MySrcType_e kind = MySrcType_e::Local)
+{
+    return SongAudioSrc_c(path, SongAudioSrcInfo_c(kind));
+}
+
+QString imageDir()
+{
+    return MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::imageDirName);
+}
+
+QString coverFileOf(const SongAudioSrc_c &owner)
+{
+    return imageDir() + u'/' + WvnMediaCoder_c::getAudioIconLocalCacheId(owner).src;
+}
+
+QStringList hiddenFiles(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+}
+
+// Adds picture frames to an MP3 file's ID3 tag, in order.
+bool addPictures(const QString &path, const QList<QByteArray> &pictures)
+{
+    TagLib::MPEG::File f(QFile::encodeName(path).constData());
+    if (!f.isValid())
+        return false;
+    TagLib::ID3v2::Tag *tag = f.ID3v2Tag(true);
+    for (const QByteArray &p : pictures) {
+        auto *frame = new TagLib::ID3v2::AttachedPictureFrame;
+        frame->setMimeType("image/png");
+        frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        frame->setPicture(TagLib::ByteVector(p.constData(), unsigned(p.size())));
+        tag->addFrame(frame);
+    }
+    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+}
+
+// A coroutine that resolves every source to itself, counting the calls.
+QCoro::Task<std::optional<SongAudioSrc_c>> resolveAsItIs(SongAudioSrc_c source, int *calls)
+{
+    ++*calls;
+    co_return source;
+}
+
+} // namespace
+
+class MediaCoderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void headerText();
+    void commandLines();
+    void toolInput_data();
+    void toolInput();
+    void toolsPresent();
+    void toolThatCannotStart();
+    void failedRunGivesNothing();
+    void urlProbeWithHeaders();
+    void mediaInfoByAudioSrc();
+    void covers_data();
+    void covers();
+    void failedCoverLeavesTheOldOne();
+    void waveform();
+    void waveformRefusals();
+    void overlappingWaveforms();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_cover;
+    QString m_back;
+};
+
+void MediaCoderTest::initTestCase()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_cover = m_dir->filePath("cover.png");
+    m_back = m_dir->filePath("back.png");
+    QVERIFY(makePicture(m_cover, "red"));
+    QVERIFY(makePicture(m_back, "blue", 32, 32));
+}
+
+void MediaCoderTest::init()
+{
+    FFMpegHelper::to().initialize();
+}
+
+void MediaCoderTest::cleanup()
+{
+    FFMpegHelper::to().initialize();
+    WvnMediaCoder_c::to().setSrcResolver({});
+    QDir(imageDir()).removeRecursively();
+}
+
+void MediaCoderTest::headerText()
+{
+    const MyHeaders headers{{"Referer", "r"}, {"User-Agent", "u"}};
+    QCOMPARE(FFMpegHelper::getHeaderStr(headers), std::optional<QString>("Referer:r\r\nUser-Agent:u\r\n"));
+    QVERIFY(!FFMpegHelper::getHeaderStr(MyHeaders()));
+    QVERIFY(!FFMpegHelper::getHeaderStr(std::nullopt));
+    QCOMPARE(FFMpegHelper::probeArguments("https://h/x", headers).mid(7),
+             (QStringList{"-headers", "Referer:r\r\nUser-Agent:u\r\n", "-i", "https://h/x"}));
+    QVERIFY(!FFMpegHelper::probeArguments("https://h/x", MyHeaders()).contains("-headers"));
+}
+
+void MediaCoderTest::commandLines()
+{
+    FFMpegCommand c;
+    c.inputs = {FFMpegInput{{"-i", "file:/a", "-y"}}, FFMpegInput{{"-i", "file:/b"}}};
+    c.args = {CustomArgument({"-frames:v", "1"}), CustomArgument({"out"})};
+    QCOMPARE(c.toCli(), (QStringList{"-i", "file:/a", "-y", "-i", "file:/b", "-frames:v", "1", "out"}));
+    QCOMPARE(FFMpegHelper::probeArguments("file:/a", std::nullopt),
+             (QStringList{"-v", "quiet", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters",
+                          "-i", "file:/a"}));
+}
+
+void MediaCoderTest::toolInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected"); // "<abs>" + rest: the absolute path of the input
+    QTest::newRow("an absolute path") << "/m/-x.mp3" << "file:/m/-x.mp3";
+    QTest::newRow("an option's name") << "-i" << "<abs>";
+    QTest::newRow("a protocol's name") << "concat:a|b" << "<abs>";
+    QTest::newRow("http without slashes") << "http:x" << "<abs>";
+    QTest::newRow("a URL") << "https://h.test/a.mp3?x=1" << "https://h.test/a.mp3?x=1";
+    QTest::newRow("a URL in capitals") << "HTTP://h.test/a" << "HTTP://h.test/a";
+}
+
+void MediaCoderTest::toolInput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    if (expected == "<abs>")
+        expected = "file:" + QDir::current().absoluteFilePath(input);
+    QCOMPARE(FFMpegHelper::toolInput(input), expected);
+}
+
+void MediaCoderTest::toolsPresent()
+{
+    FFMpegHelper &tools = FFMpegHelper::to();
+    QVERIFY(wait(tools.isFFMpegPresent())); // Debian's, on PATH
+    QTemporaryDir folder;
+    tools.initialize(folder.path());
+    QVERIFY(!wait(tools.isFFMpegPresent()));
+    writeTestFile(folder.filePath("ffmpeg"), "x");
+    writeTestFile(folder.filePath("ffprobe"), QByteArray());
+    QVERIFY(!wait(tools.isFFMpegPresent())); // one is empty
+    writeTestFile(folder.filePath("ffprobe"), "x");
+    QVERIFY(wait(tools.isFFMpegPresent()));
+}
+
+// A tool that cannot start gives nothing and says so once; the song is still made.
+void MediaCoderTest::toolThatCannotStart()
+{
+    QTemporaryDir folder;
+    writeTestFile(folder.filePath("ffprobe"), QByteArray());
+    FFMpegHelper::to().initialize(folder.path());
+    const QString mp3 = m_dir->filePath("start.mp3");
+    QVERIFY(makeMedia(mp3, toneInput(1)));
+    LogCapture logs;
+    QVERIFY(!wait(FFMpegHelper::to().runProbe(FFMpegHelper::toolInput(mp3))));
+    QCOMPARE(logs.count(MyLogLevel::SEVERE, QStringLiteral("FFmpeg 工具无法启动")), 1);
+
+    WvnMediaCoder_c::to().setLocalProbe(WvnMediaCoder_c::LocalProbe_e::Tool);
+    const auto song = wait(WvnMediaCoder_c::to().loadLocalSongInfo(mp3));
+    WvnMediaCoder_c::to().setLocalProbe(WvnMediaCoder_c::LocalProbe_e::InProcess);
+    QVERIFY(song);
+    QCOMPARE(song->name, QStringLiteral("start"));
+    QVERIFY(!song->info.duration);
+}
+
+void MediaCoderTest::failedRunGivesNothing()
+{
+    FFMpegCommand c;
+    c.inputs = {FFMpegInput{{"-f", "lavfi", "-i", "color=c=red:s=8x8", "-y"}}};
+    c.args = {CustomArgument({"-frames:v", "1", "-update", "1", "file:" + m_dir->filePath("no/such/folder/x.png")})};
+    const FFMpegRun run = wait(FFMpegHelper::to().runSync(c));
+    QVERIFY(run.started);
+    QVERIFY(!run.ok());
+    c.args = {CustomArgument({"-frames:v", "1", "-update", "1", "file:" + m_dir->filePath("x.png")})};
+    QVERIFY(wait(FFMpegHelper::to().runSync(c)).ok());
+}
+
+// A URL goes to ffprobe with its headers; header values never reach a log.
+void MediaCoderTest::urlProbeWithHeaders()
+{
+    const QString mp3 = m_dir->filePath("served.mp3");
+    QVERIFY(makeMedia(mp3, toneInput(1) + QStringList{"-metadata", "title=served"}));
+    FakeService fake;
+    fake.on("/a.mp3", FakeReply::bytes(fileBytes(mp3), "audio/mpeg"));
+    LogCapture logs;
+    const MyHeaders headers{{"Referer", "https://ref.test/"}, {"Authorization", "Bearer secret-token"}};
+    const auto info = wait(WvnMediaCoder_c::to().getMediaInfo(fake.url("/a.mp3"), headers));
+    QVERIFY(info);
+    QCOMPARE(info->getTagTitle(), std::optional<QString>("served"));
+    QCOMPARE(info->getFormatName(), std::optional<QString>("mp3"));
+    QVERIFY(!fake.requestsTo("/a.mp3").isEmpty());
+    QCOMPARE(fake.requestsTo("/a.mp3").first().header("Referer"), QByteArray("https://ref.test/"));
+    QCOMPARE(fake.requestsTo("/a.mp3").first().header("Authorization"), QByteArray("Bearer secret-token"));
+    QVERIFY(!logs.containsText("secret-token"));
+
+    QVERIFY(!wait(WvnMediaCoder_c::to().getMediaInfo(fake.url("/missing.mp3"))));
+}
+
+void MediaCoderTest::mediaInfoByAudioSrc()
+{
+    const QString mp3 = m_dir->filePath("by-src.mp3");
+    QVERIFY(makeMedia(mp3, toneInput(1)));
+    int calls = 0;
+    WvnMediaCoder_c::to().setSrcResolver([&calls](SongAudioSrc_c s) { return resolveAsItIs(std::move(s), &calls); });
+    QTemporaryDir noTools;
+    FFMpegHelper::to().initialize(noTools.path()); // any tool run would fail and be logged
+    LogCapture logs;
+
+    for (MySrcType_e kind : {MySrcType_e::Bili, MySrcType_e::Disable, MySrcType_e::Asset}) {
+        const auto [resolved, info] = wait(WvnMediaCoder_c::to().getMediaInfoByAudioSrc(localSrc("BV1xx", kind)));
+        QCOMPARE(resolved.src, QStringLiteral("BV1xx"));
+        QVERIFY(!info);
+    }
+    QVERIFY(!WvnMediaCoder_c::isSupportGetMediaInfo(std::nullopt));
+    QCOMPARE(calls, 0);
+    QVERIFY(logs.records.isEmpty());
+
+    // a local file is probed in process
+    const auto [resolved, info] = wait(WvnMediaCoder_c::to().getMediaInfoByAudioSrc(localSrc(mp3)));
+    QCOMPARE(calls, 1);
+    QCOMPARE(resolved.src, mp3);
+    QVERIFY(info);
+    QCOMPARE(info->tryGetDuration(), std::optional<qint64>(1));
+}
+
+void MediaCoderTest::covers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("made"); // how the file is made
+    QTest::addColumn<QString>("stored"); // "cover", "back", "jpeg" (drawn by ffmpeg), "none"
+    QTest::newRow("FLAC: the last picture block") << "two.flac" << "flac two" << "back";
+    QTest::newRow("ID3: the first non-empty picture") << "two.mp3" << "mp3 empty first" << "cover";
+    QTest::newRow("m4a: ffmpeg's frame") << "one.m4a" << "m4a cover" << "jpeg";
+    QTest::newRow("no picture at all") << "none.mp3" << "mp3 plain" << "none";
+}
+
+void MediaCoderTest::covers()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, made);
+    QFETCH(QString, stored);
+    const QString path = m_dir->filePath(file);
+    const QStringList tone = toneInput(1);
+    if (made == "flac two") {
+        QVERIFY(makeMedia(path, tone + QStringList{"-i", m_cover, "-i", m_back, "-map", "0", "-map", "1", "-map", "2",
+                                                   "-c:v", "copy", "-disposition:v", "attached_pic"}));
+    } else if (made == "mp3 empty first") {
+        QVERIFY(makeMedia(path, tone));
+        QVERIFY(addPictures(path, {QByteArray(), fileBytes(m_cover), fileBytes(m_back)}));
+    } else if (made == "m4a cover") {
+        QVERIFY(makeMedia(path, tone + QStringList{"-i", m_cover, "-map", "0", "-map", "1", "-c:a", "aac", "-c:v",
+                                                   "copy", "-disposition:v", "attached_pic"}));
+    } else {
+        QVERIFY(makeMedia(path, tone));
+    }
+
+    const SongAudioSrc_c src = localSrc(path);
+    const auto cover = wait(WvnMediaCoder_c::to().saveSongIcon(src, src));
+    QVERIFY(cover);
+    QCOMPARE(cover->info->type, MySrcType_e::LocalCacheId);
+    QCOMPARE(cover->src, SongEntity_c::audioSrcToKey(src));
+    const QByteArray bytes = fileBytes(coverFileOf(src));
+    if (stored == "cover")
+        QCOMPARE(bytes, fileBytes(m_cover));
+    else if (stored == "back")
+        QCOMPARE(bytes, fileBytes(m_back));
+    else if (stored == "jpeg")
+        QVERIFY(bytes.startsWith("\xff\xd8"));
+    else
+        QVERIFY(!QFileInfo::exists(coverFileOf(src)));
+    QCOMPARE(hiddenFiles(imageDir()), QStringList());
+
+    // the song made with its cover awaited names the same locator
+    const auto song = wait(WvnMediaCoder_c::to().loadLocalSongInfo(path, true));
+    QVERIFY(song);
+    QVERIFY(song->icon == *cover);
+
+    // the tag readers alone
+    const auto tags = wait(WvnMediaCoder_c::to().saveLocalSongIcon(src, *cover));
+    QVERIFY(tags);
+    QVERIFY(!wait(WvnMediaCoder_c::to().saveLocalSongIcon(localSrc(path + ".gone"), *cover)));
+}
+
+// A cover that cannot be drawn leaves the older one whole and nothing half-written.
+void MediaCoderTest::failedCoverLeavesTheOldOne()
+{
+    const SongAudioSrc_c stream(QStringLiteral("http://127.0.0.1:1/gone.mp3"), SongAudioSrcInfo_c(MySrcType_e::UrlLink));
+    const QString target = coverFileOf(stream);
+    writeTestFile(target, "older cover");
+    QVERIFY(!wait(WvnMediaCoder_c::to().saveSongIcon(stream, stream)));
+    QCOMPARE(fileBytes(target), QByteArray("older cover"));
+    QCOMPARE(hiddenFiles(imageDir()), QStringList());
+
+    // a cover that cannot be put in place gives none, and nothing is left behind
+    const QString flac = m_dir->filePath("blocked.flac");
+    QVERIFY(makeMedia(flac, toneInput(1) + QStringList{"-i", m_cover, "-map", "0", "-map", "1", "-c:v", "copy",
+                                                       "-disposition:v", "attached_pic"}));
+    const SongAudioSrc_c blocked = localSrc(flac);
+    writeTestFile(coverFileOf(blocked) + "/in-the-way", "x"); // a folder stands where the cover goes
+    QVERIFY(!wait(WvnMediaCoder_c::to().saveSongIcon(blocked, blocked)));
+    QCOMPARE(hiddenFiles(imageDir()), QStringList());
+
+    // a missing local file gives no cover at all
+    const SongAudioSrc_c gone = localSrc(m_dir->filePath("gone.mp3"));
+    QVERIFY(!wait(WvnMediaCoder_c::to().saveSongIcon(gone, gone)));
+}
+
+void MediaCoderTest::waveform()
+{
+    const QString flac = m_dir->filePath("minute.flac");
+    QVERIFY(makeMedia(flac, toneInput(60)));
+    const QString appFolder = Folders::documents() + "/wavenest/";
+    const auto wave = wait(WvnMediaCoder_c::to().getAudioWave(flac, 60000));
+    QVERIFY(wave);
+    QCOMPARE(wave->width, 600);
+    QCOMPARE(wave->height, 512);
+    QCOMPARE(wave->list.size(), 600);
+    QVERIFY(wave->maxPoint > 1);
+    QVERIFY(wave->maxPoint <= 512);
+    // the picture was the request's own and is gone
+    QCOMPARE(QDir(appFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // a part of a second is cut off
+    QCOMPARE(wait(WvnMediaCoder_c::to().getAudioWave(flac, 2999))->width, 20);
+}
+
+void MediaCoderTest::waveformRefusals()
+{
+    QVERIFY(!wait(WvnMediaCoder_c::to().getAudioWave(m_dir->filePath("missing.flac"), 60000)));
+    QVERIFY(!wait(WvnMediaCoder_c::to().getAudioWave(m_cover, 999))); // under a second: no columns
+    // a file ffmpeg cannot read
+    const QString noise = m_dir->filePath("noise.mp3");
+    writeTestFile(noise, QByteArray(3000, 'z'));
+    QVERIFY(!wait(WvnMediaCoder_c::to().getAudioWave(noise, 5000)));
+    QCOMPARE(QDir(Folders::documents() + "/wavenest/").entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Two requests at once each draw into a picture of their own.
+void MediaCoderTest::overlappingWaveforms()
+{
+    const QString a = m_dir->filePath("three.flac");
+    const QString b = m_dir->filePath("five.flac");
+    QVERIFY(makeMedia(a, toneInput(3)));
+    QVERIFY(makeMedia(b, toneInput(5)));
+    auto first = WvnMediaCoder_c::to().getAudioWave(a, 3000);
+    auto second = WvnMediaCoder_c::to().getAudioWave(b, 5000);
+    const auto wa = wait(std::move(first));
+    const auto wb = wait(std::move(second));
+    QVERIFY(wa && wb);
+    QCOMPARE(wa->width, 30);
+    QCOMPARE(wb->width, 50);
+}
+
+WVN_TEST_MAIN(MediaCoderTest)
+#include "media_coder_test.moc"
