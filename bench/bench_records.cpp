@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+
 #include "platform/folders.h"
 
 namespace {
@@ -58,15 +62,15 @@ PlaylistEntity_c makePlaylist()
 
 void BM_PlaylistWrite10k(benchmark::State &state)
 {
+    // the texts the database is handed: the list without songs and the songs
     const PlaylistEntity_c p = makePlaylist();
-    qint64 bytes = 0;
     for (auto _ : state) {
         const QString list = p.toJsonStr_noSong();
         const QString songs = SongEntity_c::listToJsonStr(p.song);
-        bytes = list.toUtf8().size() + songs.toUtf8().size();
+        benchmark::DoNotOptimize(list);
         benchmark::DoNotOptimize(songs);
     }
-    state.counters["bytes"] = double(bytes);
+    state.counters["bytes"] = double(p.toJsonStr_noSong().toUtf8().size() + SongEntity_c::listToJsonUtf8(p.song).size());
 }
 BENCHMARK(BM_PlaylistWrite10k)->Unit(benchmark::kMillisecond);
 
@@ -232,6 +236,19 @@ void BM_PlaylistAddSongs10k(benchmark::State &state)
 }
 BENCHMARK(BM_PlaylistAddSongs10k)->Unit(benchmark::kMillisecond);
 
+// Keeps each benchmark's time per iteration for the ratios at the end.
+class TimeKeeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                times[r.run_name.str()] = r.GetAdjustedRealTime(); // with repetitions, the median
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -240,6 +257,16 @@ int main(int argc, char **argv)
     QTemporaryDir home; // the data-protection key lives under the config folder
     Folders::redirect(home.path());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+
+    const auto reference = keeper.times.find("BM_SongsWrite10kReference");
+    if (reference != keeper.times.end() && reference->second > 0) {
+        std::printf("\n10,000 songs written as records, against the same JSON by plain nlohmann (%.1f ms):", reference->second);
+        for (const char *name : {"BM_SongsWrite10k", "BM_SongsWrite10kFirst", "BM_PlaylistWrite10k"})
+            if (const auto it = keeper.times.find(name); it != keeper.times.end())
+                std::printf("  %s %.1f ms = %.2fx", name, it->second, it->second / reference->second);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -172,9 +172,23 @@ Json SongEntity_c::listToJson(const QList<SongEntity_c> &songs)
     return j;
 }
 
+// The same bytes as dumping listToJson, one song at a time: no value of the whole
+// list is built, and the text is sized once from its first songs rather than grown
+// (and copied) two dozen times.
 QByteArray SongEntity_c::listToJsonUtf8(const QList<SongEntity_c> &songs)
 {
-    return JsonHelper::dumpUtf8(listToJson(songs));
+    constexpr qsizetype kSample = 16;
+    QByteArray out;
+    out.append('[');
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        JsonHelper::appendUtf8(out, songs[i].toJson());
+        if (i + 1 == kSample && songs.size() > kSample)
+            out.reserve(out.size() / kSample * songs.size() * 9 / 8 + 1);
+    }
+    out.append(']');
+    return out;
 }
 
 QString SongEntity_c::listToJsonStr(const QList<SongEntity_c> &songs)

@@ -108,6 +108,15 @@ void SongEntityTest::severalKindsWriteExactlyAndReadBack()
     QCOMPARE(SongEntity_c::listToJsonUtf8(two), list);
     QCOMPARE(SongEntity_c::listToJsonUtf8(two), list);
     QCOMPARE(SongEntity_c::listToJsonStr(two), QString::fromUtf8(list));
+
+    // written song by song, the list is the same bytes as the whole list's value dumped,
+    // before and past the point where the text is sized from its first songs
+    for (int n : {0, 1, 16, 17, 40}) {
+        QList<SongEntity_c> songs;
+        for (int i = 0; i < n; ++i)
+            songs << (i % 3 ? SongEntity_c(i, u"歌 %1"_qs.arg(i), u"a"_qs) : song);
+        QCOMPARE(SongEntity_c::listToJsonUtf8(songs), JsonHelper::dumpUtf8(SongEntity_c::listToJson(songs)));
+    }
 }
 
 void SongEntityTest::partlyBrokenAudioKeepsWhatWasRead()

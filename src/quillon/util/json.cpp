@@ -47,12 +47,17 @@ private:
 };
 } // namespace
 
-QByteArray dumpUtf8(const Json &j)
+void appendUtf8(QByteArray &out, const Json &j)
 {
-    QByteArray out;
     nlohmann::detail::serializer<Json> writer(std::make_shared<ByteArrayOutput>(out), ' ',
                                               Json::error_handler_t::replace);
     writer.dump(j, false, false, 0);
+}
+
+QByteArray dumpUtf8(const Json &j)
+{
+    QByteArray out;
+    appendUtf8(out, j);
     return out;
 }
 

@@ -52,6 +52,8 @@ namespace JsonHelper {
 // Invalid UTF-8 in a value is replaced rather than thrown on.
 QString dump(const Json &j);
 QByteArray dumpUtf8(const Json &j);
+// The same text appended to `out`.
+void appendUtf8(QByteArray &out, const Json &j);
 // The same text, to nest in another JSON value without a detour through QString.
 std::string dumpString(const Json &j);
 // A JSON text value holding UTF-8 bytes as they are.
