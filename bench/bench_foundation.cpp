@@ -1,5 +1,6 @@
-// Locator text forms, the natural order of names, and the cost of a log record.
+// Locator text forms, reading JSON, the natural order of names, and the cost of a log record.
 #include "quillon/util/global_util.h"
+#include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/src.h"
 
@@ -52,6 +53,41 @@ void BM_LocatorWrite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * locs.size());
 }
 BENCHMARK(BM_LocatorWrite)->Unit(benchmark::kMillisecond);
+
+// A reply of 10,000 list rows, a few levels deep, as the service sends them.
+QByteArray replyText()
+{
+    Json rows = Json::array();
+    for (int i = 0; i < 10000; ++i) {
+        Json row = Json::object();
+        row["pid"] = 1000000 + i;
+        row["name"] = "歌单 " + std::to_string(i);
+        row["icon"] = R"({"type":"link"}https://example.com/c/)" + std::to_string(i) + ".jpg";
+        row["tags"] = Json::array({"流行", "华语", i});
+        row["owner"] = Json{{"uid", i}, {"name", "用户"}, {"level", Json{{"v", 3}, {"exp", 0.5}}}};
+        rows.push_back(std::move(row));
+    }
+    return JsonHelper::dumpUtf8(Json{{"code", 200}, {"data", {{"list", rows}}}, {"tip", ""}});
+}
+
+// The helper refuses deep nesting while it reads; beside nlohmann's own reader.
+void BM_JsonParseHelper(benchmark::State &state)
+{
+    const QByteArray text = replyText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonHelper::parse(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_JsonParseHelper)->Unit(benchmark::kMillisecond);
+
+void BM_JsonParseReference(benchmark::State &state)
+{
+    const QByteArray text = replyText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(text.constBegin(), text.constEnd()));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_JsonParseReference)->Unit(benchmark::kMillisecond);
 
 QStringList mixedNames(int n)
 {

@@ -4,6 +4,7 @@
 #include "entity/record_json.h"
 
 #include <array>
+#include <typeinfo>
 
 // ---------------------------------------------------------------- quality
 
@@ -230,10 +231,11 @@ Json SongAudioSrcInfo_c::fieldsJson() const
 
 void SongAudioSrcInfo_c::appendOwn(Json &j) const
 {
+    j.get_ref<Json::object_t &>().reserve(9); // no copies of the members as it grows
     j["size"] = size;
     j["duration"] = duration;
     j["quality"] = MyAudioQuality_c::toCode(quality);
-    j["addInfos"] = JsonHelper::dump(Json(addInfos));
+    j["addInfos"] = JsonHelper::dumpString(Json(addInfos));
     putOpt(j, "fileName", fileName);
     putOpt(j, "appInfo1", appInfo1);
     putOpt(j, "hash_md5", hash_md5);
@@ -274,6 +276,16 @@ qint64 SongAudioSrcInfo_c::hashCode() const
     for (const auto &a : addInfos)
         h = MyHash::add(h, MyHash::text(a));
     return h;
+}
+
+bool SongAudioSrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(SongAudioSrcInfo_c))
+        return false;
+    const auto &o = static_cast<const SongAudioSrcInfo_c &>(other);
+    return type == o.type && size == o.size && duration == o.duration && quality == o.quality
+        && appInfo1 == o.appInfo1 && fileName == o.fileName && hash_md5 == o.hash_md5 && hash_sha1 == o.hash_sha1
+        && addInfos == o.addInfos;
 }
 
 bool SongAudioSrcInfo_c::hasHash() const
@@ -361,6 +373,16 @@ qint64 SongVideoSrcInfo_c::hashCode() const
     h = MyHash::add(h, MyHash::optional(fps, MyHash::real));
     h = MyHash::add(h, MyHash::optional(add_biliPage, MyHash::integer));
     return h;
+}
+
+bool SongVideoSrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(SongVideoSrcInfo_c))
+        return false;
+    const auto &o = static_cast<const SongVideoSrcInfo_c &>(other);
+    return type == o.type && size == o.size && duration == o.duration && sameReal(bitrate, o.bitrate)
+        && sameReal(height, o.height) && sameReal(width, o.width) && sameReal(fps, o.fps)
+        && add_biliPage == o.add_biliPage;
 }
 
 QList<SongVideoSrc_c> SongVideoSrcInfo_c::copySrcList(const QList<SongVideoSrc_c> &list)

@@ -46,7 +46,7 @@ public:
 
 
 // The info of an audio source.
-class SongAudioSrcInfo_c : public MySrcInfo_c {
+class SongAudioSrcInfo_c final : public MySrcInfo_c {
 public:
     qint64 size = -1; // bytes
     qint64 duration = -1; // ms
@@ -69,6 +69,7 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<SongAudioSrcInfo_c>(*this); }
     SongAudioSrcInfo_c copyWith() const { return *this; }
 
@@ -83,7 +84,7 @@ private:
 };
 
 // The info of a video source.
-class SongVideoSrcInfo_c : public MySrcInfo_c {
+class SongVideoSrcInfo_c final : public MySrcInfo_c {
 public:
     std::optional<qint64> size;
     std::optional<qint64> duration; // ms
@@ -102,6 +103,7 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<SongVideoSrcInfo_c>(*this); }
     SongVideoSrcInfo_c copyWith() const { return *this; }
 

@@ -1,5 +1,7 @@
 // test-label: records
+#include "entity/lyric_entity.h"
 #include "entity/song_audio_src_info.h"
+#include "quillon/util/src_image.h"
 #include "support/test_support.h"
 
 using Q = MyAudioQuality_e;
@@ -28,6 +30,8 @@ private slots:
     void qualityFromBitRate();
     void videoPicksHighestBitRate();
     void audioInfoJson();
+    void cachedTextFollowsEveryChange_data();
+    void cachedTextFollowsEveryChange();
     void infoReading_data();
     void infoReading();
     void refusedKindsKeepTheirText_data();
@@ -143,6 +147,60 @@ void SongAudioSrcInfoTest::audioInfoJson()
     a.hash_md5 = QString();
     QVERIFY(!(a == b));
     QVERIFY(!(SongAudioSrcInfo_c(MySrcType_e::Local) == MySrcInfo_c(MySrcType_e::Local)));
+}
+
+// A text form built once is reused until anything changes, even a change that keeps
+// the sum of the fields' hashes (two values swapped, extra values reordered).
+void SongAudioSrcInfoTest::cachedTextFollowsEveryChange_data()
+{
+    QTest::addColumn<int>("change");
+    const QStringList changes{u"size and duration swapped"_qs, u"extra values reordered"_qs,
+        u"hashes swapped"_qs, u"file name and drive id swapped"_qs, u"quality"_qs, u"kind"_qs, u"text"_qs,
+        u"through a shared info record"_qs, u"video height and width swapped"_qs, u"lyric offset -0.0"_qs};
+    for (int i = 0; i < changes.size(); ++i)
+        QTest::newRow(qPrintable(changes[i])) << i;
+}
+
+void SongAudioSrcInfoTest::cachedTextFollowsEveryChange()
+{
+    QFETCH(int, change);
+    SongAudioSrcInfo_c info(MySrcType_e::Local, 1, 2, Q::HQ, u"f"_qs, u"g"_qs, u"m"_qs, u"n"_qs);
+    info.addInfos = QStringList{u"1"_qs, u"2"_qs};
+    SongAudioSrc_c audio(u"a.mp3"_qs, info);
+    SongVideoSrcInfo_c videoInfo(MySrcType_e::UrlLink);
+    videoInfo.height = 720;
+    videoInfo.width = 1280;
+    SongVideoSrc_c video(u"v"_qs, videoInfo);
+    MySrc_c<SongAppendLyricInfo_c> lyric(u"5"_qs, SongAppendLyricInfo_c(MySrcType_e::MyId, 0.0));
+    const QString before[] = {audio.toString(), video.toString(), lyric.toString()};
+    switch (change) {
+    case 0: std::swap(audio.info->size, audio.info->duration); break;
+    case 1: std::swap(audio.info->addInfos[0], audio.info->addInfos[1]); break;
+    case 2: std::swap(audio.info->hash_md5, audio.info->hash_sha1); break;
+    case 3: std::swap(audio.info->fileName, audio.info->appInfo1); break;
+    case 4: audio.info->quality = Q::SQ; break;
+    case 5: audio.info->type = MySrcType_e::UrlLink; break;
+    case 6: audio.src = u"b.mp3"_qs; break;
+    case 7: {
+        auto shared = MySrcImage_c::fromMySrc(audio);
+        (void)shared.toString();
+        shared.info->type = MySrcType_e::UrlLink;
+        break;
+    }
+    case 8: std::swap(video.info->height, video.info->width); break;
+    case 9: lyric.info->offset = -0.0; break;
+    }
+    // a fresh locator of the same values has nothing cached
+    const QString after[] = {audio.toString(), video.toString(), lyric.toString()};
+    const QString fresh[] = {SongAudioSrc_c(audio.src, *audio.info).toString(),
+        SongVideoSrc_c(video.src, *video.info).toString(), MySrc_c<SongAppendLyricInfo_c>(lyric.src, *lyric.info).toString()};
+    int changed = 0;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(after[i], fresh[i]);
+        changed += after[i] != before[i];
+    }
+    QCOMPARE(changed, 1);
+    QCOMPARE(audio.toUtf8(), SongAudioSrc_c(audio.src, *audio.info).toUtf8());
 }
 
 void SongAudioSrcInfoTest::infoReading_data()

@@ -1,7 +1,9 @@
 #include "quillon/util/logger.h"
 
 #include "platform/folders.h"
+#include "platform/platform_log.h"
 #include "quillon/util/clock.h"
+#include "quillon/util/json.h"
 
 #include <QDir>
 #include <QFile>
@@ -341,6 +343,15 @@ MyLogger &MyLogger::global()
     static MyLogger g(QStringLiteral("Global"));
     return g;
 }
+
+namespace {
+// The operating-system layer reports its failures here wherever the logger is linked.
+void platformSevere(const QString &prefix, const QStringList &messages)
+{
+    MyLogger::global().severe(MyLogItem(prefix, messages));
+}
+[[maybe_unused]] const bool g_platformLogInstalled = (PlatformLog::setSevereSink(&platformSevere), true);
+} // namespace
 
 void MyLogger::config(const MyLogItem &item) const { log(MyLogLevel::CONFIG, item); }
 void MyLogger::info(const MyLogItem &item) const { log(MyLogLevel::INFO, item); }
