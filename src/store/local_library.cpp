@@ -400,7 +400,10 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             QList<QString> addedFolders;
             for (qsizetype k = start; k < end; ++k) {
                 const WvnLocalFileEntry &e = walked.files[pending[k].entry];
-                const std::optional<SongEntity_c> &song = songs[k - start];
+                // a file the probe could not read has no duration: it is no song
+                std::optional<SongEntity_c> song = songs[k - start];
+                if (song && !song->info.duration)
+                    song.reset();
                 if (pending[k].keepSid >= 0) {
                     const auto at = indexBySid.constFind(pending[k].keepSid);
                     if (at == indexBySid.cend())

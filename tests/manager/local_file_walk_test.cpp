@@ -109,7 +109,8 @@ void LocalFileWalkTest::volumeTopSkipsHiddenEntries()
     QVERIFY(!got.contains(".hidden/g.mp3"));
     QVERIFY(!got.contains("$x/f.mp3"));
     QVERIFY(got.contains("a.mp3"));           // files at the top are given
-    QVERIFY(got.contains("sub/深/晴天.mp3")); // deeper folders are walked
+    // deeper folders are walked (here through the link that reaches the tree first)
+    QVERIFY(std::any_of(got.cbegin(), got.cend(), [](const QString &p) { return p.endsWith("深/晴天.mp3"); }));
     QVERIFY(relative(result.files, m_music, false).contains("notes.txt"));
     QVERIFY(!relative(result.files, m_music, false).contains("broken.mp3"));
 }

@@ -161,7 +161,7 @@ void LocalLibraryTest::useTree(double limit)
         QVERIFY(QFile::copy(m_media + "/" + from, m_music + "/" + to));
     }
     writeTestFile(m_music + "/notes.txt", "text");
-    writeTestFile(m_music + "/broken.mp3", QByteArray(4096, '\x01'));
+    writeTestFile(m_music + "/broken.mp3", "this is not audio\n");
     QVERIFY(QFile::link(m_music, m_music + "/sub/loop"));
     WvnLocalFileConfig_c &c = m_lib->localFileConfig.edit();
     c.paths = {m_music, m_music + "/sub"};
@@ -197,8 +197,9 @@ void LocalLibraryTest::firstScanFindsTheSet()
     QCOMPARE(m_lib->localSongsList.pid, 101);
     QVERIFY(m_lib->localSongsList.songAvailable);
     QVERIFY(!m_lib->isLoadingLocalSongs());
-    // progress: every regular file seen once (the loop ends), the accepted ones probed
-    QCOMPARE(m_lib->scanFilesSeen(), 8);
+    // progress: every regular file seen once (the loop ends; the ignored folder is not walked),
+    // the accepted ones probed
+    QCOMPARE(m_lib->scanFilesSeen(), 7);
     QCOMPARE(m_lib->scanFilesToProbe(), 6); // the broken file is probed and gives no song
     QCOMPARE(m_lib->scanFilesProbed(), 6);
     // the list as it changed, and the final list last
@@ -215,7 +216,8 @@ void LocalLibraryTest::firstScanFindsTheSet()
     QCOMPARE(qt.info.track, std::optional<qint64>(3));
     QCOMPARE(m_lib->folderCategory.names(),
              (QStringList{m_music, m_music + "/Live2", m_music + "/sub", m_music + "/sub/深"}));
-    QCOMPARE(m_lib->artistCategory.names(), (QStringList{"周杰伦/费玉清;方文山", "周杰伦", "费玉清", "方文山"}));
+    // in walking order: 七里香 comes before 晴天
+    QCOMPARE(m_lib->artistCategory.names(), (QStringList{"周杰伦", "周杰伦/费玉清;方文山", "费玉清", "方文山"}));
     QCOMPARE(m_lib->artistCategory.songsOf("周杰伦").size(), 2);
     QStringList album;
     for (const auto &s : m_lib->albumCategory.songsOf("叶惠美"))
@@ -241,10 +243,11 @@ void LocalLibraryTest::incrementalRescan()
     QVERIFY(scan(false));
     const auto before = sidsByPath(m_lib->localSongsList.song);
 
-    // nothing changed: nothing probed, nothing written
+    // nothing changed: nothing probed but the unreadable file (it may have become readable),
+    // nothing written
     const auto rowsBefore = wait(WvnDataBase::localSong().findAll());
     QVERIFY(scan(true));
-    QCOMPARE(m_lib->scanFilesToProbe(), 0);
+    QCOMPARE(m_lib->scanFilesToProbe(), 1);
     QCOMPARE(sidsByPath(m_lib->localSongsList.song), before);
     QCOMPARE(wait(WvnDataBase::localSong().findAll())->first().info.changeTime, rowsBefore->first().info.changeTime);
 
@@ -255,7 +258,7 @@ void LocalLibraryTest::incrementalRescan()
     QVERIFY(QFile::remove(m_music + "/七里香.mp3"));
     QVERIFY(makeMedia(m_music + "/七里香.mp3", toneInput(1) + QStringList{"-metadata", "title=七里香(新)"}));
     QVERIFY(scan(true));
-    QCOMPARE(m_lib->scanFilesToProbe(), 3);
+    QCOMPARE(m_lib->scanFilesToProbe(), 4);
     const auto after = sidsByPath(m_lib->localSongsList.song);
     QCOMPARE(after.size(), 5);
     QVERIFY(!after.contains(m_music + "/sub/big.wav"));

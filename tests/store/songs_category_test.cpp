@@ -47,6 +47,7 @@ private:
 
 void SongsCategoryTest::init()
 {
+    m_rows.reset(); // the old one uninstalls itself
     m_rows = std::make_unique<MemorySettingsRows>();
 }
 
@@ -100,8 +101,8 @@ void SongsCategoryTest::albumsByTrack()
     QCOMPARE(albums.names(), QStringList{"叶惠美"});
     QCOMPARE(namesIn(albums.songsOf("叶惠美")), (QStringList{"1.mp3", "3.mp3", "n.mp3"}));
     QVERIFY(!albums.sidFloders().contains(4));
-    albums.clearLoad();
     QVERIFY(QCoro::waitFor(albums.saveSidFloders()));
+    albums.clearLoad();
     QVERIFY(QCoro::waitFor(albums.loadFloders({none, t3, t1})));
     QCOMPARE(namesIn(albums.songsOf("叶惠美")), (QStringList{"1.mp3", "3.mp3", "n.mp3"}));
 }
