@@ -1,15 +1,22 @@
-// The local-songs list written and read whole (songs decoded), and settings writes started without waiting.
+// The local-songs list written and read whole (songs decoded), and settings writes
+// started without waiting; each beside raw SQLite doing the same work on a file of
+// its own in the same run (same table, same values, WAL, synchronous=NORMAL).
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
+#include "database/sql/singletion.h"
+#include "entity/song_entity.h"
 #include "platform/folders.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
 using LocalRow = LocalSongEntityDB;
+
+QString g_rawFile;
 
 // The local-songs list as the playlist store writes it: each song with one local
 // source, the row carrying that source's duration, file name and size.
@@ -33,12 +40,86 @@ QList<LocalRow> localList(int n)
     return rows;
 }
 
+// A second connection on a file of its own, with the tables the program makes.
+class RawSqlite {
+public:
+    RawSqlite()
+    {
+        sqlite3_open_v2(g_rawFile.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("CREATE TABLE IF NOT EXISTS \"LocalSongEntityDB\" (id INTEGER PRIMARY KEY, getId INTEGER, "
+             "info_createdTime INTEGER, info_changeTime INTEGER, info_useTime INTEGER, info_useNum INTEGER, "
+             "info_syncTime INTEGER, info_data TEXT, \"duration\" INTEGER, \"fileName\" TEXT, \"size\" INTEGER)");
+        exec("CREATE INDEX IF NOT EXISTS \"LocalSongEntityDB_fileName\" ON \"LocalSongEntityDB\" (\"fileName\")");
+        exec("CREATE TABLE IF NOT EXISTS \"SingletionDB\" (id INTEGER PRIMARY KEY, getId INTEGER, "
+             "info_createdTime INTEGER, info_changeTime INTEGER, info_useTime INTEGER, info_useNum INTEGER, "
+             "info_syncTime INTEGER, info_data TEXT)");
+    }
+    ~RawSqlite()
+    {
+        for (auto *st : m_stmts)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        m_stmts << st;
+        return st;
+    }
+    static void bindText(sqlite3_stmt *st, int i, const QString &s)
+    {
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    static void bindOpt(sqlite3_stmt *st, int i, const std::optional<qint64> &v)
+    {
+        if (v)
+            sqlite3_bind_int64(st, i, *v);
+        else
+            sqlite3_bind_null(st, i);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QList<sqlite3_stmt *> m_stmts;
+};
+
+// The same rows, put by hand: one transaction that empties the table and inserts them.
+void rawReplaceAll(RawSqlite &raw, sqlite3_stmt *insert, const QList<LocalRow> &rows)
+{
+    raw.exec("BEGIN IMMEDIATE");
+    raw.exec("DELETE FROM \"LocalSongEntityDB\"");
+    for (const auto &r : rows) {
+        sqlite3_bind_int64(insert, 1, r.id);
+        sqlite3_bind_int64(insert, 2, r.id);
+        RawSqlite::bindOpt(insert, 3, r.info.createdTime);
+        RawSqlite::bindOpt(insert, 4, r.info.changeTime);
+        RawSqlite::bindOpt(insert, 5, r.info.useTime);
+        sqlite3_bind_int64(insert, 6, r.info.useNum);
+        RawSqlite::bindOpt(insert, 7, r.info.syncTime);
+        RawSqlite::bindText(insert, 8, *r.info.data);
+        RawSqlite::bindOpt(insert, 9, r.duration);
+        RawSqlite::bindText(insert, 10, *r.fileName);
+        RawSqlite::bindOpt(insert, 11, r.size);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    raw.exec("COMMIT");
+}
+
+const char *kRawInsertSong = "INSERT OR REPLACE INTO \"LocalSongEntityDB\" (id, getId, info_createdTime, "
+                             "info_changeTime, info_useTime, info_useNum, info_syncTime, info_data, \"duration\", "
+                             "\"fileName\", \"size\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
 void BM_LocalListWrite10k(benchmark::State &state)
 {
     const auto rows = localList(10000);
-    MyCollectionManager<LocalRow> local;
     for (auto _ : state) {
-        const auto ids = QCoro::waitFor(local.replaceAll(rows));
+        const auto ids = QCoro::waitFor(WvnDataBase::localSong().replaceAll(rows));
         if (!ids || ids->size() != rows.size())
             state.SkipWithError("write failed");
     }
@@ -46,12 +127,22 @@ void BM_LocalListWrite10k(benchmark::State &state)
 }
 BENCHMARK(BM_LocalListWrite10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_LocalListWrite10k_RawSqlite(benchmark::State &state)
+{
+    const auto rows = localList(10000);
+    RawSqlite raw;
+    sqlite3_stmt *insert = raw.prepare(kRawInsertSong);
+    for (auto _ : state)
+        rawReplaceAll(raw, insert, rows);
+    state.SetItemsProcessed(state.iterations() * rows.size());
+}
+BENCHMARK(BM_LocalListWrite10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LocalListRead10k(benchmark::State &state)
 {
-    MyCollectionManager<LocalRow> local;
-    QCoro::waitFor(local.replaceAll(localList(10000)));
+    QCoro::waitFor(WvnDataBase::localSong().replaceAll(localList(10000)));
     for (auto _ : state) {
-        const auto rows = QCoro::waitFor(local.findAll());
+        const auto rows = QCoro::waitFor(WvnDataBase::localSong().findAll());
         if (!rows || rows->size() != 10000)
             state.SkipWithError("read failed");
         if (state.range(0)) // every song decoded, as the start-up load does
@@ -61,6 +152,37 @@ void BM_LocalListRead10k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_LocalListRead10k)->ArgName("decode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reads every row into texts and numbers, as the program's reader does before decoding.
+void BM_LocalListRead10k_RawSqlite(benchmark::State &state)
+{
+    RawSqlite raw;
+    rawReplaceAll(raw, raw.prepare(kRawInsertSong), localList(10000));
+    sqlite3_stmt *select = raw.prepare("SELECT id, info_createdTime, info_changeTime, info_useTime, info_useNum, "
+                                       "info_syncTime, info_data, \"duration\", \"fileName\", \"size\" FROM "
+                                       "\"LocalSongEntityDB\" ORDER BY id ASC");
+    for (auto _ : state) {
+        raw.exec("BEGIN");
+        int n = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(select, 0));
+            for (int col : {1, 2, 3, 4, 5, 7, 9})
+                benchmark::DoNotOptimize(sqlite3_column_int64(select, col));
+            for (int col : {6, 8}) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(select, col));
+                QString text = QString::fromUtf8(p, sqlite3_column_bytes(select, col));
+                benchmark::DoNotOptimize(text);
+            }
+            ++n;
+        }
+        sqlite3_reset(select);
+        raw.exec("COMMIT");
+        if (n != 10000)
+            state.SkipWithError("read failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LocalListRead10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 {
@@ -75,6 +197,63 @@ void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 }
 BENCHMARK(BM_SettingsWrites10kUnawaited)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same writes, each awaited before the next is started: nothing is queued
+// behind a write, so each commits alone (what every write cost before grouping).
+void BM_SettingsWrites10kAwaitedEach(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i)
+            if (!QCoro::waitFor(WvnDataBase::setSingle(QString::number(i), 1300000 + i % 50))) {
+                state.SkipWithError("write failed");
+                break;
+            }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_SettingsWrites10kAwaitedEach)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 10,000 row writes by hand: each committed alone (range 0), or all in one
+// transaction (range 1), the bound that grouping the queued writes approaches.
+void BM_SettingsWrites10k_RawSqlite(benchmark::State &state)
+{
+    RawSqlite raw;
+    sqlite3_stmt *put = raw.prepare("INSERT OR REPLACE INTO \"SingletionDB\" (id, getId, info_createdTime, "
+                                    "info_changeTime, info_useTime, info_useNum, info_syncTime, info_data) "
+                                    "VALUES (?, ?, ?, NULL, NULL, 0, NULL, ?)");
+    sqlite3_stmt *begin = raw.prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt *commit = raw.prepare("COMMIT");
+    auto run = [](sqlite3_stmt *st) {
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    };
+    const bool oneTransaction = state.range(0);
+    for (auto _ : state) {
+        if (oneTransaction)
+            run(begin);
+        for (int i = 0; i < 10000; ++i) {
+            if (!oneTransaction)
+                run(begin);
+            const qint64 key = 1300000 + i % 50;
+            sqlite3_bind_int64(put, 1, key);
+            sqlite3_bind_int64(put, 2, key);
+            sqlite3_bind_int64(put, 3, MyEntityDBBase::now());
+            RawSqlite::bindText(put, 4, QString::number(i));
+            run(put);
+            if (!oneTransaction)
+                run(commit);
+        }
+        if (oneTransaction)
+            run(commit);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_SettingsWrites10k_RawSqlite)
+    ->ArgName("oneTransaction")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,6 +261,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     Folders::redirect(home.path());
+    g_rawFile = home.filePath(QStringLiteral("raw.db"));
     if (!QCoro::waitFor(WvnDataBase::initDataBase()))
         return 1;
     benchmark::Initialize(&argc, argv);

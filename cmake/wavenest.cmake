@@ -108,5 +108,7 @@ function(wvn_test_register exe area file)
       set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
     set_tests_properties(${test} PROPERTIES LABELS "${area}" TIMEOUT ${T_TIMEOUT})
+    # QtTest's own limit per test function follows the test's
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000")
   endforeach()
 endfunction()

@@ -1,10 +1,13 @@
 #include "quillon/util/logger.h"
 
 #include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 

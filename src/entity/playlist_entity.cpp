@@ -2,7 +2,6 @@
 
 #include "entity/record_json.h"
 #include "entity/webdav_entity.h"
-#include "platform/data_protection.h"
 #include "quillon/util/clock.h"
 
 #include <QHash>
@@ -132,13 +131,7 @@ PlaylistEntity_c PlaylistEntity_c::fromJson(const Json &map)
 
 PlaylistEntity_c PlaylistEntity_c::fromJsonStr(const QString &text)
 {
-    const auto read = [](const Json &j) {
-        PlaylistEntity_c r = fromJson(j);
-        // a value that no longer opens (another user's key) is dropped, never shown as is
-        r.passwd = DataProtection::readStored(r.passwd).value_or(QString());
-        return r;
-    };
-    return RecordJson::readObjectText<PlaylistEntity_c>(text, read, [](const std::exception &e) {
+    return RecordJson::readObjectText<PlaylistEntity_c>(text, &fromJson, [](const std::exception &e) {
         EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("Json 解析失败"), {EntityLog::what(e)}));
     });
 }
@@ -153,7 +146,7 @@ QString PlaylistEntity_c::toJsonStr_noSong() const
     j["state"] = state;
     j["access"] = access;
     j["type"] = type;
-    j["passwd"] = passwd.isEmpty() ? QString() : DataProtection::protect(passwd).value_or(QString());
+    j["passwd"] = passwd;
     j["depict"] = depict;
     j["listen"] = listen;
     j["love"] = love;

@@ -44,9 +44,9 @@ struct PlaylistEntity_c {
     static MySrcPlain_c iconFrom(const QString &iconString) { return MySrcPlain_c::fromString(iconString); }
 
     static PlaylistEntity_c fromJson(const Json &map); // a field of the wrong type throws
-    // Reads a stored text; a protected access password is opened again.
+    // Reads a stored text.
     static PlaylistEntity_c fromJsonStr(const QString &text);
-    // The stored form: no songs, "songAvailable" false, the access password protected.
+    // The stored form: no songs, "songAvailable" false (the database protects the access password).
     QString toJsonStr_noSong() const;
 
     PlaylistEntity_c copyWith(std::optional<ScriptEntity_c> script = std::nullopt,

@@ -87,9 +87,11 @@ QCoro::Task<bool> WvnFileCacheManager_c::addUse(qint64 id, MySrcPlain_c source)
     if (!WvnDataBase::isOpen())
         co_return false;
     auto made = FileCacheEntityDB::syncGetDB(source.toString(), flag, id);
-    FileCacheEntityDB row = co_await made;
-    row.info.addUseData();
-    auto put = WvnDataBase::fileCache().sets({row});
+    auto row = co_await made;
+    if (!row) // a failed read must not restart the use count
+        co_return false;
+    row->info.addUseData();
+    auto put = WvnDataBase::fileCache().sets({*row});
     const auto ids = co_await put;
     co_return ids.has_value();
 }

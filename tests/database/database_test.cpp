@@ -8,7 +8,11 @@
 #include "database/sql/record_rows.h"
 #include "database/sql/singletion.h"
 #include "database/sql/song_hash.h"
+#include "entity/lyric_entity.h"
+#include "entity/song_entity.h"
+#include "entity/webdav_entity.h"
 #include "platform/data_protection.h"
+#include "support/failing_vfs.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -16,11 +20,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
-using TestHistoryRow = HistorySongEntityDBT<TestRecCodec>;
-using TestWebdavRow = WebdavEntityDBT<TestRecCodec>;
-using TestLocalSongRow = LocalSongEntityDBT<TestRecCodec>;
-using TestLyricCacheRow = LyricCacheEntityDBT<TestRecCodec>;
 
 namespace {
 
@@ -37,6 +36,30 @@ std::optional<QString> settingValue(qint64 key)
     return rows->first()->info.data;
 }
 
+SongEntity_c songNamed(const QString &name, qint64 sid = 1)
+{
+    return SongEntity_c(sid, name, QStringLiteral("歌手"));
+}
+
+LyricSrcEntity_c lyricTitled(const QString &title)
+{
+    return LyricSrcEntity_c(Json::object({{"ti", title}}));
+}
+
+QString titleOf(const LyricCacheEntityDB &row)
+{
+    return row.data()->data.value("ti", QString());
+}
+
+WebdavEntity_c connectionWith(qint64 id, const QString &passwd)
+{
+    WebdavEntity_c w;
+    w.id = id;
+    w.name = QStringLiteral("dav");
+    w.passwd = passwd;
+    return w;
+}
+
 QCoro::Task<> recordCompletion(QCoro::Task<bool> write, QList<int> *completed, int i)
 {
     const bool ok = co_await write;
@@ -49,6 +72,7 @@ QCoro::Task<> recordCompletion(QCoro::Task<bool> write, QList<int> *completed, i
 class DatabaseTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void firstStartCreatesFoldersAndTables();
     void init();
     void rowBase();
@@ -59,10 +83,19 @@ private slots:
     void writesLandInStartOrder();
     void clearThenWrite();
     void failedWriteIsLoggedAndRolledBack();
+    void failedCommitFails_data();
+    void failedCommitFails();
+    void writesOfOneGroupFailAlone();
     void credentialsAreProtectedAtRest();
     void settingsSurviveReopenInNewProcess();
     void cleanupTestCase();
 };
+
+void DatabaseTest::initTestCase()
+{
+    // under every connection, so a test can make the disk refuse writes
+    FailingVfs::install();
+}
 
 void DatabaseTest::firstStartCreatesFoldersAndTables()
 {
@@ -185,9 +218,13 @@ void DatabaseTest::engineAssignsIdsThatOnlyGrow()
     auto row = [](const QString &path) {
         return SongHashEntityDB::fromCreate(10, QStringLiteral("m"), QStringLiteral("s"), {}, path, 1);
     };
-    QCOMPARE(row("a").id, kAutoIncrementId);
-    const auto first = wait(WvnDataBase::songHash().sets({row("a"), row("b")})).value();
+    QList<SongHashEntityDB> rows {row("a"), row("b")};
+    QCOMPARE(rows[0].id, kAutoIncrementId);
+    const auto first = wait(WvnDataBase::songHash().sets(rows)).value();
     QVERIFY(first[0] > 0 && first[1] > first[0]);
+    // the row objects hold the ids the database assigned
+    QCOMPARE(rows[0].id, first[0]);
+    QCOMPARE(rows[1].id, first[1]);
     // the newest row is replaced through the unique path; its successor still gets a higher id
     const auto second = wait(WvnDataBase::songHash().sets({row("b")})).value();
     QVERIFY(second[0] > first[1]);
@@ -196,16 +233,16 @@ void DatabaseTest::engineAssignsIdsThatOnlyGrow()
     QCOMPARE(stored[1].id, second[0]);
 
     // history: ids in the order of insertion, read back newest first
-    MyCollectionManager<TestHistoryRow> history;
-    TestHistoryRow a, b;
-    a.updateData({"a", 1});
-    b.updateData({"b", 2});
+    auto &history = WvnDataBase::historySong();
+    HistorySongEntityDB a, b;
+    a.updateData(songNamed("a", 1));
+    b.updateData(songNamed("b", 2));
     const auto hid = wait(history.sets({a, b})).value();
     QVERIFY(hid[1] > hid[0]);
-    const auto newest = wait(TestHistoryRow::findNewestFirst()).value();
+    const auto newest = wait(HistorySongEntityDB::findNewestFirst()).value();
     QCOMPARE(newest.size(), 2);
     QCOMPARE(newest[0].data()->name, QStringLiteral("b"));
-    QCOMPARE(wait(TestHistoryRow::findNewestFirst(1))->size(), 1);
+    QCOMPARE(wait(HistorySongEntityDB::findNewestFirst(1))->size(), 1);
     // an id is never handed out twice, even after its row was deleted
     QCOMPARE(wait(history.removes({hid[1]})).value(), 1);
     QVERIFY(wait(history.sets({a})).value()[0] > hid[1]);
@@ -242,16 +279,16 @@ void DatabaseTest::uniqueKeysReplaceOnConflict()
 
     // cached lyrics: one row per key and origin
     auto lyric = [](const QString &key, qint64 code, const QString &text) {
-        return TestLyricCacheRow::fromCreate("src", key, TestRec {text, code}, {}, {}, {}, code, {});
+        return LyricCacheEntityDB::fromCreate("src", key, lyricTitled(text), {}, {}, {}, code, {});
     };
-    MyCollectionManager<TestLyricCacheRow> cache;
+    auto &cache = WvnDataBase::lyricCache();
     QVERIFY(wait(cache.sets({lyric("k", 1, "tags"), lyric("k", 2, "file")})));
     QVERIFY(wait(cache.sets({lyric("k", 1, "tags again")})));
     const auto lyrics = wait(cache.findAll()).value();
     QCOMPARE(lyrics.size(), 2);
     QCOMPARE(lyrics[0].lyricSrcType, 2);
     QCOMPARE(lyrics[1].lyricSrcType, 1);
-    QCOMPARE(lyrics[1].data()->name, QStringLiteral("tags again"));
+    QCOMPARE(titleOf(lyrics[1]), QStringLiteral("tags again"));
 }
 
 void DatabaseTest::useTimeCutoff()
@@ -314,16 +351,25 @@ void DatabaseTest::clearThenWrite()
 {
     QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("v"), 1200002)));
     QVERIFY(wait(WvnDataBase::songHash().sets({SongHashEntityDB::fromCreate(1, {}, {}, {}, "/a", 1)})));
-    TestHistoryRow h;
-    h.updateData({"a", 1});
-    MyCollectionManager<TestHistoryRow> history;
+    HistorySongEntityDB h;
+    h.updateData(songNamed("a"));
+    auto &history = WvnDataBase::historySong();
     QVERIFY(wait(history.sets({h})));
     QVERIFY(wait(WvnDataBase::plugins().sets({PluginEntityDB::fromCreate(Json::object(), 1)})));
+    QList<PluginEntityDB> bulk;
+    for (int i = 2; i < 300; ++i)
+        bulk << PluginEntityDB::fromCreate(Json::object({{"blob", std::string(8000, char('a' + i % 26))}}), i);
+    QVERIFY(wait(WvnDataBase::plugins().sets(bulk)));
+    const qint64 before = wait(WvnDataBase::sizeInBytes()).value();
+    QVERIFY(before > 2'000'000);
 
     QVERIFY(wait(WvnDataBase::clearDataBase()));
     RawDb raw;
     for (const QString &table : dbTableNames())
         QCOMPARE(raw.one(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)), QStringLiteral("0"));
+    // the size the cache page shows drops with the data
+    const qint64 after = wait(WvnDataBase::sizeInBytes()).value();
+    QVERIFY2(after < 256 * 1024, qPrintable(QString::number(after)));
 
     // the managers stay valid without reopening
     QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("w"), 1200002)));
@@ -357,12 +403,12 @@ void DatabaseTest::failedWriteIsLoggedAndRolledBack()
 
     // replacing the local list: a failure halfway leaves the old list whole
     auto song = [](qint64 sid, const QString &file) {
-        TestLocalSongRow r;
+        LocalSongEntityDB r;
         r.id = sid;
-        r.updateData({file, sid}, 1000, file, 10);
+        r.updateData(songNamed(file, sid), 1000, file, 10);
         return r;
     };
-    MyCollectionManager<TestLocalSongRow> local;
+    auto &local = WvnDataBase::localSong();
     QVERIFY(wait(local.replaceAll({song(1, "a.mp3"), song(2, "b.mp3")})));
     QVERIFY(!wait(local.replaceAll({song(3, "c.mp3"), song(4, "boom"), song(5, "e.mp3")})));
     const auto kept = wait(local.findAll()).value();
@@ -374,16 +420,136 @@ void DatabaseTest::failedWriteIsLoggedAndRolledBack()
     raw.exec("DROP TRIGGER boomSong");
 }
 
+namespace {
+enum FailingOp { OpSetSingle, OpSets, OpReplaceAll, OpRemoves, OpClear, OpGroup };
+}
+
+void DatabaseTest::failedCommitFails_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::newRow("setSingle") << int(OpSetSingle);
+    QTest::newRow("sets of three rows") << int(OpSets);
+    QTest::newRow("replaceAll") << int(OpReplaceAll);
+    QTest::newRow("removes") << int(OpRemoves);
+    QTest::newRow("clearDataBase") << int(OpClear);
+    QTest::newRow("writes queued together") << int(OpGroup);
+}
+
+void DatabaseTest::failedCommitFails()
+{
+    QFETCH(int, op);
+    auto song = [](qint64 sid) {
+        LocalSongEntityDB r;
+        r.id = sid;
+        r.updateData(songNamed("s", sid), 1000, QStringLiteral("s.mp3"), 10);
+        return r;
+    };
+    QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("before"), 1200002)));
+    QVERIFY(wait(WvnDataBase::localSong().replaceAll({song(1), song(2)})));
+
+    // the disk refuses to write: the commit cannot be stored
+    LogCapture log;
+    const int refused = FailingVfs::refusedWrites();
+    FailingVfs::setFailing(true);
+    QList<bool> results;
+    switch (op) {
+    case OpSetSingle:
+        results << wait(WvnDataBase::setSingle(QStringLiteral("after"), 1200002));
+        break;
+    case OpSets:
+        results << wait(WvnDataBase::singletion().sets({SingletionEntityDB::fromCreate("after", 1200002),
+                       SingletionEntityDB::fromCreate("x", 1200003), SingletionEntityDB::fromCreate("y", 1200004)}))
+                       .has_value();
+        break;
+    case OpReplaceAll:
+        results << wait(WvnDataBase::localSong().replaceAll({song(3)})).has_value();
+        break;
+    case OpRemoves:
+        results << wait(WvnDataBase::singletion().removes({1200002})).has_value();
+        break;
+    case OpClear:
+        results << wait(WvnDataBase::clearDataBase());
+        break;
+    case OpGroup: {
+        WorkerHold hold;
+        std::vector<QCoro::Task<bool>> writes;
+        writes.push_back(WvnDataBase::setSingle(QStringLiteral("after"), 1200002));
+        writes.push_back(WvnDataBase::setSingle(QStringLiteral("x"), 1200003));
+        hold.release();
+        for (auto &w : writes)
+            results << wait(std::move(w));
+        results << wait(WvnDataBase::localSong().replaceAll({song(3)})).has_value();
+        break;
+    }
+    }
+    FailingVfs::setFailing(false);
+
+    QVERIFY(!results.contains(true));
+    QVERIFY(FailingVfs::refusedWrites() > refused);
+    QVERIFY(log.containsText(QStringLiteral("commit failed")));
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "database write failed"), results.size());
+    // nothing changed, and the database goes on working
+    QCOMPARE(settingValue(1200002), QStringLiteral("before"));
+    QVERIFY(!settingValue(1200003));
+    QCOMPARE(wait(WvnDataBase::localSong().findAll())->size(), 2);
+    QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("later"), 1200002)));
+    QCOMPARE(settingValue(1200002), QStringLiteral("later"));
+}
+
+void DatabaseTest::writesOfOneGroupFailAlone()
+{
+    RawDb raw;
+    raw.exec("CREATE TRIGGER boomSetting BEFORE INSERT ON SingletionDB WHEN NEW.info_data = 'boom' "
+             "BEGIN SELECT RAISE(ABORT, 'boom'); END");
+    QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("old secret"), 1000000)));
+    LogCapture log;
+
+    // no usable protection key: a protected write fails and keeps the stored value
+    const QString config = Folders::config();
+    QVERIFY(QDir().rename(config, config + ".away"));
+    {
+        QFile blocker(config); // no key can be made where the folder was
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    DataProtection::resetForTests();
+    QVERIFY(!wait(WvnDataBase::setSingle(QStringLiteral("new secret"), 1000000)));
+
+    // writes queued together share a transaction, and each fails or succeeds alone
+    QList<bool> results;
+    {
+        WorkerHold hold;
+        std::vector<QCoro::Task<bool>> writes;
+        writes.push_back(WvnDataBase::setSingle(QStringLiteral("a"), 1200002));
+        writes.push_back(WvnDataBase::setSingle(QStringLiteral("new secret"), 1000000));
+        writes.push_back(WvnDataBase::setSingle(QStringLiteral("boom"), 1200003));
+        writes.push_back(WvnDataBase::setSingle(QStringLiteral("d"), 1200004));
+        hold.release();
+        for (auto &w : writes)
+            results << wait(std::move(w));
+    }
+    QCOMPARE(results, QList<bool>({true, false, false, true}));
+    QCOMPARE(settingValue(1200002), QStringLiteral("a"));
+    QVERIFY(!settingValue(1200003));
+    QCOMPARE(settingValue(1200004), QStringLiteral("d"));
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "database write failed"), 3);
+
+    QVERIFY(QFile::remove(config));
+    QVERIFY(QDir().rename(config + ".away", config));
+    DataProtection::resetForTests();
+    QCOMPARE(settingValue(1000000), QStringLiteral("old secret"));
+    raw.exec("DROP TRIGGER boomSetting");
+}
+
 void DatabaseTest::credentialsAreProtectedAtRest()
 {
     const QString secret = QStringLiteral("hunter2-秘密");
     for (qint64 key : {1000000, 1000001, 1000002, 1100011, 1140000})
         QVERIFY(wait(WvnDataBase::setSingle(JsonHelper::dump(Json::object({{"passwd", secret}, {"key", key}})), key)));
     QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("visible-marker"), 1200006)));
-    MyCollectionManager<TestWebdavRow> webdav;
-    TestWebdavRow connection;
+    auto &webdav = WvnDataBase::webdav();
+    WebdavEntityDB connection;
     connection.id = 31;
-    connection.updateData({secret, 31}, 5);
+    connection.updateData(connectionWith(31, secret), 5);
     QVERIFY(wait(webdav.sets({connection})));
 
     const QByteArray bytes = storedBytes();
@@ -394,19 +560,19 @@ void DatabaseTest::credentialsAreProtectedAtRest()
     // read back in clear
     QVERIFY(settingValue(1000001)->contains(secret));
     const auto readBack = wait(webdav.gets(ids({31}))).value();
-    QCOMPARE(readBack[0]->data()->name, secret);
+    QCOMPARE(readBack[0]->data()->passwd, secret);
 
     // a plain value of an earlier version is read as it is and protected at its next write
     RawDb raw;
     raw.exec("UPDATE SingletionDB SET info_data = 'legacy-cookie=abc' WHERE id = 1000002");
     raw.exec(QStringLiteral("UPDATE WebdavEntityDB SET info_data = '%1' WHERE id = 31")
-                 .arg(TestRecCodec::toText({"legacy-pass", 31})));
+                 .arg(connectionWith(31, "legacy-pass").toString()));
     QCOMPARE(settingValue(1000002), QStringLiteral("legacy-cookie=abc"));
-    QCOMPARE(wait(webdav.gets(ids({31})))->first()->data()->name, QStringLiteral("legacy-pass"));
+    QCOMPARE(wait(webdav.gets(ids({31})))->first()->data()->passwd, QStringLiteral("legacy-pass"));
     auto resync = SingletionEntityDB::syncGetDB(QStringLiteral("legacy-cookie=abc"), 1000002);
-    QVERIFY(wait(WvnDataBase::singletion().sets({wait(std::move(resync))})));
-    auto rewrite = TestWebdavRow::syncGetDB({"legacy-pass", 31}, 31, 6);
-    QVERIFY(wait(webdav.sets({wait(std::move(rewrite))})));
+    QVERIFY(wait(WvnDataBase::singletion().sets({wait(std::move(resync)).value()})));
+    auto rewrite = WebdavEntityDB::syncGetDB(connectionWith(31, "legacy-pass"), 31, 6);
+    QVERIFY(wait(webdav.sets({wait(std::move(rewrite)).value()})));
     QVERIFY(raw.one("SELECT info_data FROM SingletionDB WHERE id = 1000002").startsWith(DataProtection::marker));
     QVERIFY(raw.one("SELECT info_data FROM WebdavEntityDB WHERE id = 31").startsWith(DataProtection::marker));
     QCOMPARE(settingValue(1000002), QStringLiteral("legacy-cookie=abc"));
@@ -443,7 +609,9 @@ void DatabaseTest::settingsSurviveReopenInNewProcess()
     {
         LogCapture log;
         QVERIFY(!wait(WvnDataBase::singletion().gets(ids({1200011}))));
-        QCOMPARE(log.count(MyLogLevel::SEVERE, "database not open"), 1);
+        // a failed read gives no row to write back, never a fresh one
+        QVERIFY(!wait(SingletionEntityDB::syncGetDB(QStringLiteral("x"), 1200011)));
+        QCOMPARE(log.count(MyLogLevel::SEVERE, "database not open"), 2);
     }
 
     QProcess child;

@@ -2,13 +2,13 @@
 // test-timeout: 600
 #include "database/db_test_util.h"
 #include "database/sql/local_song.h"
+#include "database/sql/singletion.h"
+#include "entity/song_entity.h"
 #include "support/test_support.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <thread>
-
-using TestLocalSongRow = LocalSongEntityDBT<TestRecCodec>;
 
 namespace {
 
@@ -19,17 +19,23 @@ constexpr qint64 kKeyA = 1300001;
 constexpr qint64 kKeyB = 1300002;
 constexpr qint64 kKeysC[] = {1300003, 1300004, 1300005};
 
-QList<TestLocalSongRow> listOf(qint64 generation)
+// The songs of the local list of a generation carry it as their name.
+QList<LocalSongEntityDB> listOf(qint64 generation)
 {
-    QList<TestLocalSongRow> rows;
+    QList<LocalSongEntityDB> rows;
     for (qint64 i = 0; i < 1 + generation % 7; ++i) {
-        TestLocalSongRow r;
+        LocalSongEntityDB r;
         r.id = 100 + i * 3;
         const QString file = QStringLiteral("song %1.mp3").arg(i);
-        r.updateData({QStringLiteral("gen"), generation}, 1000, file, 10);
+        r.updateData(SongEntity_c(r.id, QString::number(generation), QStringLiteral("gen")), 1000, file, 10);
         rows << r;
     }
     return rows;
+}
+
+qint64 generationOf(const QString &payload)
+{
+    return SongEntity_c::fromJsonStr(payload).name.toLongLong();
 }
 
 // Writes the stream from where the last run stopped until it is killed.
@@ -44,20 +50,42 @@ int crashWriter()
     qint64 k = stored->first() ? stored->first()->info.data.value_or("0").toLongLong() : 0;
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    MyCollectionManager<TestLocalSongRow> local;
-    for (;;) {
-        QCoro::Task<bool> last;
-        for (int i = 0; i < 5; ++i) { // started without waiting
+    // The stream's writes are started without waiting; every 7th is waited for, so the
+    // points where the queue runs dry, and with them the group commits' edges, fall
+    // at every place within a step.
+    for (int n = 0;; ++n) {
+        std::optional<bool> ok;
+        switch (n % 4) {
+        case 0: {
             ++k;
             auto a = WvnDataBase::setSingle(QString::number(k), kKeyA);
+            if (n % 7 == 6)
+                ok = QCoro::waitFor(std::move(a));
+            break;
+        }
+        case 1: {
             QList<SingletionEntityDB> c;
             for (qint64 key : kKeysC)
                 c << SingletionEntityDB::fromCreate(QString::number(k), key);
-            auto multi = WvnDataBase::singletion().sets(c);
-            auto list = local.replaceAll(listOf(k));
-            last = WvnDataBase::setSingle(QString::number(k), kKeyB);
+            auto multi = WvnDataBase::singletion().sets(std::move(c));
+            if (n % 7 == 6)
+                ok = QCoro::waitFor(std::move(multi)).has_value();
+            break;
         }
-        if (!QCoro::waitFor(std::move(last)))
+        case 2: {
+            auto list = WvnDataBase::localSong().replaceAll(listOf(k));
+            if (n % 7 == 6)
+                ok = QCoro::waitFor(std::move(list)).has_value();
+            break;
+        }
+        default: {
+            auto b = WvnDataBase::setSingle(QString::number(k), kKeyB);
+            if (n % 7 == 6)
+                ok = QCoro::waitFor(std::move(b));
+            break;
+        }
+        }
+        if (ok && !*ok)
             return 4;
     }
 }
@@ -109,9 +137,9 @@ void DbCrashTest::killedWriterLeavesAPrefix()
         qint64 list = 0;
         const QStringList payloads = raw.column("SELECT info_data FROM LocalSongEntityDB ORDER BY id");
         if (!payloads.isEmpty()) {
-            list = TestRecCodec::fromText(payloads.first()).value().n;
+            list = generationOf(payloads.first());
             for (const QString &p : payloads)
-                QCOMPARE(TestRecCodec::fromText(p).value().n, list);
+                QCOMPARE(generationOf(p), list);
             QCOMPARE(payloads.size(), 1 + list % 7); // the whole list of one generation
         }
         QVERIFY2(a >= c && c >= list && list >= b && a <= b + 1,
@@ -123,6 +151,8 @@ void DbCrashTest::killedWriterLeavesAPrefix()
     }
     qInfo("%lld steps written over %d kills, %d of them between the writes of one step", lastB, kRounds, midStream);
     QVERIFY(lastB > kRounds);
+    // the rule was tried where it can break: some kills landed within a step
+    QVERIFY2(midStream >= kRounds / 10, qPrintable(QString::number(midStream)));
 }
 
 WVN_TEST_MAIN_WITH_CHILD(DbCrashTest, crashChild)

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the database tests: a tiny record with a text codec, waiting
-// on tasks, and a second plain SQLite connection to look at the stored file.
+// Helpers shared by the database tests: waiting on tasks and operations, holding
+// the worker, and a second plain SQLite connection to look at the stored file.
 
 #include "database/manager/database.h"
 #include "quillon/util/json.h"
@@ -12,37 +12,41 @@
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
 
-struct TestRec {
-    QString name;
-    qint64 n = 0;
-    bool operator==(const TestRec &) const = default;
-};
+#include <future>
 
-// Text form {"name", "n"}; a text that is not such an object gives no record and one SEVERE.
-struct TestRecCodec {
-    using Record = TestRec;
-    static QString toText(const TestRec &r)
-    {
-        Json j = Json::object();
-        j["name"] = r.name;
-        j["n"] = r.n;
-        return JsonHelper::dump(j);
-    }
-    static std::optional<TestRec> fromText(const QString &text)
-    {
-        const auto j = JsonHelper::tryParse(text);
-        if (!j || !j->is_object()) {
-            MyLogger::global().severe(MyLogItem(QStringLiteral("json 解析错误"), {text}));
-            return std::nullopt;
-        }
-        return TestRec {JsonHelper::str(*j, "name"), JsonHelper::integer(*j, "n")};
-    }
-};
-
-template<class T> T wait(QCoro::Task<T> &&task)
+// Waits for a task or a database operation.
+template<class A> decltype(auto) wait(A &&awaitable)
 {
-    return QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::forward<A>(awaitable));
 }
+
+// Holds the database's worker on a job of its own until released, so that the
+// jobs queued meanwhile are taken up together.
+class WorkerHold {
+public:
+    WorkerHold()
+    {
+        auto released = m_release.get_future().share();
+        m_op.emplace(WvnDataBase::database()->run<bool>(DbWorker::Kind::Plain, QStringLiteral("hold"),
+            [released](DbSession &) {
+                released.wait();
+                return true;
+            }));
+    }
+    ~WorkerHold() { release(); }
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+    std::optional<DbOp<bool>> m_op;
+};
 
 // A plain connection to the database file, beside the program's own.
 class RawDb {

@@ -114,7 +114,7 @@ void LyricCacheTest::rowForms()
     QCOMPARE(log.count(MyLogLevel::SEVERE, u"json解析错误"_qs), 1);
 
     // a cloud lyric's text row keeps the parsed text under the lyric's id
-    auto text = wait(LyricSrcEntityDB::syncGetDB(Cantrel_c::decodeLrcString(u"[00:02]b"), 4242, 500));
+    auto text = wait(LyricSrcEntityDB::syncGetDB(Cantrel_c::decodeLrcString(u"[00:02]b"), 4242, 500)).value();
     QCOMPARE(text.id, 4242);
     QCOMPARE(text.info.syncTime, std::optional<qint64>(500));
     QVERIFY(wait(WvnDataBase::lyricSrc().sets({text})));

@@ -1,5 +1,12 @@
 // test-label: db
 #include "database/db_test_util.h"
+#include "database/sql/local_song.h"
+#include "database/sql/lyric_cache.h"
+#include "database/sql/record_rows.h"
+#include "entity/lyric_entity.h"
+#include "entity/playlist_entity.h"
+#include "entity/webdav_entity.h"
+#include "platform/data_protection.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -102,7 +109,7 @@ void RecordRowsTest::credentialsOfRecordsAtRest()
     dav.link = QStringLiteral("https://dav.example/secret-path");
     dav.username = QStringLiteral("dav-user-x");
     dav.passwd = QStringLiteral("dav-pass-秘");
-    auto davRow = wait(WebdavEntityDB::syncGetDB(dav, dav.id, 1000));
+    auto davRow = wait(WebdavEntityDB::syncGetDB(dav, dav.id, 1000)).value();
     QVERIFY(wait(WvnDataBase::webdav().sets({davRow})));
 
     PlaylistEntity_c list;
@@ -122,6 +129,28 @@ void RecordRowsTest::credentialsOfRecordsAtRest()
     QCOMPARE(davBack.info.syncTime, 1000);
     const auto listBack = wait(WvnDataBase::playlist().gets({1000042})).value()[0].value();
     QCOMPARE(listBack.data()->passwd, list.passwd);
+    QCOMPARE(*listBack.data(), list);
+
+    // a password protected by an earlier version inside the record's text is opened;
+    // one that no longer opens is dropped, never shown as it is
+    RawDb raw;
+    auto storeRaw = [&](qint64 pid, const QString &passwd) {
+        PlaylistEntity_c old = list;
+        old.pid = pid;
+        Json j = JsonHelper::parse(old.toJsonStr_noSong());
+        j["passwd"] = passwd;
+        raw.exec(QStringLiteral("INSERT INTO PlaylistEntityDB (id, getId, info_useNum, info_data) VALUES (%1, %1, 0, '%2')")
+                     .arg(pid)
+                     .arg(JsonHelper::dump(j)));
+    };
+    storeRaw(1000043, DataProtection::protect(QStringLiteral("old-pass")).value());
+    storeRaw(1000044, DataProtection::marker + QStringLiteral("AAAA"));
+    LogCapture log;
+    const auto old = wait(WvnDataBase::playlist().gets({1000043, 1000044})).value();
+    QCOMPARE(old[0]->data()->passwd, QStringLiteral("old-pass"));
+    QCOMPARE(old[0]->data()->name, list.name);
+    QCOMPARE(old[1]->data()->passwd, QString());
+    QCOMPARE(log.count(MyLogLevel::WARNING, "database"), 1);
 }
 
 void RecordRowsTest::lyricRowsRoundTrip()
@@ -129,7 +158,7 @@ void RecordRowsTest::lyricRowsRoundTrip()
     LyricSrcEntity_c lyric(Json::object({{"ti", "晴天"}}));
     lyric.lrc << LyricSrcItemEntity_c {1.5, QStringLiteral("第一行")} << LyricSrcItemEntity_c {-1, QStringLiteral("x")};
 
-    auto text = wait(LyricSrcEntityDB::syncGetDB(lyric, 77, 500));
+    auto text = wait(LyricSrcEntityDB::syncGetDB(lyric, 77, 500)).value();
     QVERIFY(wait(WvnDataBase::lyricSrc().sets({text})));
     QCOMPARE(*wait(WvnDataBase::lyricSrc().gets({77})).value()[0]->data(), lyric);
 

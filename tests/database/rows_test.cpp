@@ -6,16 +6,29 @@
 #include "database/sql/lyric_cache.h"
 #include "database/sql/record_rows.h"
 #include "database/sql/song_hash.h"
+#include "entity/lyric_entity.h"
+#include "entity/playlist_entity.h"
+#include "entity/song_entity.h"
 #include "support/test_support.h"
 
-using TestLocalSongRow = LocalSongEntityDBT<TestRecCodec>;
-using TestLyricCacheRow = LyricCacheEntityDBT<TestRecCodec>;
-using TestPlaylistRow = PlaylistEntityDBT<TestRecCodec>;
-using TestSongListRow = SongEntityDBT<TestRecCodec>;
-using TestLyricRow = LyricEntityDBT<TestRecCodec>;
-using TestLyricSrcRow = LyricSrcEntityDBT<TestRecCodec>;
-
 namespace {
+
+SongEntity_c songNamed(const QString &name, qint64 sid = 1)
+{
+    return SongEntity_c(sid, name, QStringLiteral("歌手"));
+}
+
+LyricSrcEntity_c lyricTitled(const QString &title)
+{
+    return LyricSrcEntity_c(Json::object({{"ti", title}}));
+}
+
+PlaylistEntity_c listNamed(const QString &name)
+{
+    PlaylistEntity_c p;
+    p.name = name;
+    return p;
+}
 
 template<class Row> QList<qint64> idsOf(const QList<Row> &rows)
 {
@@ -113,15 +126,15 @@ void RowsTest::songHashByDigest()
 void RowsTest::lookupByKeyOrDigest()
 {
     // the waveform and the lyric cache share this lookup
-    MyCollectionManager<TestLyricCacheRow> cache;
+    auto &cache = WvnDataBase::lyricCache();
     auto lyric = [](const QString &key, const QString &md5, const QString &sha1) {
-        return TestLyricCacheRow::fromCreate("src", key, TestRec {key, 1}, 1000, md5, sha1, 1, 5);
+        return LyricCacheEntityDB::fromCreate("src", key, lyricTitled(key), 1000, md5, sha1, 1, 5);
     };
     QVERIFY(wait(cache.sets(
         {lyric("k1", kMd5, ""), lyric("k2", "", kSha1), lyric("k3", "", ""), lyric("k4", kMd5.toUpper(), "")})));
     auto keys = [](std::optional<QString> key, std::optional<QString> md5, std::optional<QString> sha1) {
         QStringList out;
-        const auto rows = wait(TestLyricCacheRow::findByAudioSrcKeyOrHash(key, md5, sha1)).value();
+        const auto rows = wait(LyricCacheEntityDB::findByAudioSrcKeyOrHash(key, md5, sha1)).value();
         for (const auto &r : rows)
             out << r.audioSrcKey;
         return out;
@@ -144,12 +157,12 @@ void RowsTest::lookupByKeyOrDigest()
 
 void RowsTest::lyricCacheDeleteByKey()
 {
-    MyCollectionManager<TestLyricCacheRow> cache;
+    auto &cache = WvnDataBase::lyricCache();
     auto lyric = [](const QString &key, qint64 code) {
-        return TestLyricCacheRow::fromCreate("src", key, TestRec {key, code}, {}, {}, {}, code, {});
+        return LyricCacheEntityDB::fromCreate("src", key, lyricTitled(key), {}, {}, {}, code, {});
     };
     QVERIFY(wait(cache.sets({lyric("k", 1), lyric("k", 2), lyric("other", 1)})));
-    QCOMPARE(wait(TestLyricCacheRow::deleteByAudioSrcKey("k")).value(), 2);
+    QCOMPARE(wait(LyricCacheEntityDB::deleteByAudioSrcKey("k")).value(), 2);
     const auto left = wait(cache.findAll()).value();
     QCOMPARE(left.size(), 1);
     QCOMPARE(left[0].audioSrcKey, QStringLiteral("other"));
@@ -159,15 +172,15 @@ void RowsTest::lyricCacheDeleteByKey()
 void RowsTest::localSongs()
 {
     auto song = [](qint64 sid, std::optional<QString> file) {
-        TestLocalSongRow r;
+        LocalSongEntityDB r;
         r.id = sid;
         if (file)
-            r.updateData({*file, sid}, 1000 * sid, *file, 10 * sid);
+            r.updateData(songNamed(*file, sid), 1000 * sid, *file, 10 * sid);
         else
-            r.updateData({"no source", sid});
+            r.updateData(songNamed("no source", sid));
         return r;
     };
-    MyCollectionManager<TestLocalSongRow> local;
+    auto &local = WvnDataBase::localSong();
     QVERIFY(wait(local.replaceAll({song(30, "ba.mp3"), song(10, "a.mp3"), song(20, std::nullopt), song(40, "A.mp3")})));
     const auto all = wait(local.findAll()).value();
     QCOMPARE(idsOf(all), QList<qint64>({10, 20, 30, 40}));
@@ -176,7 +189,7 @@ void RowsTest::localSongs()
     QVERIFY(!all[1].fileName && !all[1].size && !all[1].duration);
     QCOMPARE(all[1].data()->name, QStringLiteral("no source")); // still a song
 
-    auto byName = [](const QString &name) { return idsOf(wait(TestLocalSongRow::findByFileName(name)).value()); };
+    auto byName = [](const QString &name) { return idsOf(wait(LocalSongEntityDB::findByFileName(name)).value()); };
     QCOMPARE(byName("a.mp3"), QList<qint64>({10})); // not ba.mp3, not A.mp3
     QCOMPARE(byName(""), QList<qint64>());
     QCOMPARE(byName("mp3"), QList<qint64>());
@@ -191,7 +204,7 @@ void RowsTest::fileCacheUses()
     ManualClock clock(5000);
     Clock::install(&clock);
     auto use = [&](const QString &locator) {
-        auto row = wait(FileCacheEntityDB::syncGetDB(locator, 1, 77));
+        auto row = wait(FileCacheEntityDB::syncGetDB(locator, 1, 77)).value();
         row.info.addUseData();
         QVERIFY(wait(WvnDataBase::fileCache().sets({row})));
     };
@@ -217,66 +230,68 @@ void RowsTest::fileCacheUses()
 
 void RowsTest::recordDecodedOnce()
 {
-    MyCollectionManager<TestPlaylistRow> playlists;
-    TestPlaylistRow bad;
+    auto &lists = WvnDataBase::song();
+    SongEntityDB bad;
     bad.id = 201;
     bad.info.data = QStringLiteral("not json");
-    TestPlaylistRow empty;
+    SongEntityDB empty;
     empty.id = 202;
-    QVERIFY(wait(playlists.sets({bad, empty, TestPlaylistRow::fromCreate({"list", 3}, 203)})));
+    QVERIFY(wait(lists.sets({bad, empty, SongEntityDB::fromCreate({songNamed("list", 3)}, 203)})));
 
     LogCapture log;
-    const auto rows = wait(playlists.findAll()).value();
+    const auto rows = wait(lists.findAll()).value();
     QVERIFY(!rows[0].data());
     QVERIFY(!rows[0].data());
     QCOMPARE(log.count(MyLogLevel::SEVERE, "json 解析错误"), 1); // decoded at most once per row object
     QVERIFY(!rows[1].data());
     const auto first = rows[2].data();
-    QCOMPARE(*first, TestRec({"list", 3}));
+    QCOMPARE(first->size(), 1);
+    QCOMPARE(first->first().name, QStringLiteral("list"));
     QCOMPARE(rows[2].data().get(), first.get()); // kept, not decoded again
 
     // an update replaces payload and record together
     auto changed = rows[2];
-    changed.updateData({"renamed", 4});
-    QCOMPARE(changed.data()->name, QStringLiteral("renamed"));
-    QCOMPARE(changed.info.data, TestRecCodec::toText({"renamed", 4}));
-    QCOMPARE(rows[2].data()->name, QStringLiteral("list"));
+    changed.updateData({songNamed("renamed", 4)});
+    QCOMPARE(changed.data()->first().name, QStringLiteral("renamed"));
+    QCOMPARE(changed.info.data, SongEntity_c::listToJsonStr({songNamed("renamed", 4)}));
+    QCOMPARE(rows[2].data()->first().name, QStringLiteral("list"));
 }
 
 void RowsTest::recordRowStamps()
 {
     ManualClock clock(1000);
     Clock::install(&clock);
-    MyCollectionManager<TestPlaylistRow> playlists;
+    auto &playlists = WvnDataBase::playlist();
 
     // a refreshed playlist keeps its uses and takes the list's last-modified time
-    auto local = TestPlaylistRow::fromCreate({"mine", 1}, 1000001);
+    auto local = PlaylistEntityDB::fromCreate(listNamed("mine"), 1000001);
     QCOMPARE(local.info.changeTime, 1000);
     QVERIFY(!local.info.syncTime);
     local.info.useNum = 3;
     QVERIFY(wait(playlists.sets({local})));
     clock.advance(50);
-    auto synced = wait(TestPlaylistRow::syncGetDB({"mine", 2}, 1000001, 777));
+    auto synced = wait(PlaylistEntityDB::syncGetDB(listNamed("mine 2"), 1000001, 777)).value();
     QCOMPARE(synced.info.useNum, 3);
     QCOMPARE(synced.info.syncTime, 777);
     QCOMPARE(synced.info.changeTime, 1050);
     QCOMPARE(synced.info.createdTime, 1000);
-    QCOMPARE(TestPlaylistRow::fromCreate({"mine", 2}, 1000001).info.useNum, 0);
+    QCOMPARE(synced.data()->name, QStringLiteral("mine 2"));
+    QCOMPARE(PlaylistEntityDB::fromCreate(listNamed("mine 2"), 1000001).info.useNum, 0);
 
     // songs of a list from the service carry its time; a local list's songs only a change time
-    const auto fromService = TestSongListRow::fromCreate({"songs", 1}, 1000001, false, 888);
+    const auto fromService = SongEntityDB::fromCreate({songNamed("songs")}, 1000001, false, 888);
     QCOMPARE(fromService.info.syncTime, 888);
     QVERIFY(!fromService.info.changeTime);
-    const auto localList = TestSongListRow::fromCreate({"songs", 1}, 201, true);
+    const auto localList = SongEntityDB::fromCreate({songNamed("songs")}, 201, true);
     QVERIFY(!localList.info.syncTime);
     QCOMPARE(localList.info.changeTime, 1050);
-    QVERIFY(!TestSongListRow::fromCreate({"queue", 1}, 110).info.changeTime);
+    QVERIFY(!SongEntityDB::fromCreate({songNamed("queue")}, 110).info.changeTime);
 
     // cloud lyrics: the record row is not stamped, the text row is
-    TestLyricRow record;
-    record.updateData({"lyric", 1}, 999);
+    LyricEntityDB record;
+    record.updateData(LyricEntity_c(), 999);
     QVERIFY(!record.info.changeTime && !record.info.syncTime);
-    auto text = wait(TestLyricSrcRow::syncGetDB({"text", 1}, 9, std::nullopt));
+    auto text = wait(LyricSrcEntityDB::syncGetDB(lyricTitled("text"), 9, std::nullopt)).value();
     QCOMPARE(text.id, 9);
     QCOMPARE(text.info.changeTime, 1050);
     QCOMPARE(text.info.syncTime, 1050);
@@ -285,15 +300,15 @@ void RowsTest::recordRowStamps()
 
 void RowsTest::jsonKeyOrders()
 {
-    QCOMPARE(keysOf(TestLyricCacheRow()),
+    QCOMPARE(keysOf(LyricCacheEntityDB()),
         QStringList({"id", "size", "duration", "hash1", "hash2", "audioSrc", "audioSrcKey", "lyricSrcHash",
             "lyricSrcType", "info"}));
     QCOMPARE(keysOf(AudioWaveDBEntityDB()),
         QStringList({"id", "size", "duration", "hash1", "hash2", "analyseInfo", "audioSrc", "audioSrcKey", "info"}));
     QCOMPARE(keysOf(SongHashEntityDB()), QStringList({"id", "hash1", "hash2", "path", "info"}));
     QCOMPARE(keysOf(FileCacheEntityDB()), QStringList({"id", "flag", "info"}));
-    QCOMPARE(keysOf(TestLocalSongRow()), QStringList({"id", "info"}));
-    const auto lyric = TestLyricCacheRow();
+    QCOMPARE(keysOf(LocalSongEntityDB()), QStringList({"id", "info"}));
+    const auto lyric = LyricCacheEntityDB();
     QCOMPARE(lyric.size, -1);
     QCOMPARE(lyric.lyricSrcType, -1);
     QCOMPARE(lyric.id, kAutoIncrementId);

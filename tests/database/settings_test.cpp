@@ -184,7 +184,7 @@ void SettingsTest::localWriteResetsAndRefreshKeeps()
     QVERIFY(wait(settings.sets({row})));
 
     clock.advance(10); // a refresh from the service keeps creation and uses
-    auto refreshed = wait(SingletionEntityDB::syncGetDB("b", kKey));
+    auto refreshed = wait(SingletionEntityDB::syncGetDB("b", kKey)).value();
     QVERIFY(wait(settings.sets({refreshed})));
     row = readRow().value();
     QCOMPARE(row.info.data, QStringLiteral("b"));
@@ -207,7 +207,7 @@ void SettingsTest::localWriteResetsAndRefreshKeeps()
     QVERIFY(!row.info.useTime && !row.info.changeTime && !row.info.syncTime);
 
     // a refresh of a key without a row makes one
-    auto fresh = wait(SingletionEntityDB::syncGetDB("e", 1200009));
+    auto fresh = wait(SingletionEntityDB::syncGetDB("e", 1200009)).value();
     QCOMPARE(fresh.id, 1200009);
     QCOMPARE(fresh.info.createdTime, 1040);
     QCOMPARE(fresh.info.syncTime, 1040);

@@ -21,13 +21,10 @@
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
+// a task or a database operation
+template<class A> decltype(auto) wait(A &&awaitable)
 {
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::forward<A>(awaitable));
 }
 
 SongAudioSrc_c audio(MySrcType_e kind, const QString &text)

@@ -16,9 +16,10 @@
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
+// Waits for a task or a database operation.
+template<class A> decltype(auto) wait(A &&awaitable)
 {
-    return QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::forward<A>(awaitable));
 }
 
 constexpr const char *kPostPath = "/api/media/add/audio_wave";

@@ -2,6 +2,8 @@
 // Test doubles of the stores above the player, and the audio fixtures its tests play.
 
 #include "database/manager/database.h"
+#include "database/sql/file_cache.h"
+#include "database/sql/singletion.h"
 #include "manager/audio_player.h"
 #include "manager/player_ports.h"
 #include "store/barrage_port.h"

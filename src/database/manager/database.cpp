@@ -1,6 +1,7 @@
 #include "database/manager/database.h"
 
 #include "database/manager/settings_rows_port.h"
+#include "database/sql/singletion.h"
 
 #include "platform/folders.h"
 #include "quillon/util/logger.h"
@@ -112,15 +113,22 @@ QCoro::Task<bool> WvnDataBase::clearDataBase()
             DbRows::clear(s, c);
         return true;
     });
+    // deleted rows only free pages inside the file: the size the cache page shows
+    // drops once the file is rebuilt and the write-ahead log emptied
+    auto compact = w->run<bool>(DbWorker::Kind::Plain, QStringLiteral("compact"), [](DbSession &s) {
+        s.exec("VACUUM");
+        s.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        return true;
+    });
     const auto done = co_await op;
+    co_await compact;
     co_return done.has_value();
 }
 
 QCoro::Task<bool> WvnDataBase::setSingle(std::optional<QString> value, qint64 key, std::optional<QString> removeData)
 {
     if (value && (!removeData || *value != *removeData)) {
-        QList<SingletionEntityDB> rows {SingletionEntityDB::fromCreate(*value, key)};
-        auto put = singletion().sets(std::move(rows));
+        auto put = singletion().sets({SingletionEntityDB::fromCreate(*value, key)});
         const auto done = co_await put;
         co_return done.has_value();
     }

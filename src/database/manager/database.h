@@ -1,18 +1,26 @@
 #pragma once
 
 #include "database/manager/collection_manager.h"
-#include "database/sql/audio_wave.h"
-#include "database/sql/file_cache.h"
-#include "database/sql/local_song.h"
-#include "database/sql/lyric_cache.h"
-#include "database/sql/plugin.h"
-#include "database/sql/record_rows.h"
-#include "database/sql/singletion.h"
-#include "database/sql/song_hash.h"
 
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+// The row classes; a caller includes the header of each row class it uses.
+class PlaylistEntityDB;
+class WebdavEntityDB;
+class SongEntityDB;
+class SingletionEntityDB;
+class LocalSongEntityDB;
+class HistorySongEntityDB;
+class FileCacheEntityDB;
+class LyricEntityDB;
+class LyricSrcEntityDB;
+class LocalLyricEntityDB;
+class PluginEntityDB;
+class SongHashEntityDB;
+class AudioWaveDBEntityDB;
+class LyricCacheEntityDB;
 
 using PlaylistCollectionManager = MyCollectionManager<PlaylistEntityDB>;
 using WebdavDBManager = MyCollectionManager<WebdavEntityDB>;
@@ -36,7 +44,8 @@ public:
     // Opens the database (creating its folder) with the fourteen collections.
     // False, with the reason, when it cannot be opened or is open already.
     static QCoro::Task<bool> initDataBase(QString *error = nullptr);
-    // Empties every collection in one write transaction; the database stays open.
+    // Empties every collection in one write transaction, then gives the freed space
+    // back to the file system; the database stays open. False when the clear failed.
     static QCoro::Task<bool> clearDataBase();
     // Puts the settings row of the key with the value, or deletes it when the value
     // is absent or equals removeData; true when the write was stored.

@@ -1,7 +1,10 @@
 #include "database/manager/db_collection.h"
 
 #include "platform/data_protection.h"
+#include "quillon/util/json.h"
 #include "quillon/util/setting_keys.h"
+
+#include <array>
 
 namespace {
 
@@ -16,7 +19,7 @@ QList<DbCollectionSchema> makeCollections()
 {
     using Id = DbCollectionId;
     return {
-        {Id::Playlist, "PlaylistEntityDB", {}, {}},
+        {Id::Playlist, "PlaylistEntityDB", {}, {}, false, nullptr, "passwd"},
         {Id::Webdav, "WebdavEntityDB", {}, {}, false, &protectAll},
         {Id::Song, "SongEntityDB", {}, {}},
         {Id::Singletion, "SingletionDB", {}, {}, false, &isProtectedSettingKey},
@@ -73,6 +76,47 @@ void checkColumn(const DbCollectionSchema &c, const QByteArray &column)
         throw DbError(("no column " + column + " in " + c.name).toStdString());
 }
 
+QString noKey(const DbCollectionSchema &c, qint64 id)
+{
+    return QStringLiteral("%1 %2: no protection key, the value is not stored").arg(QString::fromLatin1(c.name)).arg(id);
+}
+
+// The payload with its credential member protected; throws DbError when it cannot be.
+QString sealMember(const DbCollectionSchema &c, qint64 id, const QString &payload)
+{
+    auto j = JsonHelper::tryParse(payload);
+    if (!j || !j->is_object())
+        return payload;
+    auto it = j->find(c.protectedMember);
+    if (it == j->end() || !it->is_string())
+        return payload;
+    const QString plain = it->get<QString>();
+    if (plain.isEmpty() || DataProtection::isProtected(plain))
+        return payload;
+    const auto sealed = DataProtection::protect(plain);
+    if (!sealed)
+        throw DbError(noKey(c, id).toStdString());
+    *it = *sealed;
+    return JsonHelper::dump(*j);
+}
+
+// The payload with its credential member opened again; a value that no longer
+// opens (another user's key) is dropped, never shown as it is.
+QString openMember(DbSession &s, const DbCollectionSchema &c, qint64 id, const QString &payload)
+{
+    auto j = JsonHelper::tryParse(payload);
+    if (!j || !j->is_object())
+        return payload;
+    auto it = j->find(c.protectedMember);
+    if (it == j->end() || !it->is_string() || !DataProtection::isProtected(it->get<QString>()))
+        return payload;
+    const auto plain = DataProtection::unprotect(it->get<QString>());
+    if (!plain)
+        s.note(QStringLiteral("%1 %2: a protected value cannot be read").arg(QString::fromLatin1(c.name)).arg(id));
+    *it = plain.value_or(QString());
+    return JsonHelper::dump(*j);
+}
+
 DbRawRow readRow(DbSession &s, const DbCollectionSchema &c, const DbStatement &st)
 {
     DbRawRow r;
@@ -90,6 +134,8 @@ DbRawRow readRow(DbSession &s, const DbCollectionSchema &c, const DbStatement &s
             s.note(
                 QStringLiteral("%1 %2: a protected value cannot be read").arg(QString::fromLatin1(c.name)).arg(r.id));
         r.data = plain;
+    } else if (r.data && c.protectedMember && r.data->contains(DataProtection::marker)) {
+        r.data = openMember(s, c, r.id, *r.data);
     }
     r.cols.reserve(c.columns.size());
     for (int i = 0; i < c.columns.size(); ++i)
@@ -224,17 +270,35 @@ void DbRows::createAll(DbSession &s)
     }
 }
 
+namespace {
+
+// The put of each collection, made once: settings writes are frequent.
+const QByteArray &insertSql(const DbCollectionSchema &c)
+{
+    static const auto all = [] {
+        std::array<QByteArray, kDbCollectionCount> t;
+        for (const auto &coll : dbCollections()) {
+            QByteArray names
+                = "id, getId, info_createdTime, info_changeTime, info_useTime, info_useNum, info_syncTime, info_data";
+            QByteArray marks = "?, ?, ?, ?, ?, ?, ?, ?";
+            for (const auto &col : coll.columns) {
+                names += ", " + quoted(col.name);
+                marks += ", ?";
+            }
+            // a unique index replaces the stored row on conflict, as the id does
+            t[int(coll.id)]
+                = "INSERT OR REPLACE INTO " + quoted(coll.name) + " (" + names + ") VALUES (" + marks + ")";
+        }
+        return t;
+    }();
+    return all[int(c.id)];
+}
+
+} // namespace
+
 QList<qint64> DbRows::put(DbSession &s, const DbCollectionSchema &c, const QList<DbRawRow> &rows)
 {
-    QByteArray names
-        = "id, getId, info_createdTime, info_changeTime, info_useTime, info_useNum, info_syncTime, info_data";
-    QByteArray marks = "?, ?, ?, ?, ?, ?, ?, ?";
-    for (const auto &col : c.columns) {
-        names += ", " + quoted(col.name);
-        marks += ", ?";
-    }
-    // a unique index replaces the stored row on conflict, as the id does
-    DbStatement st = s.prepare("INSERT OR REPLACE INTO " + quoted(c.name) + " (" + names + ") VALUES (" + marks + ")");
+    DbStatement st = s.prepare(insertSql(c));
     QList<qint64> ids;
     ids.reserve(rows.size());
     for (const auto &r : rows) {
@@ -252,13 +316,13 @@ QList<qint64> DbRows::put(DbSession &s, const DbCollectionSchema &c, const QList
         DbValue data;
         if (r.data) {
             if (protects(c, r.id)) {
+                // never the plain text, and never nothing over the stored value: the write fails
                 const auto sealed = DataProtection::protect(*r.data);
-                if (sealed)
-                    data = *sealed;
-                else // never the plain text
-                    s.note(QStringLiteral("%1 %2: no protection key, the value is not stored")
-                               .arg(QString::fromLatin1(c.name))
-                               .arg(r.id));
+                if (!sealed)
+                    throw DbError(noKey(c, r.id).toStdString());
+                data = *sealed;
+            } else if (c.protectedMember) {
+                data = sealMember(c, r.id, *r.data);
             } else {
                 data = *r.data;
             }
@@ -354,4 +418,101 @@ QList<std::optional<DbRawRow>> DbRows::findEach(
         st.reset();
     }
     return out;
+}
+
+// --- DbCollectionCore
+
+namespace {
+
+enum class CoreOp { Sets, ReplaceAll, Gets, Removes, Clear, Find, FindEach, RemoveWhere, Count };
+
+// "<collection> <operation>", made once: writes are frequent and each names itself in the log.
+const QString &whatOf(DbCollectionId id, CoreOp op)
+{
+    static const auto table = [] {
+        constexpr const char *ops[] = {"sets", "replaceAll", "gets", "removes", "clear", "find", "findEach",
+            "removeWhere"};
+        std::array<std::array<QString, int(CoreOp::Count)>, kDbCollectionCount> t;
+        for (int c = 0; c < kDbCollectionCount; ++c)
+            for (int o = 0; o < int(CoreOp::Count); ++o)
+                t[c][o] = QString::fromLatin1(dbCollections().at(c).name) + u' ' + QLatin1String(ops[o]);
+        return t;
+    }();
+    return table[int(id)][int(op)];
+}
+
+template<class T, class F> DbOp<T> queue(DbWorker::Kind kind, const QString &what, F &&job)
+{
+    DbWorker *w = openDbWorker();
+    if (!w) {
+        logDbNotOpen(what);
+        return DbOp<T>::ready(std::nullopt);
+    }
+    return w->run<T>(kind, what, std::forward<F>(job));
+}
+
+} // namespace
+
+DbOp<QList<qint64>> DbCollectionCore::sets(QList<DbRawRow> rows) const
+{
+    return queue<QList<qint64>>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::Sets),
+        [c = &schema(), rows = std::move(rows)](DbSession &s) { return DbRows::put(s, *c, rows); });
+}
+
+DbOp<QList<qint64>> DbCollectionCore::replaceAll(QList<DbRawRow> rows) const
+{
+    return queue<QList<qint64>>(
+        DbWorker::Kind::Write, whatOf(m_id, CoreOp::ReplaceAll), [c = &schema(), rows = std::move(rows)](DbSession &s) {
+            DbRows::clear(s, *c);
+            return DbRows::put(s, *c, rows);
+        });
+}
+
+DbOp<QList<std::optional<DbRawRow>>> DbCollectionCore::gets(QList<qint64> ids) const
+{
+    return queue<QList<std::optional<DbRawRow>>>(DbWorker::Kind::Read, whatOf(m_id, CoreOp::Gets),
+        [c = &schema(), ids = std::move(ids)](DbSession &s) { return DbRows::get(s, *c, ids); });
+}
+
+DbOp<qint64> DbCollectionCore::removes(QList<qint64> ids) const
+{
+    return queue<qint64>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::Removes),
+        [c = &schema(), ids = std::move(ids)](DbSession &s) { return DbRows::remove(s, *c, ids); });
+}
+
+DbOp<bool> DbCollectionCore::clear() const
+{
+    return queue<bool>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::Clear), [c = &schema()](DbSession &s) {
+        DbRows::clear(s, *c);
+        return true;
+    });
+}
+
+DbOp<QList<DbRawRow>> DbCollectionCore::find(DbFilter filter, DbOrder order, int limit) const
+{
+    return queue<QList<DbRawRow>>(DbWorker::Kind::Read, whatOf(m_id, CoreOp::Find),
+        [c = &schema(), filter = std::move(filter), order, limit](
+            DbSession &s) { return DbRows::find(s, *c, filter, order, limit); });
+}
+
+DbOp<QList<DbRawRow>> DbCollectionCore::findMatching(DbFilter filter) const
+{
+    if (filter.conds.isEmpty())
+        return DbOp<QList<DbRawRow>>::ready(QList<DbRawRow> {});
+    return find(std::move(filter));
+}
+
+DbOp<QList<std::optional<DbRawRow>>> DbCollectionCore::findEach(QByteArray column, QList<DbValue> values) const
+{
+    if (values.isEmpty())
+        return DbOp<QList<std::optional<DbRawRow>>>::ready(QList<std::optional<DbRawRow>> {});
+    return queue<QList<std::optional<DbRawRow>>>(DbWorker::Kind::Read, whatOf(m_id, CoreOp::FindEach),
+        [c = &schema(), column = std::move(column), values = std::move(values)](
+            DbSession &s) { return DbRows::findEach(s, *c, column, values); });
+}
+
+DbOp<qint64> DbCollectionCore::removeWhere(DbFilter filter) const
+{
+    return queue<qint64>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::RemoveWhere),
+        [c = &schema(), filter = std::move(filter)](DbSession &s) { return DbRows::removeWhere(s, *c, filter); });
 }

@@ -48,6 +48,8 @@ struct DbCollectionSchema {
     bool engineIds = false; // ids come from the engine and are never reused
     // Rows whose payload holds credentials; it is stored protected for this user.
     bool (*protectsData)(qint64 id) = nullptr;
+    // A member of the payload's JSON object that holds a credential; only its value is protected.
+    const char *protectedMember = nullptr;
 };
 
 const QList<DbCollectionSchema> &dbCollections();
@@ -110,6 +112,46 @@ DbFilter keyOrDigestFilter(const QByteArray &keyColumn, const std::optional<QStr
 struct MyEntityDBBaseQueryFilter {
     // info.useTime strictly below the time; a row never used is selected too.
     static DbCond useTimeLessThan(qint64 time) { return {"info_useTime", DbCond::Op::LessOrNull, time}; }
+};
+
+// The open database's worker; nullptr until WvnDataBase::initDataBase has completed.
+DbWorker *openDbWorker();
+// Logs an operation on a database that is not open (a programming error of the start-up order).
+void logDbNotOpen(const QString &what);
+
+// The operations of one collection on stored rows, queued to the database's
+// worker at once (so they run in the order they were started) and completing
+// on the UI thread; nullopt (false) when the database failed, which is logged
+// at SEVERE whether or not the caller waits. The typed managers are thin
+// adapters over this.
+class DbCollectionCore {
+public:
+    constexpr explicit DbCollectionCore(DbCollectionId id)
+        : m_id(id)
+    {
+    }
+    const DbCollectionSchema &schema() const { return dbCollection(m_id); }
+
+    // One write transaction putting every row; the ids in the order of the rows.
+    DbOp<QList<qint64>> sets(QList<DbRawRow> rows) const;
+    // One write transaction replacing every row of the collection by these.
+    DbOp<QList<qint64>> replaceAll(QList<DbRawRow> rows) const;
+    // One entry per id; empty where no row has that id.
+    DbOp<QList<std::optional<DbRawRow>>> gets(QList<qint64> ids) const;
+    // One write transaction; the number of rows deleted.
+    DbOp<qint64> removes(QList<qint64> ids) const;
+    DbOp<bool> clear() const;
+    // The rows that pass the filter in id order, at most `limit` when it is not negative.
+    DbOp<QList<DbRawRow>> find(DbFilter filter, DbOrder order = DbOrder::IdAscending, int limit = -1) const;
+    // Like find, but a filter without conditions gives no rows and reads nothing.
+    DbOp<QList<DbRawRow>> findMatching(DbFilter filter) const;
+    // For each value, the row of lowest id whose column equals it, or nothing; one read.
+    DbOp<QList<std::optional<DbRawRow>>> findEach(QByteArray column, QList<DbValue> values) const;
+    // Deletes the rows that pass the filter in one write transaction; the number deleted.
+    DbOp<qint64> removeWhere(DbFilter filter) const;
+
+private:
+    DbCollectionId m_id;
 };
 
 // Worker-side operations on one collection; each throws DbError on failure.

@@ -8,6 +8,12 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 const MyLogger &dbLogger()
 {
     static const MyLogger l(QStringLiteral("WvnDataBase"));
@@ -195,6 +201,11 @@ qint64 DbSession::changes() const
     return sqlite3_changes64(m_db);
 }
 
+bool DbSession::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
 QStringList DbSession::takeNotes()
 {
     return std::exchange(m_notes, {});
@@ -202,9 +213,45 @@ QStringList DbSession::takeNotes()
 
 // --- DbWorker
 
+namespace {
+
+QString errorOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// made once: every write runs some of them
+const QByteArray kBegin = QByteArrayLiteral("BEGIN");
+const QByteArray kBeginImmediate = QByteArrayLiteral("BEGIN IMMEDIATE");
+const QByteArray kCommit = QByteArrayLiteral("COMMIT");
+const QByteArray kSavepoint = QByteArrayLiteral("SAVEPOINT job");
+const QByteArray kRelease = QByteArrayLiteral("RELEASE job");
+const QByteArray kRollbackTo = QByteArrayLiteral("ROLLBACK TO job");
+
+} // namespace
+
+namespace {
+
+// The worker builds a large read's rows in its own malloc arena and the UI thread
+// frees them; glibc gives such an arena's top back to the system at once (128 KiB),
+// so every large read faulted its pages in anew (a 10,000-row read took 10× longer).
+// Up to 32 MiB of freed memory stays in the process instead.
+void keepFreedHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024); });
+#endif
+}
+
+} // namespace
+
 DbWorker::DbWorker()
     : m_context(std::make_unique<QObject>())
-    , m_thread([this] { loop(); })
+    , m_thread([this] {
+        keepFreedHeap();
+        loop();
+    })
 {
 }
 
@@ -213,86 +260,151 @@ DbWorker::~DbWorker()
     close(false);
 }
 
-void DbWorker::enqueue(Kind kind, QString what, std::function<void(DbSession &)> work, std::function<void()> complete)
+void DbWorker::enqueue(Kind kind, QString what, std::shared_ptr<DbJob> job)
 {
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping) {
-            m_queue.push_back(Job {kind, std::move(what), std::move(work), std::move(complete)});
-            m_cv.notify_one();
+            const bool idle = m_queue.empty();
+            m_queue.push_back(Queued {kind, std::move(what), std::move(job)});
+            if (idle)
+                m_cv.notify_one();
             return;
         }
     }
     // after close: fails at once, still completing on the owning thread
-    const QString w = what;
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [w, complete] {
-            dbLogger().severe(MyLogItem(QStringLiteral("database closed"), {w}));
-            complete();
-        },
-        Qt::QueuedConnection);
+    std::vector<Outcome> out;
+    out.push_back(Outcome {std::move(what), std::move(job), kind, QStringLiteral("database closed"), {}});
+    deliver(std::move(out));
 }
 
 void DbWorker::loop()
 {
+    std::vector<Queued> group;
     for (;;) {
-        Job job;
+        group.clear();
         {
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty())
                 break;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
+            // the writes queued one after another from here on share one transaction
+            do {
+                group.push_back(std::move(m_queue.front()));
+                m_queue.pop_front();
+            } while (group.front().kind == Kind::Write && !m_queue.empty() && m_queue.front().kind == Kind::Write
+                && int(group.size()) < kMaxGroup);
         }
-        execute(job);
+        std::vector<Outcome> out;
+        out.reserve(group.size());
+        if (group.front().kind == Kind::Write)
+            runWrites(group, out);
+        else
+            runOne(group.front(), out);
+        deliver(std::move(out));
     }
     m_session.close();
 }
 
-void DbWorker::execute(Job &job)
+void DbWorker::runOne(Queued &q, std::vector<Outcome> &out)
 {
     QString error;
     bool inTransaction = false;
     try {
-        if (job.kind == Kind::Write) {
-            m_session.exec("BEGIN IMMEDIATE");
-            inTransaction = true;
-        } else if (job.kind == Kind::Read && m_session.isOpen()) {
-            m_session.exec("BEGIN");
+        if (q.kind == Kind::Read && m_session.isOpen()) {
+            m_session.prepare(kBegin).run();
             inTransaction = true;
         }
-        job.work(m_session);
+        q.job->work(m_session);
         if (inTransaction) {
-            m_session.exec("COMMIT");
+            m_session.prepare(kCommit).run();
             inTransaction = false;
         }
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = QStringLiteral("unknown error");
+        error = errorOf(e);
     }
-    if (inTransaction) {
+    if (inTransaction && m_session.inTransaction()) {
         try {
             m_session.exec("ROLLBACK");
         } catch (...) {
         }
     }
-    const QStringList notes = m_session.takeNotes();
-    const Kind kind = job.kind;
+    out.push_back(Outcome {std::move(q.what), std::move(q.job), q.kind, error, m_session.takeNotes()});
+}
+
+void DbWorker::runWrites(std::vector<Queued> &group, std::vector<Outcome> &out)
+{
+    // one write alone needs no savepoint: its failure rolls the transaction back
+    const bool savepoints = group.size() > 1;
+    QString groupError; // fails every write of the group
+    try {
+        m_session.prepare(kBeginImmediate).run();
+    } catch (const std::exception &e) {
+        groupError = errorOf(e);
+    }
+    for (auto &q : group) {
+        QString error;
+        if (groupError.isEmpty()) {
+            try {
+                if (savepoints)
+                    m_session.prepare(kSavepoint).run();
+                q.job->work(m_session);
+                if (savepoints)
+                    m_session.prepare(kRelease).run();
+            } catch (const std::exception &e) {
+                error = errorOf(e);
+                try {
+                    if (savepoints && m_session.inTransaction()) {
+                        m_session.prepare(kRollbackTo).run();
+                        m_session.prepare(kRelease).run();
+                    }
+                } catch (const std::exception &e2) {
+                    groupError = QStringLiteral("the rollback of a failed write failed: ") + errorOf(e2);
+                }
+                // some failures (a full disk, I/O) end the whole transaction
+                if (!m_session.inTransaction() && groupError.isEmpty())
+                    groupError = QStringLiteral("the transaction was rolled back: ") + error;
+            }
+        }
+        out.push_back(Outcome {std::move(q.what), std::move(q.job), q.kind, error, m_session.takeNotes()});
+    }
+    const bool anyOk = std::any_of(out.begin(), out.end(), [](const Outcome &o) { return o.error.isEmpty(); });
+    if (groupError.isEmpty() && anyOk) {
+        try {
+            m_session.prepare(kCommit).run();
+        } catch (const std::exception &e) {
+            groupError = QStringLiteral("commit failed: ") + errorOf(e);
+        }
+    }
+    if (m_session.inTransaction()) {
+        try {
+            m_session.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+    if (!groupError.isEmpty())
+        for (auto &o : out)
+            if (o.error.isEmpty())
+                o.error = groupError;
+}
+
+void DbWorker::deliver(std::vector<Outcome> out)
+{
+    // one posted call completes the whole group, in order
     QMetaObject::invokeMethod(
         m_context.get(),
-        [what = std::move(job.what), complete = std::move(job.complete), error, notes, kind] {
-            for (const QString &n : notes)
-                dbLogger().warning(MyLogItem(QStringLiteral("database"), {what, n}));
-            if (!error.isEmpty()) {
-                const QString prefix = kind == Kind::Read ? QStringLiteral("database read failed")
-                    : kind == Kind::Write                 ? QStringLiteral("database write failed")
-                                                          : QStringLiteral("database failed");
-                dbLogger().severe(MyLogItem(prefix, {what, error}));
+        [out = std::move(out)] {
+            for (const Outcome &o : out) {
+                for (const QString &n : o.notes)
+                    dbLogger().warning(MyLogItem(QStringLiteral("database"), {o.what, n}));
+                if (!o.error.isEmpty()) {
+                    const QString prefix = o.kind == Kind::Read ? QStringLiteral("database read failed")
+                        : o.kind == Kind::Write                 ? QStringLiteral("database write failed")
+                                                                : QStringLiteral("database failed");
+                    dbLogger().severe(MyLogItem(prefix, {o.what, o.error}));
+                }
+                o.job->complete(o.error.isEmpty());
             }
-            complete();
         },
         Qt::QueuedConnection);
 }

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 class MyLogger;
 
@@ -76,6 +76,8 @@ public:
     void exec(const QByteArray &sql);
     qint64 lastInsertId() const;
     qint64 changes() const;
+    // Whether a transaction is open (SQLite ends one by itself after some failures).
+    bool inTransaction() const;
 
     // A note for the log, written on the UI thread when the job completes.
     void note(const QString &text) { m_notes << text; }
@@ -87,17 +89,44 @@ private:
     QStringList m_notes;
 };
 
+// A job of the worker: work runs on the worker thread, inside the job's
+// transaction; complete runs on the worker's owning thread once the outcome is
+// known, with ok false when the work failed or its transaction did not commit.
+class DbJob {
+public:
+    virtual ~DbJob() = default;
+    virtual void work(DbSession &s) = 0;
+    virtual void complete(bool ok) = 0;
+};
+
 // What a database operation completes with, on the UI thread; nullopt when it failed.
 template<class T> class DbOp {
 public:
     struct State {
-        std::optional<T> value; // set on the worker before completion is posted
+        std::optional<T> value; // set on the worker; dropped when the transaction does not commit
         bool done = false; // UI thread only
         std::coroutine_handle<> waiter;
+
+        void finish(bool ok)
+        {
+            if (!ok)
+                value.reset();
+            done = true;
+            if (auto h = std::exchange(waiter, {}))
+                h.resume();
+        }
     };
     explicit DbOp(std::shared_ptr<State> s)
         : m_s(std::move(s))
     {
+    }
+    // An operation that has completed already: with a value, or failed.
+    static DbOp ready(std::optional<T> value)
+    {
+        auto s = std::make_shared<State>();
+        s->value = std::move(value);
+        s->done = true;
+        return DbOp(std::move(s));
     }
     bool await_ready() const noexcept { return m_s->done; }
     void await_suspend(std::coroutine_handle<> h) { m_s->waiter = h; }
@@ -107,10 +136,13 @@ private:
     std::shared_ptr<State> m_s;
 };
 
-// One SQLite connection owned by one worker thread. Jobs run one at a time in
-// the order they were queued, each in its own transaction; each completes on
-// the thread that made the worker, so writes started without waiting still
-// land in the order they were started. Failures are logged at SEVERE there.
+// One SQLite connection owned by one worker thread. Jobs run in the order they
+// were queued; each completes on the thread that made the worker, so writes
+// started without waiting still land in the order they were started. Writes
+// already queued together share one transaction (group commit), each inside a
+// savepoint of its own so that a failing write rolls back alone; every write
+// completes only after the commit that holds it, and a commit that fails fails
+// all of them. Failures are logged at SEVERE on the owning thread.
 class DbWorker {
 public:
     enum class Kind { Read, Write, Plain };
@@ -120,39 +152,59 @@ public:
     DbWorker(const DbWorker &) = delete;
     DbWorker &operator=(const DbWorker &) = delete;
 
-    // Queues a job; `what` names it in the log.
-    template<class T> DbOp<T> run(Kind kind, QString what, std::function<T(DbSession &)> job)
+    // Queues job (DbSession & -> T); `what` names it in the log.
+    template<class T, class F> DbOp<T> run(Kind kind, QString what, F &&job)
     {
-        auto state = std::make_shared<typename DbOp<T>::State>();
-        enqueue(
-            kind, std::move(what), [state, job = std::move(job)](DbSession &s) { state->value = job(s); },
-            [state] {
-                state->done = true;
-                if (auto h = std::exchange(state->waiter, {}))
-                    h.resume();
-            });
-        return DbOp<T>(state);
+        auto j = std::make_shared<Job<T, std::decay_t<F>>>(std::forward<F>(job));
+        std::shared_ptr<typename DbOp<T>::State> state(j, &j->state);
+        enqueue(kind, std::move(what), std::move(j));
+        return DbOp<T>(std::move(state));
     }
 
     // Finishes every queued job and closes the connection; with `deliver`, also runs
     // the completions still due (on the worker's owning thread). Later jobs fail.
     void close(bool deliver = true);
 
+    // The most writes that share one transaction.
+    static constexpr int kMaxGroup = 512;
+
 private:
-    struct Job {
+    template<class T, class F> struct Job final : DbJob {
+        explicit Job(F f_)
+            : f(std::move(f_))
+        {
+        }
+        void work(DbSession &s) override
+        {
+            F run = std::move(f); // what the job holds is freed on the worker
+            state.value = run(s);
+        }
+        void complete(bool ok) override { state.finish(ok); }
+        F f;
+        typename DbOp<T>::State state;
+    };
+    struct Queued {
         Kind kind;
         QString what;
-        std::function<void(DbSession &)> work;
-        std::function<void()> complete;
+        std::shared_ptr<DbJob> job;
     };
-    void enqueue(Kind kind, QString what, std::function<void(DbSession &)> work, std::function<void()> complete);
+    struct Outcome {
+        QString what;
+        std::shared_ptr<DbJob> job;
+        Kind kind;
+        QString error; // empty when it succeeded and was committed
+        QStringList notes;
+    };
+    void enqueue(Kind kind, QString what, std::shared_ptr<DbJob> job);
     void loop();
-    void execute(Job &job);
+    void runOne(Queued &q, std::vector<Outcome> &out);
+    void runWrites(std::vector<Queued> &group, std::vector<Outcome> &out);
+    void deliver(std::vector<Outcome> out);
 
     std::unique_ptr<QObject> m_context; // lives on the owning thread; completions are posted to it
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::deque<Job> m_queue;
+    std::deque<Queued> m_queue;
     bool m_stopping = false;
     bool m_closed = false;
     DbSession m_session; // worker thread only

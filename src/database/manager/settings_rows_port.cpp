@@ -1,6 +1,7 @@
 #include "database/manager/settings_rows_port.h"
 
 #include "database/manager/database.h"
+#include "database/sql/singletion.h"
 
 QCoro::Task<std::optional<QString>> DbSettingsRowsPort::getRow(qint64 id)
 {

@@ -1,5 +1,9 @@
 #include "database/sql/audio_wave.h"
 
+#include "quillon/util/json.h"
+
+WVN_DB_ROW_INSTANTIATE(AudioWaveDBEntityDB)
+
 AudioWaveDBEntityDB AudioWaveDBEntityDB::fromCreate(const QString &audioSrc, std::optional<QString> audioSrcKey,
     const QString &waveJson, std::optional<qint64> duration, std::optional<QString> hash1, std::optional<QString> hash2,
     std::optional<qint64> size)
@@ -28,13 +32,11 @@ void AudioWaveDBEntityDB::updateData(const QString &audioSrc_, std::optional<QSt
     analyseInfo = QString();
 }
 
-QCoro::Task<std::optional<QList<AudioWaveDBEntityDB>>> AudioWaveDBEntityDB::findByAudioSrcKeyOrHash(
+DbRowsOp<AudioWaveDBEntityDB> AudioWaveDBEntityDB::findByAudioSrcKeyOrHash(
     QString audioSrcKey, std::optional<QString> md5, std::optional<QString> sha1)
 {
-    DbFilter filter = keyOrDigestFilter("audioSrcKey", audioSrcKey, md5, sha1);
-    MyCollectionManager<AudioWaveDBEntityDB> manager;
-    auto op = manager.findMatching(std::move(filter));
-    co_return co_await op;
+    return MyCollectionManager<AudioWaveDBEntityDB>().findMatching(
+        keyOrDigestFilter("audioSrcKey", audioSrcKey, md5, sha1));
 }
 
 Json AudioWaveDBEntityDB::toJson() const
@@ -59,7 +61,8 @@ DbRawRow AudioWaveDBEntityDB::toRaw() const
 
 AudioWaveDBEntityDB AudioWaveDBEntityDB::fromRaw(const DbRawRow &r)
 {
-    AudioWaveDBEntityDB row = DbPlainRow::fromRaw(r);
+    AudioWaveDBEntityDB row;
+    row.readRaw(r);
     row.analyseInfo = dbText(r.cols[0]);
     row.audioSrc = dbText(r.cols[1]);
     row.audioSrcKey = dbText(r.cols[2]);

@@ -6,8 +6,10 @@
 
 // A computed waveform of an audio source, by the source's key (one row per key)
 // and findable by the file's digests. info.data is the waveform's JSON text.
-class AudioWaveDBEntityDB : public DbPlainRow<AudioWaveDBEntityDB, DbCollectionId::AudioWave> {
+class AudioWaveDBEntityDB : public DbRowBase {
 public:
+    static constexpr DbCollectionId collectionId = DbCollectionId::AudioWave;
+
     QString analyseInfo;
     QString audioSrc;
     QString audioSrcKey;
@@ -28,7 +30,7 @@ public:
         std::optional<qint64> size);
 
     // Rows of the key, or of the lower-cased digests, in id order.
-    static QCoro::Task<std::optional<QList<AudioWaveDBEntityDB>>> findByAudioSrcKeyOrHash(
+    static DbRowsOp<AudioWaveDBEntityDB> findByAudioSrcKeyOrHash(
         QString audioSrcKey, std::optional<QString> md5, std::optional<QString> sha1);
 
     // {"id", "size", "duration", "hash1", "hash2", "analyseInfo", "audioSrc", "audioSrcKey", "info"}
@@ -36,3 +38,5 @@ public:
     DbRawRow toRaw() const;
     static AudioWaveDBEntityDB fromRaw(const DbRawRow &r);
 };
+
+WVN_DB_ROW_EXTERN(AudioWaveDBEntityDB)

@@ -1,6 +1,7 @@
 #include "database/sql/entity_db_base.h"
 
 #include "quillon/util/clock.h"
+#include "quillon/util/json.h"
 
 MyEntityDBBase::MyEntityDBBase(std::optional<qint64> changeTime_, std::optional<qint64> createdTime_,
     std::optional<QString> data_, std::optional<qint64> syncTime_, qint64 useNum_, std::optional<qint64> useTime_)

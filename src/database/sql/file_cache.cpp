@@ -1,16 +1,23 @@
 #include "database/sql/file_cache.h"
 
+#include "quillon/util/json.h"
+
+WVN_DB_ROW_INSTANTIATE(FileCacheEntityDB)
+
 void FileCacheEntityDB::updateData(const QString &data, qint64 flag_)
 {
     flag = flag_;
     info.updateData(data, true, true);
 }
 
-QCoro::Task<FileCacheEntityDB> FileCacheEntityDB::syncGetDB(QString data, qint64 flag, qint64 id)
+QCoro::Task<std::optional<FileCacheEntityDB>> FileCacheEntityDB::syncGetDB(QString data, qint64 flag, qint64 id)
 {
-    FileCacheEntityDB row = co_await dbRowOrNew<FileCacheEntityDB>(id);
-    row.id = id;
-    row.updateData(data, flag);
+    auto read = MyDBManager<FileCacheEntityDB>::rowOrNew(id);
+    auto row = co_await read;
+    if (!row)
+        co_return std::nullopt;
+    row->id = id;
+    row->updateData(data, flag);
     co_return row;
 }
 
@@ -30,7 +37,8 @@ DbRawRow FileCacheEntityDB::toRaw() const
 
 FileCacheEntityDB FileCacheEntityDB::fromRaw(const DbRawRow &r)
 {
-    FileCacheEntityDB row = DbPlainRow::fromRaw(r);
+    FileCacheEntityDB row;
+    row.readRaw(r);
     row.flag = std::get_if<qint64>(&r.cols[0]) ? std::get<qint64>(r.cols[0]) : 0;
     return row;
 }

@@ -2,140 +2,128 @@
 
 // Rows whose payload is a record's JSON text: playlists, the songs of a playlist,
 // the history, WebDAV connections, cloud-lyric records and cloud-lyric texts.
-// Each is generic over a codec (see DbRecordRow) so the row logic does not depend
-// on the records; the concrete rows bind the records' own text readers and writers.
+// The decoded record stays with the row object, so a payload is decoded at most
+// once per row object.
 
 #include "database/sql/entity_db_row.h"
-#include "database/sql/record_codecs.h"
 
-// A playlist without its songs, by pid.
-template<class Codec>
-class PlaylistEntityDBT : public DbRecordRow<PlaylistEntityDBT<Codec>, DbCollectionId::Playlist, Codec> {
+#include <QList>
+
+struct PlaylistEntity_c;
+struct SongEntity_c;
+struct WebdavEntity_c;
+struct LyricEntity_c;
+struct LyricSrcEntity_c;
+
+// A playlist without its songs, by pid; the access password is stored protected.
+class PlaylistEntityDB : public DbRowBase {
 public:
-    using Record = typename Codec::Record;
+    static constexpr DbCollectionId collectionId = DbCollectionId::Playlist;
 
-    static PlaylistEntityDBT fromCreate(const Record &record, qint64 pid)
-    {
-        PlaylistEntityDBT row;
-        row.id = pid;
-        row.updateData(record);
-        return row;
-    }
+    static PlaylistEntityDB fromCreate(const PlaylistEntity_c &record, qint64 pid);
     // Change time always; sync time (the given one, else now) with `sync`.
-    void updateData(const Record &record, bool sync = false, std::optional<qint64> syncTime = std::nullopt)
-    {
-        this->keep(record, sync, true, syncTime);
-    }
-    void syncData(const Record &record, std::optional<qint64> syncTime = std::nullopt)
-    {
-        updateData(record, true, syncTime);
-    }
-    // The stored row of the pid (or a new one) with syncData; not written.
-    static QCoro::Task<PlaylistEntityDBT> syncGetDB(
-        Record record, qint64 pid, std::optional<qint64> syncTime = std::nullopt)
-    {
-        PlaylistEntityDBT row = co_await dbRowOrNew<PlaylistEntityDBT>(pid);
-        row.id = pid;
-        row.syncData(record, syncTime);
-        co_return row;
-    }
+    void updateData(const PlaylistEntity_c &record, bool sync = false, std::optional<qint64> syncTime = std::nullopt);
+    void syncData(const PlaylistEntity_c &record, std::optional<qint64> syncTime = std::nullopt);
+    // The stored row of the pid (or a new one) with syncData; not written. Nothing when the read failed.
+    static QCoro::Task<std::optional<PlaylistEntityDB>> syncGetDB(
+        PlaylistEntity_c record, qint64 pid, std::optional<qint64> syncTime = std::nullopt);
+
+    std::shared_ptr<const PlaylistEntity_c> data() const;
+    static PlaylistEntityDB fromRaw(const DbRawRow &r);
+
+private:
+    DbDecoded<PlaylistEntity_c> m_data;
 };
 
-// The songs of a playlist, by its pid; Record is the list of songs.
-template<class Codec> class SongEntityDBT : public DbRecordRow<SongEntityDBT<Codec>, DbCollectionId::Song, Codec> {
+// The songs of a playlist, by its pid.
+class SongEntityDB : public DbRowBase {
 public:
-    using Record = typename Codec::Record;
+    static constexpr DbCollectionId collectionId = DbCollectionId::Song;
 
-    static SongEntityDBT fromCreate(
-        const Record &songs, qint64 pid, bool flushChangeTime = false, std::optional<qint64> syncTime = std::nullopt)
-    {
-        SongEntityDBT row;
-        row.id = pid;
-        row.updateData(songs, flushChangeTime, syncTime);
-        return row;
-    }
+    static SongEntityDB fromCreate(const QList<SongEntity_c> &songs, qint64 pid, bool flushChangeTime = false,
+        std::optional<qint64> syncTime = std::nullopt);
     // Change time when flushChangeTime; sync time when one is given.
-    void updateData(const Record &songs, bool flushChangeTime = false, std::optional<qint64> syncTime = std::nullopt)
-    {
-        this->keep(songs, syncTime.has_value(), flushChangeTime, syncTime);
-    }
+    void updateData(const QList<SongEntity_c> &songs, bool flushChangeTime = false,
+        std::optional<qint64> syncTime = std::nullopt);
+
+    // Null when the payload is not a list of songs ("json 解析错误" logged).
+    std::shared_ptr<const QList<SongEntity_c>> data() const;
+    static SongEntityDB fromRaw(const DbRawRow &r);
+
+private:
+    DbDecoded<QList<SongEntity_c>> m_data;
 };
 
 // One played song; ids come from the engine and grow in the order of insertion.
-template<class Codec>
-class HistorySongEntityDBT : public DbRecordRow<HistorySongEntityDBT<Codec>, DbCollectionId::HistorySong, Codec> {
+class HistorySongEntityDB : public DbRowBase {
 public:
-    using Record = typename Codec::Record;
+    static constexpr DbCollectionId collectionId = DbCollectionId::HistorySong;
 
-    void updateData(const Record &song) { this->keep(song, false, true); }
-
+    void updateData(const SongEntity_c &song);
     // Rows newest first, at most `limit` when it is not negative.
-    static QCoro::Task<std::optional<QList<HistorySongEntityDBT>>> findNewestFirst(int limit = -1)
-    {
-        MyCollectionManager<HistorySongEntityDBT> manager;
-        auto op = manager.find(DbFilter {}, DbOrder::IdDescending, limit);
-        co_return co_await op;
-    }
+    static DbRowsOp<HistorySongEntityDB> findNewestFirst(int limit = -1);
+
+    // A payload that does not decode gives a song with every default.
+    std::shared_ptr<const SongEntity_c> data() const;
+    static HistorySongEntityDB fromRaw(const DbRawRow &r);
+
+private:
+    DbDecoded<SongEntity_c> m_data;
 };
 
 // A WebDAV connection, by its id on the service; the payload is stored protected.
-template<class Codec>
-class WebdavEntityDBT : public DbRecordRow<WebdavEntityDBT<Codec>, DbCollectionId::Webdav, Codec> {
+class WebdavEntityDB : public DbRowBase {
 public:
-    using Record = typename Codec::Record;
+    static constexpr DbCollectionId collectionId = DbCollectionId::Webdav;
 
     // Change and sync time (the given one, else now).
-    void updateData(const Record &record, std::optional<qint64> syncTime = std::nullopt)
-    {
-        this->keep(record, true, true, syncTime);
-    }
-    static QCoro::Task<WebdavEntityDBT> syncGetDB(
-        Record record, qint64 id, std::optional<qint64> syncTime = std::nullopt)
-    {
-        WebdavEntityDBT row = co_await dbRowOrNew<WebdavEntityDBT>(id);
-        row.id = id;
-        row.updateData(record, syncTime);
-        co_return row;
-    }
+    void updateData(const WebdavEntity_c &record, std::optional<qint64> syncTime = std::nullopt);
+    static QCoro::Task<std::optional<WebdavEntityDB>> syncGetDB(
+        WebdavEntity_c record, qint64 id, std::optional<qint64> syncTime = std::nullopt);
+
+    std::shared_ptr<const WebdavEntity_c> data() const;
+    static WebdavEntityDB fromRaw(const DbRawRow &r);
+
+private:
+    DbDecoded<WebdavEntity_c> m_data;
 };
 
 // A cloud-lyric record without its text, by lrcid.
-template<class Codec> class LyricEntityDBT : public DbRecordRow<LyricEntityDBT<Codec>, DbCollectionId::Lyric, Codec> {
+class LyricEntityDB : public DbRowBase {
 public:
-    using Record = typename Codec::Record;
+    static constexpr DbCollectionId collectionId = DbCollectionId::Lyric;
 
     // No stamp: the last-modified time is the record's own.
-    void updateData(const Record &record, std::optional<qint64> lastedTime = std::nullopt)
-    {
-        Q_UNUSED(lastedTime)
-        this->keep(record, false, false);
-    }
+    void updateData(const LyricEntity_c &record, std::optional<qint64> lastedTime = std::nullopt);
+
+    std::shared_ptr<const LyricEntity_c> data() const;
+    static LyricEntityDB fromRaw(const DbRawRow &r);
+
+private:
+    DbDecoded<LyricEntity_c> m_data;
 };
 
 // The parsed text of a cloud lyric, by lrcid.
-template<class Codec>
-class LyricSrcEntityDBT : public DbRecordRow<LyricSrcEntityDBT<Codec>, DbCollectionId::LyricSrc, Codec> {
+class LyricSrcEntityDB : public DbRowBase {
 public:
-    using Record = typename Codec::Record;
+    static constexpr DbCollectionId collectionId = DbCollectionId::LyricSrc;
 
     // Change and sync time (the given one, else now).
-    void updateData(const Record &lyric, std::optional<qint64> time = std::nullopt)
-    {
-        this->keep(lyric, true, true, time);
-    }
-    static QCoro::Task<LyricSrcEntityDBT> syncGetDB(
-        Record lyric, qint64 lrcid, std::optional<qint64> time = std::nullopt)
-    {
-        LyricSrcEntityDBT row = co_await dbRowOrNew<LyricSrcEntityDBT>(lrcid);
-        row.id = lrcid;
-        row.updateData(lyric, time);
-        co_return row;
-    }
+    void updateData(const LyricSrcEntity_c &lyric, std::optional<qint64> time = std::nullopt);
+    static QCoro::Task<std::optional<LyricSrcEntityDB>> syncGetDB(
+        LyricSrcEntity_c lyric, qint64 lrcid, std::optional<qint64> time = std::nullopt);
+
+    // A payload that does not decode gives an empty lyric.
+    std::shared_ptr<const LyricSrcEntity_c> data() const;
+    static LyricSrcEntityDB fromRaw(const DbRawRow &r);
+
+private:
+    DbDecoded<LyricSrcEntity_c> m_data;
 };
 
-using PlaylistEntityDB = PlaylistEntityDBT<PlaylistJsonCodec>;
-using SongEntityDB = SongEntityDBT<SongListJsonCodec>;
-using HistorySongEntityDB = HistorySongEntityDBT<SongJsonCodec>;
-using WebdavEntityDB = WebdavEntityDBT<WebdavJsonCodec>;
-using LyricEntityDB = LyricEntityDBT<LyricJsonCodec>;
-using LyricSrcEntityDB = LyricSrcEntityDBT<LyricSrcJsonCodec>;
+WVN_DB_ROW_EXTERN(PlaylistEntityDB)
+WVN_DB_ROW_EXTERN(SongEntityDB)
+WVN_DB_ROW_EXTERN(HistorySongEntityDB)
+WVN_DB_ROW_EXTERN(WebdavEntityDB)
+WVN_DB_ROW_EXTERN(LyricEntityDB)
+WVN_DB_ROW_EXTERN(LyricSrcEntityDB)

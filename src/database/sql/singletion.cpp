@@ -1,5 +1,7 @@
 #include "database/sql/singletion.h"
 
+WVN_DB_ROW_INSTANTIATE(SingletionEntityDB)
+
 SingletionEntityDB SingletionEntityDB::fromCreate(const QString &value, qint64 key)
 {
     SingletionEntityDB row;
@@ -13,10 +15,20 @@ void SingletionEntityDB::updateData(std::optional<QString> value, bool flushChan
     info.updateData(std::move(value), flushSyncTime, flushChangeTime);
 }
 
-QCoro::Task<SingletionEntityDB> SingletionEntityDB::syncGetDB(QString value, qint64 key)
+QCoro::Task<std::optional<SingletionEntityDB>> SingletionEntityDB::syncGetDB(QString value, qint64 key)
 {
-    SingletionEntityDB row = co_await dbRowOrNew<SingletionEntityDB>(key);
-    row.id = key;
-    row.syncData(value);
+    auto read = MyDBManager<SingletionEntityDB>::rowOrNew(key);
+    auto row = co_await read;
+    if (!row)
+        co_return std::nullopt;
+    row->id = key;
+    row->syncData(value);
     co_return row;
+}
+
+SingletionEntityDB SingletionEntityDB::fromRaw(const DbRawRow &r)
+{
+    SingletionEntityDB row;
+    row.readRaw(r);
+    return row;
 }

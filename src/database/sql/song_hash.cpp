@@ -1,6 +1,9 @@
 #include "database/sql/song_hash.h"
 
 #include "quillon/util/global_util.h"
+#include "quillon/util/json.h"
+
+WVN_DB_ROW_INSTANTIATE(SongHashEntityDB)
 
 SongHashEntityDB SongHashEntityDB::fromCreate(qint64 duration, std::optional<QString> hash1,
     std::optional<QString> hash2, const QString &icon, const QString &path, qint64 size)
@@ -24,29 +27,22 @@ void SongHashEntityDB::updateData(qint64 duration_, std::optional<QString> hash1
     info.data = QString();
 }
 
-QCoro::Task<std::optional<QList<std::optional<SongHashEntityDB>>>> SongHashEntityDB::findByPath(QStringList &paths)
+DbRowEachOp<SongHashEntityDB> SongHashEntityDB::findByPath(QStringList &paths)
 {
     // the caller goes on with the normalised paths
-    for (QString &p : paths)
-        p = MyGlobalUtil_c::toUnixStandardPath(p);
-    if (paths.isEmpty())
-        co_return QList<std::optional<SongHashEntityDB>> {};
     QList<DbValue> keys;
     keys.reserve(paths.size());
-    for (const QString &p : paths)
+    for (QString &p : paths) {
+        p = MyGlobalUtil_c::toUnixStandardPath(p);
         keys.push_back(p);
-    MyCollectionManager<SongHashEntityDB> manager;
-    auto op = manager.findEach("path", std::move(keys));
-    co_return co_await op;
+    }
+    // an empty list reads nothing
+    return MyCollectionManager<SongHashEntityDB>().findEach("path", std::move(keys));
 }
 
-QCoro::Task<std::optional<QList<SongHashEntityDB>>> SongHashEntityDB::findByHash(
-    std::optional<QString> md5, std::optional<QString> sha1)
+DbRowsOp<SongHashEntityDB> SongHashEntityDB::findByHash(std::optional<QString> md5, std::optional<QString> sha1)
 {
-    DbFilter filter = keyOrDigestFilter({}, std::nullopt, md5, sha1);
-    MyCollectionManager<SongHashEntityDB> manager;
-    auto op = manager.findMatching(std::move(filter));
-    co_return co_await op;
+    return MyCollectionManager<SongHashEntityDB>().findMatching(keyOrDigestFilter({}, std::nullopt, md5, sha1));
 }
 
 Json SongHashEntityDB::toJson() const
@@ -67,7 +63,8 @@ DbRawRow SongHashEntityDB::toRaw() const
 
 SongHashEntityDB SongHashEntityDB::fromRaw(const DbRawRow &r)
 {
-    SongHashEntityDB row = DbPlainRow::fromRaw(r);
+    SongHashEntityDB row;
+    row.readRaw(r);
     row.duration = dbInt(r.cols[0], -1);
     row.hash1 = dbText(r.cols[1]);
     row.hash2 = dbText(r.cols[2]);

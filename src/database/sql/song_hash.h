@@ -6,8 +6,10 @@
 
 // The MD5 (hash1) and SHA-1 (hash2) of a local file's whole content, by its
 // normalised path (one row per path).
-class SongHashEntityDB : public DbPlainRow<SongHashEntityDB, DbCollectionId::SongHash> {
+class SongHashEntityDB : public DbRowBase {
 public:
+    static constexpr DbCollectionId collectionId = DbCollectionId::SongHash;
+
     qint64 duration = -1;
     QString hash1;
     QString hash2;
@@ -22,14 +24,15 @@ public:
         const QString &path, qint64 size);
 
     // Normalises the caller's paths in place, then gives the row of each (or nothing), in one read.
-    static QCoro::Task<std::optional<QList<std::optional<SongHashEntityDB>>>> findByPath(QStringList &paths);
+    static DbRowEachOp<SongHashEntityDB> findByPath(QStringList &paths);
     // Rows whose hash1 equals the lower-cased MD5 or whose hash2 the lower-cased SHA-1,
     // in id order; none without a digest.
-    static QCoro::Task<std::optional<QList<SongHashEntityDB>>> findByHash(
-        std::optional<QString> md5, std::optional<QString> sha1);
+    static DbRowsOp<SongHashEntityDB> findByHash(std::optional<QString> md5, std::optional<QString> sha1);
 
     // {"id", "hash1", "hash2", "path", "info"}
     Json toJson() const;
     DbRawRow toRaw() const;
     static SongHashEntityDB fromRaw(const DbRawRow &r);
 };
+
+WVN_DB_ROW_EXTERN(SongHashEntityDB)

@@ -12,3 +12,8 @@ void MyPopup::showSWinToast(const QString &text)
         return;
     emit get().toastShown(text);
 }
+
+void MyPopup::setStyle()
+{
+    emit get().styleChanged();
+}

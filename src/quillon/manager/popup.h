@@ -12,9 +12,12 @@ public:
 
     // A short toast at the top; an empty text shows nothing.
     static void showSWinToast(const QString &text);
+    // Restyles the toast and loading overlay from the current theme (after every theme change).
+    static void setStyle();
 
 signals:
     void toastShown(const QString &text);
+    void styleChanged();
 
 private:
     MyPopup() = default;

@@ -1,0 +1,313 @@
+#include "quillon/componets/global/decoration_painter.h"
+
+#include <QCache>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+double sigmaOf(double blur)
+{
+    return blur > 0 ? blur * 0.57735 + 0.5 : 0;
+}
+
+struct Radii {
+    double tl = 0, tr = 0, bl = 0, br = 0;
+};
+
+Radii radiiOf(const MyDecoration_c &d, double factor, QSizeF size)
+{
+    const QList<double> r = d.radiiAt(factor, size.width(), size.height());
+    return {r[0], r[1], r[2], r[3]};
+}
+
+// The outline of the box: a circle in the middle of it, or a rectangle with its corners.
+QPainterPath shapePath(const QRectF &box, bool circle, const Radii &r)
+{
+    QPainterPath path;
+    if (circle) {
+        const double side = std::min(box.width(), box.height());
+        path.addEllipse(QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side));
+        return path;
+    }
+    const double limit = std::max(0.0, std::min(box.width(), box.height()) / 2);
+    const double tl = std::clamp(r.tl, 0.0, limit), tr = std::clamp(r.tr, 0.0, limit);
+    const double bl = std::clamp(r.bl, 0.0, limit), br = std::clamp(r.br, 0.0, limit);
+    path.moveTo(box.left() + tl, box.top());
+    path.lineTo(box.right() - tr, box.top());
+    if (tr > 0)
+        path.arcTo(QRectF(box.right() - 2 * tr, box.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(box.right(), box.bottom() - br);
+    if (br > 0)
+        path.arcTo(QRectF(box.right() - 2 * br, box.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(box.left() + bl, box.bottom());
+    if (bl > 0)
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(box.left(), box.top() + tl);
+    if (tl > 0)
+        path.arcTo(QRectF(box.left(), box.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+// One pass of a box blur of radius r along rows (or columns), zeros beyond the edges.
+void boxBlur(const std::vector<float> &src, std::vector<float> &dst, int w, int h, int r, bool horizontal)
+{
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    const int step = horizontal ? 1 : w;
+    const float scale = 1.0f / float(2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        const int base = horizontal ? line * w : line;
+        float acc = 0;
+        for (int i = 0; i <= std::min(r, len - 1); ++i)
+            acc += src[base + i * step];
+        for (int i = 0; i < len; ++i) {
+            dst[base + i * step] = acc * scale;
+            const int add = i + r + 1;
+            const int drop = i - r;
+            if (add < len)
+                acc += src[base + add * step];
+            if (drop >= 0)
+                acc -= src[base + drop * step];
+        }
+    }
+}
+
+// Three box blurs in each direction come within a few percent of a Gaussian.
+void gaussianBlur(std::vector<float> &a, int w, int h, double sigma)
+{
+    const int n = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
+    int wl = int(std::floor(ideal));
+    if (wl % 2 == 0)
+        --wl;
+    const int wu = wl + 2;
+    const int m = int(std::round((12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.0 * wl - 4)));
+    std::vector<float> tmp(a.size());
+    for (int i = 0; i < n; ++i) {
+        const int r = ((i < m ? wl : wu) - 1) / 2;
+        if (r <= 0)
+            continue;
+        boxBlur(a, tmp, w, h, r, true);
+        boxBlur(tmp, a, w, h, r, false);
+    }
+}
+
+// A blurred shadow of a path, coloured, as an image placed at `origin` (device pixels).
+QImage blurredShadow(const QPainterPath &path, const QColor &color, double sigma, QPoint *origin)
+{
+    const int margin = int(std::ceil(3 * sigma)) + 1;
+    const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    const int w = bounds.width(), h = bounds.height();
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-bounds.topLeft());
+        p.fillPath(path, Qt::black);
+    }
+    std::vector<float> a(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = mask.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = line[x] / 255.0f;
+    }
+    gaussianBlur(a, w, h, sigma);
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const float ca = color.alphaF(), cr = color.redF(), cg = color.greenF(), cb = color.blueF();
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float alpha = std::clamp(a[size_t(y) * w + x], 0.0f, 1.0f) * ca;
+            line[x] = qRgba(int(cr * alpha * 255 + 0.5f), int(cg * alpha * 255 + 0.5f), int(cb * alpha * 255 + 0.5f),
+                int(alpha * 255 + 0.5f));
+        }
+    }
+    *origin = bounds.topLeft();
+    return out;
+}
+
+QString layerKey(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr)
+{
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(outset)
+                      .arg(dpr)
+                      .arg(factor)
+                      .arg(int(d.shape));
+    const Radii r = radiiOf(d, factor, size);
+    key += QStringLiteral("|%1,%2,%3,%4").arg(r.tl).arg(r.tr).arg(r.bl).arg(r.br);
+    for (const MyShadow_c &s : d.shadows)
+        key += QStringLiteral("|%1:%2,%3,%4,%5")
+                   .arg(s.color.rgba())
+                   .arg(s.dx.at(factor))
+                   .arg(s.dy.at(factor))
+                   .arg(s.blur.at(factor))
+                   .arg(s.spread.at(factor));
+    return key;
+}
+
+QCache<QString, QImage> &layerCache()
+{
+    // cost in kilobytes: about 48 MB of shadow layers
+    static QCache<QString, QImage> cache(48 * 1024);
+    return cache;
+}
+
+} // namespace
+
+double MyDecorationPainter::outsetOf(const MyDecoration_c &d, double factor)
+{
+    double reach = 0;
+    for (const MyShadow_c &s : d.shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const double r = std::max(std::abs(s.dx.at(factor)), std::abs(s.dy.at(factor)))
+            + std::max(0.0, s.spread.at(factor)) + 3 * sigmaOf(s.blur.at(factor));
+        reach = std::max(reach, r);
+    }
+    return reach > 0 ? std::ceil(reach) + 1 : 0;
+}
+
+QImage MyDecorationPainter::shadowLayer(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr)
+{
+    const QString key = layerKey(d, factor, size, outset, dpr);
+    if (const QImage *hit = layerCache().object(key))
+        return *hit;
+
+    const QSize pixels((QSizeF(size.width() + 2 * outset, size.height() + 2 * outset) * dpr).toSize());
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Radii radii = radiiOf(d, factor, size);
+    for (const MyShadow_c &s : d.shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const double spread = s.spread.at(factor);
+        // the shadow keeps the box's corners; a circle grows with its box
+        const QRectF box = QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
+                               .adjusted(-spread, -spread, spread, spread);
+        if (box.width() <= 0 || box.height() <= 0)
+            continue;
+        QTransform toDevice = QTransform::fromScale(dpr, dpr);
+        const QPainterPath path = toDevice.map(shapePath(box, d.isCircle(), radii));
+        const double sigma = sigmaOf(s.blur.at(factor)) * dpr;
+        if (sigma <= 0) {
+            p.fillPath(path, s.color);
+            continue;
+        }
+        QPoint origin;
+        const QImage shadow = blurredShadow(path, s.color, sigma, &origin);
+        p.drawImage(origin, shadow);
+    }
+    p.end();
+    layer.setDevicePixelRatio(dpr);
+    layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+    return layer;
+}
+
+MyDecorationPainter::MyDecorationPainter(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void MyDecorationPainter::setDecoration(const QVariant &value)
+{
+    m_value = value;
+    if (value.metaType() == QMetaType::fromType<MyDecoration_c>())
+        m_decoration = value.value<MyDecoration_c>();
+    else
+        m_decoration.reset(); // null or undefined: nothing to draw
+    emit decorationChanged();
+    refresh();
+}
+
+void MyDecorationPainter::setFactor(double factor)
+{
+    if (factor == m_factor || !std::isfinite(factor) || factor <= 0)
+        return;
+    m_factor = factor;
+    emit factorChanged();
+    refresh();
+}
+
+double MyDecorationPainter::radius() const
+{
+    if (!m_decoration)
+        return 0;
+    const QSizeF box(width() - 2 * m_outset, height() - 2 * m_outset);
+    return radiiOf(*m_decoration, m_factor, box).tl;
+}
+
+void MyDecorationPainter::refresh()
+{
+    const double outset = m_decoration ? outsetOf(*m_decoration, m_factor) : 0;
+    if (outset != m_outset) {
+        m_outset = outset;
+        emit outsetChanged();
+    }
+    emit radiusChanged();
+    update();
+}
+
+void MyDecorationPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        emit radiusChanged();
+        update();
+    }
+}
+
+void MyDecorationPainter::paint(QPainter *painter)
+{
+    if (!m_decoration)
+        return;
+    const MyDecoration_c &d = *m_decoration;
+    const QRectF box(m_outset, m_outset, width() - 2 * m_outset, height() - 2 * m_outset);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (outsetOf(d, m_factor) > 0) {
+        const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        painter->drawImage(QRectF(0, 0, width(), height()), shadowLayer(d, m_factor, box.size(), m_outset, dpr));
+    }
+
+    const Radii radii = radiiOf(d, m_factor, box.size());
+    const QPainterPath shape = shapePath(box, d.isCircle(), radii);
+    if (d.color && d.color->alpha() > 0)
+        painter->fillPath(shape, *d.color);
+    if (!d.gradient.isEmpty()) {
+        QLinearGradient g(box.left(), 0, box.right(), 0);
+        const qsizetype n = d.gradient.size();
+        for (qsizetype i = 0; i < n; ++i)
+            g.setColorAt(n == 1 ? 0 : double(i) / double(n - 1), d.gradient[i]);
+        painter->fillPath(shape, g);
+    }
+    if (d.border && d.border->color.alpha() > 0) {
+        const double w = d.border->width.at(m_factor);
+        if (w > 0) {
+            // drawn inside the box: the ring between the shape and the shape made smaller by the width
+            const QRectF inner = box.adjusted(w, w, -w, -w);
+            QPainterPath ring = shape;
+            if (inner.width() > 0 && inner.height() > 0) {
+                const Radii in {std::max(0.0, radii.tl - w), std::max(0.0, radii.tr - w), std::max(0.0, radii.bl - w),
+                    std::max(0.0, radii.br - w)};
+                ring.addPath(shapePath(inner, d.isCircle(), in));
+                ring.setFillRule(Qt::OddEvenFill);
+            }
+            painter->fillPath(ring, d.border->color);
+        }
+    }
+}
