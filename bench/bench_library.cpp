@@ -6,6 +6,8 @@
 //                          10,000 as five hard-linked copies of the tree)
 // The summary line gives files per second for the first scan and seconds per rescan.
 #include "database/manager/database.h"
+#include "database/sql/local_song.h"
+#include "database/sql/song_hash.h"
 #include "manager/media_probe.h"
 #include "platform/folders.h"
 #include "store/local_library.h"

@@ -1,6 +1,8 @@
 #include "store/local_library.h"
 
 #include "database/manager/database.h"
+#include "database/sql/local_song.h"
+#include "database/sql/song_hash.h"
 #include "entity/record_json.h"
 #include "manager/local_file_walk.h"
 #include "manager/media_coder.h"

@@ -5,6 +5,8 @@
 #include "support/test_support.h"
 
 #include "database/manager/database.h"
+#include "database/sql/local_song.h"
+#include "database/sql/song_hash.h"
 #include "manager/media_probe.h"
 #include "quillon/util/global_util.h"
 #include "quillon/util/json.h"
@@ -20,9 +22,9 @@
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
+template<class A> decltype(auto) wait(A &&awaitable)
 {
-    return QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::forward<A>(awaitable));
 }
 
 QString fileDigest(const QString &path, QCryptographicHash::Algorithm algorithm)
