@@ -389,12 +389,22 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         if (incrementScan)
             for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
                 indexBySid.insert(localSongsList.song[i].sid, i);
+        auto probeChunk = [&](qsizetype start) {
+            QStringList paths;
+            for (qsizetype k = start; k < qMin(pending.size(), start + kProbeChunk); ++k)
+                paths << walked.files[pending[k].entry].path;
+            return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
+        };
+        // the next chunk is probing while this one is taken in, so the workers never wait
+        std::optional<QCoro::Task<QList<std::optional<SongEntity_c>>>> nextProbe;
+        if (!pending.isEmpty())
+            nextProbe.emplace(probeChunk(0));
         for (qsizetype start = 0; start < pending.size(); start += kProbeChunk) {
             const qsizetype end = qMin(pending.size(), start + kProbeChunk);
-            QStringList paths;
-            for (qsizetype k = start; k < end; ++k)
-                paths << walked.files[pending[k].entry].path;
-            auto probing = WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
+            auto probing = std::move(*nextProbe);
+            nextProbe.reset();
+            if (end < pending.size())
+                nextProbe.emplace(probeChunk(end));
             const QList<std::optional<SongEntity_c>> songs = co_await probing;
             if (!alive)
                 co_return false;
