@@ -1,5 +1,6 @@
-// Locator text forms and the natural order of names.
+// Locator text forms, the natural order of names, and the cost of a log record.
 #include "quillon/util/global_util.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/src.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,46 @@ void BM_NaturalSort10k(benchmark::State &state)
         benchmark::DoNotOptimize(MyGlobalUtil_c::sortNatural(names, self));
 }
 BENCHMARK(BM_NaturalSort10k)->Unit(benchmark::kMillisecond);
+
+// Texts as the program logs them: most carry no credential at all.
+QString logText(int kind)
+{
+    switch (kind) {
+    case 0: // a plain message
+        return QStringLiteral("加载歌曲失败: /home/user/Music/周杰伦 - 晴天.flac (No such file or directory)");
+    case 1: // a failed request: its headers as JSON text and its address
+        return QStringLiteral(R"({"headers":"Referer: https://www.example.com/\nOrigin: https://www.example.com\n)"
+                              R"(Host: api.example.com\nCookie: \nJwtUser: \nUser-Agent: TavrinMusic App\n)"
+                              R"(ClientInfo: {\"name\":\"TavrinMusic\",\"version\":1700}\n",)"
+                              R"("uri":"https://api.example.com/api/user/get/info?uid=7&access_token=abc.def-123"})");
+    default: { // a reply envelope of about 4 KB with a token inside
+        QString data = QStringLiteral(R"(4011; {"list":[)");
+        for (int i = 0; i < 60; ++i)
+            data += QStringLiteral(R"({"id":%1,"name":"歌曲 %1","src":"https://cdn.example.com/a/%1.mp3?t=1700"},)").arg(i);
+        data += QStringLiteral(R"({"accessToken":"eyJhbGciOi.abc"}]}; 请求参数错误)");
+        return data;
+    }
+    }
+}
+
+void BM_LogRedact(benchmark::State &state)
+{
+    const QString text = logText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LogRedact::apply(text));
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_LogRedact)->Arg(0)->Arg(1)->Arg(2)->ArgName("text");
+
+// A whole record without the file writer: redaction, two JSON encodings, the listeners.
+void BM_LogRecord(benchmark::State &state)
+{
+    const MyLogItem item(QStringLiteral("网络请求错误"), {logText(0), logText(int(state.range(0)))});
+    const MyLogger log(QStringLiteral("MyNet_c"));
+    for (auto _ : state)
+        log.severe(item);
+}
+BENCHMARK(BM_LogRecord)->Arg(0)->Arg(1)->Arg(2)->ArgName("text");
 
 } // namespace
 

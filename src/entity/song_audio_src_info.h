@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillon/util/net.h"
+#include "quillon/util/headers.h"
 #include "quillon/util/src.h"
 
 #include <QList>
