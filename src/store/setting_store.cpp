@@ -208,8 +208,12 @@ QCoro::Task<> SettingStore::initDo()
     // a failed read is no first start: the agreement would ask again for nothing
     if (rows.isRead() && !rows.exists(WvnSettingKey::FirstStartApp)) {
         isFirstStartApp = true;
-        if (port)
-            detach(port->markRow(WvnSettingKey::FirstStartApp), "SettingStore.initDo");
+        if (port) {
+            auto marking = port->markRow(WvnSettingKey::FirstStartApp);
+            co_await marking;
+            if (!alive)
+                co_return;
+        }
     }
     if (const auto text = rows.text(WvnSettingKey::LastStartAppVersion))
         lastStartAppVersion = MySettingCodec<int>::value(*text).value_or(appVersion);
