@@ -132,6 +132,7 @@ class MyPopup : public QObject {
     Q_PROPERTY(bool slotClosing READ slotClosing NOTIFY slotChanged)
     Q_PROPERTY(int slotSerial READ slotSerial NOTIFY slotChanged)
     Q_PROPERTY(MyPopupStyle_c slotStyle READ slotStyle NOTIFY slotChanged)
+    Q_PROPERTY(MyPopupStyle_c style READ style NOTIFY styleChanged)
     Q_PROPERTY(bool dismissOnTap READ dismissOnTap NOTIFY slotChanged)
     Q_PROPERTY(QString loadingDetail READ loadingDetail NOTIFY loadingDetailChanged)
     Q_PROPERTY(QString loadingStopText READ loadingStopText NOTIFY slotChanged)

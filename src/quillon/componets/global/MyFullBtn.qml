@@ -30,7 +30,9 @@ Item {
     readonly property var decoration: {
         MyThemeStore.theme
         MyScale.factor
-        return MyBtnRules.fullDecoration(root.size, frame.width, root.selected, root.shadow, root.isInContentBlock)
+        // the width it has with a decoration, that is with its margin
+        return MyBtnRules.fullDecoration(root.size, root.width - MyScale.u(root.margin[0] + root.margin[1]),
+            root.selected, root.shadow, root.isInContentBlock)
     }
     readonly property real m: decoration ? 1 : 0
 

@@ -22,11 +22,10 @@ Flickable {
         x: MyScale.u(root.padding[0])
         y: MyScale.u(root.padding[3])
         width: root.width - MyScale.u(root.padding[0] + root.padding[1])
-        text: root.data
-        textFormat: Text.MarkdownText
+        text: { MyThemeStore.theme; return MyKit.markdownHtml(root.data, MyThemeStore.theme.accentColor) }
+        textFormat: Text.RichText
         wrapMode: Text.Wrap
         elide: Text.ElideNone
-        linkColor: MyThemeStore.theme.accentColor
         onLinkActivated: link => MyKit.openUrl(link)
 
         HoverHandler {

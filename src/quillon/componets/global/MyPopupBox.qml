@@ -59,7 +59,6 @@ MyDecoration {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.stopText
             shadow: true
-            size: MyScale.u(MyBtnRules.defSimpleSize)
             tapAction: () => root.stopPressed()
         }
         MyTextMain {

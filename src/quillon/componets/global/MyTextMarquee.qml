@@ -44,8 +44,8 @@ Item {
             target: line
             property: "x"
             from: 0
-            to: -(line.width - first.implicitWidth)
-            duration: root.velocity > 0 ? 1000 * (line.width - first.implicitWidth) / root.velocity : 0
+            to: -Math.max(0, line.width - first.implicitWidth)
+            duration: root.velocity > 0 ? Math.max(0, 1000 * (line.width - first.implicitWidth) / root.velocity) : 0
         }
         PropertyAction { target: line; property: "x"; value: 0 }
         PauseAnimation { duration: 3000 }

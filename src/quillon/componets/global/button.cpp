@@ -47,14 +47,6 @@ std::optional<MyDecoration_c> MyBtnRules_c::fullDecoration(
 
 // ---------------------------------------------------------------- QML rules
 
-namespace {
-const MyTheme_c &currentTheme()
-{
-    static const MyTheme_c base = MyTheme_c::getBaseTheme().extension();
-    return MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->theme() : base;
-}
-} // namespace
-
 MyBtnRules *MyBtnRules::create(QQmlEngine *, QJSEngine *engine)
 {
     return new MyBtnRules(engine);
@@ -73,17 +65,17 @@ QColor MyBtnRules::contentColor(bool selected, bool shadow, bool hasTap, const Q
         if (c.isValid())
             given = c;
     }
-    return MyBtnRules_c::contentColor(currentTheme(), selected, shadow, hasTap, given);
+    return MyBtnRules_c::contentColor(MyThemeStoreBase::currentTheme(), selected, shadow, hasTap, given);
 }
 
 QVariant MyBtnRules::decoration(double h, double w, bool selected, bool shadow, bool isInContentBlock) const
 {
-    return myDecorationOrNull(MyBtnRules_c::decoration(currentTheme(), h, w, selected, shadow, isInContentBlock));
+    return myDecorationOrNull(MyBtnRules_c::decoration(MyThemeStoreBase::currentTheme(), h, w, selected, shadow, isInContentBlock));
 }
 
 QVariant MyBtnRules::fullDecoration(double h, double w, bool selected, bool shadow, bool isInContentBlock) const
 {
-    return myDecorationOrNull(MyBtnRules_c::fullDecoration(currentTheme(), h, w, selected, shadow, isInContentBlock));
+    return myDecorationOrNull(MyBtnRules_c::fullDecoration(MyThemeStoreBase::currentTheme(), h, w, selected, shadow, isInContentBlock));
 }
 
 // ---------------------------------------------------------------- the busy guard

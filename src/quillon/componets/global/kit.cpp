@@ -7,6 +7,10 @@
 
 #include <QDesktopServices>
 #include <QJSEngine>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -14,12 +18,6 @@ MyLinkOpener_c::Opener &opener()
 {
     static MyLinkOpener_c::Opener o = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     return o;
-}
-
-const MyTheme_c &currentTheme()
-{
-    static const MyTheme_c base = MyTheme_c::getBaseTheme().extension();
-    return MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->theme() : base;
 }
 
 MyDecoration_c filled(const QColor &color, int radiusDu)
@@ -65,7 +63,7 @@ QVariant MyKit::tagDecoration() const
 
 QVariant MyKit::tagContentDecoration() const
 {
-    return QVariant::fromValue(filled(currentTheme().tagColor(), 15));
+    return QVariant::fromValue(filled(MyThemeStoreBase::currentTheme().tagColor(), 15));
 }
 
 QVariant MyKit::loadingPanelDecoration() const
@@ -95,7 +93,7 @@ QVariant MyKit::snackBarDecoration() const
 
 QVariant MyKit::contentButtonDecoration() const
 {
-    QColor c = currentTheme().contentDecoration().contentBtnColor;
+    QColor c = MyThemeStoreBase::currentTheme().contentDecoration().contentBtnColor;
     if (MyGlobalStoreBase::hasTheme_s()) {
         const MyThemeStoreBase *t = MyGlobalStoreBase::theme_s();
         if (t->windowBackgroundStyle != MyThemeWindowBackgroundStyle_e::None || t->getBackgroundImg())
@@ -106,7 +104,7 @@ QVariant MyKit::contentButtonDecoration() const
 
 QVariant MyKit::progressFillDecoration(const QVariant &color, const QVariant &gradient) const
 {
-    const MyThemeProgress_c &p = currentTheme().progress();
+    const MyThemeProgress_c &p = MyThemeStoreBase::currentTheme().progress();
     MyDecoration_c d;
     d.corners = MyCorners_c::all(MyLen_c::units(125));
     QList<QColor> stops;
@@ -127,7 +125,7 @@ QVariant MyKit::progressFillDecoration(const QVariant &color, const QVariant &gr
 
 QVariant MyKit::contentBlockDecoration() const
 {
-    return QVariant::fromValue(filled(currentTheme().contentDecoration().contentBlockColor, 50));
+    return QVariant::fromValue(filled(MyThemeStoreBase::currentTheme().contentDecoration().contentBlockColor, 50));
 }
 
 double MyKit::marqueeVelocityMiddle() const
@@ -158,6 +156,30 @@ QVariant MyKit::svgImageTint(const QVariant &nightDimming) const
 double MyKit::fraction(double length) const
 {
     return MyProgressBar_c::fraction(length);
+}
+
+QString MyKit::markdownHtml(const QString &markdown, const QColor &link) const
+{
+    QTextDocument doc;
+    doc.setMarkdown(markdown);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setForeground(link);
+            format.setFontUnderline(false);
+            cursor.mergeCharFormat(format);
+        }
+    }
+    // the text view's own font and size, not the document's
+    QString html = doc.toHtml();
+    html.replace(QRegularExpression(QStringLiteral("<body style=\"[^\"]*\">")), QStringLiteral("<body>"));
+    return html;
 }
 
 bool MyKit::openUrl(const QString &url) const

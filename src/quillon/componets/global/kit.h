@@ -77,6 +77,8 @@ public:
 
     // a fill's fraction: length clamped to 0..1
     Q_INVOKABLE double fraction(double length) const;
+    // Markdown as rich text, its links in `link` (a text view cannot colour Markdown links)
+    Q_INVOKABLE QString markdownHtml(const QString &markdown, const QColor &link) const;
     // opens http and https addresses only; false for anything else
     Q_INVOKABLE bool openUrl(const QString &url) const;
 

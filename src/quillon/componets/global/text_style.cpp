@@ -8,14 +8,6 @@
 
 const QString MyTextStyles_c::family = QStringLiteral("HarmonyOS_Sans");
 
-namespace {
-const MyTheme_c &currentTheme()
-{
-    static const MyTheme_c base = MyTheme_c::getBaseTheme().extension();
-    return MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->theme() : base;
-}
-} // namespace
-
 std::optional<MyTextShadowStyle_e> MyTextShadowStyle_c::fromCode(std::optional<qint64> code)
 {
     switch (code.value_or(0)) {
@@ -72,7 +64,7 @@ std::optional<QList<MyTextShadow_c>> MyTextShadowStyle_c::getTextShadow(MyTextSh
 
 MyTextStyle_c MyTextStyles_c::getTextStyle(Kind kind, const Named &named)
 {
-    const MyTheme_c &t = currentTheme();
+    const MyTheme_c &t = MyThemeStoreBase::currentTheme();
     const bool main = kind == Kind::Main;
     MyTextStyle_c s;
     s.color = named.color.value_or(main ? t.textMainColor() : t.textCrossColor());

@@ -5,6 +5,8 @@
 #include "quillon/store/theme_store_base.h"
 #include "support/test_support.h"
 
+#include "support/qml_items.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QQmlComponent>
@@ -29,16 +31,6 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
         g_previous(type, context, text);
 }
 
-QQuickItem *findItem(QQuickItem *under, const QString &name)
-{
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // One component of the kit in a window, as a page would use it.
 struct Scene {
@@ -57,7 +49,7 @@ struct Scene {
         error = component.errorString();
         window = qobject_cast<QQuickWindow *>(root.get());
     }
-    QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return findQuickItem(window->contentItem(), name); }
 };
 
 } // namespace
@@ -184,9 +176,9 @@ void KitComponentsTest::progressFillsAndSizedBox()
     QVERIFY(QTest::qWaitForWindowExposed(scene.window));
     const double f = MyScale::get().factor();
     QQuickItem *over = scene.item(QStringLiteral("over"));
-    QCOMPARE(findItem(over, QStringLiteral("fill"))->width(), over->width());
+    QCOMPARE(findQuickItem(over, QStringLiteral("fill"))->width(), over->width());
     QCOMPARE(over->width(), 600 - 60 * f);
-    QCOMPARE(findItem(scene.item(QStringLiteral("under")), QStringLiteral("fill"))->width(), 0.0);
+    QCOMPARE(findQuickItem(scene.item(QStringLiteral("under")), QStringLiteral("fill"))->width(), 0.0);
     QQuickItem *box = scene.item(QStringLiteral("box"));
     QCOMPARE(box->width(), 100 * f);
     QCOMPARE(box->height(), 33.0); // only a width: the height follows the child
