@@ -1,6 +1,7 @@
 // From the play request of a local file to the first position report of playback,
-// in the player and, side by side, in the mpv command-line player on the same file.
-// Arg 0: the null audio output for both; arg 1: the default audio output.
+// in the player and, side by side in the same run, in libmpv driven directly and warm
+// (one handle, the same loadfile, playing at once) and in the mpv command-line player.
+// Arg 0: the null audio output for all; arg 1: the default audio output.
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
@@ -8,10 +9,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <mpv/client.h>
+
+#include <clocale>
 
 namespace {
 
@@ -29,31 +36,111 @@ void BM_PlayerFirstPosition(benchmark::State &state)
     MpvEngine::setStartOptions(defaultOutput ? MpvEngine::Options{} : MpvEngine::Options{{"ao", "null"}});
     WvnAudioPlayer_c player;
     bool playing = false;
-    QObject::connect(&player, &WvnAudioPlayer_c::currentChanged, &player, [&] {
-        if (player.current() > 0 && player.state() == WvnAudioState_e::Play)
+    QEventLoop wait;
+    const auto check = [&] {
+        if (player.current() > 0 && player.state() == WvnAudioState_e::Play) {
             playing = true;
-    });
-    for (auto _ : state) {
+            wait.quit();
+        }
+    };
+    QObject::connect(&player, &WvnAudioPlayer_c::currentChanged, &player, check);
+    QObject::connect(&player, &WvnAudioPlayer_c::stateChanged, &player, check);
+    // one request from the play call to the first position; the time it took, or -1
+    const auto playOnce = [&]() -> qint64 {
         playing = false;
         QElapsedTimer clock;
         clock.start();
-        if (!QCoro::waitFor(player.openMedia(g_song))) {
-            state.SkipWithError("open failed");
-            break;
-        }
+        if (!QCoro::waitFor(player.openMedia(g_song)))
+            return -1;
         player.doPlay();
-        while (!playing && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // sleeps until the report (a polling loop would take a core from the engine)
         if (!playing) {
+            QTimer limit;
+            limit.setSingleShot(true);
+            QObject::connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+            limit.start(10000);
+            wait.exec();
+        }
+        const qint64 ns = clock.nsecsElapsed();
+        QCoro::waitFor(player.stop(false));
+        return playing ? ns : -1;
+    };
+    // warm, as the reference is: the audio output and decoders are opened once
+    if (playOnce() < 0) {
+        state.SkipWithError("no position report");
+        return;
+    }
+    for (auto _ : state) {
+        const qint64 ns = playOnce();
+        if (ns < 0) {
             state.SkipWithError("no position report");
             break;
         }
-        QCoro::waitFor(player.stop(false));
+        state.SetIterationTime(double(ns) / 1e9);
     }
     QCoro::waitFor(player.dispose());
 }
 BENCHMARK(BM_PlayerFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reference: one warm libmpv handle, each request a loadfile of the song that
+// plays at once, timed to its first position above zero. Both start from what the
+// player's stop leaves (the last song loaded and paused) after one untimed request.
+void BM_LibmpvFirstPosition(benchmark::State &state)
+{
+    const bool defaultOutput = state.range(0) != 0;
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    mpv_set_option_string(mpv, "vid", "no");
+    mpv_set_option_string(mpv, "ytdl", "no");
+    mpv_set_option_string(mpv, defaultOutput ? "audio-fallback-to-null" : "ao", defaultOutput ? "yes" : "null");
+    mpv_set_option_string(mpv, "idle", "yes");
+    mpv_set_option_string(mpv, "keep-open", "yes");
+    if (mpv_initialize(mpv) < 0) {
+        state.SkipWithError("mpv_initialize failed");
+        return;
+    }
+    mpv_observe_property(mpv, 1, "time-pos", MPV_FORMAT_DOUBLE);
+    const QByteArray song = g_song.toUtf8();
+    const auto waitFor = [mpv](auto done) {
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 10000) {
+            mpv_event *e = mpv_wait_event(mpv, 1);
+            if (done(e))
+                return true;
+        }
+        return false;
+    };
+    const auto playOnce = [&]() -> qint64 {
+        QElapsedTimer clock;
+        clock.start();
+        mpv_set_property_string(mpv, "pause", "no");
+        const char *load[] = {"loadfile", song.constData(), "replace", nullptr};
+        mpv_command_async(mpv, 0, load);
+        const bool played = waitFor([](mpv_event *e) {
+            if (e->event_id != MPV_EVENT_PROPERTY_CHANGE)
+                return false;
+            const auto *p = static_cast<mpv_event_property *>(e->data);
+            return p->format == MPV_FORMAT_DOUBLE && *static_cast<double *>(p->data) > 0;
+        });
+        const qint64 ns = clock.nsecsElapsed();
+        // left as the player's stop leaves its engine: the song loaded and paused
+        mpv_set_property_string(mpv, "pause", "yes");
+        return played ? ns : -1;
+    };
+    if (playOnce() < 0)
+        state.SkipWithError("no position");
+    for (auto _ : state) {
+        const qint64 ns = playOnce();
+        if (ns < 0) {
+            state.SkipWithError("no position");
+            break;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    mpv_terminate_destroy(mpv);
+}
+BENCHMARK(BM_LibmpvFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MpvCliFirstPosition(benchmark::State &state)
 {

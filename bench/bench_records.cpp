@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+
 #include "platform/folders.h"
 
 namespace {
@@ -58,17 +62,132 @@ PlaylistEntity_c makePlaylist()
 
 void BM_PlaylistWrite10k(benchmark::State &state)
 {
+    // the texts the database is handed: the list without songs and the songs
     const PlaylistEntity_c p = makePlaylist();
-    qint64 bytes = 0;
     for (auto _ : state) {
         const QString list = p.toJsonStr_noSong();
         const QString songs = SongEntity_c::listToJsonStr(p.song);
-        bytes = list.toUtf8().size() + songs.toUtf8().size();
+        benchmark::DoNotOptimize(list);
         benchmark::DoNotOptimize(songs);
     }
-    state.counters["bytes"] = double(bytes);
+    state.counters["bytes"] = double(p.toJsonStr_noSong().toUtf8().size() + SongEntity_c::listToJsonUtf8(p.song).size());
 }
 BENCHMARK(BM_PlaylistWrite10k)->Unit(benchmark::kMillisecond);
+
+// The same songs held as UTF-8, written by plain nlohmann into the same three levels
+// (song list, then each song's info and source lists, then each source's info): the
+// reference the records' writer is measured against.
+struct PlainSong {
+    qint64 sid;
+    std::string name, artist, album, path, fileName, md5, sha1, cover, lyric, bv, part;
+    qint64 duration, lasted, size;
+    bool bili;
+};
+
+std::vector<PlainSong> plainSongs()
+{
+    std::vector<PlainSong> out;
+    out.reserve(kSongs);
+    for (int i = 0; i < kSongs; ++i) {
+        const SongEntity_c s = makeSong(i);
+        const auto &a = *s.audio[0].info;
+        out.push_back({s.sid, s.name.toStdString(), s.artist.toStdString(), s.info.album->toStdString(),
+                       s.audio[0].src.toStdString(), a.fileName->toStdString(), a.hash_md5->toStdString(),
+                       a.hash_sha1->toStdString(), s.icon.src.toStdString(), s.lyric.src.toStdString(),
+                       s.audio.size() > 1 ? s.audio[1].src.toStdString() : std::string(),
+                       s.audio.size() > 1 ? s.audio[1].info->addInfos[0].toStdString() : std::string(),
+                       *s.info.duration, *s.info.lasted_time, a.size, s.audio.size() > 1});
+    }
+    return out;
+}
+
+std::string plainWrite(const std::vector<PlainSong> &songs)
+{
+    Json list = Json::array();
+    for (const auto &s : songs) {
+        Json info = Json::object();
+        info["name"] = s.name;
+        info["artist"] = s.artist;
+        info["album"] = s.album;
+        info["listen_num"] = 0;
+        info["duration"] = s.duration;
+        info["lasted_time"] = s.lasted;
+        info["append_time"] = s.lasted;
+        Json local = Json::object();
+        local["type"] = "local";
+        local["size"] = s.size;
+        local["duration"] = s.duration;
+        local["quality"] = 40;
+        local["addInfos"] = "[]";
+        local["fileName"] = s.fileName;
+        local["hash_md5"] = s.md5;
+        local["hash_sha1"] = s.sha1;
+        Json audio = Json::array();
+        audio.push_back(local.dump() + s.path);
+        if (s.bili) {
+            Json bili = Json::object();
+            bili["type"] = "bili";
+            bili["size"] = -1;
+            bili["duration"] = -1;
+            bili["quality"] = 20;
+            bili["addInfos"] = Json::array({s.part}).dump();
+            audio.push_back(bili.dump() + s.bv);
+        }
+        Json icon = Json::object();
+        icon["type"] = "local";
+        Json lyric = Json::object();
+        lyric["type"] = "myid";
+        lyric["offset"] = 0.5;
+        Json song = Json::object();
+        song["sid"] = s.sid;
+        song["name"] = s.name;
+        song["artist"] = s.artist;
+        song["info"] = info.dump();
+        song["icon"] = icon.dump() + s.cover;
+        song["audio"] = audio.dump();
+        song["video"] = "[]";
+        song["lyric"] = lyric.dump() + s.lyric;
+        song["script"] = nullptr;
+        list.push_back(std::move(song));
+    }
+    return list.dump();
+}
+
+void BM_SongsWrite10kReference(benchmark::State &state)
+{
+    const auto songs = plainSongs();
+    const std::string same = plainWrite(songs);
+    const QByteArray records = SongEntity_c::listToJsonUtf8(makePlaylist().song);
+    if (QByteArray::fromStdString(same) != records)
+        state.SkipWithError("the reference writes other bytes than the records");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainWrite(songs));
+    state.counters["bytes"] = double(same.size());
+}
+BENCHMARK(BM_SongsWrite10kReference)->Unit(benchmark::kMillisecond);
+
+// The songs as the database stores them, saved again: the sources' text forms are cached.
+void BM_SongsWrite10k(benchmark::State &state)
+{
+    const PlaylistEntity_c p = makePlaylist();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SongEntity_c::listToJsonUtf8(p.song));
+}
+BENCHMARK(BM_SongsWrite10k)->Unit(benchmark::kMillisecond);
+
+// Saved for the first time: every text form is built.
+void BM_SongsWrite10kFirst(benchmark::State &state)
+{
+    std::optional<PlaylistEntity_c> p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reset();
+        p.emplace(makePlaylist());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SongEntity_c::listToJsonUtf8(p->song));
+    }
+}
+BENCHMARK(BM_SongsWrite10kFirst)->Unit(benchmark::kMillisecond);
 
 void BM_PlaylistRead10k(benchmark::State &state)
 {
@@ -117,6 +236,19 @@ void BM_PlaylistAddSongs10k(benchmark::State &state)
 }
 BENCHMARK(BM_PlaylistAddSongs10k)->Unit(benchmark::kMillisecond);
 
+// Keeps each benchmark's time per iteration for the ratios at the end.
+class TimeKeeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                times[r.run_name.str()] = r.GetAdjustedRealTime(); // with repetitions, the median
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -125,6 +257,16 @@ int main(int argc, char **argv)
     QTemporaryDir home; // the data-protection key lives under the config folder
     Folders::redirect(home.path());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TimeKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+
+    const auto reference = keeper.times.find("BM_SongsWrite10kReference");
+    if (reference != keeper.times.end() && reference->second > 0) {
+        std::printf("\n10,000 songs written as records, against the same JSON by plain nlohmann (%.1f ms):", reference->second);
+        for (const char *name : {"BM_SongsWrite10k", "BM_SongsWrite10kFirst", "BM_PlaylistWrite10k"})
+            if (const auto it = keeper.times.find(name); it != keeper.times.end())
+                std::printf("  %s %.1f ms = %.2fx", name, it->second, it->second / reference->second);
+        std::printf("\n");
+    }
     return 0;
 }

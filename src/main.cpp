@@ -1,27 +1,56 @@
+#include "app/app_root.h"
+#include "app/screenshot.h"
+#include "manager/mpv_engine.h"
+#include "platform/single_instance.h"
+#include "quillon/util/async.h"
 #include "quillon/util/logger.h"
+#include "store/global_store.h"
 
 #include <QApplication>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QFileInfo>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 #include <cstdio>
 
+Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 
-QCoro::Task<int> startUp(QStringList args)
+const QString kMainName = QStringLiteral("TavrinMusic");
+const QString kOverlayArg = QStringLiteral("WavenestWindowsOveraly");
+
+// What a later start hands over: its files as paths the running process can open.
+QStringList handOverList(const QStringList &args)
+{
+    QStringList list;
+    for (const QString &a : args)
+        list << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
+    return list;
+}
+
+QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
 {
     QString error;
     if (!co_await MyLogger::initDo(&error)) {
-        std::fprintf(stderr, "wavenest: cannot start logging: %s\n", qPrintable(error));
-        co_return 1;
+        root->showErrorView(QStringLiteral("cannot start logging: ") + error, QStringLiteral("MyLogger.initDo"));
+        co_return;
     }
     MyLogger::installHooks();
     MyLogger::global().config(MyLogItem(QStringLiteral("Init App"),
                                         {QStringLiteral("args: [") + args.join(QStringLiteral(", ")) + u']'}));
-    co_return 0;
+    auto start = root->start();
+    const bool ok = co_await start;
+    const QString shot = qEnvironmentVariable("WAVENEST_SHOT");
+    if (!shot.isEmpty()) {
+        QQuickWindow *window = ok ? root->mainWindow() : root->errorWindow();
+        if (window)
+            WvnScreenshot::takeAndQuit(window, qEnvironmentVariable("WAVENEST_SHOT_ROUTE"), shot);
+        else
+            QCoreApplication::exit(1);
+    }
 }
 
 } // namespace
@@ -29,19 +58,36 @@ QCoro::Task<int> startUp(QStringList args)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TavrinMusic"));
+    QApplication::setApplicationName(kMainName);
     // mpv refuses to start under a non-C numeric locale
     std::setlocale(LC_NUMERIC, "C");
 
-    int code = 0;
-    QTimer::singleShot(0, &app, [&] {
-        QCoro::connect(startUp(app.arguments().mid(1)), &app, [&](int c) {
-            code = c;
-            QApplication::exit(c);
-        });
-    });
+    // a machine without a sound device (a headless check) names the engine's output, e.g. "null"
+    if (const QString ao = qEnvironmentVariable("WAVENEST_AUDIO_OUTPUT"); !ao.isEmpty())
+        MpvEngine::setStartOptions({{QStringLiteral("ao"), ao}});
+
+    const QStringList args = app.arguments().mid(1);
+    GlobalStore::appArg = args;
+    if (!args.isEmpty() && args.first() == kOverlayArg) {
+        std::fprintf(stderr, "wavenest: the desktop lyric process is not part of this build\n");
+        return 0;
+    }
+
+    LocalSingleInstance guard(kMainName);
+    const auto claim = guard.claim(handOverList(args));
+    if (claim == ISingleInstance::Claim::HandedOver)
+        return 0;
+    if (claim == ISingleInstance::Claim::Failed)
+        std::fprintf(stderr, "wavenest: no single-instance channel (%s); running anyway\n", qPrintable(guard.lastError()));
+
+    // the tray keeps the program when its window is hidden
+    QApplication::setQuitOnLastWindowClosed(false);
+    WvnAppRoot root;
+    QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
+    MyGlobalStoreBase::setCloseHandler([&root] { detach(root.shutdown(0), "closeApp"); });
+    QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });
     const int rc = app.exec();
     MyLogger::flush();
     MyLogger::shutdown();
-    return rc ? rc : code;
+    return rc;
 }

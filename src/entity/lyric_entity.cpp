@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <array>
+#include <typeinfo>
 
 namespace {
 
@@ -104,6 +105,14 @@ Json LyricSrcInfo_c::fieldsJson() const
     return j;
 }
 
+bool LyricSrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(LyricSrcInfo_c))
+        return false;
+    const auto &o = static_cast<const LyricSrcInfo_c &>(other);
+    return type == o.type && src_position == o.src_position;
+}
+
 // ---------------------------------------------------------------- SongAppendLyricInfo_c
 
 Json SongAppendLyricInfo_c::toJson() const
@@ -132,6 +141,14 @@ Json SongAppendLyricInfo_c::fieldsJson() const
     Json j = MySrcInfo_c::fieldsJson();
     j["offset"] = orNull(offset);
     return j;
+}
+
+bool SongAppendLyricInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(SongAppendLyricInfo_c))
+        return false;
+    const auto &o = static_cast<const SongAppendLyricInfo_c &>(other);
+    return type == o.type && sameReal(offset, o.offset);
 }
 
 SongLyricSrc_c SongAppendLyricInfo_c::copySrcItem(const SongLyricSrc_c &binding)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillon/util/json.h"
 #include "quillon/util/src.h"
 
 #include <QList>
@@ -35,7 +36,7 @@ struct LyricSrcEntity_c {
 };
 
 // Where a lyric file lives: a path, or the text form of a WebDAV locator.
-class LyricSrcInfo_c : public MySrcInfo_c {
+class LyricSrcInfo_c final : public MySrcInfo_c {
 public:
     std::optional<QString> src_position;
 
@@ -49,13 +50,14 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<LyricSrcInfo_c>(*this); }
     LyricSrcInfo_c copyWith() const { return *this; }
     QString toString() const { return JsonHelper::dump(toJson()); }
 };
 
 // The info of a song's lyric binding: its kind and the song's own offset in seconds.
-class SongAppendLyricInfo_c : public MySrcInfo_c {
+class SongAppendLyricInfo_c final : public MySrcInfo_c {
 public:
     std::optional<double> offset;
 
@@ -69,6 +71,7 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<SongAppendLyricInfo_c>(*this); }
     SongAppendLyricInfo_c copyWith() const { return *this; }
 

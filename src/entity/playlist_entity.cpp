@@ -309,7 +309,8 @@ bool PlaylistEntity_c::contrastSongAudio(const QList<SongAudioSrc_c> &a, const Q
 
 bool PlaylistEntity_c::isNetMine(qint64 signedInUid) const
 {
-    return pid > 0 && uid == signedInUid && (type == 100 || type == 200);
+    // -1 is nobody signed in: a list of the service without an owner is nobody's own
+    return signedInUid != -1 && pid > 0 && uid == signedInUid && (type == 100 || type == 200);
 }
 
 bool PlaylistEntity_c::contrastPlaylist_resetslist(

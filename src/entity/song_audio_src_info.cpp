@@ -4,6 +4,7 @@
 #include "entity/record_json.h"
 
 #include <array>
+#include <typeinfo>
 
 // ---------------------------------------------------------------- quality
 
@@ -32,7 +33,6 @@ const QualityRow &row(MyAudioQuality_e q)
     return kQualities[size_t(q)];
 }
 
-IAudioSrcAddressing *g_addressing = nullptr;
 
 } // namespace
 
@@ -231,10 +231,11 @@ Json SongAudioSrcInfo_c::fieldsJson() const
 
 void SongAudioSrcInfo_c::appendOwn(Json &j) const
 {
+    j.get_ref<Json::object_t &>().reserve(9); // no copies of the members as it grows
     j["size"] = size;
     j["duration"] = duration;
     j["quality"] = MyAudioQuality_c::toCode(quality);
-    j["addInfos"] = JsonHelper::dump(Json(addInfos));
+    j["addInfos"] = JsonHelper::dumpString(Json(addInfos));
     putOpt(j, "fileName", fileName);
     putOpt(j, "appInfo1", appInfo1);
     putOpt(j, "hash_md5", hash_md5);
@@ -277,6 +278,16 @@ qint64 SongAudioSrcInfo_c::hashCode() const
     return h;
 }
 
+bool SongAudioSrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(SongAudioSrcInfo_c))
+        return false;
+    const auto &o = static_cast<const SongAudioSrcInfo_c &>(other);
+    return type == o.type && size == o.size && duration == o.duration && quality == o.quality
+        && appInfo1 == o.appInfo1 && fileName == o.fileName && hash_md5 == o.hash_md5 && hash_sha1 == o.hash_sha1
+        && addInfos == o.addInfos;
+}
+
 bool SongAudioSrcInfo_c::hasHash() const
 {
     return (hash_md5 && !hash_md5->isEmpty()) || (hash_sha1 && !hash_sha1->isEmpty());
@@ -305,61 +316,6 @@ QList<SongAudioSrc_c> SongAudioSrcInfo_c::copySrcList(const QList<SongAudioSrc_c
     for (const auto &s : list)
         out.push_back(s.copyWith());
     return out;
-}
-
-void SongAudioSrcInfo_c::setAddressing(IAudioSrcAddressing *addressing)
-{
-    g_addressing = addressing;
-}
-
-QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>>
-SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(SongAudioSrc_c source)
-{
-    using Result = std::pair<std::optional<QString>, std::optional<MyHeaders>>;
-    IAudioSrcAddressing *net = g_addressing;
-    const QString text = source.src;
-    switch (source.info->type) {
-    case MySrcType_e::Bili:
-    case MySrcType_e::Disable:
-        co_return Result {};
-    case MySrcType_e::AliDrive: {
-        std::optional<MyHeaders> headers;
-        if (net)
-            headers = co_await net->aliDriveHeaders();
-        co_return Result {text, headers};
-    }
-    case MySrcType_e::BaiduPan: {
-        if (text.isEmpty())
-            co_return Result {};
-        std::optional<MyHeaders> headers;
-        std::optional<QString> target;
-        if (net) {
-            headers = co_await net->baiduPanHeaders();
-            const MyHeaders probeHeaders = headers.value_or(MyHeaders());
-            target = co_await net->redirectProbe(text, probeHeaders);
-        }
-        co_return Result {target.value_or(text), headers};
-    }
-    case MySrcType_e::Webdav: {
-        if (!net)
-            co_return Result {};
-        auto [url, headers] = co_await net->webdavUrlAndHeaders(text);
-        if (!url || !headers)
-            co_return Result {};
-        co_return Result {url, headers};
-    }
-    case MySrcType_e::MyLink:
-        if (!net)
-            co_return Result {text, std::nullopt};
-        co_return Result {text, net->serviceMediaHeaders(text)};
-    case MySrcType_e::MyId:
-    case MySrcType_e::MyCos:
-        if (!net)
-            co_return Result {text, std::nullopt};
-        co_return Result {text, net->objectStorageHeaders(text)};
-    default:
-        co_return Result {text, std::nullopt};
-    }
 }
 
 // ---------------------------------------------------------------- video info
@@ -417,6 +373,16 @@ qint64 SongVideoSrcInfo_c::hashCode() const
     h = MyHash::add(h, MyHash::optional(fps, MyHash::real));
     h = MyHash::add(h, MyHash::optional(add_biliPage, MyHash::integer));
     return h;
+}
+
+bool SongVideoSrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(SongVideoSrcInfo_c))
+        return false;
+    const auto &o = static_cast<const SongVideoSrcInfo_c &>(other);
+    return type == o.type && size == o.size && duration == o.duration && sameReal(bitrate, o.bitrate)
+        && sameReal(height, o.height) && sameReal(width, o.width) && sameReal(fps, o.fps)
+        && add_biliPage == o.add_biliPage;
 }
 
 QList<SongVideoSrc_c> SongVideoSrcInfo_c::copySrcList(const QList<SongVideoSrc_c> &list)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "quillon/util/net.h"
 #include "quillon/util/src.h"
 
 #include <QList>
@@ -8,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
-#include <utility>
 
 // Audio quality, from the lowest wish to the highest; only the stored code is written.
 enum class MyAudioQuality_e { Undefined, Lower, Standard, HQ, SQ, Hifi, Upper };
@@ -48,27 +45,8 @@ public:
 };
 
 
-// What turning an audio source into an address needs of the network layer and the
-// WebDAV connections above this one; the application installs it at start.
-class IAudioSrcAddressing {
-public:
-    virtual ~IAudioSrcAddressing() = default;
-    // The signed-in user's AliDrive authorization; none without a usable binding.
-    virtual QCoro::Task<std::optional<MyHeaders>> aliDriveHeaders() = 0;
-    virtual QCoro::Task<std::optional<MyHeaders>> baiduPanHeaders() = 0;
-    // Where a URL redirects to with these headers; none when the probe gives nothing.
-    virtual QCoro::Task<std::optional<QString>> redirectProbe(QString url, MyHeaders headers) = 0;
-    // The full URL and authorization of a WebDAV locator's text form.
-    virtual QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>> webdavUrlAndHeaders(
-        QString locatorText)
-        = 0;
-    // The maker's media hosts and its object storage, without a User-Agent.
-    virtual MyHeaders serviceMediaHeaders(const QString &url) = 0;
-    virtual MyHeaders objectStorageHeaders(const QString &url) = 0;
-};
-
 // The info of an audio source.
-class SongAudioSrcInfo_c : public MySrcInfo_c {
+class SongAudioSrcInfo_c final : public MySrcInfo_c {
 public:
     qint64 size = -1; // bytes
     qint64 duration = -1; // ms
@@ -91,6 +69,7 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<SongAudioSrcInfo_c>(*this); }
     SongAudioSrcInfo_c copyWith() const { return *this; }
 
@@ -100,17 +79,12 @@ public:
 
     static QList<SongAudioSrc_c> copySrcList(const QList<SongAudioSrc_c> &list);
 
-    // (path or URL, request headers) of an audio source, by its kind.
-    static void setAddressing(IAudioSrcAddressing *addressing);
-    static QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>> parseUseAudioSrcToPathAndHeaders(
-        SongAudioSrc_c source);
-
 private:
     void appendOwn(Json &j) const;
 };
 
 // The info of a video source.
-class SongVideoSrcInfo_c : public MySrcInfo_c {
+class SongVideoSrcInfo_c final : public MySrcInfo_c {
 public:
     std::optional<qint64> size;
     std::optional<qint64> duration; // ms
@@ -129,6 +103,7 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<SongVideoSrcInfo_c>(*this); }
     SongVideoSrcInfo_c copyWith() const { return *this; }
 

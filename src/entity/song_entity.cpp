@@ -9,18 +9,6 @@
 
 namespace {
 
-void putOpt(Json &j, const char *key, const std::optional<QString> &v)
-{
-    if (v)
-        j[key] = *v;
-}
-
-void putOpt(Json &j, const char *key, const std::optional<qint64> &v)
-{
-    if (v)
-        j[key] = *v;
-}
-
 void logBadJson(const std::exception &e, const QString &text)
 {
     EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::what(e), text}));
@@ -53,12 +41,14 @@ template<class Info> QStringList textForms(const QList<MySrc_c<Info>> &list)
     return out;
 }
 
-template<class Info> QString textFormsJson(const QList<MySrc_c<Info>> &list)
+// The JSON text of a list of text forms; every level stays UTF-8.
+template<class Info> std::string textFormsJson(const QList<MySrc_c<Info>> &list)
 {
     Json j = Json::array();
+    j.get_ref<Json::array_t &>().reserve(size_t(list.size()));
     for (const auto &s : list)
-        j.push_back(s.toString());
-    return JsonHelper::dump(j);
+        j.push_back(JsonHelper::fromUtf8(s.toUtf8()));
+    return JsonHelper::dumpString(j);
 }
 
 } // namespace
@@ -89,17 +79,11 @@ SongInfoEntity_c SongInfoEntity_c::fromJsonStr(const QString &text)
 
 Json SongInfoEntity_c::toJson() const
 {
-    Json j = Json::object();
-    j["name"] = name;
-    j["artist"] = artist;
-    putOpt(j, "album", album);
-    putOpt(j, "track", track);
-    j["listen_num"] = listen_num;
-    putOpt(j, "duration", duration);
-    putOpt(j, "created_time", created_time);
-    putOpt(j, "lasted_time", lasted_time);
-    putOpt(j, "append_time", append_time);
-    return j;
+    JsonHelper::ObjectWriter j(9);
+    j.put("name", name).put("artist", artist).putOpt("album", album).putOpt("track", track);
+    j.put("listen_num", listen_num).putOpt("duration", duration).putOpt("created_time", created_time);
+    j.putOpt("lasted_time", lasted_time).putOpt("append_time", append_time);
+    return j.take();
 }
 
 // ---------------------------------------------------------------- SongEntity_c
@@ -182,24 +166,46 @@ std::optional<QList<SongEntity_c>> SongEntity_c::listFromJsonStr(const QString &
 Json SongEntity_c::listToJson(const QList<SongEntity_c> &songs)
 {
     Json j = Json::array();
+    j.get_ref<Json::array_t &>().reserve(size_t(songs.size()));
     for (const auto &s : songs)
         j.push_back(s.toJson());
     return j;
 }
 
+// The same bytes as dumping listToJson, one song at a time: no value of the whole
+// list is built, and the text is sized once from its first songs rather than grown
+// (and copied) two dozen times.
+QByteArray SongEntity_c::listToJsonUtf8(const QList<SongEntity_c> &songs)
+{
+    constexpr qsizetype kSample = 16;
+    QByteArray out;
+    out.append('[');
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        JsonHelper::appendUtf8(out, songs[i].toJson());
+        if (i + 1 == kSample && songs.size() > kSample)
+            out.reserve(out.size() / kSample * songs.size() * 9 / 8 + 1);
+    }
+    out.append(']');
+    return out;
+}
+
+QString SongEntity_c::listToJsonStr(const QList<SongEntity_c> &songs)
+{
+    return QString::fromUtf8(listToJsonUtf8(songs));
+}
+
 Json SongEntity_c::toJson() const
 {
-    Json j = Json::object();
-    j["sid"] = sid;
-    j["name"] = name;
-    j["artist"] = artist;
-    j["info"] = info.toString();
-    j["icon"] = icon.toString();
-    j["audio"] = textFormsJson(audio);
-    j["video"] = textFormsJson(video);
-    j["lyric"] = lyric.toString();
-    j["script"] = script.toJsonOrNull();
-    return j;
+    JsonHelper::ObjectWriter j(9);
+    j.put("sid", sid).put("name", name).put("artist", artist);
+    j.put("info", JsonHelper::dumpString(info.toJson()));
+    j.put("icon", JsonHelper::fromUtf8(icon.toUtf8()));
+    j.put("audio", textFormsJson(audio)).put("video", textFormsJson(video));
+    j.put("lyric", JsonHelper::fromUtf8(lyric.toUtf8()));
+    j.put("script", script.toJsonOrNull());
+    return j.take();
 }
 
 QStringList SongEntity_c::audioToJson() const

@@ -3,6 +3,7 @@
 #include "entity/lyric_entity.h"
 #include "entity/script_entity.h"
 #include "entity/song_audio_src_info.h"
+#include "quillon/util/json.h"
 #include "quillon/util/src.h"
 #include "quillon/util/src_image.h"
 
@@ -58,7 +59,9 @@ struct SongEntity_c {
     static std::optional<QList<SongEntity_c>> listFromJsonStr(const QString &text);
     static std::optional<QList<SongEntity_c>> listFromJson(const Json &array);
     static Json listToJson(const QList<SongEntity_c> &songs);
-    static QString listToJsonStr(const QList<SongEntity_c> &songs) { return JsonHelper::dump(listToJson(songs)); }
+    static QString listToJsonStr(const QList<SongEntity_c> &songs);
+    // The same text as UTF-8, as it is stored.
+    static QByteArray listToJsonUtf8(const QList<SongEntity_c> &songs);
 
     Json toJson() const;
     QString toJsonStr() const { return JsonHelper::dump(toJson()); }

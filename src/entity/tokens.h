@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillon/util/json.h"
+#include "quillon/util/json_fwd.h"
 
 #include <QList>
 #include <QNetworkCookie>

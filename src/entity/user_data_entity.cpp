@@ -77,8 +77,10 @@ UserDataEntity_c UserDataEntity_c::fromJson(const Json &map)
     return r;
 }
 
-void UserDataEntity_c::cFromJson(const Json &map, UserDataEntity_c &r)
+void UserDataEntity_c::cFromJson(const Json &map, UserDataEntity_c &record)
 {
+    // all or nothing: a value of the wrong type leaves the record exactly as it was
+    UserDataEntity_c r = record;
     mergeInt(map, "uid", r.uid);
     mergeStr(map, "name", r.name);
     if (auto p = JsonHelper::optStr(map, "passwd"); p && !p->isEmpty())
@@ -106,6 +108,7 @@ void UserDataEntity_c::cFromJson(const Json &map, UserDataEntity_c &r)
     r.biliToken = readToken<BiliToken_c>(map, "token_bili");
     r.alidriveToken = readToken<AliDriveToken_c>(map, "token_alidrive");
     r.baiduPanToken = readToken<BaiduPanToken_c>(map, "token_baidupan");
+    record = std::move(r);
 }
 
 bool UserDataEntity_c::cFromJsonStr(const QString &text, UserDataEntity_c &record)

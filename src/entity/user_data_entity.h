@@ -36,9 +36,10 @@ struct UserDataEntity_c {
     static MySrcPlain_c iconFrom(const QString &iconStr) { return MySrcPlain_c::fromString(iconStr); }
 
     static UserDataEntity_c fromJson(const Json &map); // a value of the wrong type throws
-    // Merges newer information into a record; a value of the wrong type throws.
+    // Merges newer information into a record; a value of the wrong type throws and
+    // leaves the record unchanged.
     static void cFromJson(const Json &map, UserDataEntity_c &record);
-    // Decodes and merges; false (logged) on any error.
+    // Decodes and merges; false (logged, the record unchanged) on any error.
     static bool cFromJsonStr(const QString &text, UserDataEntity_c &record);
     Json toJson() const; // tokens as JSON texts, present only when held
 

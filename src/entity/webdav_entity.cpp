@@ -3,6 +3,8 @@
 #include "entity/info_reading.h"
 #include "entity/record_json.h"
 
+#include <typeinfo>
+
 Json WebdavSrcInfo_c::toJson() const
 {
     Json j = MySrcInfo_c::toJson();
@@ -29,6 +31,19 @@ Json WebdavSrcInfo_c::fieldsJson() const
     Json j = MySrcInfo_c::fieldsJson();
     j["path"] = path;
     return j;
+}
+
+bool WebdavSrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(other) != typeid(WebdavSrcInfo_c))
+        return false;
+    const auto &o = static_cast<const WebdavSrcInfo_c &>(other);
+    return type == o.type && path == o.path;
+}
+
+QString WebdavEntity_c::toString() const
+{
+    return JsonHelper::dump(toJson());
 }
 
 WebdavEntity_c WebdavEntity_c::fromJson(const Json &map)

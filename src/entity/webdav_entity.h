@@ -6,7 +6,7 @@
 
 // A location on a WebDAV connection: the kind (MyId in a WebDAV locator) and the
 // server path, relative to the connection's link or a full web URL.
-class WebdavSrcInfo_c : public MySrcInfo_c {
+class WebdavSrcInfo_c final : public MySrcInfo_c {
 public:
     QString path;
 
@@ -20,6 +20,7 @@ public:
     bool oFromJson(const Json &map) override;
     qint64 hashCode() const override;
     Json fieldsJson() const override;
+    bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<WebdavSrcInfo_c>(*this); }
     WebdavSrcInfo_c copyWith() const { return *this; }
 };
@@ -53,7 +54,7 @@ struct WebdavEntity_c {
     static WebdavEntity_c fromJson(const Json &map); // a value of the wrong type throws
     static WebdavEntity_c fromJsonStr(const QString &text);
     Json toJson() const;
-    QString toString() const { return JsonHelper::dump(toJson()); }
+    QString toString() const;
     WebdavEntity_c copyWith() const { return *this; }
     bool operator==(const WebdavEntity_c &) const = default;
 };

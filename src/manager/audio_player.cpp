@@ -18,8 +18,7 @@ namespace {
 
 bool isLocalKind(MySrcType_e t)
 {
-    return t == MySrcType_e::Local || t == MySrcType_e::LocalCache || t == MySrcType_e::LocalCacheId
-        || t == MySrcType_e::Asset;
+    return SourceResolver::openingOf(t).isLocal();
 }
 
 // Volumes are sums of fifths; a little slack keeps 0.6000000000000001 from ending a fade early.
@@ -35,7 +34,7 @@ class WvnAudioPlayer_c::GuardedSleep {
 public:
     GuardedSleep(WvnAudioPlayer_c *player, qint64 ms)
         : m_player(player)
-        , m_alive(player->m_alive)
+        , m_alive(player->m_alive.watch())
         , m_ms(ms)
     {
     }
@@ -59,7 +58,7 @@ public:
     }
     void await_resume() const
     {
-        if (m_alive.expired())
+        if (!m_alive)
             throw WvnPlayerGone();
     }
     void wake()
@@ -70,7 +69,7 @@ public:
 
 private:
     WvnAudioPlayer_c *m_player;
-    std::weak_ptr<bool> m_alive;
+    AliveToken::Watch m_alive;
     qint64 m_ms;
     std::coroutine_handle<> m_handle;
     ClockTimer m_timer;
@@ -167,13 +166,14 @@ void WvnAudioPlayer_c::initPlayer()
     connect(e, &MpvEngine::playingReport, this, &WvnAudioPlayer_c::onPlayingReport);
     connect(e, &MpvEngine::completedReport, this, &WvnAudioPlayer_c::onCompletedReport);
     connect(e, &MpvEngine::positionReport, this, &WvnAudioPlayer_c::onPositionReport);
-    connect(e, &MpvEngine::durationReport, this, [this](qint64 ms) { _onUpdateDuration(ms); });
+    connect(e, &MpvEngine::durationReport, this,
+            [this](qint64 ms) { detach(_onUpdateDuration(ms), "WvnAudioPlayer_c._onUpdateDuration"); });
     connect(e, &MpvEngine::bufferReport, this, &WvnAudioPlayer_c::onBufferReport);
     connect(e, &MpvEngine::bufferingReport, this, [this](bool buffering) {
         setIsLoading(buffering);
         // the start poll need not wait for its next tick once the engine is ready
         if (!buffering && timerDoPlay)
-            startPollTick(m_poll);
+            detach(startPollTick(m_polls.current()), "WvnAudioPlayer_c.startPollTick");
     });
     connect(e, &MpvEngine::volumeReport, this, &WvnAudioPlayer_c::onVolumeReport);
     connect(e, &MpvEngine::rateReport, this, &WvnAudioPlayer_c::setSpeedValue);
@@ -207,17 +207,18 @@ void WvnAudioPlayer_c::initPlayer()
     });
 
     // started in this order, none awaited
-    e->setPlaylistModeNone();
+    const char *const what = "WvnAudioPlayer_c.initPlayer";
+    detach(e->setPlaylistModeNone(), what);
     if (m_volume != 1)
-        e->setVolume(m_volume * 100);
+        detach(e->setVolume(m_volume * 100), what);
     if (m_speed != 1)
-        e->setRate(m_speed);
+        detach(e->setRate(m_speed), what);
     videoCtrl = new WvnVideoOutput_c(e, this);
-    e->setProperty(QStringLiteral("audio-display"), QStringLiteral("no"));
-    e->setProperty(QStringLiteral("volume-max"), QStringLiteral("130"));
-    e->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes"));
-    e->setProperty(QStringLiteral("sub"), QStringLiteral("no"));
-    e->setProperty(QStringLiteral("sub-auto"), QStringLiteral("no"));
+    detach(e->setProperty(QStringLiteral("audio-display"), QStringLiteral("no")), what);
+    detach(e->setProperty(QStringLiteral("volume-max"), QStringLiteral("130")), what);
+    detach(e->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes")), what);
+    detach(e->setProperty(QStringLiteral("sub"), QStringLiteral("no")), what);
+    detach(e->setProperty(QStringLiteral("sub-auto"), QStringLiteral("no")), what);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::initDo()
@@ -229,8 +230,7 @@ QCoro::Task<> WvnAudioPlayer_c::dispose()
 {
     timerDoPlay.reset();
     cancelFade();
-    if (videoCtrl)
-        videoCtrl->detach();
+    // the video output lets go of its render context as the engine goes
     co_await _mkPlayer->dispose();
 }
 
@@ -287,7 +287,7 @@ void WvnAudioPlayer_c::onPlayingReport(bool playing)
 {
     if (playing) {
         setState(WvnAudioState_e::Play);
-        _onPlaying();
+        detach(_onPlaying(), "WvnAudioPlayer_c._onPlaying");
     } else if (m_state != WvnAudioState_e::Completed) {
         setState(m_current != 0 ? WvnAudioState_e::Pause : WvnAudioState_e::Stop);
     }
@@ -303,6 +303,9 @@ void WvnAudioPlayer_c::onCompletedReport(bool completed)
 
 void WvnAudioPlayer_c::onPositionReport(qint64 ms)
 {
+    // stopped, the position reads 0 whatever the paused engine reports late
+    if (m_stopped)
+        return;
     setCurrentValue(ms);
     currentTimeThrottle.notify(ms);
 }
@@ -334,7 +337,7 @@ void WvnAudioPlayer_c::onErrorReport(const QString &, const QString &text)
 {
     EntityLog::audioStore().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), {text}));
     const std::optional<qint64> sid = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
-    _onPlayError(sid, true);
+    detach(_onPlayError(sid, true), "WvnAudioPlayer_c._onPlayError");
 }
 
 void WvnAudioPlayer_c::onAudioBitrateReport(double bitsPerSecond)
@@ -356,18 +359,19 @@ QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)
     if (ms < 1000)
         co_return;
     if (ports.audioStore && !(ports.playlist && ports.playlist->hasInitIntent()))
-        ports.audioStore->initCurrent();
+        detach(ports.audioStore->initCurrent(), "AudioStore.initCurrent");
     if (ports.lyric && ms >= 900000 && ports.lyric->isAutoServiceLyric())
         ports.lyric->clearCurrentLyric();
     if (ports.taskbar)
         ports.taskbar->updateMediaItemDuration(ms);
     _tryCacheSource();
-    _tryGetAudioWave();
+    detach(_tryGetAudioWave(), "WvnAudioPlayer_c._tryGetAudioWave");
 }
 
 QCoro::Task<> WvnAudioPlayer_c::_onPlaying()
 {
-    setIsLoading(false);
+    // a file asked to play while it still starts is loading until its sound comes
+    setIsLoading(_mkPlayer->isBuffering());
     if (onPlaying)
         onPlaying();
     co_return;
@@ -377,7 +381,7 @@ void WvnAudioPlayer_c::onPositionTick(qint64 ms)
 {
     if (ports.plugin)
         ports.plugin->notifyPlayPosition(ms);
-    saveSetting(WvnSettingKey::PlayerCurrent, QString::number(ms));
+    detach(saveSetting(WvnSettingKey::PlayerCurrent, QString::number(ms)), "WvnAudioPlayer_c.saveSetting");
     if (ports.playlist && ports.playlist->isSonglistAutoScroll())
         ports.playlist->songlistScrollPostion_addTime(ms / 1000);
 }
@@ -442,6 +446,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::setAudioSessionConfig(MyAudioGainSendType_e)
 
 QCoro::Task<bool> WvnAudioPlayer_c::openMedia(QString uri, MyHeaders headers)
 {
+    m_stopped = false;
     co_return co_await _mkPlayer->open(uri, headers) >= 0;
 }
 
@@ -459,12 +464,13 @@ bool WvnAudioPlayer_c::decideFade(std::optional<bool> doAnimiated) const
 
 void WvnAudioPlayer_c::doPlay()
 {
-    const quint64 poll = ++m_poll;
+    const Generation::Ticket poll = m_polls.next();
     m_pollResuming = false;
     m_pollFirst = true;
-    createTimerDoPlay(std::make_unique<MyPeriodicTimer>(200, [this, poll] { startPollTick(poll); }));
+    createTimerDoPlay(std::make_unique<MyPeriodicTimer>(
+        200, [this, poll] { detach(startPollTick(poll), "WvnAudioPlayer_c.startPollTick"); }));
     if (_mkPlayer->isReadyToPlay())
-        startPollTick(poll);
+        detach(startPollTick(poll), "WvnAudioPlayer_c.startPollTick");
 }
 
 void WvnAudioPlayer_c::createTimerDoPlay(std::unique_ptr<MyPeriodicTimer> timer)
@@ -479,23 +485,25 @@ void WvnAudioPlayer_c::removeTimerDoPlay()
     setIsLoading(false);
 }
 
-QCoro::Task<> WvnAudioPlayer_c::startPollTick(quint64 poll)
+QCoro::Task<> WvnAudioPlayer_c::startPollTick(Generation::Ticket poll)
 {
     // a tick during the poll's own resume has nothing to add
-    if (poll != m_poll || !timerDoPlay || m_pollResuming)
+    if (!m_polls.isCurrent(poll) || !timerDoPlay || m_pollResuming)
         co_return;
     if (!co_await isReadyPlay())
         co_return;
-    if (poll != m_poll || !timerDoPlay || m_pollResuming)
+    if (!m_polls.isCurrent(poll) || !timerDoPlay || m_pollResuming)
         co_return;
     const bool fade = m_pollFirst && WvnPlaybackEnums::fadesOnSwitch(volumeFade());
     m_pollFirst = false;
     m_pollResuming = true;
     co_await resume(fade);
-    if (poll != m_poll)
+    if (!m_polls.isCurrent(poll))
         co_return; // a newer poll owns the timer now
     m_pollResuming = false;
-    removeTimerDoPlay();
+    // the poll ends; a file still starting is loading until its sound comes
+    timerDoPlay.reset();
+    setIsLoading(_mkPlayer->isBuffering());
 }
 
 bool WvnAudioPlayer_c::_handleDurationToNextSong()
@@ -516,8 +524,9 @@ QCoro::Task<> WvnAudioPlayer_c::resumeStep()
         if (!co_await setAudioSessionActive())
             co_return;
     } else if (behavior == MyAudioGainSendBehavior_e::Send) {
-        setAudioSessionActive();
+        detach(setAudioSessionActive(), "WvnAudioPlayer_c.setAudioSessionActive");
     }
+    m_stopped = false;
     co_await _mkPlayer->play();
     if (ports.taskbar)
         ports.taskbar->cUpdateState();
@@ -533,6 +542,7 @@ QCoro::Task<> WvnAudioPlayer_c::pauseStep()
 QCoro::Task<> WvnAudioPlayer_c::stopStep()
 {
     co_await _mkPlayer->pause();
+    m_stopped = true;
     currentTimeThrottle.notify(0);
     setCurrentValue(0);
     if (ports.plugin)
@@ -614,7 +624,7 @@ bool WvnAudioPlayer_c::cancelFade()
 {
     if (!m_fadeRunning)
         return false;
-    ++m_fadeGen;
+    m_fades.invalidate();
     m_fadeRunning = false;
     return true;
 }
@@ -622,9 +632,9 @@ bool WvnAudioPlayer_c::cancelFade()
 QCoro::Task<> WvnAudioPlayer_c::animatedVolumeChange(double target, double start, Step onBeforeDown, Step onAfterDown)
 {
     cancelFade();
-    const quint64 gen = ++m_fadeGen;
+    const Generation::Ticket fade = m_fades.next();
     m_fadeRunning = true;
-    const auto cancelled = [this, gen] { return gen != m_fadeGen; };
+    const auto cancelled = [this, fade] { return !m_fades.isCurrent(fade); };
 
     const double step = (target - start) / 5;
     co_await setVolume(start, false);
@@ -727,6 +737,7 @@ QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)
         target = 0;
     else if (checkEnd && m_duration - target < 5000)
         target = std::max<qint64>(0, m_duration - 5000);
+    m_stopped = false;
     co_await _mkPlayer->seek(target);
 }
 

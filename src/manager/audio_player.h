@@ -5,6 +5,7 @@
 #include "manager/file_cache_manager.h"
 #include "manager/playback_settings.h"
 #include "manager/player_ports.h"
+#include "manager/source_resolver.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/event.h"
 #include "quillon/util/src_image.h"
@@ -88,19 +89,8 @@ public:
     // Called with (the song's source, the audio source about to open) before the engine opens it.
     using SourceReady = std::function<QCoro::Task<>(SongAudioSrc_c songSrc, SongAudioSrc_c audioSrc)>;
 
-    // One source resolved for opening.
-    struct ParsedAVSrc {
-        qint64 key = 0;           // entry id in the audio cache
-        bool needsLookup = false; // not playable as it is: a network source or a missing file
-        std::optional<SongAudioSrc_c> audio; // none: the source failed
-        std::optional<SongVideoSrc_c> video;
-    };
-    // What the local-copy search found.
-    struct CacheSrc {
-        bool needsLookup = false;
-        std::optional<SongAudioSrc_c> audio;
-        std::optional<SongVideoSrc_c> video;
-    };
+    using ParsedAVSrc = SourceResolver::ParsedAVSrc;
+    using CacheSrc = SourceResolver::CacheSrc;
 
     explicit WvnAudioPlayer_c(QObject *parent = nullptr);
     ~WvnAudioPlayer_c() override;
@@ -192,23 +182,19 @@ public:
     // Opens the first of the song's sources that opens, paused; true when one did.
     QCoro::Task<bool> resetSource(qint64 sid, QList<SongAudioSrc_c> sources, SourceReady onReady, QString artist,
                                   std::optional<MySrcImage_c> icon, QString name, MyAudioQuality_e quality);
+    // Opens one source; false also when a newer opening has begun meanwhile (the
+    // newest opening always wins). Without a ticket it is an opening of its own.
     QCoro::Task<bool> _resetAudioSource(SongAudioSrc_c source, SourceReady onReady, MyAudioQuality_e quality,
                                         bool enableAutoBiliMV, bool enableMv, QString artist,
-                                        std::optional<MySrcImage_c> icon, QString name);
+                                        std::optional<MySrcImage_c> icon, QString name,
+                                        std::optional<Generation::Ticket> opening = std::nullopt);
     QCoro::Task<ParsedAVSrc> parseAVSrc(SongAudioSrc_c source, MyAudioQuality_e quality, bool enableAutoBiliVideo,
                                         bool enableVideo, MyVideoQuality_e videoQuality = MyVideoQuality_e::Upper);
     // The local-copy search over this player's audio cache.
     QCoro::Task<CacheSrc> tryGetCacheSrc(SongAudioSrc_c source, std::optional<qint64> audioSrcKey = std::nullopt,
                                          bool enableVideo = true, bool enableAutoBiliVideo = true);
-    // The local-copy search: the file itself, a file with the same digests, a local song
-    // of the same file name, then the audio cache's entry (when there is a cache).
-    static QCoro::Task<CacheSrc> findLocalCopy(WvnFileCacheManager_c *audioCache, SongAudioSrc_c source,
-                                               std::optional<qint64> audioSrcKey, bool enableVideo,
-                                               bool enableAutoBiliVideo);
-    // The entry id of a source in the audio cache.
-    static qint64 srcKeyOf(const SongAudioSrc_c &source);
-    // The play URLs of a source through the playlist store; without one, only kinds that need none.
-    QCoro::Task<IPlayerPlaylistPort::Resolved> mediaSrcToUrl(SongAudioSrc_c source);
+    // The road from a source to the engine, over this player's ports.
+    SourceResolver &resolver() { return m_resolver; }
 
     // --- engine reports
     void onPlayingReport(bool playing);
@@ -248,18 +234,16 @@ private:
             emit(this->*changed)();
         }
     }
-    // What the engine opens for an audio source.
-    struct OpenMedia {
-        QString uri;
-        MyHeaders headers;
-        bool cacheable = false;
-        bool abandoned = false; // the song changed while it downloaded: open nothing
+    // A download-first source fetched whole; none when the song changed meanwhile
+    // (the opening then ends quietly) or when the fetch failed.
+    struct Downloaded {
+        std::optional<WvnOpenMedia_c> media;
+        bool abandoned = false;
     };
-    QCoro::Task<std::optional<OpenMedia>> mediaOf(SongAudioSrc_c audio, qint64 key, MyAudioQuality_e quality);
-    QCoro::Task<std::optional<OpenMedia>> downloadedMediaOf(SongAudioSrc_c audio, qint64 key, MyAudioQuality_e quality);
-    QCoro::Task<bool> openResolved(SongAudioSrc_c source, ParsedAVSrc parsed, MyAudioQuality_e quality,
-                                   bool enableAutoBiliMV, bool enableMv, bool doCache, QString artist,
-                                   std::optional<MySrcImage_c> icon, QString name);
+    QCoro::Task<Downloaded> downloadFirst(SongAudioSrc_c audio, qint64 key, MyAudioQuality_e quality);
+    QCoro::Task<bool> openResolved(SourceResolver::Ready ready, MyAudioQuality_e quality, bool doCache,
+                                   QString artist, std::optional<MySrcImage_c> icon, QString name,
+                                   Generation::Ticket opening);
     QCoro::Task<> updateTaskbarItem(QString name, QString artist, std::optional<qint64> duration,
                                     std::optional<MySrcImage_c> icon);
     void armCacheJob(WvnMediaSrcLockCache_c job, bool audio);
@@ -273,7 +257,7 @@ private:
     void setSpeedValue(double v);
     void setPitchValue(double v);
     void setDurationValue(qint64 ms);
-    QCoro::Task<> startPollTick(quint64 poll);
+    QCoro::Task<> startPollTick(Generation::Ticket poll);
     QCoro::Task<> resumeStep();
     QCoro::Task<> pauseStep();
     QCoro::Task<> stopStep();
@@ -293,13 +277,16 @@ private:
     double m_pitch = 1;
     MyAVSrcType_e m_srcType = MyAVSrcType_e::None;
 
-    quint64 m_poll = 0;          // the start poll that timerDoPlay belongs to
+    SourceResolver m_resolver{ports};
+    bool m_stopped = false;      // stopped: the position stays 0 until the media moves again
+    Generation m_openings;       // the newest opening of a song
+    Generation m_polls;          // the start poll that timerDoPlay belongs to
     bool m_pollResuming = false; // the poll's resume is under way
     bool m_pollFirst = true;     // the poll has not resumed yet
     class GuardedSleep;
     std::list<GuardedSleep *> m_sleepers;                  // suspended in sleepWhileAlive or a fade
     std::list<std::unique_ptr<ClockTimer>> m_cacheTimers; // jobs waiting to copy their stream
-    quint64 m_fadeGen = 0;       // the newest fade
+    Generation m_fades;          // the newest fade
     bool m_fadeRunning = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };

@@ -9,6 +9,16 @@
 
 // The error, completion and background-caching steps around the player's callbacks.
 
+namespace {
+
+QCoro::Task<> fillCacheEntry(WvnFileCacheManager_c *cache, WvnMediaSrcLockCache_c job)
+{
+    auto copying = cache->putSrcToDirFile(job, job.key, job.fileName);
+    co_await copying;
+}
+
+} // namespace
+
 QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool engineError)
 {
     const std::optional<qint64> current = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
@@ -24,9 +34,10 @@ QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool eng
 
     ErrorAnswer answer;
     if (onError) {
-        const std::weak_ptr<bool> alive = m_alive;
-        answer = co_await onError(engineError);
-        if (alive.expired())
+        const AliveToken::Watch alive = m_alive.watch();
+        auto asking = onError(engineError);
+        answer = co_await asking;
+        if (!alive)
             co_return;
     }
     errorSid.reset();
@@ -36,7 +47,8 @@ QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool eng
     if (completed)
         _onPlayerCompleteDo();
     if (isFinal && engineError) {
-        // a cached copy that made the engine fail is not played again
+        // a cached copy that made the engine fail is not played again; a finished
+        // download plays as Local and is the user's own file
         if (playingAudioSrc && playingAudioSrc->info->type == MySrcType_e::LocalCache)
             deleteBadCache(playingAudioSrc->src, true);
         if (playingVideoSrc && playingVideoSrc->info->type == MySrcType_e::LocalCache)
@@ -48,11 +60,10 @@ void WvnAudioPlayer_c::deleteBadCache(const QString &path, bool audio)
 {
     if (!ports.src || !ports.src->audioCache().isDeletable(path)) {
         EntityLog::audioStore().severe(MyLogItem(audio ? QStringLiteral("音乐缓存删除失败") : QStringLiteral("视频缓存删除失败"),
-                                            {QStringLiteral("not a file of the cache"), path}));
+                                            {QStringLiteral("not a file of the cache folder"), path}));
         return;
     }
-    auto deleting = MyFiles::deleteTree(path, EntityLog::audioStore());
-    Q_UNUSED(deleting); // not awaited
+    detach(MyFiles::deleteTree(path, EntityLog::audioStore()), "WvnAudioPlayer_c.deleteBadCache");
     EntityLog::audioStore().warning(MyLogItem(audio ? QStringLiteral("删除音乐缓存") : QStringLiteral("删除视频缓存"), {path}));
 }
 
@@ -96,8 +107,8 @@ void WvnAudioPlayer_c::armCacheJob(WvnMediaSrcLockCache_c job, bool audio)
         timer->start(waitMs, [this, job] {
             if (!ports.src)
                 return;
-            auto copying = ports.src->audioCache().putSrcToDirFile(job, job.key, job.fileName);
-            Q_UNUSED(copying); // runs alongside playback
+            // runs alongside playback
+            detach(fillCacheEntry(&ports.src->audioCache(), job), "WvnAudioPlayer_c.putSrcToDirFile");
         });
     });
 }

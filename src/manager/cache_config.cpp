@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 #include "quillon/util/files.h"
+#include "quillon/util/json.h"
 
 namespace {
 

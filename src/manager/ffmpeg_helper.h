@@ -1,6 +1,7 @@
 #pragma once
 
-#include "quillon/util/net.h"
+#include "quillon/util/headers.h"
+#include "quillon/util/json_fwd.h"
 
 #include <QList>
 #include <QString>

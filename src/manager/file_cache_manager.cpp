@@ -2,6 +2,7 @@
 
 #include "database/manager/database.h"
 #include "database/sql/file_cache.h"
+#include "quillon/util/async.h"
 #include "quillon/util/files.h"
 #include "quillon/util/hash.h"
 #include "quillon/util/logger.h"
@@ -99,8 +100,7 @@ QCoro::Task<bool> WvnFileCacheManager_c::addUse(qint64 id, MySrcPlain_c source)
 void WvnFileCacheManager_c::startAddUse(qint64 id, const MySrcPlain_c &source)
 {
     // not awaited: the lookup or download goes on while the row is written
-    auto running = addUse(id, source);
-    Q_UNUSED(running);
+    detach(addUse(id, source), "WvnFileCacheManager_c.addUse");
 }
 
 QCoro::Task<> WvnFileCacheManager_c::dropRecord(qint64 id, QString why, QString data)
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<WvnFileCacheManager_c::CacheEntry>> WvnFileCacheManage
         if (!fi.isFile())
             co_return std::nullopt;
         startAddUse(id, source);
-        co_return CacheEntry{QStringList{fi.absoluteFilePath()}, true};
+        co_return CacheEntry{QStringList{fi.absoluteFilePath()}, true, source.info->type};
     }
     default:
         co_return std::nullopt;
@@ -244,7 +244,7 @@ QCoro::Task<qint64> WvnFileCacheManager_c::getSize() const
 
 bool WvnFileCacheManager_c::isDeletable(const QString &path) const
 {
-    return MyFiles::isInsideCanonical(path, getCacheBasePath());
+    return MyFiles::isInsideCanonical(path, getCacheDirPath());
 }
 
 QCoro::Task<> WvnFileCacheManager_c::clearCache()
@@ -253,7 +253,7 @@ QCoro::Task<> WvnFileCacheManager_c::clearCache()
     const QFileInfo fi(folder);
     if (!fi.exists() && !fi.isSymLink())
         co_return;
-    if (!isDeletable(folder)) {
+    if (!MyFiles::isInsideCanonical(folder, getCacheBasePath())) {
         cacheLog().severe(MyLogItem(QStringLiteral("文件删除失败"), {QStringLiteral("outside the cache base"), folder}));
         co_return;
     }
@@ -296,7 +296,7 @@ QCoro::Task<> WvnFileCacheManager_c::subCache(qint64 cutOffMs)
         if (path.isEmpty() || (!fi.exists() && !fi.isSymLink()))
             continue;
         if (!isDeletable(path)) {
-            auto dropping = dropRecord(row.id, QStringLiteral("points outside the cache base"), *row.info.data);
+            auto dropping = dropRecord(row.id, QStringLiteral("points outside the cache folder"), *row.info.data);
             co_await dropping;
             continue;
         }

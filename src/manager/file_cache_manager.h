@@ -67,6 +67,9 @@ public:
     struct CacheEntry {
         QStringList files;
         bool singleFile = false;
+        // The kind the files play as: the record's own for one file (a finished
+        // download stays Local), LocalCache for the files of a folder.
+        MySrcType_e kind = MySrcType_e::LocalCache;
     };
     // The entry of an id; none without a usable record. Files being written (their
     // names start with ".") are no part of an entry.
@@ -87,7 +90,8 @@ public:
     // Deletes the entries last used before the cut-off (ms since the epoch).
     QCoro::Task<> subCache(qint64 cutOffMs);
 
-    // True when an existing path, links resolved, lies inside the cache base: only such a path is ever deleted.
+    // True when an existing path, links resolved, lies inside this cache's own folder:
+    // only such a path is ever deleted (a download folder under the same base is not).
     bool isDeletable(const QString &path) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "manager/ffmpeg_helper.h"
 #include "manager/file_cache_manager.h"
 #include "manager/media_probe.h"
+#include "manager/source_resolver.h"
 #include "platform/folders.h"
 #include "quillon/util/async.h"
 #include "quillon/util/files.h"
@@ -194,7 +195,7 @@ QCoro::Task<std::pair<SongAudioSrc_c, std::optional<WvnMediaInfo_c>>> WvnMediaCo
     }
     if (!resolved)
         co_return Result(source, std::nullopt);
-    auto addressing = SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(*resolved);
+    auto addressing = SourceResolver::parseUseAudioSrcToPathAndHeaders(*resolved);
     const auto [path, headers] = co_await addressing;
     if (!path || path->isEmpty())
         co_return Result(*resolved, std::nullopt);
@@ -426,7 +427,7 @@ QCoro::Task<bool> WvnMediaCoder_c::ffmpegCover(QString input, std::optional<MyHe
 QCoro::Task<std::optional<MySrcPlain_c>> WvnMediaCoder_c::saveSongIcon(SongAudioSrc_c source, SongAudioSrc_c owner,
                                                                        std::optional<WvnMediaInfo_c> probed)
 {
-    auto addressing = SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(source);
+    auto addressing = SourceResolver::parseUseAudioSrcToPathAndHeaders(source);
     const auto [path, headers] = co_await addressing;
     if (!path || path->isEmpty())
         co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "entity/song_entity.h"
 #include "manager/audio_wave_image.h"
 #include "manager/media_info.h"
+#include "quillon/util/headers.h"
 
 #include <QList>
 #include <QString>

@@ -41,7 +41,6 @@ const char *const kStartProperties[][2] = {
     {"linear-downscaling", "no"},
     {"sigmoid-upscaling", "no"},
     {"hdr-compute-peak", "no"},
-    {"subs-fallback", "yes"},
     {"subs-with-matching-audio", "yes"},
     {"osc", "no"},
     {"osd-level", "0"},
@@ -119,13 +118,19 @@ qint64 secondsToMs(double s)
     return std::isfinite(s) ? qint64(std::floor(s * 1000.0 + 1e-6)) : 0;
 }
 
-// The filters' own complaints, as opposed to a failing file or stream.
+// The filters' own complaints, as opposed to a failing file or stream. The
+// library's lines name their component first ("tls: …", "Eval: …").
 bool isFilterError(const QString &prefix, const QString &text)
 {
     if (prefix == u"lavfi" || prefix == u"user_filter_wrapper" || prefix == u"af")
         return true;
-    if (prefix == u"ffmpeg")
-        return !text.startsWith(u"tcp:");
+    if (prefix == u"ffmpeg") {
+        static const QStringList network{"tcp:", "tls:", "http:", "https:", "udp:", "rtp:", "crypto:", "hls:", "data:"};
+        for (const QString &component : network)
+            if (text.startsWith(component))
+                return false;
+        return true;
+    }
     return prefix == u"cplayer" && (text.contains(u"filter") || text.startsWith(u"Option af"));
 }
 
@@ -185,7 +190,9 @@ MpvEngine::~MpvEngine()
 {
     if (m_handle) {
         mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-        mpv_terminate_destroy(m_handle);
+        emit aboutToRelease();
+        if (!m_renderAttached)
+            mpv_terminate_destroy(m_handle);
         m_handle = nullptr;
     }
     // the steps still waiting end now, without coming back to this object or its owner
@@ -231,7 +238,6 @@ void MpvEngine::start()
         mpv_observe_property(m_handle, i, kObserved[i].name, kObserved[i].format);
     mpv_request_log_messages(m_handle, "error");
     mpv_hook_add(m_handle, 0, "on_load", 0);
-    mpv_hook_add(m_handle, 0, "on_unload", 0);
 
     mpv_set_wakeup_callback(
         m_handle,
@@ -246,12 +252,26 @@ void MpvEngine::start()
 
 QCoro::Task<> MpvEngine::dispose()
 {
+    auto releasing = release();
+    co_await releasing;
+}
+
+QCoro::Task<> MpvEngine::release()
+{
     mpv_handle *h = m_handle;
     if (!h)
         co_return;
     mpv_set_wakeup_callback(h, nullptr, nullptr);
+    // a render context goes before the core it draws from, freed by its owner
+    emit aboutToRelease();
     m_handle = nullptr;
     failWaiters();
+    if (m_renderAttached) {
+        // destroying the core under a live render context is undefined: it is kept
+        logger().severe(MyLogItem(QStringLiteral("MpvEngine.release"),
+                                  {QStringLiteral("a video render context is still attached; the engine is kept")}));
+        co_return;
+    }
     auto future = QtConcurrent::run([h] { mpv_terminate_destroy(h); });
     co_await future;
 }
@@ -344,19 +364,36 @@ QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
     m_holdPlaying = true;
     m_playing = false;
     m_headers = std::move(headers);
+    // the new file is on its way from now: the old one's end does not end the wait
+    m_opening = true;
+    m_failed = false;
+    updateBuffering();
+    // The engine runs requests in the order they come, so all of them go out at once
+    // and their replies are collected after: one round trip instead of six.
     const QStringList stop{QStringLiteral("stop")};
-    co_await command(stop);
+    auto stopping = command(stop);
     const QStringList clear{QStringLiteral("playlist-clear")};
-    co_await command(clear);
+    auto clearing = command(clear);
     const QStringList none{QStringLiteral("playlist-play-index"), QStringLiteral("none")};
-    co_await command(none);
+    auto unselecting = command(none);
     // set whatever the last report said: a play just sent may not have been reported yet
-    co_await setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+    auto pausing = setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
     const QStringList load{QStringLiteral("loadfile"), uri, QStringLiteral("append")};
-    const int rc = co_await command(load);
-    if (rc < 0)
-        co_return rc;
-    co_return co_await setProperty(QStringLiteral("playlist-pos"), QStringLiteral("0"));
+    auto loading = command(load);
+    auto selecting = setProperty(QStringLiteral("playlist-pos"), QStringLiteral("0"));
+    co_await stopping;
+    co_await clearing;
+    co_await unselecting;
+    co_await pausing;
+    const int rc = co_await loading;
+    const int selected = co_await selecting;
+    if (rc >= 0 && selected >= 0) {
+        m_hasFile = true;
+    } else {
+        m_opening = false;
+        updateBuffering();
+    }
+    co_return rc < 0 ? rc : selected;
 }
 
 QCoro::Task<int> MpvEngine::play()
@@ -382,8 +419,11 @@ QCoro::Task<int> MpvEngine::seek(qint64 ms)
 
 QCoro::Task<int> MpvEngine::setVolume(double volume)
 {
-    co_await setProperty(QStringLiteral("mute"), QStringLiteral("no"));
-    co_return co_await setProperty(QStringLiteral("volume"), QString::number(volume, 'g', 17));
+    // both go out at once; the engine takes them in this order
+    auto unmuting = setProperty(QStringLiteral("mute"), QStringLiteral("no"));
+    auto setting = setProperty(QStringLiteral("volume"), QString::number(volume, 'g', 17));
+    co_await unmuting;
+    co_return co_await setting;
 }
 
 QCoro::Task<int> MpvEngine::setRate(double rate)
@@ -425,25 +465,29 @@ QCoro::Task<int> MpvEngine::applyAudioFilters(AfState next)
 {
     if (!m_handle)
         co_return MPV_ERROR_UNINITIALIZED;
-    if (m_afOpen && m_afPending == 0) {
+    if (m_afTrial && m_afPending == 0) {
         // no complaint came for the chain in force, so it is a good one to return to
         m_afGood = m_af;
     }
     m_af = next;
-    m_afOpen = !(m_af == m_afGood);
+    // on trial until the audio restarts with it: only then are the filters' complaints its own
+    m_afTrial = !(m_af == m_afGood);
+    m_afRebuilt = false;
     const QByteArray v = composeAudioFilters(next.chain, next.pitch).toUtf8();
     const char *data = v.constData();
     const quint64 id = m_nextReply++;
-    ++m_afPending;
-    const int rc = co_await request(id, mpv_set_property_async(m_handle, id, "af", MPV_FORMAT_STRING, &data), true);
-    --m_afPending;
+    const int sent = mpv_set_property_async(m_handle, id, "af", MPV_FORMAT_STRING, &data);
+    // counted down when its reply is read, so that the audio's restart in the same batch counts
+    if (sent >= 0)
+        ++m_afPending;
+    const int rc = co_await request(id, sent, true);
     if (rc < 0) {
         // refused outright: the engine keeps what it had
         logger().severe(MyLogItem(QStringLiteral("MpvEngine.setAudioFilters"),
                                   {QString::fromUtf8(v), QString::fromUtf8(mpv_error_string(rc))}));
         if (m_af == next) {
             m_af = m_afGood;
-            m_afOpen = false;
+            m_afTrial = false;
         }
         co_return rc;
     }
@@ -497,13 +541,23 @@ void MpvEngine::handleEvent(mpv_event *event)
         Waiter *w = it->second;
         m_waiters.erase(it);
         w->result = event->error;
-        if (w->deferred)
+        if (w->deferred) {
+            // only filter requests are deferred; the engine rebuilt the audio before it replied
+            --m_afPending;
             m_deferred.append(w);
-        else
+            // a refused chain is never taken, whatever rebuild of an earlier one comes
+            // before its step restores the good one
+            if (w->result < 0 && m_afPending == 0)
+                m_afTrial = false;
+            passAudioFilterTrial();
+        } else {
             w->handle.resume();
+        }
         break;
     }
     case MPV_EVENT_START_FILE:
+        m_opening = false;
+        m_failed = false;
         m_starting = true;
         m_fileLoaded = false;
         m_eof = false;
@@ -511,17 +565,53 @@ void MpvEngine::handleEvent(mpv_event *event)
         break;
     case MPV_EVENT_FILE_LOADED:
         m_fileLoaded = true;
+        m_hasFile = true;
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         m_starting = false;
+        // the file's audio started with the chain in force
+        m_afRebuilt = true;
+        passAudioFilterTrial();
         break;
-    case MPV_EVENT_END_FILE:
+    case MPV_EVENT_END_FILE: {
         m_starting = false;
         m_fileLoaded = false;
+        // a file that could not be played is not playing, whatever was asked
+        const auto *end = static_cast<mpv_event_end_file *>(event->data);
+        if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+            m_hasFile = false;
+            m_failed = true;
+            setPlaying(false);
+        }
+        break;
+    }
+    case MPV_EVENT_AUDIO_RECONFIG:
+        // a chain set during playback is in force once the audio is rebuilt with it
+        if (m_fileLoaded && !m_starting) {
+            m_afRebuilt = true;
+            passAudioFilterTrial();
+        }
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        // the core quits (a "quit" command, say): nothing of it may be used any more
+        logger().warning(MyLogItem(QStringLiteral("MpvEngine.shutdown"), {QStringLiteral("the engine has quit")}));
+        detach(release(), "MpvEngine.release");
+        emit shutdownReport();
         break;
     default:
         break;
     }
+}
+
+void MpvEngine::passAudioFilterTrial()
+{
+    // the filters' complaints come before the engine's reply; a rebuild and the reply
+    // without one are a chain taken
+    if (!m_afTrial || m_afPending > 0 || !m_afRebuilt)
+        return;
+    m_afGood = m_af;
+    m_afTrial = false;
+    emit audioFiltersTaken(composeAudioFilters(m_af.chain, m_af.pitch));
 }
 
 void MpvEngine::handleProperty(mpv_event *event)
@@ -604,11 +694,11 @@ void MpvEngine::handleLog(mpv_event *event)
     const auto *m = static_cast<mpv_event_log_message *>(event->data);
     const QString prefix = QString::fromUtf8(m->prefix);
     const QString text = QString::fromUtf8(m->text).trimmed();
-    if (isFilterError(prefix, text) && m_afOpen) {
+    if (isFilterError(prefix, text) && m_afTrial) {
         // the filters refused the chain just set; the one before it still plays
         const AfState rejected = m_af;
         m_af = m_afGood;
-        m_afOpen = false;
+        m_afTrial = false;
         const QString restored = composeAudioFilters(m_af.chain, m_af.pitch);
         logger().severe(MyLogItem(QStringLiteral("MpvEngine.setAudioFilters"),
                                   {composeAudioFilters(rejected.chain, rejected.pitch), text}));
@@ -662,7 +752,8 @@ void MpvEngine::finishBatch()
     }
     if (m_pauseChanged) {
         m_pauseChanged = false;
-        setPlaying(!m_paused);
+        // an engine whose file ended in an error plays nothing, unpaused or not
+        setPlaying(!m_paused && !m_failed);
     }
     updateBuffering();
     auto deferred = std::move(m_deferred);
@@ -673,8 +764,8 @@ void MpvEngine::finishBatch()
 
 void MpvEngine::updateBuffering()
 {
-    const bool buffering = !m_eof
-        && (m_starting || m_pausedForCache || (m_fileLoaded && m_coreIdle && !m_paused));
+    const bool buffering = m_opening
+        || (!m_eof && (m_starting || m_pausedForCache || (m_fileLoaded && m_coreIdle && !m_paused)));
     if (buffering != m_buffering) {
         m_buffering = buffering;
         emit bufferingReport(buffering);

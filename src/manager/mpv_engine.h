@@ -2,6 +2,7 @@
 
 #include "entity/song_audio_src_info.h"
 #include "quillon/util/async.h"
+#include "quillon/util/net.h"
 
 #include <QList>
 #include <QObject>
@@ -47,6 +48,9 @@ public:
 
     // Ends the engine; pending requests complete with an error.
     QCoro::Task<> dispose();
+    // A video render context drawing from this engine exists; while it does the
+    // core is never destroyed (its owner frees it on aboutToRelease).
+    void setRenderAttached(bool attached) { m_renderAttached = attached; }
 
     QCoro::Task<int> setProperty(QString name, QString value);
     QCoro::Task<int> command(QStringList args);
@@ -74,8 +78,10 @@ public:
     QString audioFilters() const { return m_af.chain; }
     double pitch() const { return m_af.pitch; }
     bool isBuffering() const { return m_buffering; }
-    // A file is loaded and the engine does not wait for data.
-    bool isReadyToPlay() const { return m_fileLoaded && !m_buffering; }
+    // A play request can be taken: a file is open and the engine does not wait for
+    // more of its data. A file still starting counts: the engine holds the sound until
+    // it is there, and starting it paused would cost a restart of the audio.
+    bool isReadyToPlay() const { return m_hasFile && !m_pausedForCache; }
 
     // The "af" value that a chain and a pitch give.
     static QString composeAudioFilters(const QString &chain, double pitch);
@@ -100,12 +106,18 @@ signals:
     void tracksReport(QVariantList tracks);
     // The chain refused by the filters and the one put back.
     void audioFiltersRejected(QString chain, QString restored);
+    // The audio restarted with the chain in force: the filters took it.
+    void audioFiltersTaken(QString chain);
+    // The core is about to go: what draws from it lets go now, synchronously.
+    void aboutToRelease();
+    // The core quit by itself; the engine is no longer valid.
+    void shutdownReport();
 
 private:
     struct Waiter {
         std::coroutine_handle<> handle;
         int result = 0;
-        bool deferred = false; // resumed after the drained batch (its log lines are read by then)
+        bool deferred = false; // a filter request, resumed after the drained batch (its log lines are read by then)
         bool gone = false;     // the engine went before the reply came
     };
     class ReplyAwaiter;
@@ -122,6 +134,8 @@ private:
     void handleLog(mpv_event *event);
     void handleHook(mpv_event *event);
     void finishBatch();
+    QCoro::Task<> release();
+    void passAudioFilterTrial();
     void updateBuffering();
     void setPlaying(bool playing);
     void failWaiters();
@@ -143,14 +157,19 @@ private:
     bool m_eofChanged = false;
     bool m_coreIdle = true;
     bool m_pausedForCache = false;
+    bool m_opening = false; // asked to open, its start not yet reported
     bool m_starting = false;
     bool m_fileLoaded = false;
+    bool m_hasFile = false; // opened or loaded, and not ended in an error
+    bool m_failed = false;  // the last file ended in an error
     bool m_buffering = false;
     qint64 m_duration = 0;
     QVariant m_videoHeight;
 
     AfState m_af;       // what the player asked for last
     AfState m_afGood;   // the last state the filters took
-    bool m_afOpen = false; // m_af is applied but not yet known good
-    int m_afPending = 0;   // filter requests without their reply yet
+    bool m_afTrial = false; // m_af is set, the audio has not restarted with it yet
+    bool m_afRebuilt = false; // the audio was rebuilt since m_af was sent
+    int m_afPending = 0;    // filter requests without their reply yet
+    bool m_renderAttached = false;
 };

@@ -1,9 +1,12 @@
 #include "manager/net_manager.h"
 
+#include "entity/src_image_extend.h"
+
 #include "platform/device_info.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/random.h"
 #include "quillon/util/url.h"
+#include "quillon/util/global_util.h"
 #include "quillon/util/wvn_global_util.h"
 
 #include <memory>
@@ -47,6 +50,18 @@ void WvnNetManager_c::setAccountTokensPort(IAccountTokensPort *port)
 void WvnNetManager_c::setWebdavClientsPort(IWebdavClientsPort *port)
 {
     g_webdav = port;
+    if (!port) {
+        MySrcImageExtend_c::setWebdavClientBase({});
+        return;
+    }
+    MySrcImageExtend_c::setWebdavClientBase([](WebdavSrc_c locator) -> QCoro::Task<std::optional<QString>> {
+        if (!g_webdav)
+            co_return std::nullopt;
+        const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, false);
+        if (!client || client->base.isEmpty())
+            co_return std::nullopt;
+        co_return client->base;
+    });
 }
 
 std::optional<Json> WvnNetManager_c::getUserAgent()
@@ -162,6 +177,52 @@ QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, 
     co_return co_await get(url, headers, args);
 }
 
+std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClientsPort::Client &client,
+                                                             const WebdavSrc_c &locator)
+{
+    QString value;
+    switch (client.auth) {
+    case IWebdavClientsPort::Auth::None:
+        return std::nullopt;
+    case IWebdavClientsPort::Auth::Basic:
+        value = QStringLiteral("Basic ")
+                + QString::fromLatin1((client.username + u':' + client.password).toUtf8().toBase64());
+        break;
+    case IWebdavClientsPort::Auth::Digest: {
+        if (!client.digest)
+            return std::nullopt;
+        // the path written as a full URI: reserved characters stay, the rest is escaped
+        const QString uri = QString::fromLatin1(
+            QUrl::toPercentEncoding(locator.info->path, QByteArrayLiteral("!#$&'()*+,/:;=?@~")));
+        value = client.digest(QStringLiteral("GET"), uri);
+        break;
+    }
+    }
+    return MyHeaders{{QStringLiteral("authorization"), value}};
+}
+
+QCoro::Task<std::optional<WvnNetManager_c::WebdavAccess>> WvnNetManager_c::getWebdavAccess(WebdavSrc_c locator)
+{
+    if (!g_webdav)
+        co_return std::nullopt;
+    const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, true);
+    if (!client)
+        co_return std::nullopt;
+    // a full web address stands as it is; any other path is under the connection's address
+    const QString &path = locator.info->path;
+    const bool isWebUrl = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (!isWebUrl && client->base.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QUrl> url = MyGlobalUtil_c::tryParseFullUri(isWebUrl ? path : urlJoinPath(client->base, path));
+    if (!url)
+        co_return std::nullopt;
+    WebdavAccess access;
+    access.url = url->toString(QUrl::FullyEncoded);
+    access.headers = webdavAuthorization(*client, locator).value_or(MyHeaders());
+    co_return access;
+}
+
 QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPlain_c source)
 {
     if (!g_webdav)
@@ -170,25 +231,7 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPla
     const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, true);
     if (!client)
         co_return std::nullopt;
-    QString value;
-    switch (client->auth) {
-    case IWebdavClientsPort::Auth::None:
-        co_return std::nullopt;
-    case IWebdavClientsPort::Auth::Basic:
-        value = QStringLiteral("Basic ")
-                + QString::fromLatin1((client->username + u':' + client->password).toUtf8().toBase64());
-        break;
-    case IWebdavClientsPort::Auth::Digest: {
-        if (!client->digest)
-            co_return std::nullopt;
-        // the path written as a full URI: reserved characters stay, the rest is escaped
-        const QString uri = QString::fromLatin1(
-            QUrl::toPercentEncoding(locator.info->path, QByteArrayLiteral("!#$&'()*+,/:;=?@~")));
-        value = client->digest(QStringLiteral("GET"), uri);
-        break;
-    }
-    }
-    co_return MyHeaders{{QStringLiteral("authorization"), value}};
+    co_return webdavAuthorization(*client, locator);
 }
 
 QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::autoGetHeaders(MySrcPlain_c image)

@@ -24,12 +24,14 @@ public:
     virtual std::optional<QString> biliCookieStr() = 0;
 };
 
-// The WebDAV client of a connection, as far as request headers need it; the
-// WebDAV store installs the lookup.
+// The WebDAV client of a connection: where its files are and how they are
+// authorised. The WebDAV store installs the lookup; it is the one way to a
+// connection for addresses, request headers and images alike.
 class IWebdavClientsPort {
 public:
     enum class Auth { None, Basic, Digest };
     struct Client {
+        QString base; // the connection's address; paths are under it
         Auth auth = Auth::None;
         QString username;
         QString password;
@@ -66,6 +68,13 @@ public:
     static MyHeaders getBiliSrcHeaders(const QString &url);
     static MyHeaders getBiliSpaceHeaders(const QString &url);
     static QString getBiliUA();
+    // A file on a WebDAV connection: its full URL and the request headers that
+    // authorise it (empty without credentials); none without a client or an address.
+    struct WebdavAccess {
+        QString url;
+        MyHeaders headers;
+    };
+    static QCoro::Task<std::optional<WebdavAccess>> getWebdavAccess(WebdavSrc_c locator);
     // {"authorization": …} for a file on a WebDAV connection (the source's text is
     // the WebDAV locator); none without a client or credentials.
     static QCoro::Task<std::optional<MyHeaders>> getWebdavHeaders(MySrcPlain_c source);
@@ -79,6 +88,7 @@ public:
                                     WvnBiliHeaders_e headerType = WvnBiliHeaders_e::WWW);
 
     static void setAccountTokensPort(IAccountTokensPort *port);
+    // Also gives image addresses their connection's base (MySrcImageExtend_c).
     static void setWebdavClientsPort(IWebdavClientsPort *port);
 
     static const QString baiduPanUA;
@@ -91,4 +101,6 @@ private:
     using MyNet_c::MyNet_c;
     static MyHeaders mediaHeaders(const QString &url, const QString &origin, bool addUA);
     static MyHeaders biliHeaders(const QString &url, const QString &host, const QString &origin);
+    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client,
+                                                        const WebdavSrc_c &locator);
 };

@@ -5,6 +5,7 @@
 #include "entity/song_src_cache_value.h"
 #include "manager/cache_config.h"
 #include "manager/playback_settings.h"
+#include "quillon/util/net.h"
 
 #include <QtGlobal>
 

@@ -8,21 +8,54 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+namespace {
+
+// The engine's answer to a video switch is not waited for.
+void startSwitch(QCoro::Task<int> task)
+{
+    detach(std::move(task), "WvnVideoOutput_c");
+}
+
+} // namespace
+
 WvnVideoOutput_c::WvnVideoOutput_c(MpvEngine *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
 {
+    if (m_engine)
+        connect(m_engine, &MpvEngine::aboutToRelease, this, &WvnVideoOutput_c::release, Qt::DirectConnection);
 }
 
 WvnVideoOutput_c::~WvnVideoOutput_c()
 {
-    if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        mpv_render_context_free(m_render);
-    }
+    release();
 }
 
-bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx)
+void WvnVideoOutput_c::freeRender()
+{
+    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+    mpv_render_context_free(m_render);
+    m_render = nullptr;
+    if (m_engine)
+        m_engine->setRenderAttached(false);
+}
+
+void WvnVideoOutput_c::release()
+{
+    if (!m_render)
+        return;
+    // the render context frees GL objects: only ever with its GL context current
+    if (!m_access.makeCurrent || !m_access.makeCurrent()) {
+        MyLogger(QStringLiteral("WvnVideoOutput_c"))
+            .severe(MyLogItem(QStringLiteral("release"), {QStringLiteral("the view's GL context cannot be made current")}));
+        return;
+    }
+    freeRender();
+    if (m_access.doneCurrent)
+        m_access.doneCurrent();
+}
+
+bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx, GlContextAccess access)
 {
     if (m_render)
         return true;
@@ -44,6 +77,8 @@ bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx)
         m_render = nullptr;
         return false;
     }
+    m_access = std::move(access);
+    m_engine->setRenderAttached(true);
     mpv_render_context_set_update_callback(
         m_render,
         [](void *self) {
@@ -53,8 +88,8 @@ bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx)
         },
         this);
     // decoding follows the audio store's hardware-decoding setting
-    m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("libmpv"));
-    m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto"));
+    startSwitch(m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("libmpv")));
+    startSwitch(m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto")));
     return true;
 }
 
@@ -77,10 +112,8 @@ void WvnVideoOutput_c::detach()
     if (!m_render)
         return;
     if (m_engine && m_engine->isValid()) {
-        m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("no"));
-        m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("null"));
+        startSwitch(m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("no")));
+        startSwitch(m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("null")));
     }
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
+    freeRender();
 }

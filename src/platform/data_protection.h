@@ -10,7 +10,7 @@
 class DataProtection {
 public:
     // The protected form: a marker followed by base64 of nonce, cipher text and tag;
-    // nullopt when no key can be made (the caller then stores nothing, never the plain text).
+    // nullopt when no key is usable (the caller then stores nothing, never the plain text).
     static std::optional<QString> protect(const QString &plain);
     // The plain text of a protected form; nullopt when it was altered or made with another key.
     static std::optional<QString> unprotect(const QString &protectedText);
@@ -21,7 +21,9 @@ public:
 
     static const QString marker;
 
-    // The key file's path (created on first use).
+    // The key file's path. The key is made only when this file is absent; a file that
+    // cannot be read or is not a key is reported (SEVERE) and kept, and nothing is
+    // protected or opened until it is mended.
     static QString keyFile();
     // Forgets the loaded key (tests that move the folders).
     static void resetForTests();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "manager/playback_settings.h"
-#include "quillon/util/json.h"
+#include "quillon/util/json_fwd.h"
 #include "quillon/util/setting_codec.h"
 
 #include <QList>

@@ -4,7 +4,6 @@
 
 #include "database/manager/database.h"
 #include "database/parse.h"
-#include "manager/audio_src_addressing.h"
 #include "quillon/store/store_setting_impl.h"
 #include "store/src_store.h"
 
@@ -71,6 +70,12 @@ AudioStore *AudioStore::to()
     return g_instance;
 }
 
+void AudioStore::sendProperty(const QString &name, const QString &value)
+{
+    // the store does not look at the engine's answer
+    detach(player->setMKPlayerProperty(name, value), "AudioStore.setMKPlayerProperty");
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void AudioStore::onInit()
@@ -89,10 +94,10 @@ void AudioStore::onInit()
         }
     });
     connect(player, &WvnAudioPlayer_c::srcTypeChanged, this, [this] { srcTypeWorker->notify(player->srcType()); });
+    connect(player, &WvnAudioPlayer_c::currentChanged, this, &AudioStore::onPlayerProgress);
     // the source store is made before this one
     if (!player->ports.src)
         player->ports.src = SrcStore::to();
-    WvnAudioSrcAddressing_c::install();
     initAudioFocusEvent();
     installPlayerCallbacks();
 }
@@ -104,7 +109,7 @@ void AudioStore::initAudioFocusEvent()
         // there is no platform audio session to follow here
         co_await self->player->getAudioSessionAsync();
     };
-    run(this);
+    detach(run(this), "AudioStore.initAudioFocusEvent");
 }
 
 QCoro::Task<> AudioStore::initDo()
@@ -170,8 +175,8 @@ void AudioStore::firstPlayDo()
     if (!isFirstPlay)
         return;
     isFirstPlay = false;
-    player->setSpeed(player->speed());
-    m_firstPlayEQ.start(500, [this] { initEQ(false); });
+    detach(player->setSpeed(player->speed()), "AudioStore.firstPlayDo");
+    m_firstPlayEQ.start(500, [this] { detach(initEQ(false), "AudioStore.initEQ"); });
 }
 
 void AudioStore::setIconSrc(std::optional<MySrcImage_c> src)
@@ -265,28 +270,27 @@ QCoro::Task<> AudioStore::setEnableEqualizer(bool value, bool doInitEQ)
 void AudioStore::setEnableAudioExclusive(std::optional<bool> value)
 {
     enableAudioExclusive.set(toggled(enableAudioExclusive, value));
-    player->setMKPlayerProperty(QStringLiteral("audio-exclusive"),
-                                enableAudioExclusive ? QStringLiteral("yes") : QStringLiteral("no"));
+    sendProperty(QStringLiteral("audio-exclusive"), enableAudioExclusive ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void AudioStore::setMpvProperty_hwdec(const QString &value)
 {
     mpvHwdec.set(MyMpvProperty_hwdec_e::isKnown(value) ? value : QStringLiteral("no"));
-    player->setMKPlayerProperty(QStringLiteral("hwdec"), mpvHwdec);
+    sendProperty(QStringLiteral("hwdec"), mpvHwdec);
 }
 
 void AudioStore::setMpvProperty_audioSamplerate(qint64 value)
 {
     const bool known = value >= INT_MIN && value <= INT_MAX && MyMpvProperty_audioSamplerate_e::isKnown(int(value));
     mpvAudioSamplerate.set(known ? int(value) : 0);
-    player->setMKPlayerProperty(QStringLiteral("audio-samplerate"), QString::number(mpvAudioSamplerate));
+    sendProperty(QStringLiteral("audio-samplerate"), QString::number(mpvAudioSamplerate));
 }
 
 void AudioStore::setMpvProperty_AudioPitchCorrection(std::optional<bool> value)
 {
     mpvAudioPitchCorrection.set(toggled(mpvAudioPitchCorrection, value));
-    player->setMKPlayerProperty(QStringLiteral("audio-pitch-correction"),
-                                mpvAudioPitchCorrection ? QStringLiteral("yes") : QStringLiteral("no"));
+    sendProperty(QStringLiteral("audio-pitch-correction"),
+                 mpvAudioPitchCorrection ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void AudioStore::setForwordRewindStep(double seconds)
@@ -389,7 +393,7 @@ void AudioStore::setAudioGainSendBehavior(MyAudioGainSendBehavior_e value)
 void AudioStore::setAudioGainSendType(MyAudioGainSendType_e value)
 {
     audioGainSendType.set(value);
-    player->setAudioSessionConfig(value);
+    detach(player->setAudioSessionConfig(value), "AudioStore.setAudioGainSendType");
 }
 
 void AudioStore::setIsShowLyricBtn(std::optional<bool> value)

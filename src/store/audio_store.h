@@ -184,6 +184,8 @@ public:
     void onPlayerPlaying();
     void onPlayerPause();
     void onPlayerResolved();
+    // Playback moved on after a start of playing: the errors before it are forgiven.
+    void onPlayerProgress();
 
 signals:
     void iconShowTypeChanged();
@@ -198,6 +200,7 @@ private:
     void setIconShowType(MyIconShowType_e v);
     void initAudioFocusEvent();
     void installPlayerCallbacks();
+    void sendProperty(const QString &name, const QString &value);
     // Toggles the setting without a value; the value it took.
     static bool toggled(const MyStoreSetting<bool> &setting, std::optional<bool> value)
     {
@@ -208,4 +211,5 @@ private:
     QPointer<QVariantAnimation> m_rotationController;
     QPointer<QVariantAnimation> m_waveController;
     ClockTimer m_firstPlayEQ;
+    std::optional<qint64> m_playingFrom; // the position playing last started from, until it moves on
 };

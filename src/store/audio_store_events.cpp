@@ -70,8 +70,9 @@ void AudioStore::onPlayerComplete()
             playlist->songSrcAvailableShiftItemNum(*song, 1, 0);
         if (auto list = playlist->currentPlaylist()) {
             const auto tried = player->audioSrc();
-            auto report = playlist->post_playlist_addListen(*list, tried ? tried->toString() : QString());
-            Q_UNUSED(report); // its answer is not used
+            // its answer is not used
+            detach(playlist->post_playlist_addListen(*list, tried ? tried->toString() : QString()),
+                   "AudioStore.post_playlist_addListen");
         }
     }
     if (onSongCompleted)
@@ -82,8 +83,18 @@ void AudioStore::onPlayerPlaying()
 {
     if (barrage)
         barrage->outData(BarrageMsg_c{BarrageMsg_c::cmdPlaying, Json(true)}, true);
-    errorCount = 0;
+    // the count of errors goes back to 0 once this start of playing moves the position on:
+    // a resume after a passing error reports playing too, and must not forget the error
+    m_playingFrom = player->current();
     firstPlayDo();
+}
+
+void AudioStore::onPlayerProgress()
+{
+    if (!m_playingFrom || player->state() != WvnAudioState_e::Play || player->current() <= *m_playingFrom)
+        return;
+    m_playingFrom.reset();
+    errorCount = 0;
 }
 
 void AudioStore::onPlayerPause()

@@ -4,6 +4,7 @@
 
 #include "manager/audio_player.h"
 #include "manager/net_manager.h"
+#include "manager/source_resolver.h"
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
 #include "store/audio_store.h"
@@ -148,7 +149,8 @@ QCoro::Task<bool> fetchInto(MySrcPlain_c source, QString target, SrcStore::Progr
     case MySrcType_e::Webdav: {
         // a GET of the file with the connection's own authorization
         const SongAudioSrc_c audio(source.src, SongAudioSrcInfo_c(MySrcType_e::Webdav));
-        auto [location, headers] = co_await SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(audio);
+        auto addressing = SourceResolver::parseUseAudioSrcToPathAndHeaders(audio);
+        auto [location, headers] = co_await addressing;
         if (!location)
             co_return false;
         auto fetch = downloadInto(*location, headers.value_or(MyHeaders()), target, progress);
@@ -195,13 +197,18 @@ QCoro::Task<std::optional<QString>> SrcStore::downAudioSrcToFile(MySrcPlain_c so
 QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c source, QString target,
                                                                  ProgressFn onReceiveProgress)
 {
-    auto search = WvnAudioPlayer_c::findLocalCopy(&audioCache(), source, std::nullopt, false, false);
-    const WvnAudioPlayer_c::CacheSrc local = co_await search;
+    // the player's road, over this store's audio cache
+    WvnPlayerPorts ports;
+    if (AudioStore *audio = AudioStore::to())
+        ports = audio->player->ports;
+    ports.src = this;
+    SourceResolver resolver(ports);
+    auto search = resolver.tryGetCacheSrc(source, std::nullopt, false, false);
+    const SourceResolver::CacheSrc local = co_await search;
     const SongAudioSrc_c copy = local.audio ? *local.audio : source;
 
-    IPlayerPlaylistPort::Resolved resolved{std::nullopt, copy.info->type != MySrcType_e::Disable};
-    if (AudioStore *audio = AudioStore::to())
-        resolved = co_await audio->player->mediaSrcToUrl(copy);
+    auto resolving = resolver.mediaSrcToUrl(copy);
+    const SourceResolver::Resolved resolved = co_await resolving;
     if (!resolved.second)
         co_return std::nullopt;
     const SongAudioSrc_c r = resolved.first && !resolved.first->audio.isEmpty() ? resolved.first->audio.first() : copy;

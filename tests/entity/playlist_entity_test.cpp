@@ -257,6 +257,7 @@ void PlaylistEntityTest::ownListsAndOrderReset()
     QVERIFY(!list(1000003, 7, 100).isNetMine(8));
     QVERIFY(!list(0, 7, 200).isNetMine(7));
     QVERIFY(!list(200, 7, 101).isNetMine(7));
+    QVERIFY(!list(1000003, -1, 100).isNetMine(-1)); // nobody signed in
 
     const PlaylistEntity_c a = startList();
     PlaylistEntity_c b = startList();

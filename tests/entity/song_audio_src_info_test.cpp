@@ -1,8 +1,8 @@
 // test-label: records
+#include "entity/lyric_entity.h"
 #include "entity/song_audio_src_info.h"
+#include "quillon/util/src_image.h"
 #include "support/test_support.h"
-
-#include <qcoro/qcorotask.h>
 
 using Q = MyAudioQuality_e;
 
@@ -19,38 +19,6 @@ QList<SongAudioSrc_c> withQualities(const QList<Q> &qualities)
     return list;
 }
 
-// Answers like the network layer would, and records what it was asked.
-class FakeAddressing : public IAudioSrcAddressing {
-public:
-    QStringList asked;
-    QCoro::Task<std::optional<MyHeaders>> aliDriveHeaders() override
-    {
-        asked << u"ali"_qs;
-        co_return MyHeaders {{u"Authorization"_qs, u"Bearer t"_qs}};
-    }
-    QCoro::Task<std::optional<MyHeaders>> baiduPanHeaders() override
-    {
-        co_return MyHeaders {{u"User-Agent"_qs, u"pan.baidu.com"_qs}};
-    }
-    QCoro::Task<std::optional<QString>> redirectProbe(QString url, MyHeaders headers) override
-    {
-        asked << u"probe "_qs + url + u' ' + headers.value(u"User-Agent"_qs).value_or(QString());
-        if (url.contains(u"noredirect"_qs))
-            co_return std::nullopt;
-        co_return url + u"/final"_qs;
-    }
-    QCoro::Task<std::pair<std::optional<QString>, std::optional<MyHeaders>>> webdavUrlAndHeaders(QString text) override
-    {
-        asked << u"webdav "_qs + text;
-        if (text.contains(u"gone"_qs))
-            co_return std::pair {std::optional<QString>(u"https://dav/x"_qs), std::optional<MyHeaders>()};
-        co_return std::pair {std::optional<QString>(u"https://dav/a.mp3"_qs),
-            std::optional<MyHeaders>(MyHeaders {{u"authorization"_qs, u"Basic x"_qs}})};
-    }
-    MyHeaders serviceMediaHeaders(const QString &) override { return {{u"Origin"_qs, u"media"_qs}}; }
-    MyHeaders objectStorageHeaders(const QString &) override { return {{u"Origin"_qs, u"cos"_qs}}; }
-};
-
 } // namespace
 
 class SongAudioSrcInfoTest : public QObject {
@@ -62,14 +30,14 @@ private slots:
     void qualityFromBitRate();
     void videoPicksHighestBitRate();
     void audioInfoJson();
+    void cachedTextFollowsEveryChange_data();
+    void cachedTextFollowsEveryChange();
     void infoReading_data();
     void infoReading();
     void refusedKindsKeepTheirText_data();
     void refusedKindsKeepTheirText();
     void addInfosHelpers();
     void videoInfoJson();
-    void pathAndHeaders_data();
-    void pathAndHeaders();
 };
 
 void SongAudioSrcInfoTest::qualityTable()
@@ -181,6 +149,60 @@ void SongAudioSrcInfoTest::audioInfoJson()
     QVERIFY(!(SongAudioSrcInfo_c(MySrcType_e::Local) == MySrcInfo_c(MySrcType_e::Local)));
 }
 
+// A text form built once is reused until anything changes, even a change that keeps
+// the sum of the fields' hashes (two values swapped, extra values reordered).
+void SongAudioSrcInfoTest::cachedTextFollowsEveryChange_data()
+{
+    QTest::addColumn<int>("change");
+    const QStringList changes{u"size and duration swapped"_qs, u"extra values reordered"_qs,
+        u"hashes swapped"_qs, u"file name and drive id swapped"_qs, u"quality"_qs, u"kind"_qs, u"text"_qs,
+        u"through a shared info record"_qs, u"video height and width swapped"_qs, u"lyric offset -0.0"_qs};
+    for (int i = 0; i < changes.size(); ++i)
+        QTest::newRow(qPrintable(changes[i])) << i;
+}
+
+void SongAudioSrcInfoTest::cachedTextFollowsEveryChange()
+{
+    QFETCH(int, change);
+    SongAudioSrcInfo_c info(MySrcType_e::Local, 1, 2, Q::HQ, u"f"_qs, u"g"_qs, u"m"_qs, u"n"_qs);
+    info.addInfos = QStringList{u"1"_qs, u"2"_qs};
+    SongAudioSrc_c audio(u"a.mp3"_qs, info);
+    SongVideoSrcInfo_c videoInfo(MySrcType_e::UrlLink);
+    videoInfo.height = 720;
+    videoInfo.width = 1280;
+    SongVideoSrc_c video(u"v"_qs, videoInfo);
+    MySrc_c<SongAppendLyricInfo_c> lyric(u"5"_qs, SongAppendLyricInfo_c(MySrcType_e::MyId, 0.0));
+    const QString before[] = {audio.toString(), video.toString(), lyric.toString()};
+    switch (change) {
+    case 0: std::swap(audio.info->size, audio.info->duration); break;
+    case 1: std::swap(audio.info->addInfos[0], audio.info->addInfos[1]); break;
+    case 2: std::swap(audio.info->hash_md5, audio.info->hash_sha1); break;
+    case 3: std::swap(audio.info->fileName, audio.info->appInfo1); break;
+    case 4: audio.info->quality = Q::SQ; break;
+    case 5: audio.info->type = MySrcType_e::UrlLink; break;
+    case 6: audio.src = u"b.mp3"_qs; break;
+    case 7: {
+        auto shared = MySrcImage_c::fromMySrc(audio);
+        (void)shared.toString();
+        shared.info->type = MySrcType_e::UrlLink;
+        break;
+    }
+    case 8: std::swap(video.info->height, video.info->width); break;
+    case 9: lyric.info->offset = -0.0; break;
+    }
+    // a fresh locator of the same values has nothing cached
+    const QString after[] = {audio.toString(), video.toString(), lyric.toString()};
+    const QString fresh[] = {SongAudioSrc_c(audio.src, *audio.info).toString(),
+        SongVideoSrc_c(video.src, *video.info).toString(), MySrc_c<SongAppendLyricInfo_c>(lyric.src, *lyric.info).toString()};
+    int changed = 0;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(after[i], fresh[i]);
+        changed += after[i] != before[i];
+    }
+    QCOMPARE(changed, 1);
+    QCOMPARE(audio.toUtf8(), SongAudioSrc_c(audio.src, *audio.info).toUtf8());
+}
+
 void SongAudioSrcInfoTest::infoReading_data()
 {
     QTest::addColumn<QString>("text");
@@ -279,55 +301,6 @@ void SongAudioSrcInfoTest::videoInfoJson()
     const auto read = SongVideoSrc_c::fromString(uR"({"type":"bili","height":720}u)"_qs);
     QCOMPARE(*read.info->height, 720.0);
     QVERIFY(!read.info->width);
-}
-
-void SongAudioSrcInfoTest::pathAndHeaders_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("path"); // "-" for none
-    QTest::addColumn<QString>("header"); // "name=value" of one header, "-" for none
-    const auto row = [](const char *name, MySrcType_e kind, const char *text, const char *path, const char *header) {
-        QTest::newRow(name) << int(kind) << QString::fromUtf8(text) << QString::fromUtf8(path)
-                            << QString::fromUtf8(header);
-    };
-    using K = MySrcType_e;
-    row("bili", K::Bili, "BV1", "-", "-");
-    row("disable", K::Disable, "x", "-", "-");
-    row("link", K::UrlLink, "https://a/b.mp3", "https://a/b.mp3", "-");
-    row("undefined", K::Undefined, "D:/a.mp3", "D:/a.mp3", "-");
-    row("local", K::Local, "D:/a.mp3", "D:/a.mp3", "-");
-    row("asset", K::Asset, "assets/a.mp3", "assets/a.mp3", "-");
-    row("aliDrive", K::AliDrive, "https://ali/f", "https://ali/f", "Authorization=Bearer t");
-    row("baiduPan redirected", K::BaiduPan, "https://pan/d", "https://pan/d/final", "User-Agent=pan.baidu.com");
-    row("baiduPan probe gives nothing", K::BaiduPan, "https://pan/noredirect", "https://pan/noredirect",
-        "User-Agent=pan.baidu.com");
-    row("baiduPan empty", K::BaiduPan, "", "-", "-");
-    row("webdav", K::Webdav, R"({"type":"myid","path":"/a.mp3"}1)", "https://dav/a.mp3", "authorization=Basic x");
-    row("webdav without headers", K::Webdav, R"({"type":"myid","path":"/gone"}1)", "-", "-");
-    row("mylink", K::MyLink, "https://my/a", "https://my/a", "Origin=media");
-    row("myid", K::MyId, "https://cos/a", "https://cos/a", "Origin=cos");
-    row("mycos", K::MyCos, "https://cos/b", "https://cos/b", "Origin=cos");
-}
-
-void SongAudioSrcInfoTest::pathAndHeaders()
-{
-    QFETCH(int, kind);
-    QFETCH(QString, text);
-    QFETCH(QString, path);
-    QFETCH(QString, header);
-    FakeAddressing net;
-    SongAudioSrcInfo_c::setAddressing(&net);
-    const SongAudioSrc_c src(text, SongAudioSrcInfo_c(MySrcType_e(kind)));
-    const auto result = QCoro::waitFor(SongAudioSrcInfo_c::parseUseAudioSrcToPathAndHeaders(src));
-    SongAudioSrcInfo_c::setAddressing(nullptr);
-    QCOMPARE(result.first.value_or(u"-"_qs), path);
-    QString got = u"-"_qs;
-    if (result.second && !result.second->isEmpty())
-        got = result.second->list().first().first + u'=' + result.second->list().first().second;
-    QCOMPARE(got, header);
-    if (src.info->type == MySrcType_e::BaiduPan && !text.isEmpty())
-        QVERIFY(net.asked.contains(u"probe "_qs + text + u" pan.baidu.com"_qs));
 }
 
 WVN_TEST_MAIN(SongAudioSrcInfoTest)

@@ -101,6 +101,22 @@ void SongEntityTest::severalKindsWriteExactlyAndReadBack()
     QCOMPARE(back.audio[1].info->addInfos, QStringList {u"2"_qs});
     QCOMPARE(*back.lyric.info->offset, 0.5);
     QCOMPARE(back.toJsonStr(), fixture);
+
+    // the stored list, written twice (the second time from cached text forms), is the same bytes
+    const QList<SongEntity_c> two {song, back};
+    const QByteArray list = '[' + fixture.toUtf8() + ',' + fixture.toUtf8() + ']';
+    QCOMPARE(SongEntity_c::listToJsonUtf8(two), list);
+    QCOMPARE(SongEntity_c::listToJsonUtf8(two), list);
+    QCOMPARE(SongEntity_c::listToJsonStr(two), QString::fromUtf8(list));
+
+    // written song by song, the list is the same bytes as the whole list's value dumped,
+    // before and past the point where the text is sized from its first songs
+    for (int n : {0, 1, 16, 17, 40}) {
+        QList<SongEntity_c> songs;
+        for (int i = 0; i < n; ++i)
+            songs << (i % 3 ? SongEntity_c(i, u"歌 %1"_qs.arg(i), u"a"_qs) : song);
+        QCOMPARE(SongEntity_c::listToJsonUtf8(songs), JsonHelper::dumpUtf8(SongEntity_c::listToJson(songs)));
+    }
 }
 
 void SongEntityTest::partlyBrokenAudioKeepsWhatWasRead()

@@ -4,6 +4,7 @@
 #include "entity/src_image_extend.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/files.h"
+#include "quillon/util/json.h"
 
 #include <QFile>
 

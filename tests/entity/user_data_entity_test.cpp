@@ -1,6 +1,7 @@
 // test-label: records
 #include "entity/user_data_entity.h"
 #include "platform/data_protection.h"
+#include "quillon/util/json.h"
 #include "support/test_support.h"
 
 namespace {
@@ -143,10 +144,15 @@ void UserDataEntityTest::mergeTextErrors()
     QCOMPARE(log.records.first().loggerName, u"UserStore"_qs);
     QVERIFY(!log.containsText(u"hunter22"_qs));
 
-    // a wrong type stops the merge; what came before it stays merged
-    QVERIFY(!UserDataEntity_c::cFromJsonStr(uR"({"uid":8,"name":5})"_qs, u));
-    QCOMPARE(u.uid, 8);
-    QCOMPARE(u.name, u"小明"_qs);
+    // a refused merge changes nothing, however far it got before the bad value
+    for (const QString &refused : {uR"({"uid":8,"name":5})"_qs, uR"({"uid":8,"passwd":"n3w","level":"high"})"_qs,
+                                   uR"({"name":"x","has_tag_qq":true,"createLyricNum":1.5})"_qs,
+                                   uR"({"icon":"{\"type\":\"local\"}a.jpg","sex":[1]})"_qs}) {
+        QVERIFY(!UserDataEntity_c::cFromJsonStr(refused, u));
+        QVERIFY2(u == signedIn(), qPrintable(refused));
+        QVERIFY_THROWS_EXCEPTION(std::exception, UserDataEntity_c::cFromJson(JsonHelper::parse(refused), u));
+        QVERIFY(u == signedIn());
+    }
     QVERIFY(UserDataEntity_c::cFromJsonStr(uR"({"motto":"hi"})"_qs, u));
     QCOMPARE(u.motto, u"hi"_qs);
 }

@@ -1,5 +1,6 @@
 // test-label: records
 #include "entity/webdav_entity.h"
+#include "quillon/util/json.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,8 +1,13 @@
 #include "fakes/fake_service.h"
 
+#include "quillon/util/clock.h"
+
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 // ---------------------------------------------------------------- FakeRequest
 
@@ -163,6 +168,49 @@ QString FakeService::silentUrl(const QString &scheme)
     return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_silent->serverPort());
 }
 
+bool FakeService::writing() const
+{
+    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it)
+        if (it.key()->bytesToWrite() > 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+struct Drip {
+    QPointer<QTcpSocket> socket;
+    QByteArray rest;
+    int bytes;
+    int everyMs;
+    std::function<void(qint64)> sent;
+};
+
+// One piece now, the next one a clock tick later, until the body is out or the peer gone.
+void dripOn(const std::shared_ptr<Drip> &d)
+{
+    QTcpSocket *s = d->socket;
+    if (!s || s->state() != QAbstractSocket::ConnectedState || d->rest.isEmpty())
+        return;
+    const QByteArray piece = d->rest.left(qMax(1, d->bytes));
+    d->rest.remove(0, piece.size());
+    s->write(piece);
+    d->sent(piece.size());
+    Clock::get().startTimer(d->everyMs, [d] { dripOn(d); });
+}
+
+} // namespace
+
+void FakeService::drip(QTcpSocket *socket, const QByteArray &body, int bytes, int everyMs)
+{
+    QPointer<FakeService> self(this);
+    auto d = std::make_shared<Drip>(Drip{socket, body, bytes, everyMs, [self](qint64 n) {
+                                             if (self)
+                                                 self->m_dripped += n;
+                                         }});
+    Clock::get().startTimer(everyMs, [d] { dripOn(d); });
+}
+
 QString FakeService::normalizePath(const QString &path)
 {
     QStringList out;
@@ -273,6 +321,11 @@ void FakeService::answer(QTcpSocket *socket, const FakeRequest &request)
             socket->flush();
             m_buffers.remove(socket);
             socket->disconnectFromHost();
+            return;
+        }
+        if (reply.dripEveryMs > 0) {
+            socket->write(out);
+            drip(socket, reply.body, reply.dripBytes, reply.dripEveryMs);
             return;
         }
         if (reply.stallAfter >= 0) {

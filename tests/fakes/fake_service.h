@@ -46,6 +46,8 @@ struct FakeReply {
     int delayMs = 0;      // before anything goes out
     int cutAfter = -1;    // send only this many bytes of the body, then close
     int stallAfter = -1;  // send only this many bytes of the body, then wait for ever
+    int dripBytes = 0;    // with dripEveryMs: the body goes out this many bytes at a time
+    int dripEveryMs = 0;  // on the program's clock, so a test clock drives it
 
     // The service's envelope {code, data, tip} as JSON.
     static FakeReply envelope(int code, Json data = Json::object(), const QString &tip = QString());
@@ -59,6 +61,12 @@ struct FakeReply {
     FakeReply &delayed(int ms)
     {
         delayMs = ms;
+        return *this;
+    }
+    FakeReply &dripping(int bytes, int everyMs)
+    {
+        dripBytes = bytes;
+        dripEveryMs = everyMs;
         return *this;
     }
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value)
@@ -92,6 +100,10 @@ public:
     // Answers the next request to a path once; queued replies go before the handler.
     void once(const QString &path, const FakeReply &reply);
 
+    // Bytes of dripping bodies written so far, and whether some are still queued in a socket.
+    qint64 drippedBytes() const { return m_dripped; }
+    bool writing() const;
+
     const QList<FakeRequest> &requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &path) const;
     int count(const QString &path) const { return int(requestsTo(path).size()); }
@@ -112,6 +124,7 @@ private:
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const FakeRequest &request);
     FakeReply replyFor(const FakeRequest &request);
+    void drip(QTcpSocket *socket, const QByteArray &body, int bytes, int everyMs);
 
     QTcpServer m_server;
     QTcpServer *m_silent = nullptr;
@@ -119,4 +132,5 @@ private:
     QHash<QString, QList<FakeReply>> m_queued;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<FakeRequest> m_requests;
+    qint64 m_dripped = 0;
 };

@@ -3,9 +3,7 @@
 #include "database/sql/file_cache.h"
 #include "database/sql/local_song.h"
 #include "database/sql/song_hash.h"
-#include "entity/src_image_extend.h"
 #include "fakes/fake_service.h"
-#include "manager/audio_src_addressing.h"
 #include "manager/mpv_engine.h"
 #include "manager/net_manager.h"
 #include "quillon/util/url.h"
@@ -42,7 +40,13 @@ QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> answerWith(WvnAudioPlayer_c::ErrorAns
 
 // The WebDAV connection of the tests: no credentials, its files on the fake service.
 struct FakeWebdavClients : IWebdavClientsPort {
-    QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c, bool) override { co_return Client{}; }
+    QString base;
+    QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c, bool) override
+    {
+        Client c;
+        c.base = base;
+        co_return c;
+    }
 };
 
 // A player over the real engine, its source port the real source store, the others test doubles.
@@ -66,7 +70,7 @@ struct Rig {
     }
     QString playingPath() const { return player.playingAudioSrc ? player.playingAudioSrc->src : QString(); }
     MySrcType_e playingKind() const { return player.playingAudioSrc->info->type; }
-    QString entry(const SongAudioSrc_c &source) { return src.audioCache().getEntryDirPath(WvnAudioPlayer_c::srcKeyOf(source)); }
+    QString entry(const SongAudioSrc_c &source) { return src.audioCache().getEntryDirPath(SourceResolver::srcKeyOf(source)); }
 };
 
 } // namespace
@@ -93,6 +97,11 @@ private slots:
     void mvOpensCachedVideoWithExternalAudio();
     void errorAnswerDrivesThePlayer_data();
     void errorAnswerDrivesThePlayer();
+    void finishedDownloadSurvivesAnEngineError();
+    void newestOpeningWins_data();
+    void newestOpeningWins();
+    void serviceResolvedStreamPlays();
+    void assetOpensFromMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -109,7 +118,6 @@ void AudioPlayerOpenTest::initTestCase()
     QVERIFY(wait(WvnDataBase::initDataBase()));
     m_wav = makeSineWav(m_dir.path(), "three.wav", 3);
     m_wavBytes = readTestFile(m_wav);
-    WvnAudioSrcAddressing_c::install();
     WvnNetManager_c::setWebdavClientsPort(&m_webdav);
 }
 
@@ -118,16 +126,12 @@ void AudioPlayerOpenTest::init()
     QVERIFY(wait(WvnDataBase::clearDataBase()));
     m_clock = std::make_unique<ManualClock>();
     m_fake = std::make_unique<FakeService>();
-    const QString base = m_fake->baseUrl();
-    MySrcImageExtend_c::setWebdavClientBase([base](WebdavSrc_c) -> QCoro::Task<std::optional<QString>> {
-        co_return base;
-    });
+    m_webdav.base = m_fake->baseUrl();
 }
 
 void AudioPlayerOpenTest::cleanup()
 {
     settleDatabase();
-    MySrcImageExtend_c::setWebdavClientBase({});
     QDir(MyCacheConfig_c().getCacheDir(WvnFileCacheManager_c::audioDirName)).removeRecursively();
     m_fake.reset();
     m_clock.reset();
@@ -136,7 +140,6 @@ void AudioPlayerOpenTest::cleanup()
 void AudioPlayerOpenTest::cleanupTestCase()
 {
     WvnNetManager_c::setWebdavClientsPort(nullptr);
-    SongAudioSrcInfo_c::setAddressing(nullptr);
     WvnDataBase::closeForTests();
 }
 
@@ -188,8 +191,9 @@ void AudioPlayerOpenTest::localCopyBeforeNetwork_data()
     QTest::newRow("cache entry: the last name of two qualities") << int(K::UrlLink) << link << "" << QStringList() << ""
                                                                  << QStringList{"audio_sq", "audio_hq", "video_upper"}
                                                                  << "" << "audio_sq" << int(K::LocalCache);
-    QTest::newRow("a finished download") << int(K::UrlLink) << link << "" << QStringList() << "" << QStringList()
-                                         << "晴天 - 周杰伦.wav" << "晴天 - 周杰伦.wav" << int(K::LocalCache);
+    QTest::newRow("a finished download keeps its kind") << int(K::UrlLink) << link << "" << QStringList() << ""
+                                                        << QStringList() << "晴天 - 周杰伦.wav" << "晴天 - 周杰伦.wav"
+                                                        << int(K::Local);
     QTest::newRow("a file still being written is no copy") << int(K::UrlLink) << link << "" << QStringList() << ""
                                                            << QStringList{".audio_hq.1-2.part"} << "" << ""
                                                            << int(K::UrlLink);
@@ -230,7 +234,7 @@ void AudioPlayerOpenTest::localCopyBeforeNetwork()
         row.updateData(song, 3000, localSong, m_wavBytes.size());
         QVERIFY(wait(WvnDataBase::localSong().sets({row})));
     }
-    const qint64 key = WvnAudioPlayer_c::srcKeyOf(source);
+    const qint64 key = SourceResolver::srcKeyOf(source);
     if (!entryFiles.isEmpty()) {
         for (const QString &name : entryFiles)
             copy(r.entry(source) + name);
@@ -252,7 +256,7 @@ void AudioPlayerOpenTest::localCopyBeforeNetwork()
     QVERIFY(opened);
     QCOMPARE(QFileInfo(r.playingPath()).fileName(), expected);
     QCOMPARE(int(r.playingKind()), expectedKind);
-    QCOMPARE(r.playlist.resolvedTexts, QStringList{r.playingPath()}); // resolution sees the copy
+    QCOMPARE(r.playlist.resolvedTexts, QStringList()); // the copy needs no resolution, the network is not asked
     QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
     QCOMPARE(r.player.cacheLength(), 1.0);
     QVERIFY(!r.player.audioLockCache); // a local copy is never copied again
@@ -265,9 +269,8 @@ void AudioPlayerOpenTest::networkSourcesSendTheirHeaders_data()
     QTest::addColumn<QString>("header"); // a header the stream request carries
     QTest::addColumn<QString>("value");  // its value; "" for a header that must be absent
     using K = MySrcType_e;
-    QTest::newRow("link: none of its own") << int(K::UrlLink) << "/song.wav" << "Referer" << "";
+    // a stream with its header set; the address and headers of every kind are the resolver's table test
     QTest::newRow("service media") << int(K::MyLink) << "/song.wav" << "Referer" << MyUrl_e::myWebOrigin + "/";
-    QTest::newRow("video site") << int(K::Bili) << "/song.wav" << "Referer" << "https://www.bilibili.com/";
     QTest::newRow("drive link through its redirect") << int(K::BaiduPan) << "/pan?fsid=1&access_token=SECRET"
                                                      << "User-Agent" << "pan.baidu.com";
 }
@@ -335,7 +338,7 @@ void AudioPlayerOpenTest::cacheJobs()
     QCOMPARE(bool(r.player.videoLockCache), videoJob);
     if (audioJob.isEmpty())
         return;
-    QCOMPARE(r.player.audioLockCache->key, WvnAudioPlayer_c::srcKeyOf(audio(MySrcType_e(kind), text)));
+    QCOMPARE(r.player.audioLockCache->key, SourceResolver::srcKeyOf(audio(MySrcType_e(kind), text)));
     // a song longer than the limit keeps its job pending; a shorter duration arms it
     wait(r.player._onUpdateDuration(20 * 60 * 1000));
     QVERIFY(r.player.audioLockCache);
@@ -360,7 +363,7 @@ void AudioPlayerOpenTest::streamCopiedIntoCacheThenPlayedFromIt()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cached).isFile(), 10000);
     QCOMPARE(readTestFile(cached), m_wavBytes);
     QCOMPARE(QDir(r.entry(stream)).entryList(QDir::Files | QDir::Hidden), QStringList{"audio_hq"});
-    const qint64 key = WvnAudioPlayer_c::srcKeyOf(stream);
+    const qint64 key = SourceResolver::srcKeyOf(stream);
     QTRY_COMPARE(wait(r.src.audioCache().getCacheFilelist(key)).value_or(QStringList()),
                  QStringList{QFileInfo(cached).absoluteFilePath()});
 
@@ -387,7 +390,7 @@ void AudioPlayerOpenTest::switchBeforeDelayCachesNothing()
     QTest::qWait(200);
     QCOMPARE(m_fake->count("/song.wav"), requests);
     QVERIFY(!QFileInfo::exists(r.entry(stream)));
-    QVERIFY(!wait(r.src.audioCache().getCacheFilelist(WvnAudioPlayer_c::srcKeyOf(stream))));
+    QVERIFY(!wait(r.src.audioCache().getCacheFilelist(SourceResolver::srcKeyOf(stream))));
 }
 
 void AudioPlayerOpenTest::webdav_data()
@@ -450,7 +453,7 @@ void AudioPlayerOpenTest::mvOpensCachedVideoWithExternalAudio()
                             "-c:v", "mpeg4", "-f", "mp4", entry + "/video_upper"});
     QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
     QVERIFY(QFile::copy(m_wav, entry + "/audio_hq"));
-    const qint64 key = WvnAudioPlayer_c::srcKeyOf(bili);
+    const qint64 key = SourceResolver::srcKeyOf(bili);
     QVERIFY(wait(r.src.audioCache().addUse(key, MySrcPlain_c(QString::number(key), MySrcInfo_c(MySrcType_e::LocalCacheId)))));
 
     QVERIFY(r.open({bili}));
@@ -467,12 +470,13 @@ void AudioPlayerOpenTest::errorAnswerDrivesThePlayer_data()
     QTest::addColumn<bool>("isFinal");
     QTest::addColumn<bool>("completed");
     QTest::addColumn<bool>("engineError");
-    QTest::addColumn<bool>("inCache"); // the playing copy lies in the cache, else elsewhere
+    QTest::addColumn<QString>("place"); // of the playing copy: the cache folder, under the cache base beside it, elsewhere
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("final engine error drops the cached copy") << true << false << true << true << true;
-    QTest::newRow("final, but no source opened: kept") << true << false << false << true << false;
-    QTest::newRow("completed: the song ends, nothing dropped") << false << true << true << true << false;
-    QTest::newRow("a copy outside the cache is never deleted") << true << false << true << false << false;
+    QTest::newRow("final engine error drops the cached copy") << true << false << true << "cache" << true;
+    QTest::newRow("final, but no source opened: kept") << true << false << false << "cache" << false;
+    QTest::newRow("completed: the song ends, nothing dropped") << false << true << true << "cache" << false;
+    QTest::newRow("a copy outside the cache is never deleted") << true << false << true << "elsewhere" << false;
+    QTest::newRow("nor one under the cache base beside its folder") << true << false << true << "base" << false;
 }
 
 void AudioPlayerOpenTest::errorAnswerDrivesThePlayer()
@@ -480,12 +484,15 @@ void AudioPlayerOpenTest::errorAnswerDrivesThePlayer()
     QFETCH(bool, isFinal);
     QFETCH(bool, completed);
     QFETCH(bool, engineError);
-    QFETCH(bool, inCache);
+    QFETCH(QString, place);
     QFETCH(bool, deleted);
     LogCapture log;
     Rig r;
     QTemporaryDir elsewhere;
-    const QString file = inCache ? r.src.audioCache().getEntryDirPath(42) + "audio_hq" : elsewhere.filePath("audio_hq");
+    const bool inCache = place == u"cache";
+    const QString file = inCache              ? r.src.audioCache().getEntryDirPath(42) + "audio_hq"
+                         : place == u"base" ? r.src.audioCache().getCacheBasePath() + "/下载/audio_hq"
+                                            : elsewhere.filePath("audio_hq");
     writeTestFile(file, "not audio");
     r.player.playingAudioSrc = audio(MySrcType_e::LocalCache, file);
     r.playlist.sid = 7;
@@ -508,6 +515,111 @@ void AudioPlayerOpenTest::errorAnswerDrivesThePlayer()
     QTRY_COMPARE(!QFileInfo::exists(file), deleted);
     QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("删除音乐缓存")), deleted ? 1 : 0);
     QCOMPARE(log.count(MyLogLevel::SEVERE, QStringLiteral("音乐缓存删除失败")), isFinal && engineError && !inCache ? 1 : 0);
+}
+
+// A finished download that the song's use record points at plays as the user's own
+// file: an engine error never deletes it, also when the download folder lies under the
+// cache base.
+void AudioPlayerOpenTest::finishedDownloadSurvivesAnEngineError()
+{
+    LogCapture log;
+    Rig r;
+    const QString download = r.src.audioCache().getCacheBasePath() + "/下载/晴天 - 周杰伦.wav";
+    writeTestFile(download, QByteArray(4096, 'x')); // nothing the engine can play
+    const SongAudioSrc_c stream = audio(MySrcType_e::UrlLink, kNowhere + "a.mp3");
+    QVERIFY(wait(r.src.audioCache().addUse(SourceResolver::srcKeyOf(stream),
+                                           MySrcPlain_c(download, MySrcInfo_c(MySrcType_e::Local)))));
+    int errors = 0;
+    r.player.onError = [&](bool engineError) {
+        ++errors;
+        return answerWith(std::pair{engineError, false}); // given up, as the store does on a final error
+    };
+    QVERIFY(r.open({stream}));
+    QCOMPARE(r.playingKind(), MySrcType_e::Local);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.errorSid, 10000);
+    m_clock->advance(100);
+    QTRY_COMPARE(errors, 1);
+    QTRY_VERIFY(!r.player.errorSid);
+    QVERIFY(QFileInfo::exists(download));
+    QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("删除音乐缓存")), 0);
+}
+
+void AudioPlayerOpenTest::newestOpeningWins_data()
+{
+    QTest::addColumn<bool>("olderResolves"); // the older song's cloud source resolves, else it fails
+    QTest::newRow("the older resolution arrives late") << true;
+    QTest::newRow("the older resolution fails late, a file comes next") << false;
+}
+
+// Two openings overlap: the older one is still resolving when the user picks another
+// song. Whatever its resolution brings, it opens nothing over the newer song.
+void AudioPlayerOpenTest::newestOpeningWins()
+{
+    QFETCH(bool, olderResolves);
+    Rig r;
+    const QString older = m_dir.filePath("older.wav");
+    const QString newer = m_dir.filePath("newer.wav");
+    for (const QString &f : {older, newer})
+        if (!QFileInfo::exists(f))
+            QVERIFY(QFile::copy(m_wav, f));
+    r.playlist.resolver = [olderResolves, older](SongAudioSrc_c) -> QCoro::Task<IPlayerPlaylistPort::Resolved> {
+        co_await Clock::sleep(std::chrono::milliseconds(100));
+        if (!olderResolves)
+            co_return IPlayerPlaylistPort::Resolved{std::nullopt, false};
+        co_return IPlayerPlaylistPort::Resolved{SongSrcCacheValue_c{0, {audio(MySrcType_e::Local, older)}, {}}, true};
+    };
+    int errors = 0;
+    r.player.onError = [&](bool) {
+        ++errors;
+        return answerWith(std::nullopt);
+    };
+    const QList<SongAudioSrc_c> olderSources{audio(MySrcType_e::MyId, QStringLiteral("abc")),
+                                             audio(MySrcType_e::Local, older)};
+    r.playlist.song = std::make_shared<const SongEntity_c>(SongEntity_c(1, "晴天", "周杰伦", std::nullopt, {}, olderSources));
+    auto first = r.player.resetSource(1, olderSources, {}, "周杰伦", std::nullopt, "晴天", MyAudioQuality_e::HQ);
+    QTRY_COMPARE(r.playlist.resolvedTexts, QStringList{"abc"}); // waiting for its resolution
+
+    const QList<SongAudioSrc_c> newerSources{audio(MySrcType_e::Local, newer)};
+    r.playlist.song = std::make_shared<const SongEntity_c>(SongEntity_c(2, "七里香", "周杰伦", std::nullopt, {}, newerSources));
+    QVERIFY(wait(r.player.resetSource(2, newerSources, {}, "周杰伦", std::nullopt, "七里香", MyAudioQuality_e::HQ)));
+    QCOMPARE(r.playingPath(), newer);
+
+    m_clock->advance(100);
+    QVERIFY(!wait(std::move(first)));
+    QCOMPARE(r.playingPath(), newer);
+    QCOMPARE(r.player._mkPlayer->propertyString("path"), std::optional<QString>(newer));
+    QVERIFY(r.player.audioSrcList && *r.player.audioSrcList == newerSources);
+    QCOMPARE(r.player.audioSrcIndex, 0);
+    m_clock->advance(100);
+    QCOMPARE(errors, 0);
+}
+
+// A source the playlist store resolves opens as the stream it gives.
+void AudioPlayerOpenTest::serviceResolvedStreamPlays()
+{
+    m_fake->on("/cloud.wav", FakeReply::bytes(m_wavBytes, "audio/wav"));
+    Rig r;
+    const QString url = m_fake->url("/cloud.wav");
+    r.playlist.resolver = [url](SongAudioSrc_c) -> QCoro::Task<IPlayerPlaylistPort::Resolved> {
+        co_return IPlayerPlaylistPort::Resolved{
+            SongSrcCacheValue_c{0, {SongAudioSrc_c(url, SongAudioSrcInfo_c(MySrcType_e::MyCos))}, {}}, true};
+    };
+    QVERIFY(r.open({audio(MySrcType_e::MyId, QStringLiteral("abc"))}));
+    QCOMPARE(r.playlist.resolvedTexts, QStringList{"abc"});
+    QCOMPARE(r.playingPath(), url);
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
+    QCOMPARE(m_fake->requestsTo("/cloud.wav").last().header("Origin"), (MyUrl_e::myWebOrigin + "/").toUtf8());
+}
+
+// A packed asset is handed to the engine from memory, never cached.
+void AudioPlayerOpenTest::assetOpensFromMemory()
+{
+    Rig r;
+    QVERIFY(r.open({audio(MySrcType_e::Asset, QStringLiteral("assets/images/music_icon.png"))}));
+    const QVariantList playlist = r.player._mkPlayer->propertyNode("playlist").toList();
+    QCOMPARE(playlist.size(), 1);
+    QVERIFY(playlist.first().toMap().value("filename").toString().startsWith(QStringLiteral("data://")));
+    QVERIFY(!r.player.audioLockCache);
 }
 
 WVN_TEST_MAIN(AudioPlayerOpenTest)

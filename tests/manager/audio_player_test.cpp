@@ -6,7 +6,6 @@
 #include "support/player_doubles.h"
 #include "support/test_support.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -41,6 +40,13 @@ struct Rig {
     MpvEngine *engine() { return player._mkPlayer; }
     QString prop(const char *name) { return engine()->propertyString(QString::fromLatin1(name)).value_or(QString()); }
     void open(const QString &path) { QVERIFY(wait(player.openMedia(path))); }
+    // Opens a file and waits until it is in, paused.
+    void load(const QString &path)
+    {
+        open(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine()->isBuffering(), 5000);
+        QVERIFY(wait(player.isReadyPlay()));
+    }
     // Opens a file and starts it without a fade; returns when it plays.
     void play(const QString &path)
     {
@@ -50,6 +56,16 @@ struct Rig {
         QTRY_VERIFY_WITH_TIMEOUT(player.current() > 0, 5000);
     }
 };
+
+// Runs a step whose sleeps are on the test clock: the engine gets a moment to
+// answer, then the clock moves 10 ms, until the step is done.
+template<class T> void driveOn(ManualClock &clock, QCoro::Task<T> &task, qint64 forMs = 5000)
+{
+    for (qint64 t = 0; t < forMs && !task.isReady(); t += 10) {
+        QTest::qWait(2);
+        clock.advance(10);
+    }
+}
 
 void setTimed(bool timed)
 {
@@ -87,6 +103,8 @@ private slots:
     void refusedFilterLeavesEngineAsItWas();
     void playerGoneMidFade();
     void requestHeadersReachTheServer();
+    void unrelatedErrorKeepsTheFilterChain();
+    void engineQuitLeavesThePlayerInert();
 
 private:
     QTemporaryDir m_dir;
@@ -114,7 +132,10 @@ void AudioPlayerTest::cleanupTestCase()
 
 void AudioPlayerTest::freshPlayer()
 {
+    LogCapture log;
     Rig r;
+    // every option set at start exists in this engine
+    QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("MpvEngine.start")), 0);
     QVERIFY(r.engine()->isValid());
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QCOMPARE(r.player.srcType(), MyAVSrcType_e::None);
@@ -172,9 +193,6 @@ void AudioPlayerTest::songPlaysToCompleted()
     connect(&r.player, &WvnAudioPlayer_c::stateChanged, this, [&] { states << r.player.state(); });
     QList<qint64> positions;
     connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
-    QList<qint64> tickTimes;
-    QElapsedTimer clock;
-    clock.start();
     QSignalSpy durations(&r.player, &WvnAudioPlayer_c::durationChanged);
 
     r.open(m_song3);
@@ -198,41 +216,38 @@ void AudioPlayerTest::songPlaysToCompleted()
     QCOMPARE(r.player.playingQuality.value, MyAudioQuality_e::SQ);
     QVERIFY(r.store.audioInfoUpdates > 0);
 
-    // the position tick: about once a second, the last one after the end, and the row holds it
-    QTRY_VERIFY_WITH_TIMEOUT(!r.player.currentTimeThrottle.isRunning(), 2000);
+    // the position ticks (their timing is positionRowThrottled's, on the test clock): the
+    // last one comes after the end, and the row holds it
+    QTRY_VERIFY_WITH_TIMEOUT(!r.player.currentTimeThrottle.isRunning(), 5000);
     const QList<qint64> ticks = r.plugin.positions;
-    QVERIFY2(ticks.size() >= 2 && ticks.size() <= 4, qPrintable(QString::number(ticks.size())));
-    QVERIFY(ticks.last() >= 2500);
-    QVERIFY(ticks.first() >= 800 && ticks.first() <= 1200);
+    QVERIFY(!ticks.isEmpty());
+    QVERIFY(std::is_sorted(ticks.begin(), ticks.end()));
+    QCOMPARE(ticks.last(), positions.last());
     QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QString::number(ticks.last()));
 }
 
 void AudioPlayerTest::fadeInAndOut()
 {
+    ManualClock clock;
     Rig r;
-    r.open(m_song10);
-    QTRY_VERIFY(wait(r.player.isReadyPlay()));
+    r.load(m_song10);
     QList<QPair<qint64, double>> volumes;
-    QElapsedTimer clock;
-    clock.start();
     connect(&r.player, &WvnAudioPlayer_c::volumeChanged, this,
-            [&] { volumes.append({clock.elapsed(), r.player.volume()}); });
+            [&] { volumes.append({clock.monotonicMs(), r.player.volume()}); });
 
-    wait(r.player.resume(true));
-    // set to 0, then five steps of 0.2 every 100 ms, ending at the user's volume
+    auto fadeIn = r.player.resume(true);
+    driveOn(clock, fadeIn);
+    QVERIFY(fadeIn.isReady());
+    // set to 0, then five steps of 0.2 at least 100 ms apart, ending at the user's volume
     QCOMPARE(r.player.state(), WvnAudioState_e::Play);
     QCOMPARE(r.player.volume(), 1.0);
-    QVERIFY(volumes.size() >= 2 && volumes.size() <= 7);
+    QCOMPARE(volumes.size(), 6);
     QCOMPARE(volumes.first().second, 0.0);
     QCOMPARE(volumes.last().second, 1.0);
-    QList<double> steps;
     for (qsizetype i = 1; i < volumes.size(); ++i) {
-        steps << volumes[i].second - volumes[i - 1].second;
-        QVERIFY(volumes[i].second > volumes[i - 1].second);
+        QVERIFY(qAbs(volumes[i].second - volumes[i - 1].second - 0.2) < 1e-9);
+        QVERIFY2(volumes[i].first - volumes[i - 1].first >= 100, "the steps are 100 ms apart");
     }
-    QVERIFY(steps.size() <= 5);
-    QVERIFY2(volumes.last().first - volumes.first().first >= 400, "the steps are 100 ms apart");
-    QVERIFY2(volumes.last().first - volumes.first().first < 1500, "five steps take about half a second");
     QCOMPARE(r.prop("volume"), QStringLiteral("100.000000"));
 
     // fade out: the engine pauses only after the last step, then the volume returns
@@ -240,7 +255,9 @@ void AudioPlayerTest::fadeInAndOut()
     disconnect(&r.player, &WvnAudioPlayer_c::volumeChanged, this, nullptr);
     connect(&r.player, &WvnAudioPlayer_c::volumeChanged, this,
             [&] { steps2.append({r.player.volume(), r.prop("pause")}); });
-    wait(r.player.pause(true));
+    auto fadeOut = r.player.pause(true);
+    driveOn(clock, fadeOut);
+    QVERIFY(fadeOut.isReady());
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
     QVERIFY(steps2.size() >= 3 && steps2.size() <= 6);
@@ -257,25 +274,31 @@ void AudioPlayerTest::fadeInAndOut()
 
 void AudioPlayerTest::newerFadeCancelsOlder()
 {
+    ManualClock clock;
     Rig r;
     r.store.fade = MyVolumeFadeType_e::OnlyPlayPause;
     r.play(m_song10);
     // a pause fading out, then a play while it still fades: the song plays on at full volume
     auto fadingOut = r.player.pause();
-    QTest::qWait(150);
-    wait(r.player.resume());
-    wait(std::move(fadingOut));
-    QTest::qWait(300);
+    driveOn(clock, fadingOut, 150);
+    QVERIFY(!fadingOut.isReady());
+    auto fadingIn = r.player.resume();
+    driveOn(clock, fadingIn);
+    driveOn(clock, fadingOut);
+    QVERIFY(fadingIn.isReady() && fadingOut.isReady());
+    clock.advance(1000); // nothing of the older fade is left to wake
+    QTRY_COMPARE(r.prop("pause"), QStringLiteral("no"));
     QCOMPARE(r.player.state(), WvnAudioState_e::Play);
-    QCOMPARE(r.prop("pause"), QStringLiteral("no"));
     QCOMPARE(r.player.volume(), 1.0);
 
     // a fade-in cut short by a pause without a fade: paused, and the volume is the user's again
-    auto fadingIn = r.player.resume(true);
-    QTest::qWait(150);
+    auto cutShort = r.player.resume(true);
+    driveOn(clock, cutShort, 150);
+    QVERIFY(!cutShort.isReady());
     wait(r.player.pause(false));
-    wait(std::move(fadingIn));
-    QTest::qWait(300);
+    driveOn(clock, cutShort);
+    QVERIFY(cutShort.isReady());
+    clock.advance(1000);
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
     QCOMPARE(r.player.volume(), 1.0);
@@ -336,12 +359,15 @@ void AudioPlayerTest::pauseResumeStopSeek()
 
 void AudioPlayerTest::pauseDuringStartPollCancelsStart()
 {
+    ManualClock clock;
     Rig r;
     r.open(m_song10);
     r.player.doPlay();
     QVERIFY(r.player.isLoading());
     wait(r.player.pause(false));
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(!r.engine()->isBuffering(), 5000); // the file is in, paused
+    clock.advance(500); // the poll's ticks would have come by now
+    QCoreApplication::processEvents();
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QCOMPARE(r.player.isLoading(), false);
     QVERIFY(!r.player.timerDoPlay);
@@ -671,15 +697,16 @@ void AudioPlayerTest::refusedFilterLeavesEngineAsItWas()
 // A fade still sleeping when its player goes ends there, touching nothing of it.
 void AudioPlayerTest::playerGoneMidFade()
 {
+    ManualClock clock;
     auto rig = std::make_unique<Rig>();
-    rig->open(m_song10);
-    QTRY_VERIFY(wait(rig->player.isReadyPlay()));
+    rig->load(m_song10);
     auto fading = rig->player.resume(true);
-    QTest::qWait(150);
+    driveOn(clock, fading, 150);
     QVERIFY(!fading.isReady());
     rig.reset();
-    QTest::qWait(300);
-    QVERIFY(fading.isReady());
+    // the sleeping fade is woken as its player goes and ends there
+    QTRY_VERIFY(fading.isReady());
+    clock.advance(1000);
 }
 
 // A media's request headers go with its request; the next media's replace them.
@@ -706,6 +733,57 @@ void AudioPlayerTest::requestHeadersReachTheServer()
     QVERIFY(wait(r.player.openMedia(url)));
     QTRY_VERIFY_WITH_TIMEOUT(!requests.isEmpty(), 5000);
     QVERIFY2(!requests.first().contains("X-Wvn"), requests.first().constData());
+}
+
+// A chain in force is not rolled back by an error line that has nothing to do with it,
+// such as a failing https song's "tls:" line.
+void AudioPlayerTest::unrelatedErrorKeepsTheFilterChain()
+{
+    QTcpServer plain; // speaks no TLS
+    QVERIFY(plain.listen(QHostAddress::LocalHost));
+    connect(&plain, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *s = plain.nextPendingConnection();
+        connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+        });
+    });
+    LogCapture log;
+    Rig r;
+    r.play(m_song10);
+    QSignalSpy taken(r.engine(), &MpvEngine::audioFiltersTaken);
+    QSignalSpy rejected(r.engine(), &MpvEngine::audioFiltersRejected);
+    const QString good = QStringLiteral("equalizer=f=31.00:g=3.00");
+    wait(r.player.setMKPlayerProperty("af", good));
+    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000); // the audio restarted with it
+    const QString inForce = r.prop("af");
+    QSignalSpy errors(r.engine(), &MpvEngine::errorReport);
+    QVERIFY(wait(r.player.openMedia(QStringLiteral("https://127.0.0.1:%1/a.mp3").arg(plain.serverPort()))));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000); // the song fails
+    QCOMPARE(rejected.count(), 0);
+    QCOMPARE(r.engine()->audioFilters(), good);
+    QCOMPARE(r.prop("af"), inForce);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, QStringLiteral("MpvEngine.setAudioFilters")), 0);
+}
+
+// The engine's core may quit by itself (a "quit" command): the engine lets go of it,
+// every request answers at once with an error, and the player goes on without it.
+void AudioPlayerTest::engineQuitLeavesThePlayerInert()
+{
+    LogCapture log;
+    Rig r;
+    r.open(m_song10);
+    QSignalSpy quit(r.engine(), &MpvEngine::shutdownReport);
+    QCOMPARE(r.engine()->commandString(QStringLiteral("quit")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 5000);
+    QVERIFY(!r.engine()->isValid());
+    QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("MpvEngine.shutdown")), 1);
+    QVERIFY(wait(r.engine()->setProperty("pause", "no")) < 0);
+    QVERIFY(!wait(r.player.openMedia(m_song3)));
+    wait(r.player.pause(false));
+    QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
+    QVERIFY(!r.player.setMKCommand(QStringLiteral("stop")));
 }
 
 WVN_TEST_MAIN(AudioPlayerTest)

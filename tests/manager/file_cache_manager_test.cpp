@@ -202,6 +202,7 @@ void FileCacheManagerTest::localCopiesStandForNetworkSources()
     writeTestFile(download);
     QVERIFY(wait(m_audio->addUse(10, source(MySrcType_e::Local, download))));
     QCOMPARE(wait(m_audio->getCacheFilelist(10)), QStringList{download});
+    QCOMPARE(wait(m_audio->getCacheEntry(10))->kind, MySrcType_e::Local); // it plays as the user's own file
     QVERIFY(QFile::remove(download));
     QVERIFY(!wait(m_audio->getCacheFilelist(10)));
 
@@ -286,6 +287,7 @@ void FileCacheManagerTest::evictionRefusesAnythingOutsideTheBase()
     const QString outside = m_base->path() + "/precious";
     writeTestFile(outside + "/keep.mp3");
     writeTestFile(base() + "/other/keep.txt");
+    writeTestFile(base() + "/下载/keep.mp3");
     const QString linked = m_audio->getCacheDirPath() + "/31";
     QDir().mkpath(m_audio->getCacheDirPath());
     QVERIFY(QFile::link(outside, linked));
@@ -296,6 +298,7 @@ void FileCacheManagerTest::evictionRefusesAnythingOutsideTheBase()
         {33, source(MySrcType_e::LocalCacheId, "../other")},
         {34, source(MySrcType_e::LocalCache, m_audio->getCacheDirPath() + "/../../../precious/keep.mp3")},
         {35, source(MySrcType_e::LocalCache, base())}, // the base itself
+        {37, source(MySrcType_e::LocalCache, base() + "/下载/keep.mp3")}, // under the base, beside the cache folder
     };
     for (const auto &[id, src] : hostile)
         QVERIFY(wait(m_audio->addUse(id, src)));
@@ -305,6 +308,7 @@ void FileCacheManagerTest::evictionRefusesAnythingOutsideTheBase()
     wait(m_audio->subCache(m_clock->nowMs()));
     QVERIFY(QFileInfo::exists(outside + "/keep.mp3"));
     QVERIFY(QFileInfo::exists(base() + "/other/keep.txt"));
+    QVERIFY(QFileInfo::exists(base() + "/下载/keep.mp3"));
     QVERIFY(QFileInfo(linked).isSymLink());
     for (const auto &[id, src] : hostile)
         QVERIFY2(!row(id), qPrintable(src.toString())); // dropped from the bookkeeping

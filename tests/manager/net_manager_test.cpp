@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include "fakes/fake_service.h"
+#include "entity/src_image_extend.h"
 #include "manager/net_manager.h"
 #include "platform/device_info.h"
 #include "platform/folders.h"
@@ -33,7 +34,9 @@ public:
     {
         askedText = source.src;
         askedPath = source.info->path;
-        co_return client;
+        // a copy: QCoro moves from a non-const lvalue given to co_return
+        std::optional<Client> answer = client;
+        co_return answer;
     }
 };
 
@@ -260,6 +263,29 @@ void NetManagerTest::webdavAndImageHeaders()
     QCOMPARE(headers(MySrcType_e::Webdav, locator),
              std::optional<MyHeaders>(MyHeaders{{"authorization", "Digest x"}}));
     QCOMPARE(asked, (QStringList{"GET", "/%E9%9F%B3%E4%B9%90/a%20b#1.mp3"}));
+
+    // one question gives a file's address under the connection's and its authorization
+    const auto access = [](const QString &text) {
+        return QCoro::waitFor(WvnNetManager_c::getWebdavAccess(WebdavSrc_c::fromString(text)));
+    };
+    const QString plainPath = QStringLiteral("{\"type\":\"myid\",\"path\":\"/音乐/a b.mp3\"}12");
+    QVERIFY(!access(plainPath)); // a connection without an address names no file
+    webdav.client->base = QStringLiteral("http://dav.test/root/");
+    const auto got = access(plainPath);
+    QVERIFY(got);
+    QCOMPARE(got->url, QStringLiteral("http://dav.test/root/%E9%9F%B3%E4%B9%90/a%20b.mp3"));
+    QCOMPARE(got->headers.value("authorization"), std::optional<QString>("Digest x"));
+    // a full web address stands as it is
+    QCOMPARE(access(QStringLiteral("{\"type\":\"myid\",\"path\":\"https://cdn.test/x.mp3\"}12"))->url,
+             QStringLiteral("https://cdn.test/x.mp3"));
+    // a connection without credentials: the address alone
+    webdav.client->auth = IWebdavClientsPort::Auth::None;
+    QCOMPARE(access(plainPath)->headers, MyHeaders());
+    // the same connection gives images their base
+    const auto image = QCoro::waitFor(MySrcImageExtend_c::toUri(MySrcImage_c(plainPath, MySrcInfo_c(MySrcType_e::Webdav))));
+    QCOMPARE(image, std::optional<QUrl>(QUrl("http://dav.test/root/%E9%9F%B3%E4%B9%90/a%20b.mp3")));
+    webdav.client.reset();
+    QVERIFY(!access(plainPath));
 
     // by kind: the video site's set, or nothing
     QCOMPARE(headers(MySrcType_e::Bili, QStringLiteral("https://i0.hdslb.test/a.jpg"))->value("Host"),

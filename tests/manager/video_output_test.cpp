@@ -43,6 +43,7 @@ class VideoOutputTest : public QObject {
     Q_OBJECT
 private slots:
     void framesReachTheView();
+    void renderContextFreedWithItsGlContext();
 };
 
 // A view's GL context attached to the player's video output gets the song's picture.
@@ -75,7 +76,8 @@ void VideoOutputTest::framesReachTheView()
 
     {
         WvnAudioPlayer_c player;
-        QVERIFY(player.videoCtrl->attach(&procAddress, &gl));
+        const WvnVideoOutput_c::GlContextAccess access{[&] { return gl.makeCurrent(&surface); }, [&] { gl.doneCurrent(); }};
+        QVERIFY(player.videoCtrl->attach(&procAddress, &gl, access));
         QSignalSpy frames(player.videoCtrl, &WvnVideoOutput_c::frameReady);
         QVERIFY(QCoro::waitFor(player.openMedia(clip)));
         player.doPlay();
@@ -99,6 +101,47 @@ void VideoOutputTest::framesReachTheView()
     f->glDeleteTextures(1, &tex);
     gl.doneCurrent();
     WvnDataBase::closeForTests();
+}
+
+// When the player or its engine goes while a view is attached, the render context is
+// freed with the view's GL context current, then that context is let go again.
+void VideoOutputTest::renderContextFreedWithItsGlContext()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    QOpenGLContext gl;
+    QVERIFY(gl.create());
+    QOffscreenSurface surface;
+    surface.setFormat(gl.format());
+    surface.create();
+    int madeCurrent = 0;
+    int released = 0;
+    const WvnVideoOutput_c::GlContextAccess access{[&] {
+                                                       ++madeCurrent;
+                                                       return gl.makeCurrent(&surface);
+                                                   },
+                                                   [&] {
+                                                       ++released;
+                                                       gl.doneCurrent();
+                                                   }};
+    for (const bool quit : {false, true}) {
+        WvnAudioPlayer_c player;
+        QVERIFY(gl.makeCurrent(&surface));
+        QVERIFY(player.videoCtrl->attach(&procAddress, &gl, access));
+        pinGlDriver();
+        gl.doneCurrent();
+        madeCurrent = released = 0;
+        if (quit) {
+            // the core quits by itself
+            QCOMPARE(player._mkPlayer->commandString(QStringLiteral("quit")), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!player._mkPlayer->isValid(), 5000);
+        } else {
+            QCoro::waitFor(player.dispose());
+        }
+        QVERIFY(!player.videoCtrl->isAttached());
+        QCOMPARE(madeCurrent, 1);
+        QCOMPARE(released, 1);
+        QCOMPARE(QOpenGLContext::currentContext(), nullptr);
+    }
 }
 
 WVN_TEST_MAIN(VideoOutputTest)

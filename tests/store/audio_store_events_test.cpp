@@ -67,6 +67,7 @@ private slots:
     void cleanupTestCase();
     void errorPolicy_data();
     void errorPolicy();
+    void resumedErrorsStillCount();
     void completionMovesToTheNextSong();
     void failingSongsStopAtTheNinth();
     void engineErrorOnACachedCopyDropsIt();
@@ -99,7 +100,6 @@ void AudioStoreEventsTest::cleanup()
 
 void AudioStoreEventsTest::cleanupTestCase()
 {
-    SongAudioSrcInfo_c::setAddressing(nullptr);
     WvnDataBase::closeForTests();
 }
 
@@ -163,9 +163,36 @@ void AudioStoreEventsTest::errorPolicy()
     if (toast)
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("歌曲播放失败"));
     QCOMPARE(r.player.state() == WvnAudioState_e::Play, resumed);
-    // resuming starts the engine, which reports playing and so clears the count
-    QCOMPARE(r.store.errorCount, resumed ? 0 : errorsBefore + 1);
+    // a resume reports playing, but only playing that moves on clears the count
+    QCOMPARE(r.store.errorCount, errorsBefore + 1);
     QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("停止播放")), errorsBefore == 8 ? 1 : 0);
+}
+
+// A song that keeps failing with data buffered is resumed twice, then left: the resume's
+// start of playing does not forgive the errors; only playing that moves on does.
+void AudioStoreEventsTest::resumedErrorsStillCount()
+{
+    Rig r;
+    r.playlist.follow = false;
+    r.playlist.song = std::make_shared<const SongEntity_c>(song(3, {local(m_wav)}));
+    wait(r.player._onUpdateDuration(20000));
+    r.player.setCurrentValue(10000);
+    r.player.setCacheLength(0.5);
+    using Answer = WvnAudioPlayer_c::ErrorAnswer;
+    QCOMPARE(wait(r.store.onPlayerError(true)), Answer(std::pair{false, false})); // resumed
+    QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    QCOMPARE(wait(r.store.onPlayerError(true)), Answer(std::pair{false, false})); // resumed again
+    QCOMPARE(wait(r.store.onPlayerError(true)), Answer(std::pair{true, false}));  // left for the next song
+    QCOMPARE(r.playlist.nextSongMoves, QList<bool>{true});
+    QCOMPARE(r.store.errorCount, 3);
+
+    // the next start of playing that moves the position on clears the count
+    emit r.player._mkPlayer->playingReport(true);
+    QCOMPARE(r.store.errorCount, 3);
+    r.player.setCurrentValue(10000);
+    QCOMPARE(r.store.errorCount, 3);
+    r.player.setCurrentValue(10250);
+    QCOMPARE(r.store.errorCount, 0);
 }
 
 void AudioStoreEventsTest::completionMovesToTheNextSong()
@@ -222,7 +249,7 @@ void AudioStoreEventsTest::engineErrorOnACachedCopyDropsIt()
     r.playlist.follow = false;
     r.playlist.switchOnFailure = MyAbilityState_e::Disable;
     const SongAudioSrc_c stream(QStringLiteral("http://127.0.0.1:9/a.mp3"), SongAudioSrcInfo_c(MySrcType_e::UrlLink));
-    const qint64 key = WvnAudioPlayer_c::srcKeyOf(stream);
+    const qint64 key = SourceResolver::srcKeyOf(stream);
     const QString copy = r.src.audioCache().getEntryDirPath(key) + "audio_hq";
     writeTestFile(copy, QByteArray(4096, 'x'));
     QVERIFY(wait(r.src.audioCache().addUse(key, MySrcPlain_c(QString::number(key), MySrcInfo_c(MySrcType_e::LocalCacheId)))));

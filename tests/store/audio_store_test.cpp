@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -163,7 +164,9 @@ void AudioStoreTest::initDoAppliesRows_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("fieldValue");
     QTest::newRow("speed 2") << qint64(WvnSettingKey::PlayerSpeed) << "2.0" << "speed" << "2.000000" << "speed" << "2";
-    QTest::newRow("speed 1.0 calls nothing") << qint64(WvnSettingKey::PlayerSpeed) << "1.0" << "speed" << "1.000000" << "rows" << "2";
+    // "untouched": the engine's value was set by the test before the load and stays; the row is not rewritten
+    QTest::newRow("speed 1.0 calls nothing") << qint64(WvnSettingKey::PlayerSpeed) << "1.0" << "speed" << "1.500000" << "untouched"
+                                             << "";
     QTest::newRow("speed abc") << qint64(WvnSettingKey::PlayerSpeed) << "abc" << "speed" << "1.000000" << "speed" << "1";
     QTest::newRow("volume 0.5") << qint64(WvnSettingKey::PlayerVolume) << "0.5" << "volume" << "50.000000" << "volume" << "0.5";
     QTest::newRow("volume 1.2 comes back as 1") << qint64(WvnSettingKey::PlayerVolume) << "1.2" << "volume" << "100.000000" << "volume" << "1";
@@ -172,7 +175,7 @@ void AudioStoreTest::initDoAppliesRows_data()
     QTest::newRow("replay gain on") << qint64(WvnSettingKey::LoudnessEnhancer) << "true" << "replaygain" << "track"
                                     << "loudness" << "true";
     QTest::newRow("replay gain off is the default") << qint64(WvnSettingKey::LoudnessEnhancer) << "false" << "replaygain"
-                                                    << "no" << "rows" << "2";
+                                                    << "album" << "untouched" << "";
     QTest::newRow("True is no truth value") << qint64(WvnSettingKey::AudioExclusive) << "True" << "audio-exclusive" << "no"
                                             << "rows" << "2";
     QTest::newRow("exclusive output") << qint64(WvnSettingKey::AudioExclusive) << "true" << "audio-exclusive" << "yes"
@@ -180,7 +183,7 @@ void AudioStoreTest::initDoAppliesRows_data()
     QTest::newRow("pitch correction off") << qint64(WvnSettingKey::MpvAudioPitchCorrection) << "false"
                                           << "audio-pitch-correction" << "no" << "pitchCorrection" << "false";
     QTest::newRow("pitch correction on sends nothing") << qint64(WvnSettingKey::MpvAudioPitchCorrection) << "true"
-                                                       << "audio-pitch-correction" << "yes" << "rows" << "2";
+                                                       << "audio-pitch-correction" << "no" << "untouched" << "";
     QTest::newRow("hwdec unknown") << qint64(WvnSettingKey::MpvHwdec) << "vaapi" << "hwdec" << "no" << "hwdecRow" << "no";
     QTest::newRow("hwdec auto-copy") << qint64(WvnSettingKey::MpvHwdec) << "auto-copy" << "hwdec" << "auto-copy" << "hwdecRow"
                                      << "auto-copy";
@@ -210,11 +213,27 @@ void AudioStoreTest::initDoAppliesRows()
     QFETCH(QString, engineValue);
     QFETCH(QString, field);
     QFETCH(QString, fieldValue);
+    ManualClock clock; // stamps the rows, so that a rewrite shows
     putRow(key, stored);
+    const auto storedAt = [key] { return wait(WvnDataBase::singletion().gets({key}))->first()->info.createdTime; };
+    const auto written = storedAt();
+    clock.advance(1000);
     StoreRig r;
     AudioStore &s = r.store;
+    const bool untouched = field == u"untouched";
+    if (untouched)
+        QCOMPARE(wait(r.engine()->setProperty(engineProp, engineValue)), 0);
     wait(s.initDo());
     QTRY_COMPARE(r.prop("hwdec"), key == WvnSettingKey::MpvHwdec ? engineValue : QStringLiteral("auto-safe"));
+    if (untouched) {
+        // every write and every property the load started has landed by the next round trip of each
+        settleDatabase();
+        QCOMPARE(wait(r.engine()->setProperty("title", "塔文")), 0);
+        QCOMPARE(r.prop(engineProp), engineValue);
+        QCOMPARE(storedAt(), written);
+        QCOMPARE(settingRow(key), stored);
+        return;
+    }
     if (!engineProp.isEmpty())
         QTRY_COMPARE(r.prop(engineProp), engineValue);
 
@@ -494,27 +513,41 @@ void AudioStoreTest::iconShowTypeDebounced()
 
 void AudioStoreTest::savedPositionOncePerRun()
 {
+    ManualClock clock; // nothing here waits on time
     putRow(WvnSettingKey::PlayerCurrent, "4000");
+    const QString shorter = QFileInfo::exists(m_dir.filePath("five.wav")) ? m_dir.filePath("five.wav")
+                                                                          : makeSineWav(m_dir.path(), "five.wav", 5);
+    // The engine opens paused, so its position is the start or wherever it was sent.
+    // Once a file's duration is known the store has decided, and a seek it started has
+    // reached the engine after one round trip of the database and one of the engine.
+    qint64 at = -1;
+    const auto positionOnceDecided = [&at](StoreRig &r, qint64 duration) {
+        at = -1;
+        QTRY_COMPARE_WITH_TIMEOUT(r.store.duration(), duration, 10000);
+        settleDatabase();
+        QCOMPARE(wait(r.engine()->setProperty("title", "塔文")), 0);
+        at = qRound(r.engine()->propertyString("time-pos").value_or("-1").toDouble() * 1000);
+    };
     {
         StoreRig r;
         AudioStore &s = r.store;
         QVERIFY(wait(s.player->openMedia(m_song)));
-        QTRY_VERIFY(s.hasInitCurrent);
-        QTRY_VERIFY(qAbs(s.current() - 4000) < 200);
+        positionOnceDecided(r, 10000);
+        QVERIFY2(qAbs(at - 4000) < 200, qPrintable(QString::number(at)));
+        QVERIFY(s.hasInitCurrent);
         // the second song of the run starts at its beginning
-        QVERIFY(wait(s.player->openMedia(m_song)));
-        QTest::qWait(300);
-        QVERIFY(s.current() < 200);
+        QVERIFY(wait(s.player->openMedia(shorter)));
+        positionOnceDecided(r, 5000);
+        QVERIFY2(at >= 0 && at < 200, qPrintable(QString::number(at)));
     }
     {
         // a run that started with files handed over never seeks
         StoreRig r;
         r.playlist.initIntent = true;
         QVERIFY(wait(r.store.player->openMedia(m_song)));
-        QTRY_COMPARE(r.store.duration(), 10000);
-        QTest::qWait(300);
+        positionOnceDecided(r, 10000);
+        QVERIFY2(at >= 0 && at < 200, qPrintable(QString::number(at)));
         QVERIFY(!r.store.hasInitCurrent);
-        QVERIFY(r.store.current() < 200);
     }
 }
 

@@ -177,7 +177,7 @@ void SrcStoreFetchTest::saveAudioSrcToFile()
     if (finishedDownload) {
         const QString file = m_out->filePath("晴天.mp3");
         writeTestFile(file, "downloaded");
-        QVERIFY(wait(src.audioCache().addUse(WvnAudioPlayer_c::srcKeyOf(source),
+        QVERIFY(wait(src.audioCache().addUse(SourceResolver::srcKeyOf(source),
                                              MySrcPlain_c(file, MySrcInfo_c(MySrcType_e::Local)))));
     }
 

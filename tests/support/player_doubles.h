@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 struct FakeAudioStorePort : IPlayerAudioStorePort {
@@ -51,12 +52,18 @@ struct FakePlaylistPort : IPlayerPlaylistPort {
     QList<QPair<int, int>> availability; // (succNum, faildNum) per call
     QStringList listenReports;
     QStringList resolvedTexts; // sources handed to mediaSrcToUrl
+    // Answers mediaSrcToUrl when set; else (none, true), as for kinds that need no resolution.
+    std::function<QCoro::Task<Resolved>(SongAudioSrc_c)> resolver;
     std::optional<qint64> currentSongSid() const override { return song ? std::optional<qint64>(song->sid) : sid; }
     std::shared_ptr<const SongEntity_c> currentSong() const override { return song; }
     std::optional<PlaylistEntity_c> currentPlaylist() const override { return playlist; }
     QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override
     {
         resolvedTexts << source.src;
+        if (resolver) {
+            auto answering = resolver(source);
+            co_return co_await answering;
+        }
         co_return Resolved{std::nullopt, source.info->type != MySrcType_e::Disable};
     }
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchOnFailure; }

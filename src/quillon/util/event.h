@@ -1,7 +1,8 @@
 #pragma once
 
+#include "quillon/util/async.h"
 #include "quillon/util/clock.h"
-#include "quillon/util/json.h"
+#include "quillon/util/json_fwd.h"
 #include "quillon/util/logger.h"
 
 #include <QList>
@@ -129,6 +130,7 @@ private:
     bool m_running = false;
     int m_count = 0;
     ClockTimer m_reset;
+    AliveToken m_alive;
 };
 
 // A serial asynchronous queue: one item at a time, in arrival order. A handler
@@ -148,17 +150,22 @@ public:
         if (m_running)
             co_return false;
         m_running = true;
-        std::weak_ptr<bool> alive = m_alive;
+        // the holder may go while the handler runs: run from a copy, touch nothing after
+        const AliveToken::Watch alive = m_alive.watch();
+        const Handler handler = m_handler;
         while (!m_queue.empty()) {
             bool dropAll = false;
             try {
-                dropAll = co_await m_handler(m_queue.front());
+                auto handled = handler(m_queue.front());
+                dropAll = co_await handled;
             } catch (const std::exception &e) {
                 MyLogger::global().severe(MyLogItem(QStringLiteral("MyEventLine_c handler error"),
                                                     {QString::fromUtf8(e.what())}));
+                if (!alive)
+                    co_return true;
                 break;
             }
-            if (alive.expired())
+            if (!alive)
                 co_return true;
             if (dropAll)
                 m_queue.clear();
@@ -176,7 +183,7 @@ private:
     Handler m_handler;
     std::deque<T> m_queue;
     bool m_running = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveToken m_alive;
 };
 
 class MyEventControl_c {
@@ -240,6 +247,12 @@ private:
     QList<MyStreamListener_c<T>> m_listeners;
 };
 
+// What a stored JSON field holds, for readers that accept an object or its JSON text.
+namespace MyStoredJson {
+bool isObject(const Json &stored);
+std::optional<QString> nonEmptyText(const Json &stored); // none for anything but a non-empty text
+} // namespace MyStoredJson
+
 // A mutable box handed to a callee as an out-parameter.
 template<typename T>
 class MyObj_c {
@@ -255,13 +268,10 @@ public:
     static std::optional<R> autoFromJson(const Json &stored, const std::function<R(const Json &)> &fromMap,
                                          const std::function<R(const QString &)> &fromText)
     {
-        if (stored.is_object())
+        if (MyStoredJson::isObject(stored))
             return fromMap(stored);
-        if (stored.is_string()) {
-            const QString text = stored.get<QString>();
-            if (!text.isEmpty())
-                return fromText(text);
-        }
+        if (auto text = MyStoredJson::nonEmptyText(stored))
+            return fromText(*text);
         return std::nullopt;
     }
 };

@@ -1,11 +1,64 @@
 #include "quillon/util/json.h"
 
+#include "quillon/util/logger.h"
+
+#include <QStringEncoder>
+
+#include <limits>
+
 namespace JsonHelper {
+
+std::string toStd(QStringView s)
+{
+    // a lone high surrogate at the end would wait in the encoder for its pair
+    if (s.isEmpty() || s.back().isHighSurrogate())
+        return s.toString().toStdString();
+    QStringEncoder encoder(QStringConverter::Utf8);
+    std::string out(size_t(encoder.requiredSpace(s.size())), '\0');
+    out.resize(size_t(encoder.appendToBuffer(out.data(), s) - out.data()));
+    if (out.capacity() > 2 * out.size() + 64)
+        out.shrink_to_fit();
+    return out;
+}
+
+std::string dumpString(const Json &j)
+{
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json fromUtf8(const QByteArray &utf8)
+{
+    return Json(std::string(utf8.constData(), size_t(utf8.size())));
+}
+
+namespace {
+// Writes a dump straight into a QByteArray: a long text is not copied again.
+class ByteArrayOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit ByteArrayOutput(QByteArray &out)
+        : m_out(out)
+    {
+    }
+    void write_character(char c) override { m_out.append(c); }
+    void write_characters(const char *s, std::size_t n) override { m_out.append(s, qsizetype(n)); }
+
+private:
+    QByteArray &m_out;
+};
+} // namespace
+
+void appendUtf8(QByteArray &out, const Json &j)
+{
+    nlohmann::detail::serializer<Json> writer(std::make_shared<ByteArrayOutput>(out), ' ',
+                                              Json::error_handler_t::replace);
+    writer.dump(j, false, false, 0);
+}
 
 QByteArray dumpUtf8(const Json &j)
 {
-    const std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return QByteArray(s.data(), qsizetype(s.size()));
+    QByteArray out;
+    appendUtf8(out, j);
+    return out;
 }
 
 QString dump(const Json &j)
@@ -13,9 +66,100 @@ QString dump(const Json &j)
     return QString::fromUtf8(dumpUtf8(j));
 }
 
+namespace {
+
+// Builds the value as nlohmann's own reader does, but stops at the first container
+// deeper than the limit: copying, comparing and writing a value recurse, so a
+// hostile text nested thousands deep would otherwise overflow the stack later.
+class DepthLimitedDom {
+public:
+    DepthLimitedDom(Json &result, bool exceptions)
+        : m_dom(result, exceptions)
+    {
+    }
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool v) { return m_dom.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return m_dom.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return m_dom.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t &s) { return m_dom.number_float(v, s); }
+    bool string(Json::string_t &v) { return m_dom.string(v); }
+    bool binary(Json::binary_t &v) { return m_dom.binary(v); }
+    bool start_object(std::size_t n) { return enter() && m_dom.start_object(n); }
+    bool key(Json::string_t &v) { return m_dom.key(v); }
+    bool end_object()
+    {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && m_dom.start_array(n); }
+    bool end_array()
+    {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    template<class Exception>
+    bool parse_error(std::size_t at, const std::string &token, const Exception &e)
+    {
+        return m_dom.parse_error(at, token, e);
+    }
+
+    bool tooDeep() const { return m_tooDeep; }
+
+private:
+    bool enter()
+    {
+        if (++m_depth <= JsonHelper::maxDepth)
+            return true;
+        m_tooDeep = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+};
+
+void logTooDeep(qsizetype bytes)
+{
+    // the logger may read JSON itself; one refusal line at a time
+    thread_local bool logging = false;
+    if (logging)
+        return;
+    logging = true;
+    MyLogger::global().warning(MyLogItem(QStringLiteral("JSON refused"),
+        {QStringLiteral("nested deeper than %1 levels (%2 bytes)").arg(JsonHelper::maxDepth).arg(bytes)}));
+    logging = false;
+}
+
+const char *const kTooDeep = "nested deeper than the JSON depth limit";
+
+// nullopt only when `exceptions` is false.
+std::optional<Json> parseLimited(const QByteArray &utf8, bool exceptions)
+{
+    Json result;
+    DepthLimitedDom dom(result, exceptions);
+    const bool ok = Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &dom);
+    if (dom.tooDeep()) {
+        logTooDeep(utf8.size());
+        if (exceptions)
+            throw Json::parse_error::create(101, 0, kTooDeep, nullptr);
+        return std::nullopt;
+    }
+    if (!ok) {
+        // with exceptions on, the reader has thrown its own error already
+        if (exceptions)
+            throw Json::parse_error::create(101, 0, "unreadable JSON", nullptr);
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace
+
 Json parse(const QByteArray &utf8)
 {
-    return Json::parse(utf8.constBegin(), utf8.constEnd());
+    return *parseLimited(utf8, true);
 }
 
 Json parse(const QString &text)
@@ -25,10 +169,7 @@ Json parse(const QString &text)
 
 std::optional<Json> tryParse(const QByteArray &utf8)
 {
-    Json j = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (j.is_discarded())
-        return std::nullopt;
-    return j;
+    return parseLimited(utf8, false);
 }
 
 std::optional<Json> tryParse(const QString &text)
@@ -76,10 +217,15 @@ std::optional<qint64> optInteger(const Json &obj, const char *key)
     if (v->is_number_float()) {
         // a whole real (50.0) is accepted where an integer belongs; a fraction is a type error
         const double d = v->get<double>();
+        // 2^63 itself does not fit; casting a real outside the range is undefined
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            throw Json::type_error::create(302, "type must be integer, but is a real out of range", v);
         if (d != double(qint64(d)))
             throw Json::type_error::create(302, "type must be integer, but is a real with a fraction", v);
         return qint64(d);
     }
+    if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        throw Json::type_error::create(302, "type must be integer, but is out of range", v);
     if (!v->is_number())
         throw Json::type_error::create(302, std::string("type must be number, but is ") + v->type_name(), v);
     return v->get<qint64>();

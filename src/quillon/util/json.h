@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <nlohmann/json.hpp>
 
@@ -12,12 +13,17 @@
 // writes reals as "1.0", as the service expects.
 using Json = nlohmann::ordered_json;
 
+namespace JsonHelper {
+// UTF-8 of a text, made in place (no detour through a QByteArray).
+std::string toStd(QStringView s);
+} // namespace JsonHelper
+
 // QString <-> JSON text values.
 namespace nlohmann {
 template<>
 struct adl_serializer<QString> {
-    static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
-    static void to_json(json &j, const QString &s) { j = s.toStdString(); }
+    static void to_json(ordered_json &j, const QString &s) { j = JsonHelper::toStd(s); }
+    static void to_json(json &j, const QString &s) { j = JsonHelper::toStd(s); }
     static void from_json(const ordered_json &j, QString &s)
     {
         s = QString::fromStdString(j.get_ref<const std::string &>());
@@ -29,7 +35,7 @@ struct adl_serializer<QStringList> {
     {
         j = ordered_json::array();
         for (const auto &s : list)
-            j.push_back(s.toStdString());
+            j.push_back(JsonHelper::toStd(s));
     }
     static void from_json(const ordered_json &j, QStringList &list)
     {
@@ -46,6 +52,16 @@ namespace JsonHelper {
 // Invalid UTF-8 in a value is replaced rather than thrown on.
 QString dump(const Json &j);
 QByteArray dumpUtf8(const Json &j);
+// The same text appended to `out`.
+void appendUtf8(QByteArray &out, const Json &j);
+// The same text, to nest in another JSON value without a detour through QString.
+std::string dumpString(const Json &j);
+// A JSON text value holding UTF-8 bytes as they are.
+Json fromUtf8(const QByteArray &utf8);
+
+// Containers nested deeper than this are refused before a value is built (and the
+// refusal logged): a value's copy, comparison and dump recurse once per level.
+constexpr int maxDepth = 256;
 
 // Decodes a text; throws Json::parse_error on bad input (for fromJson-style callers).
 Json parse(const QString &text);
@@ -67,5 +83,30 @@ bool boolean(const Json &obj, const char *key, bool def = false);
 
 // Text of any JSON value as a script would print it: a text stays itself, others are dumped.
 QString toText(const Json &value);
+
+// Builds an object whose keys the writer knows to be distinct, in the order given,
+// without the lookup (and the copies as it grows) of operator[]: for hot writers.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(std::size_t keys) { object().reserve(keys); }
+    template<class V>
+    ObjectWriter &put(const char *key, V &&value)
+    {
+        object().emplace_back(key, std::forward<V>(value));
+        return *this;
+    }
+    template<class V>
+    ObjectWriter &putOpt(const char *key, const std::optional<V> &value)
+    {
+        if (value)
+            put(key, *value);
+        return *this;
+    }
+    Json take() { return std::move(m_json); }
+
+private:
+    Json::object_t &object() { return m_json.get_ref<Json::object_t &>(); }
+    Json m_json = Json::object();
+};
 
 } // namespace JsonHelper

@@ -1,12 +1,14 @@
 #include "quillon/util/logger.h"
 
 #include "platform/folders.h"
+#include "platform/platform_log.h"
 #include "quillon/util/clock.h"
+#include "quillon/util/json.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QSaveFile>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -152,42 +154,6 @@ QList<MyLogRecord> MyLogRecord::readFile(const QString &path)
     return readText(QString::fromUtf8(f.readAll()));
 }
 
-// ---------------------------------------------------------------- redaction
-
-namespace LogRedact {
-
-QString apply(const QString &text)
-{
-    // Cheap test first: nearly every log text carries none of these words.
-    static const QRegularExpression any(
-        QStringLiteral("jwtuser|cookie|authorization|token|passwd|password"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!any.match(text).hasMatch())
-        return text;
-
-    QString out = text;
-    // "Header": "value" as JSON
-    static const QRegularExpression jsonHeader(
-        QStringLiteral(R"RX(("(?:JwtUser|Cookie|Set-Cookie|Authorization|passwd|password)"\s*:\s*)"(?:[^"\\]|\\.)*")RX"),
-        QRegularExpression::CaseInsensitiveOption);
-    out.replace(jsonHeader, QStringLiteral(R"(\1"***")"));
-    // Header: value, to the end of the line; a line break written as \n inside a
-    // JSON text also starts and ends a line, so every header of a logged list is
-    // found and the rest of the list stays readable
-    static const QRegularExpression lineHeader(
-        QStringLiteral(R"RX((?:\b|(?<=\\[rn]))((?:JwtUser|Cookie|Set-Cookie|Authorization)[ \t]*:[ \t]*)(?:(?!\\[rn])[^\r\n])*)RX"),
-        QRegularExpression::CaseInsensitiveOption);
-    out.replace(lineHeader, QStringLiteral(R"(\1***)"));
-    // token-like query parameters of a URL
-    static const QRegularExpression query(
-        QStringLiteral(R"RX(([?&;](?:access_token|refresh_token|token|jwt|jwtuser|passwd|password)=)[^&#\s"']*)RX"),
-        QRegularExpression::CaseInsensitiveOption);
-    out.replace(query, QStringLiteral(R"(\1***)"));
-    return out;
-}
-
-} // namespace LogRedact
-
 // ---------------------------------------------------------------- writer
 
 namespace {
@@ -319,17 +285,21 @@ bool prepareFile(const QString &path, QString *error)
     if (size <= MyLogger::trimAbove)
         return true;
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
-        *error = f.errorString();
-        return false;
-    }
-    if (!f.seek(size - MyLogger::trimKeep)) {
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(size - MyLogger::trimKeep)) {
         *error = f.errorString();
         return false;
     }
     const QByteArray tail = f.read(MyLogger::trimKeep);
-    if (tail.size() != MyLogger::trimKeep || !f.resize(0) || !f.seek(0) || f.write(tail) != tail.size()) {
+    if (tail.size() != MyLogger::trimKeep) {
         *error = f.errorString();
+        return false;
+    }
+    f.close();
+    // the tail goes to a new file that replaces the log only once written whole:
+    // a full disk leaves the log as it was, never empty
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(tail) != tail.size() || !out.commit()) {
+        *error = out.errorString();
         return false;
     }
     return true;
@@ -346,6 +316,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &ctx, const QString
         MyLogger::global().severe(MyLogItem(QStringLiteral("Uncaught error"),
                                             {text, QString::fromUtf8(ctx.file ? ctx.file : "null"),
                                              QString::fromUtf8(ctx.function ? ctx.function : "null")}));
+        // the process ends as soon as this returns: the record must be in the file first
+        if (type == QtFatalMsg)
+            MyLogger::flush();
     } else if (viewError) {
         MyLogger::global().severe(MyLogItem(QStringLiteral("View error"),
                                             {QStringLiteral("qml"), text,
@@ -370,6 +343,15 @@ MyLogger &MyLogger::global()
     static MyLogger g(QStringLiteral("Global"));
     return g;
 }
+
+namespace {
+// The operating-system layer reports its failures here wherever the logger is linked.
+void platformSevere(const QString &prefix, const QStringList &messages)
+{
+    MyLogger::global().severe(MyLogItem(prefix, messages));
+}
+[[maybe_unused]] const bool g_platformLogInstalled = (PlatformLog::setSevereSink(&platformSevere), true);
+} // namespace
 
 void MyLogger::config(const MyLogItem &item) const { log(MyLogLevel::CONFIG, item); }
 void MyLogger::info(const MyLogItem &item) const { log(MyLogLevel::INFO, item); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillon/util/json.h"
+#include "quillon/util/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -101,8 +101,11 @@ private:
     QString m_name;
 };
 
-// Removes credentials from a text before it reaches a log: values of the
-// JwtUser, Cookie, Set-Cookie and Authorization headers, and tokens in URLs.
+// Removes credentials from a text before it reaches a log: the values of credential
+// header lines (also folded ones), of JSON members named for a token, session or
+// password (also in JSON written as text inside JSON), of such parameters in
+// queries, fragments and forms (also percent-encoded, also of a URL inside a URL),
+// and the user information of URLs.
 namespace LogRedact {
 QString apply(const QString &text);
 }

@@ -103,82 +103,6 @@ bool isJsonContentType(const QByteArray &contentType)
 
 } // namespace
 
-// ---------------------------------------------------------------- MyHeaders
-
-MyHeaders::MyHeaders(std::initializer_list<QPair<QString, QString>> list)
-{
-    for (const auto &p : list)
-        set(p.first, p.second);
-}
-
-qsizetype MyHeaders::indexOf(const QString &name) const
-{
-    for (qsizetype i = 0; i < m_list.size(); ++i)
-        if (m_list[i].first.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-void MyHeaders::set(const QString &name, const QString &value)
-{
-    const qsizetype i = indexOf(name);
-    if (i >= 0)
-        m_list[i] = {name, value};
-    else
-        m_list.push_back({name, value});
-}
-
-void MyHeaders::remove(const QString &name)
-{
-    const qsizetype i = indexOf(name);
-    if (i >= 0)
-        m_list.removeAt(i);
-}
-
-std::optional<QString> MyHeaders::value(const QString &name) const
-{
-    const qsizetype i = indexOf(name);
-    if (i < 0)
-        return std::nullopt;
-    return m_list[i].second;
-}
-
-void MyHeaders::merge(const MyHeaders &over)
-{
-    for (const auto &p : over.m_list)
-        set(p.first, p.second);
-}
-
-bool MyHeaders::operator==(const MyHeaders &o) const
-{
-    if (m_list.size() != o.m_list.size())
-        return false;
-    for (const auto &p : m_list)
-        if (o.value(p.first) != p.second)
-            return false;
-    return true;
-}
-
-bool MyHeaders::isCredential(const QString &name)
-{
-    static const QStringList names{QStringLiteral("JwtUser"), QStringLiteral("Cookie"), QStringLiteral("Set-Cookie"),
-                                   QStringLiteral("Authorization")};
-    return names.contains(name, Qt::CaseInsensitive);
-}
-
-QString MyHeaders::toLogText() const
-{
-    QString out;
-    for (const auto &[name, value] : m_list) {
-        out += name;
-        out += QStringLiteral(": ");
-        if (!isCredential(name))
-            out += value;
-        out += u'\n';
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------- MyCancelToken
 
 struct MyCancelToken::State {
@@ -238,6 +162,7 @@ struct MyNet_c::Request {
     MyProgressFn onReceive;
     MyProgressFn onSend;
     QString savePath; // a download
+    bool headersOnly = false; // done once the head of the final reply is in
     QString jwtSent;  // the token the request went out with
 };
 
@@ -274,7 +199,15 @@ MyNet_c::MyNet_c(QString host, QString origin, QString prefix, QString referer, 
 {
 }
 
-MyNet_c::~MyNet_c() = default;
+MyNet_c::~MyNet_c()
+{
+    // the steps suspended on this client read it as gone from here on; their replies
+    // go with it, so end them now: waiting on them would never end
+    m_alive.reset();
+    const auto replies = m_nam->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
 
 const MyLogger &MyNet_c::mylog()
 {
@@ -435,6 +368,8 @@ QCoro::Task<std::optional<QString>> MyNet_c::handleHttpGetRedirect(QString url, 
     args.header(headers).responseType(MyResponseType_e::bytes);
     RequestPtr req = plainRequest("GET", url, args);
     req->istip = false;
+    // a server that ignores Range would send the whole file: the address is all we want
+    req->headersOnly = true;
     MyNetResp resp = co_await execute(req);
     // a status error comes back as a response too; only a success has arrived
     if (!resp || resp->statusCode < 200 || resp->statusCode > 299)
@@ -466,7 +401,10 @@ QCoro::Task<MyNetResp> MyNet_c::pipeline(RequestPtr req)
         req->headers.set(QStringLiteral("User-Agent"), userAgent);
         req->headers.set(QStringLiteral("ClientInfo"), m_clientInfo);
     }
+    const AliveToken::Watch alive = m_alive.watch();
     Outcome out = co_await transport(req);
+    if (!alive)
+        co_return MyNetResp();
     if (out.failure != Failure::None)
         co_return onError(*req, out);
     if (!req->api)
@@ -480,7 +418,11 @@ QCoro::Task<MyNetResp> MyNet_c::onResponse(RequestPtr req, MyNetResp resp)
     if (env->code == 2000)
         co_return resp;
     if (env->code == 4000 && req->flushJwt && !req->replayed) {
-        if (co_await sharedSignIn(*req)) {
+        const AliveToken::Watch alive = m_alive.watch();
+        const bool signedIn = co_await sharedSignIn(*req);
+        if (!alive)
+            co_return MyNetResp();
+        if (signedIn) {
             auto replay = std::make_shared<Request>(*req);
             replay->replayed = true;
             co_return co_await execute(replay);
@@ -491,7 +433,9 @@ QCoro::Task<MyNetResp> MyNet_c::onResponse(RequestPtr req, MyNetResp resp)
     Json where = Json::object();
     where["headers"] = resp->headers.toLogText();
     where["uri"] = uriForLog(resp->realUri);
-    mylog().severe(MyLogItem(QStringLiteral("网络请求失败"), {env->toString(), JsonHelper::dump(where)}));
+    // a success is logged for its tip alone: its data may be the session itself
+    const QString text = env->isSuccess() ? MyResponse_c(env->code, Json("***"), env->tip).toString() : env->toString();
+    mylog().severe(MyLogItem(QStringLiteral("网络请求失败"), {text, JsonHelper::dump(where)}));
     co_return resp;
 }
 
@@ -506,6 +450,7 @@ QCoro::Task<bool> MyNet_c::sharedSignIn(const Request &req)
     }
     auto state = std::make_shared<SignInState>();
     m_signIn = state;
+    const AliveToken::Watch alive = m_alive.watch();
     bool ok = false;
     try {
         ok = co_await flushSignIn();
@@ -515,7 +460,8 @@ QCoro::Task<bool> MyNet_c::sharedSignIn(const Request &req)
     } catch (...) {
         mylog().severe(MyLogItem(QStringLiteral("flushSignIn"), {QStringLiteral("unknown error")}));
     }
-    m_signIn.reset();
+    if (alive)
+        m_signIn.reset();
     state->ok = ok;
     state->done = true;
     const auto waiters = std::exchange(state->waiters, {});
@@ -562,21 +508,29 @@ QString MyNet_c::errTipText(int code, const QString &tip, const std::optional<My
 
 namespace {
 
-// Follows a request through its phases (connecting, sending, receiving) and
-// fails it when one of them stalls longer than its timeout.
+// Follows a request through its phases (connecting, sending, receiving) across its
+// redirects and fails it when it stalls: no connection or no progress of the body
+// going out within their timeouts; less than `minReceiveBytes` arriving within a
+// receive window, so a peer dripping a byte now and then holds nothing for long;
+// and, for a service call, a reply not complete within the receive time of the
+// request going out.
 class PhaseWatch {
 public:
-    enum class Phase { Connect, Send, Receive, Done };
+    enum class Phase { Connect, Send, Receive, Stopped, Done };
 
-    PhaseWatch(QNetworkReply *reply, const MyNetOptions_c &options, bool hasBody)
-        : m_reply(reply)
-        , m_options(options)
+    PhaseWatch(const MyNetOptions_c &options, bool hasBody, bool deadline)
+        : m_options(options)
         , m_hasBody(hasBody)
+        , m_deadline(deadline)
     {
         enter(Phase::Connect);
     }
 
     Failure failure = Failure::None;
+    bool pastDeadline = false;
+
+    // The reply of the present hop; failing or stopping aborts it.
+    void setReply(QNetworkReply *reply) { m_reply = reply; }
 
     void connected()
     {
@@ -585,7 +539,7 @@ public:
     }
     void sent(qint64 done, qint64 total)
     {
-        if (m_phase == Phase::Done)
+        if (idle())
             return;
         connected();
         if (m_phase != Phase::Send)
@@ -598,41 +552,75 @@ public:
     // Said once the request head is out; a body may still be on its way.
     void requestSent()
     {
-        if (m_phase == Phase::Done)
-            return;
-        connected();
+        if (!idle())
+            connected();
     }
-    void received()
+    // The head of the reply: a receive window starts.
+    void headArrived()
     {
-        if (m_phase == Phase::Done)
+        if (idle())
+            return;
+        m_windowFrom = 0;
+        enter(Phase::Receive);
+    }
+    // `bytes` of the body have arrived so far on this hop.
+    void received(qint64 bytes)
+    {
+        if (idle())
             return;
         connected();
-        if (m_phase == Phase::Send || m_phase == Phase::Receive)
+        if (m_phase == Phase::Send || bytes - m_windowFrom >= qMax<qint64>(1, m_options.minReceiveBytes)) {
+            m_windowFrom = bytes;
             enter(Phase::Receive);
+        }
     }
+    // Ends the present reply, which has told what was wanted of it.
+    void stop()
+    {
+        if (idle())
+            return;
+        m_phase = Phase::Stopped;
+        m_timer.cancel();
+        abortReply();
+    }
+    // The next hop of a redirect starts.
     void redirected()
     {
-        if (m_phase != Phase::Done)
-            enter(Phase::Connect);
+        if (m_phase == Phase::Done)
+            return;
+        m_hasBody = false; // only the first hop sends one
+        m_windowFrom = 0;
+        enter(Phase::Connect);
     }
-    // The reply is aborted from the event loop, so that the waiting request never
-    // resumes inside a timer, a cancel() or a signal handler of its own.
+    // Also between hops: the next hop then does not start.
     void fail(Failure f)
     {
         if (m_phase == Phase::Done)
             return;
+        const bool running = m_phase != Phase::Stopped;
         failure = f;
-        m_phase = Phase::Done;
-        m_timer.cancel();
-        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        finish();
+        if (running)
+            abortReply();
     }
     void finish()
     {
         m_phase = Phase::Done;
         m_timer.cancel();
+        m_deadlineTimer.cancel();
     }
 
 private:
+    bool idle() const { return m_phase == Phase::Stopped || m_phase == Phase::Done; }
+
+    // From the event loop, so that the waiting request never resumes inside a timer,
+    // a cancel() or a signal handler of its own.
+    void abortReply()
+    {
+        if (m_reply)
+            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
     void enter(Phase p)
     {
         m_phase = p;
@@ -642,19 +630,33 @@ private:
         case Phase::Connect: ms = m_options.connectTimeoutMs; f = Failure::ConnectTimeout; break;
         case Phase::Send: ms = m_options.sendTimeoutMs; f = Failure::SendTimeout; break;
         case Phase::Receive: ms = m_options.receiveTimeoutMs; f = Failure::ReceiveTimeout; break;
+        case Phase::Stopped:
         case Phase::Done: break;
         }
         if (ms > 0)
             m_timer.start(ms, [this, f] { fail(f); });
         else
             m_timer.cancel();
+        // a service call's deadline runs from its request going out, across redirects
+        if (m_deadline && !m_deadlineStarted && (p == Phase::Send || p == Phase::Receive)
+            && m_options.receiveTimeoutMs > 0) {
+            m_deadlineStarted = true;
+            m_deadlineTimer.start(m_options.receiveTimeoutMs, [this] {
+                pastDeadline = true;
+                fail(Failure::ReceiveTimeout);
+            });
+        }
     }
 
-    QNetworkReply *m_reply;
+    QNetworkReply *m_reply = nullptr;
     MyNetOptions_c m_options;
     bool m_hasBody;
+    bool m_deadline;
+    bool m_deadlineStarted = false;
+    qint64 m_windowFrom = 0;
     Phase m_phase = Phase::Connect;
     ClockTimer m_timer;
+    ClockTimer m_deadlineTimer;
 };
 
 // Streams a successful reply into a file that replaces the target only when complete.
@@ -726,7 +728,50 @@ bool isCutShort(QNetworkReply *reply, const QByteArray &method, qint64 received)
     return ok && received < declared;
 }
 
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a redirect points, when it may be followed: to HTTP or HTTPS, never from
+// HTTPS down to HTTP.
+std::optional<QUrl> redirectTarget(QNetworkReply *reply, const QUrl &from)
+{
+    const QByteArray location = reply->rawHeader("Location").trimmed();
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl to = from.resolved(QUrl::fromEncoded(location));
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return std::nullopt;
+    if (from.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 && scheme != QStringLiteral("https"))
+        return std::nullopt;
+    return to;
+}
+
 } // namespace
+
+QNetworkReply *MyNet_c::send(const Request &req, const QUrl &url, const MyHeaders &headers, bool withBody)
+{
+    QNetworkRequest qr(url);
+    for (const auto &[name, value] : headers.list()) {
+        // a null value would drop the header; an empty one (JwtUser when signed out) is sent
+        QByteArray bytes = value.toUtf8();
+        if (bytes.isNull())
+            bytes = QByteArray("");
+        qr.setRawHeader(name.toUtf8(), bytes);
+    }
+    // cookies travel only where a caller puts them, as headers
+    qr.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    qr.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // redirects are followed here, hop by hop, so credentials stay with their origin
+    qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (withBody && req.bodyDevice)
+        return m_nam->sendCustomRequest(qr, req.method, req.bodyDevice);
+    if (withBody && req.body)
+        return m_nam->sendCustomRequest(qr, req.method, *req.body);
+    return m_nam->sendCustomRequest(qr, req.method);
+}
 
 QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
 {
@@ -742,85 +787,106 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         co_return out;
     }
 
-    QNetworkRequest qr(req->url);
-    for (const auto &[name, value] : req->headers.list()) {
-        // a null value would drop the header; an empty one (JwtUser when signed out) is sent
-        QByteArray bytes = value.toUtf8();
-        if (bytes.isNull())
-            bytes = QByteArray("");
-        qr.setRawHeader(name.toUtf8(), bytes);
-    }
-    // cookies travel only where a caller puts them, as headers
-    qr.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    qr.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // only GET follows redirects by itself; other methods see the 3xx as a status error
-    if (req->method == "GET" && req->options.maxRedirects > 0) {
-        qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        qr.setMaximumRedirectsAllowed(req->options.maxRedirects);
-    } else {
-        qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    }
-
-    QNetworkReply *reply = nullptr;
+    // only GET follows redirects; other methods see the 3xx as a status error
+    const bool follow = req->method == "GET" && req->options.maxRedirects > 0;
     const bool hasBody = req->bodyDevice || (req->body && !req->body->isEmpty());
-    if (req->bodyDevice)
-        reply = m_nam->sendCustomRequest(qr, req->method, req->bodyDevice);
-    else if (req->body)
-        reply = m_nam->sendCustomRequest(qr, req->method, *req->body);
-    else
-        reply = m_nam->sendCustomRequest(qr, req->method);
-
-    PhaseWatch watch(reply, req->options, hasBody);
+    PhaseWatch watch(req->options, hasBody, req->api);
     std::optional<DownloadSink> sink;
     if (!req->savePath.isEmpty())
         sink.emplace(req->savePath);
     QString sinkError;
     qint64 bodyBytes = 0;
     bool cutShort = false;
+    bool headOnly = false; // stopped once the head arrived, as asked
     int cancelId = 0;
     if (req->cancel)
         cancelId = req->cancel->onCancel([&watch] { watch.fail(Failure::Cancel); });
 
-    // every connection below ends with this frame
-    QObject guard;
-    QObject::connect(reply, &QNetworkReply::encrypted, &guard, [&watch] { watch.connected(); });
-    QObject::connect(reply, &QNetworkReply::requestSent, &guard, [&watch] { watch.requestSent(); });
-    QObject::connect(reply, &QNetworkReply::redirected, &guard, [&watch](const QUrl &) { watch.redirected(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&watch] { watch.received(); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &guard, [&watch, req](qint64 done, qint64 total) {
-        if (done > 0 || total == 0)
-            watch.sent(done, total);
-        // the reply reports (0, 0) once more when it finishes; that is no progress
-        if (req->onSend && (done > 0 || total > 0))
-            req->onSend(done, total);
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [req](qint64 done, qint64 total) {
-        if (req->onReceive)
-            req->onReceive(done, total);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, reply] {
-        watch.received();
-        // a failing status keeps its body in memory for the error's response
-        if (sink && isSuccessStatus(statusOf(reply))) {
-            const QByteArray chunk = reply->readAll();
-            bodyBytes += chunk.size();
-            if (!sink->write(chunk)) {
-                sinkError = sink->error();
-                watch.fail(Failure::Connection);
-            }
-        }
-    });
+    const AliveToken::Watch alive = m_alive.watch();
+    QUrl url = req->url;
+    MyHeaders headers = req->headers;
+    QNetworkReply *reply = nullptr;
+    for (int hop = 0;; ++hop) {
+        reply = send(*req, url, headers, hop == 0);
+        if (req->headersOnly)
+            reply->setReadBufferSize(64 * 1024); // what comes before the abort stays small
+        watch.setReply(reply);
+        std::optional<QUrl> next;
+        qint64 taken = 0; // bytes read out of this reply
 
-    if (!reply->isFinished())
-        co_await reply;
+        // every connection below ends with this frame
+        QObject guard;
+        QObject::connect(reply, &QNetworkReply::encrypted, &guard, [&watch] { watch.connected(); });
+        QObject::connect(reply, &QNetworkReply::requestSent, &guard, [&watch] { watch.requestSent(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&, reply, hop] {
+            if (next || headOnly)
+                return;
+            if (follow && hop < req->options.maxRedirects && isRedirectStatus(statusOf(reply))) {
+                next = redirectTarget(reply, url);
+                if (next) {
+                    watch.stop(); // its body is of no use
+                    return;
+                }
+            }
+            watch.headArrived();
+            if (req->headersOnly) {
+                headOnly = true;
+                watch.stop();
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &guard, [&watch, req](qint64 done, qint64 total) {
+            if (done > 0 || total == 0)
+                watch.sent(done, total);
+            // the reply reports (0, 0) once more when it finishes; that is no progress
+            if (req->onSend && (done > 0 || total > 0))
+                req->onSend(done, total);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [&next, req](qint64 done, qint64 total) {
+            if (req->onReceive && !next)
+                req->onReceive(done, total);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, reply] {
+            if (next || headOnly)
+                return;
+            // a failing status keeps its body in memory for the error's response
+            if (sink && isSuccessStatus(statusOf(reply))) {
+                const QByteArray chunk = reply->readAll();
+                taken += chunk.size();
+                bodyBytes += chunk.size();
+                if (!sink->write(chunk)) {
+                    sinkError = sink->error();
+                    watch.fail(Failure::Connection);
+                    return;
+                }
+            }
+            watch.received(taken + reply->bytesAvailable());
+        });
+
+        if (!reply->isFinished())
+            co_await reply;
+        QObject::disconnect(reply, nullptr, &guard, nullptr);
+        if (!alive)
+            watch.fail(Failure::Cancel); // ended by the client going away: no next hop
+        if (!next || watch.failure != Failure::None)
+            break;
+        reply->deleteLater();
+        // credentials go only to the origin they were set for, and so does the service's Host
+        if (!isSameOrigin(req->url, *next)) {
+            headers.removeCredentials();
+            headers.remove(QStringLiteral("Host"));
+        }
+        url = *next;
+        watch.redirected();
+    }
     watch.finish();
     if (req->cancel)
         req->cancel->removeListener(cancelId);
-    QObject::disconnect(reply, nullptr, &guard, nullptr);
     reply->deleteLater();
 
     const int status = statusOf(reply);
-    const QNetworkReply::NetworkError error = reply->error();
+    QNetworkReply::NetworkError error = reply->error();
+    if (headOnly && error == QNetworkReply::OperationCanceledError)
+        error = QNetworkReply::NoError; // our own abort, once the head was in
     if (watch.failure != Failure::None) {
         out.failure = watch.failure;
     } else if (error == QNetworkReply::OperationCanceledError) {
@@ -831,7 +897,7 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         out.failure = Failure::BadResponse;
     } else if (error != QNetworkReply::NoError) {
         out.failure = Failure::Connection;
-    } else if (status == 0 && req->url.scheme().startsWith(QStringLiteral("http"))) {
+    } else if (status == 0 && url.scheme().startsWith(QStringLiteral("http"))) {
         out.failure = Failure::BadResponse; // an HTTP reply without a status
     }
 
@@ -847,11 +913,11 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         resp->requestUri = req->url;
         resp->requestHeaders = req->headers;
 
-        const QByteArray bytes = reply->readAll();
+        const QByteArray bytes = headOnly ? QByteArray() : reply->readAll();
         bodyBytes += bytes.size();
         // under load the client can report a body cut by the peer as complete:
         // a body shorter than its declared length is a failed transfer, never a file
-        if (out.failure == Failure::None && isCutShort(reply, req->method, bodyBytes)) {
+        if (out.failure == Failure::None && !headOnly && isCutShort(reply, req->method, bodyBytes)) {
             out.failure = Failure::Connection;
             cutShort = true;
         }
@@ -885,8 +951,12 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
             text += QStringLiteral(": no connection within %1 ms").arg(req->options.connectTimeoutMs);
         else if (out.failure == Failure::SendTimeout)
             text += QStringLiteral(": the body did not go out within %1 ms").arg(req->options.sendTimeoutMs);
+        else if (out.failure == Failure::ReceiveTimeout && watch.pastDeadline)
+            text += QStringLiteral(": the reply did not complete within %1 ms").arg(req->options.receiveTimeoutMs);
         else if (out.failure == Failure::ReceiveTimeout)
-            text += QStringLiteral(": no data within %1 ms").arg(req->options.receiveTimeoutMs);
+            text += QStringLiteral(": less than %1 bytes within %2 ms")
+                        .arg(req->options.minReceiveBytes)
+                        .arg(req->options.receiveTimeoutMs);
         else if (out.failure == Failure::BadResponse)
             text += QStringLiteral(": status %1 %2").arg(status).arg(out.resp ? out.resp->statusMessage : QString());
         else if (cutShort)
@@ -955,6 +1025,17 @@ QString MyNet_c::listToUrlParams(const QList<qint64> &ids)
     for (qint64 id : ids)
         parts.push_back(QStringLiteral("lrcid=") + QString::number(id));
     return parts.join(u'&');
+}
+
+bool MyNet_c::isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto defaultPort = [](const QUrl &u) {
+        const QString scheme = u.scheme().toLower();
+        return scheme == QStringLiteral("https") ? 443 : scheme == QStringLiteral("http") ? 80 : -1;
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 QString MyNet_c::uriForLog(const QUrl &url)

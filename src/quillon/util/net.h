@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillon/util/async.h"
+#include "quillon/util/headers.h"
 #include "quillon/util/json.h"
 #include "quillon/util/response.h"
 
@@ -20,37 +22,7 @@
 class MyLogger;
 class QIODevice;
 class QNetworkAccessManager;
-
-// Request or response headers: names compare without case, order is kept,
-// setting a name again replaces its value (and takes the new spelling).
-// g++ 12 cannot compile a braced list inside a co_await expression: build the
-// headers as a named local first.
-class MyHeaders {
-public:
-    MyHeaders() = default;
-    MyHeaders(std::initializer_list<QPair<QString, QString>> list);
-
-    void set(const QString &name, const QString &value);
-    void remove(const QString &name);
-    std::optional<QString> value(const QString &name) const;
-    bool contains(const QString &name) const { return indexOf(name) >= 0; }
-    // Every entry of `over` replaces or joins ours.
-    void merge(const MyHeaders &over);
-
-    const QList<QPair<QString, QString>> &list() const { return m_list; }
-    bool isEmpty() const { return m_list.isEmpty(); }
-    qsizetype size() const { return m_list.size(); }
-    bool operator==(const MyHeaders &o) const;
-
-    // One "name: value" line per entry, each ending in "\n"; values of credential
-    // headers are left out, so the text can go to a log.
-    QString toLogText() const;
-    static bool isCredential(const QString &name);
-
-private:
-    qsizetype indexOf(const QString &name) const;
-    QList<QPair<QString, QString>> m_list;
-};
+class QNetworkReply;
 
 // Cancels the requests it was given to; one token may serve several requests.
 class MyCancelToken {
@@ -135,11 +107,13 @@ public:
 using MyNetResp = std::shared_ptr<MyNetResponse_c>;
 
 // Timeouts (0: none) and redirects of one of the two underlying clients.
+// A service call's whole reply must also arrive within its receive time.
 struct MyNetOptions_c {
     qint64 connectTimeoutMs = 8000;
-    qint64 receiveTimeoutMs = 16000; // the longest wait for the next piece of the reply
+    qint64 receiveTimeoutMs = 16000; // the window in which minReceiveBytes of the reply must arrive
     qint64 sendTimeoutMs = 16000;    // the longest wait for the next piece of the body to go out
     int maxRedirects = 3;
+    qint64 minReceiveBytes = 1024;   // less within a receive window: the peer has stalled
 };
 
 // The silent re-sign-in the client asks for when the service answers 4000;
@@ -153,7 +127,8 @@ public:
 // The one HTTP client of the program. The API client talks to the maker's
 // service (its headers, path prefix, reply check, message and re-sign-in);
 // the plain client reaches any other URL and only reports transport errors.
-// Every call completes with the response or with nothing; none throws.
+// Every call completes with the response or with nothing; none throws. A call still
+// under way when the client goes away completes with nothing.
 class MyNet_c {
 public:
     MyNet_c(QString host, QString origin, QString prefix, QString referer, QString clientInfo);
@@ -194,7 +169,8 @@ public:
     // the response's body is then empty bytes. Reads: header.
     QCoro::Task<MyNetResp> download(QString url, QString savePath, MyProgressFn onReceiveProgress,
                                     MyNetArgs args = MyNetArgs());
-    // The URL a GET ends at after redirects; nothing on failure or when not enabled.
+    // The URL a GET ends at after redirects, known from the head of the final reply
+    // (its body is not read); nothing on failure or when not enabled.
     QCoro::Task<std::optional<QString>> handleHttpGetRedirect(QString url, MyHeaders header = MyHeaders(),
                                                               bool enable = true);
 
@@ -211,6 +187,8 @@ public:
     static std::optional<QString> getUrlHost(const QString &url);
     static std::optional<QString> getUrlOrigin(const QString &url);
     static QString listToUrlParams(const QList<qint64> &ids);
+    // Same scheme, host and port (a default port written out or not).
+    static bool isSameOrigin(const QUrl &a, const QUrl &b);
 
     // A URL as it may be logged: no user info, token values hidden.
     static QString uriForLog(const QUrl &url);
@@ -225,6 +203,7 @@ private:
     QCoro::Task<MyNetResp> execute(RequestPtr req);
     QCoro::Task<MyNetResp> pipeline(RequestPtr req);
     QCoro::Task<Outcome> transport(RequestPtr req);
+    QNetworkReply *send(const Request &req, const QUrl &url, const MyHeaders &headers, bool withBody);
     QCoro::Task<MyNetResp> onResponse(RequestPtr req, MyNetResp resp);
     MyNetResp onError(const Request &req, const Outcome &out);
     QCoro::Task<bool> sharedSignIn(const Request &req);
@@ -240,4 +219,5 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
     struct SignInState;
     std::shared_ptr<SignInState> m_signIn; // the re-sign-in under way, shared by every 4000
+    AliveToken m_alive;
 };

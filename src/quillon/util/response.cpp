@@ -3,11 +3,21 @@
 #include "quillon/util/logger.h"
 #include "quillon/util/net.h"
 
+#include <limits>
+
 namespace {
 
 const MyLogger &netLog()
 {
     return MyNet_c::mylog();
+}
+
+bool fitsInt(const Json &integer)
+{
+    if (integer.is_number_unsigned())
+        return integer.get<quint64>() <= quint64(std::numeric_limits<int>::max());
+    const qint64 v = integer.get<qint64>();
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -58,6 +68,8 @@ MyResponse_c MyResponse_c::fromJson(const Json &map)
         r.code = -1;
     else if (!code->is_number_integer())
         throw Json::type_error::create(302, "\"code\" is not an integer: " + code->dump(), nullptr);
+    else if (!fitsInt(*code)) // cut down to an int, 2^32 + 2000 would read as success
+        throw Json::out_of_range::create(406, "\"code\" is out of range: " + code->dump(), nullptr);
     else
         r.code = int(code->get<qint64>());
     auto data = map.find("data");

@@ -1,8 +1,10 @@
 #include "quillon/util/src.h"
 
+#include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 
 #include <array>
+#include <typeinfo>
 
 namespace {
 
@@ -114,6 +116,16 @@ bool MySrcInfo_c::equals(const MySrcInfo_c &other) const
     return this == &other || fieldsJson() == other.fieldsJson();
 }
 
+bool MySrcInfo_c::sameFields(const MySrcInfo_c &other) const
+{
+    if (typeid(*this) != typeid(other))
+        return false;
+    if (typeid(*this) == typeid(MySrcInfo_c))
+        return type == other.type;
+    // as written: JSON equality takes -0.0 for 0.0
+    return JsonHelper::dumpString(fieldsJson()) == JsonHelper::dumpString(other.fieldsJson());
+}
+
 // ---------------------------------------------------------------- text form
 
 qsizetype leadingJsonObjectEnd(QStringView text)
@@ -145,14 +157,86 @@ qsizetype leadingJsonObjectEnd(QStringView text)
     return -1;
 }
 
-QString srcAfterInfo(const QString &text, MySrcInfo_c &info)
+namespace {
+
+// Reads a leading object as oFromJsonStr does; `quiet` logs nothing (for probes).
+bool readLeadingInfo(const QString &object, MySrcInfo_c &info, bool quiet)
+{
+    if (!quiet)
+        return info.oFromJsonStr(object);
+    try {
+        const auto j = JsonHelper::tryParse(object);
+        return j && j->is_object() && info.oFromJson(*j);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString readSrcAfterInfo(const QString &text, MySrcInfo_c &info, bool quiet)
 {
     if (text.isEmpty() || text.front() != u'{')
         return text;
     const qsizetype end = leadingJsonObjectEnd(text);
     if (end < 0)
         return text;
-    if (!info.oFromJsonStr(text.left(end)))
+    if (!readLeadingInfo(text.left(end), info, quiet))
         return text;
     return text.mid(end);
+}
+
+// Whether a text form reads back as `src` of the kind of `info`, into a fresh copy.
+bool readsBackAs(const QString &text, const QString &src, const MySrcInfo_c &info)
+{
+    const auto probe = info.clone();
+    return readSrcAfterInfo(text, *probe, true) == src && probe->type == info.type;
+}
+
+const QLatin1String kEmptyKind("{\"type\":\"\"}");
+
+QByteArray buildText(const QString &src, const MySrcInfo_c &info)
+{
+    const Json j = info.toJson();
+    if (!j.empty()) {
+        std::string out = JsonHelper::dumpString(j);
+        const QByteArray tail = src.toUtf8();
+        out.append(tail.constData(), size_t(tail.size()));
+        return QByteArray(out.data(), qsizetype(out.size()));
+    }
+    // An Undefined locator is its bare text, unless that text opens with an object
+    // that would be read as an info record: then an explicit empty kind goes first.
+    if (!src.startsWith(u'{') || readsBackAs(src, src, info))
+        return src.toUtf8();
+    const QString marked = kEmptyKind + src;
+    if (readsBackAs(marked, src, info))
+        return marked.toUtf8();
+    return src.toUtf8(); // this class has no way to mark an empty kind
+}
+
+} // namespace
+
+QString srcAfterInfo(const QString &text, MySrcInfo_c &info)
+{
+    return readSrcAfterInfo(text, info, false);
+}
+
+const QByteArray &mySrcTextUtf8(const QString &src, const MySrcInfo_c &info, MySrcTextCache &cache)
+{
+    if (cache.info && cache.src == src && info.sameFields(*cache.info))
+        return cache.utf8;
+    cache.utf8 = buildText(src, info);
+    cache.src = src;
+    cache.info = info.clone();
+    cache.text.clear();
+    cache.hasText = false;
+    return cache.utf8;
+}
+
+const QString &mySrcText(const QString &src, const MySrcInfo_c &info, MySrcTextCache &cache)
+{
+    const QByteArray &utf8 = mySrcTextUtf8(src, info, cache);
+    if (!cache.hasText) {
+        cache.text = QString::fromUtf8(utf8);
+        cache.hasText = true;
+    }
+    return cache.text;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "quillon/util/hash.h"
-#include "quillon/util/json.h"
+#include "quillon/util/json_fwd.h"
 
 #include <QString>
 
+#include <QByteArray>
+
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The kinds of source, in their fixed order; only the stored text is ever written.
 enum class MySrcType_e {
@@ -64,9 +68,33 @@ public:
 
     // Every field including the kind, Undefined or not; what equality compares.
     virtual Json fieldsJson() const;
+    // The same class with every field equal: what keeps a locator's cached text form.
+    // The base compares fieldsJson(); a record with fields of its own may compare them directly.
+    virtual bool sameFields(const MySrcInfo_c &other) const;
 
     bool operator==(const MySrcInfo_c &o) const { return equals(o); }
 };
+
+// Reals compared as they are written: -0.0 is not 0.0.
+inline bool sameReal(const std::optional<double> &a, const std::optional<double> &b)
+{
+    return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, sizeof(double)) == 0);
+}
+
+// The last text form a locator built and exactly what it was built from: the text
+// and a snapshot of the info record. Fields are public and an info record may be
+// shared (an image locator and a plain one), so any change is seen by comparing.
+struct MySrcTextCache {
+    QString src;
+    std::shared_ptr<const MySrcInfo_c> info; // none: nothing built yet
+    QByteArray utf8;
+    QString text;
+    bool hasText = false; // `text` is made from `utf8` when first asked for
+};
+
+// The text form of (src, info) as UTF-8 and as text, reusing `cache` while it is current.
+const QByteArray &mySrcTextUtf8(const QString &src, const MySrcInfo_c &info, MySrcTextCache &cache);
+const QString &mySrcText(const QString &src, const MySrcInfo_c &info, MySrcTextCache &cache);
 
 // A source locator: a text (path, URL, id, key) with a typed info record.
 // Its text form is the info record's JSON object directly followed by the text.
@@ -94,8 +122,7 @@ public:
     MySrc_c(const MySrc_c &o)
         : src(o.src)
         , info(std::static_pointer_cast<Info>(o.info->clone()))
-        , m_cacheText(o.m_cacheText)
-        , m_cacheHash(o.m_cacheHash)
+        , m_cache(o.m_cache)
     {
     }
     MySrc_c &operator=(const MySrc_c &o)
@@ -103,13 +130,26 @@ public:
         if (this != &o) {
             src = o.src;
             info = std::static_pointer_cast<Info>(o.info->clone());
-            m_cacheText = o.m_cacheText;
-            m_cacheHash = o.m_cacheHash;
+            m_cache = o.m_cache;
         }
         return *this;
     }
-    MySrc_c(MySrc_c &&) noexcept = default;
-    MySrc_c &operator=(MySrc_c &&) noexcept = default;
+    // A moved-from locator still holds an info record: every reader may rely on one.
+    MySrc_c(MySrc_c &&o) noexcept
+        : src(std::move(o.src))
+        , info(std::exchange(o.info, std::make_shared<Info>()))
+        , m_cache(std::move(o.m_cache))
+    {
+    }
+    MySrc_c &operator=(MySrc_c &&o) noexcept
+    {
+        if (this != &o) {
+            src = std::move(o.src);
+            info.swap(o.info);
+            m_cache = std::move(o.m_cache);
+        }
+        return *this;
+    }
 
     static MySrc_c fromString(const QString &text, std::shared_ptr<Info> fresh = {})
     {
@@ -130,18 +170,9 @@ public:
         src = srcAfterInfo(text, *info);
     }
 
-    QString toString() const
-    {
-        const qint64 h = hashCode();
-        if (m_cacheHash && *m_cacheHash == h)
-            return m_cacheText;
-        const Json j = info->toJson();
-        if (j.empty())
-            return src;
-        m_cacheText = JsonHelper::dump(j) + src;
-        m_cacheHash = h;
-        return m_cacheText;
-    }
+    QString toString() const { return mySrcText(src, *info, m_cache); }
+    // The same text form as UTF-8, for writers that nest it in JSON.
+    QByteArray toUtf8() const { return mySrcTextUtf8(src, *info, m_cache); }
 
     MySrc_c copyWith() const { return MySrc_c(src, std::static_pointer_cast<Info>(info->clone())); }
 
@@ -154,8 +185,7 @@ public:
     }
 
 private:
-    mutable QString m_cacheText;
-    mutable std::optional<qint64> m_cacheHash;
+    mutable MySrcTextCache m_cache;
 };
 
 // Reads the leading info object of a text form into `info`; answers what becomes `src`.

@@ -1,5 +1,7 @@
 #include "quillon/util/src_image.h"
 
+#include "quillon/util/json.h"
+
 std::optional<MySrcImage_c> MySrcImage_c::tryBuildImageSrc(const Json &value)
 {
     if (!value.is_string())

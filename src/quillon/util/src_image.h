@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillon/util/json.h"
+#include "quillon/util/json_fwd.h"
 #include "quillon/util/src.h"
 
 #include <optional>

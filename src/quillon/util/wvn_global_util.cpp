@@ -1,6 +1,7 @@
 #include "quillon/util/wvn_global_util.h"
 
 #include "platform/device_info.h"
+#include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 
 #include <QtConcurrent>

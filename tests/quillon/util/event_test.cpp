@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include "quillon/util/event.h"
+#include "quillon/util/json.h"
 
 class EventTest : public QObject {
     Q_OBJECT
@@ -137,6 +138,46 @@ private slots:
         QVERIFY(QCoro::waitFor(line.notify(8)));
         QCOMPARE(calls, 3);
         QCOMPARE(line.size(), 0);
+    }
+
+    // A holder destroyed while its action is suspended: the action finishes and
+    // nothing touches the holder's memory (the sanitizer sees any write to it).
+    void holdersMayGoWhileTheirActionRuns()
+    {
+        ManualClock clock;
+        int finished = 0;
+        int marker = 7; // captured by value: lives in the holder's copy of the action
+        auto repeat = std::make_unique<MyEventRepeat_c>([&finished, marker]() -> QCoro::Task<> {
+            co_await Clock::sleep(std::chrono::milliseconds(100));
+            finished += marker;
+        });
+        std::optional<bool> ran;
+        QVERIFY(!QCoro::waitFor(repeat->notify()));
+        QCoro::connect(repeat->notify(), this, [&](bool r) { ran = r; });
+        repeat.reset();
+
+        auto line = std::make_unique<MyEventLine_c<int>>([&finished, marker](int v) -> QCoro::Task<bool> {
+            co_await Clock::sleep(std::chrono::milliseconds(100));
+            finished += marker * v;
+            co_return false;
+        });
+        std::optional<bool> lineRan;
+        QCoro::connect(line->notify(1), this, [&](bool r) { lineRan = r; });
+        auto failing = std::make_unique<MyEventLine_c<int>>([&finished, marker](int v) -> QCoro::Task<bool> {
+            co_await Clock::sleep(std::chrono::milliseconds(100));
+            finished += marker * v;
+            throw std::runtime_error("boom");
+        });
+        std::optional<bool> failingRan;
+        QCoro::connect(failing->notify(2), this, [&](bool r) { failingRan = r; });
+        line.reset();
+        failing.reset();
+
+        clock.advance(100);
+        QCOMPARE(ran, std::optional<bool>(true));
+        QCOMPARE(lineRan, std::optional<bool>(true));
+        QCOMPARE(failingRan, std::optional<bool>(true));
+        QCOMPARE(finished, 7 + 7 + 14);
     }
 
     void stream()

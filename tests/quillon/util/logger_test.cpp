@@ -6,8 +6,49 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <qcoro/qcorotask.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// A start on a disk with 1 MiB left for any one file: the trim cannot write its tail.
+int trimOnFullDisk()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    QString err;
+    return QCoro::waitFor(MyLogger::initDo(&err)) ? 4 : 0;
+}
+
+// A fatal message ends the process right after it is logged, here while the
+// writer is still busy with a large record before it.
+int fatalRecord()
+{
+    QString err;
+    if (!QCoro::waitFor(MyLogger::initDo(&err)))
+        return 3;
+    MyLogger::installHooks();
+    MyLogger::global().info(MyLogItem(QStringLiteral("large"), {QString(4 << 20, u'x')}));
+    qFatal("the last words");
+    return 4;
+}
+
+int loggerChild(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[2], "trim-on-full-disk") == 0)
+        return trimOnFullDisk();
+    if (argc > 2 && qstrcmp(argv[2], "fatal-record") == 0)
+        return fatalRecord();
+    return 1;
+}
+
+} // namespace
 
 class LoggerTest : public QObject {
     Q_OBJECT
@@ -23,10 +64,14 @@ private slots:
     void recordFormatAndRouting();
     void trimAtStart_data();
     void trimAtStart();
+    void trimOnAFullDiskKeepsTheLog();
+    void fatalRecordIsWritten();
     void readBack_data();
     void readBack();
     void contentThatIsNotAnObjectBecomesItsText();
     void credentialsNeverReachTheFiles();
+    void redactionForms_data();
+    void redactionForms();
 };
 
 void LoggerTest::restart()
@@ -121,6 +166,40 @@ void LoggerTest::trimAtStart()
     QCOMPARE(after, bytes.right(expected));
 }
 
+void LoggerTest::trimOnAFullDiskKeepsTheLog()
+{
+    MyLogger::shutdown();
+    QByteArray bytes(MyLogger::trimAbove + 1, 'a');
+    for (qint64 i = 0; i < bytes.size(); i += 4096)
+        bytes[i] = char('0' + (i / 4096) % 10);
+    writeFile(logDir() + "/error.log", bytes);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", "trim-on-full-disk"});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0); // the start fails, and says so
+    QVERIFY(readAll(logDir() + "/error.log") == bytes);
+    QStringList files = QDir(logDir()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("info.log"));
+    QCOMPARE(files, QStringList{"error.log"}); // and no half-written tail beside it
+}
+
+void LoggerTest::fatalRecordIsWritten()
+{
+    MyLogger::shutdown();
+    QDir(logDir()).removeRecursively();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", "fatal-record"});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const auto records = MyLogRecord::readFile(logDir() + "/error.log");
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().content.prefix.value(), QStringLiteral("Uncaught error"));
+    QCOMPARE(records.first().content.msg->first(), QStringLiteral("the last words"));
+}
+
 void LoggerTest::readBack_data()
 {
     QTest::addColumn<QString>("text");
@@ -182,6 +261,73 @@ void LoggerTest::credentialsNeverReachTheFiles()
     QVERIFY2(headers.endsWith("JwtUser: ***\\nUser-Agent: ua\\n\",\"uri\":\"u\"}"), qPrintable(headers));
 }
 
+void LoggerTest::redactionForms_data()
+{
+    QTest::addColumn<QString>("text");   // %1 stands for the secret
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("kept");   // the rest that must stay readable
+    const QString s = QStringLiteral("S3CRET-value");
+    auto row = [&](const char *name, const char *text, const char *kept, const QString &secret = {}) {
+        QTest::newRow(name) << QString::fromUtf8(text) << (secret.isEmpty() ? s : secret) << QString::fromUtf8(kept);
+    };
+    // JSON bodies
+    row("json token", R"({"token":"%1","uid":7})", R"("uid":7)");
+    row("json access_token", R"({"access_token":"%1","expires_in":7200})", R"("expires_in":7200)");
+    row("json accessToken", R"({"type":"Bearer","accessToken":"%1"})", R"("type":"Bearer")");
+    row("json refresh_token, spaced", R"({ "refresh_token" : "%1", "scope":"all"})", R"("scope":"all")");
+    row("json reflushToken", R"({"accessToken":"a","reflushToken":"%1","expires":9})", R"("expires":9)");
+    row("json token as a number", R"({"token":%1,"n":1})", R"("n":1)", QStringLiteral("81234567890"));
+    row("json value with an escaped quote", R"({"token":"ab\"%1","n":1})", R"("n":1)");
+    row("json cut short", R"({"code":1,"token":"%1)", R"({"code":1)");
+    // escaped JSON, and JSON text inside JSON text
+    row("escaped JwtUser", R"({"body":"{\"JwtUser\":\"%1\",\"uid\":7}"})", R"(\"uid\":7)");
+    row("json in json: token", R"({"a":"{\"b\":\"{\\\"token\\\":\\\"%1\\\",\\\"k\\\":1}\"}"})", R"(\\\"k\\\":1)");
+    row("json in json: passwd", R"({"a":"{\"b\":\"{\\\"passwd\\\":\\\"%1\\\"}\",\"c\":2}"})", R"(\"c\":2)");
+    // URLs and forms
+    row("url-encoded name", "https://x.test/f?access%5Ftoken=%1&x=1", "&x=1");
+    row("url-encoded letters", "https://x.test/f?%74oken=%1&x=1", "&x=1");
+    row("url-encoded =", "https://x.test/f?token%3D%1", "https://x.test/f?");
+    row("url in url, encoded", "https://a.test/r?u=https%3A%2F%2Fb.test%2Fc%3Ftoken%3D%1%26x%3D1", "%26x%3D1");
+    row("url in url, encoded twice", "https://a.test/r?u=https%253A%252F%252Fb.test%252Fc%253Faccess_token%253D%1%2526x",
+        "%2526x");
+    row("url in url, raw", "https://a.test/r?u=https://b.test/c?token=%1", "https://a.test/r?u=https://b.test/c?");
+    row("token in the fragment", "https://cb.test/done#access_token=%1&expires_in=3", "&expires_in=3");
+    row("user info", "https://user:%1@h.test/x", "@h.test/x");
+    row("user info with @ in it", "https://user:p@%1@h.test/x", "@h.test/x");
+    row("user info of an encoded url", "https://a.test/r?u=https%3A%2F%2Fuser%3A%1%40h.test%2Fx", "%40h.test%2Fx");
+    row("form body, token first", "token=%1&name=x", "&name=x");
+    row("form body, passwd last", "name=x&passwd=%1", "name=x");
+    // header lines
+    row("Authorization line", "Authorization: Bearer %1\nHost: h", "Host: h");
+    row("Set-Cookie line", "Set-Cookie: sid=%1; Path=/", "Set-Cookie:");
+    row("Cookie folded over two lines", "Cookie: a=1;\r\n sid=%1\r\nHost: h", "Host: h");
+    row("Cookie folded with a tab", "Cookie: a=1;\n\tsid=%1\nHost: h", "Host: h");
+    row("Cookie with a tab", "Cookie:\t%1", "Cookie:");
+    row("Cookie after a tab", "Host: h\tCookie: %1", "Host: h");
+    row("escaped header list, folded", R"({"headers":"Host: h\nCookie: a=1;\n\tsid=%1\nUser-Agent: ua\n"})",
+        R"(\nUser-Agent: ua\n)");
+}
 
-WVN_TEST_MAIN(LoggerTest)
+// Each form goes through a logger into the files; the secret must be in neither.
+void LoggerTest::redactionForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, secret);
+    QFETCH(QString, kept);
+    QDir(logDir()).removeRecursively();
+    restart();
+    const QString written = text.arg(secret);
+    MyLogger("MyNet_c").severe(MyLogItem(written, {written}));
+    MyLogger("MyNet_c").info(MyLogItem(QStringLiteral("p"), {written}));
+    MyLogger::flush();
+    const QByteArray files = readAll(MyLogger::errLogFile()) + readAll(MyLogger::infoLogFile());
+    QVERIFY2(!files.contains(secret.toUtf8()), files.constData());
+    const auto records = MyLogRecord::readFile(MyLogger::errLogFile());
+    QCOMPARE(records.size(), 1);
+    const QString logged = records.first().content.msg->first();
+    QVERIFY2(logged.contains(kept), qPrintable(logged));
+    QCOMPARE(records.first().content.prefix.value(), logged);
+}
+
+WVN_TEST_MAIN_WITH_CHILD(LoggerTest, loggerChild)
 #include "logger_test.moc"

@@ -37,11 +37,21 @@ public:
             throw std::runtime_error("user store failed");
         if (delayMs > 0)
             co_await Clock::sleep(std::chrono::milliseconds(delayMs));
-        if (result)
+        if (result && net)
             net->setJwtUser(newToken);
         co_return result;
     }
 };
+
+// Lets what the fake wrote reach the client, which reads on a thread of its own.
+void settle(const FakeService &fake)
+{
+    QElapsedTimer t;
+    t.start();
+    while (fake.writing() && t.elapsed() < 2000)
+        QTest::qWait(1);
+    QTest::qWait(2);
+}
 
 QStringList toastTexts(const QSignalSpy &spy)
 {
@@ -78,12 +88,19 @@ private slots:
     void concurrent4000sShareOneSignIn();
     void aThrowingPortNeverReachesTheCaller();
     void cancelledRequest();
+    void callsOutlivingTheirClient_data();
+    void callsOutlivingTheirClient();
     void statusErrorWithHtmlBody();
     void timeouts_data();
     void timeouts();
     void plainClient();
     void redirectProbe();
+    void probeStopsAtTheFinalAddress();
+    void credentialsStayWithTheirOrigin_data();
+    void credentialsStayWithTheirOrigin();
     void download();
+    void dripFeed_data();
+    void dripFeed();
     void noCredentialInTheLogFiles();
     void urlHelpers_data();
     void urlHelpers();
@@ -254,7 +271,8 @@ void NetTest::replyCodes()
     if (logged) {
         const auto &rec = logs.records.last();
         QCOMPARE(rec.loggerName, QStringLiteral("MyNet_c"));
-        QCOMPARE(rec.content.msg->first(), QStringLiteral("%1; []; %2").arg(code).arg(tip));
+        // a success's data may be a session: only its code and tip are logged
+        QCOMPARE(rec.content.msg->first(), QStringLiteral("%1; %2; %3").arg(code).arg(success ? "***" : "[]", tip));
         const Json where = JsonHelper::parse(rec.content.msg->at(1));
         QCOMPARE(where["uri"].get<QString>(), fake->baseUrl() + "//api/c");
         QVERIFY(where["headers"].get<QString>().contains("content-type: application/json", Qt::CaseInsensitive));
@@ -389,6 +407,53 @@ void NetTest::cancelledRequest()
     QCOMPARE(logs.records.size(), 0);
 }
 
+void NetTest::callsOutlivingTheirClient_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::newRow("waiting for the reply") << "reply";
+    QTest::newRow("waiting for the re-sign-in") << "sign-in";
+    QTest::newRow("on the next hop of a redirect") << "redirect";
+}
+
+// The client goes away while a call waits: the call completes with nothing, at once,
+// and no step of it touches the client again.
+void NetTest::callsOutlivingTheirClient()
+{
+    QFETCH(QString, at);
+    ManualClock clock; // no timeout ends the wait here
+    fake->on("/api/slow", FakeReply::silent());
+    fake->on("/api/me", FakeReply::envelope(4000));
+    fake->on("/r", FakeReply::redirect(fake->url("/api/slow")));
+    signIn.delayMs = 1000;
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+    LogCapture logs;
+    MyNetResp resp = std::make_shared<MyNetResponse_c>();
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        if (at == "redirect")
+            resp = co_await net->get(fake->url("/r"));
+        else
+            resp = co_await net->myGet(at == "reply" ? QStringLiteral("/api/slow") : QStringLiteral("/api/me"), true);
+        done = true;
+    };
+    QCoro::Task<> task = run();
+    if (at == "sign-in")
+        QTRY_COMPARE_WITH_TIMEOUT(signIn.calls, 1, 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(fake->count("/api/slow"), 1, 10000);
+    QVERIFY(!done);
+
+    net.reset();
+    signIn.net = nullptr;
+    if (at == "sign-in")
+        clock.advance(1000); // the port answers after the client went
+    QVERIFY(done);
+    QVERIFY(!resp);
+    QCOMPARE(toasts.size(), 0);
+    QCOMPARE(logs.records.size(), 0);
+    QCOMPARE(fake->count("/api/me"), at == "sign-in" ? 1 : 0);
+}
+
 void NetTest::statusErrorWithHtmlBody()
 {
     QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
@@ -430,12 +495,12 @@ void NetTest::timeouts()
 {
     QFETCH(QString, kind);
     QFETCH(QString, toast);
-    MyNet_c::myDioOptions.connectTimeoutMs = 300;
+    MyNet_c::myDioOptions.connectTimeoutMs = 1000;
     MyNet_c::myDioOptions.receiveTimeoutMs = 300;
     MyNet_c::myDioOptions.sendTimeoutMs = 10000;
     makeNet();
-    FakeReply slow = FakeReply::envelope(2000).delayed(5000);
-    fake->on("/api/slow", slow);
+    ManualClock clock;
+    fake->on("/api/slow", FakeReply::silent());
     FakeReply stall = FakeReply::bytes(QByteArray(4096, 'x'));
     stall.stallAfter = 100;
     fake->on("/api/stall", stall);
@@ -450,18 +515,47 @@ void NetTest::timeouts()
         big.fill('b', 64 << 20); // more than the socket buffers take
         body.open(QIODevice::ReadOnly);
     }
-    QElapsedTimer t;
-    t.start();
-    MyNetArgs form;
-    form.data(Json{{"a", QString(3000, u'x')}});
-    MyNetResp resp = QCoro::waitFor(kind == "send"   ? net->put(fake->silentUrl("http") + "/up", "audio/flac", &body,
-                                                                nullptr, 300ms)
-                                    : kind == "post" ? net->myPost(QStringLiteral("/api/slow"), form)
-                                                     : net->myGet(path, true));
+    qint64 sent = 0;
+    MyNetResp resp;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        MyNetArgs form;
+        form.data(Json{{"a", QString(3000, u'x')}});
+        const QString up = fake->silentUrl("http") + "/up";
+        const MyProgressFn progress = [&sent](qint64 d, qint64) { sent = d; };
+        if (kind == "send")
+            resp = co_await net->put(up, QStringLiteral("audio/flac"), &body, progress, 300ms);
+        else if (kind == "post")
+            resp = co_await net->myPost(QStringLiteral("/api/slow"), form);
+        else
+            resp = co_await net->myGet(path, true);
+        done = true;
+    };
+    QCoro::Task<> task = run();
+    // the test clock stands still until the request is as far as it gets
+    if (kind == "send") {
+        QTRY_VERIFY_WITH_TIMEOUT(sent > 0, 10000);
+        for (qint64 last = -1; last != sent;) {
+            last = sent;
+            QTest::qWait(100);
+        }
+    } else if (kind != "connect") {
+        QTRY_COMPARE_WITH_TIMEOUT(fake->requests().size(), 1, 10000);
+    }
+    QTest::qWait(20);
+    const qint64 due = kind == "connect" ? 1000 : 300;
+    qint64 at = 0;
+    while (!done && at < 3000) {
+        clock.advance(50);
+        at += 50;
+        QTest::qWait(2);
+        if (at < due)
+            QVERIFY2(!done, qPrintable(QString::number(at)));
+    }
+    QVERIFY(done);
+    QVERIFY2(at <= due + 200, qPrintable(QString::number(at)));
     QVERIFY(!resp);
     QCOMPARE(toastTexts(toasts), QStringList{toast});
-    QVERIFY(t.elapsed() >= 290);
-    QVERIFY(t.elapsed() < 4000);
     QCOMPARE(logs.count(MyLogLevel::SEVERE, QStringLiteral("网络请求错误")), 1);
 }
 
@@ -537,6 +631,80 @@ void NetTest::redirectProbe()
     QCOMPARE(toasts.size(), 0);
 }
 
+void NetTest::probeStopsAtTheFinalAddress()
+{
+    ManualClock clock; // no timeout can end the probe: only the reply's head can
+    FakeReply big = FakeReply::bytes(QByteArray(8 << 20, 'm'), "audio/mpeg");
+    big.stallAfter = 1 << 16; // ignores Range and would send the whole file, slowly
+    fake->on("/big.mp3", big);
+    fake->on("/r", FakeReply::redirect(fake->url("/big.mp3")));
+    std::optional<QString> got;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        got = co_await net->handleHttpGetRedirect(fake->url("/r"));
+        done = true;
+    };
+    QCoro::Task<> task = run();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(got, std::optional<QString>(fake->url("/big.mp3")));
+}
+
+void NetTest::credentialsStayWithTheirOrigin_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("target");
+    for (const char *call : {"myGet", "get", "download", "probe"})
+        for (const char *target : {"home", "port", "host"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 to %2").arg(call, target))) << call << target;
+}
+
+// A redirect to another scheme, host or port takes no credential along.
+void NetTest::credentialsStayWithTheirOrigin()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, target);
+    FakeService other;
+    // the same server under another name is another origin
+    const QString byName = fake->baseUrl().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    FakeService &end = target == "port" ? other : *fake;
+    const QString endBase = target == "home" ? fake->baseUrl() : target == "port" ? other.baseUrl() : byName;
+    fake->on("/start", FakeReply::redirect(endBase + "/hop"));
+    end.on("/hop", FakeReply::redirect("/end", 307)); // and on within the new origin
+    end.on("/end", call == "myGet" ? FakeReply::envelope(2000) : FakeReply::bytes("done"));
+
+    const MyHeaders creds{{"Authorization", "Bearer secret-a"}, {"Cookie", "sid=secret-c"},
+                          {"X-Drive-Token", "secret-t"}, {"X-A", "1"}};
+    MyNetArgs args;
+    args.header(creds);
+    const QString start = fake->url("/start");
+    bool ok = false;
+    if (call == "myGet")
+        ok = bool(QCoro::waitFor(net->myGet(start, false, args)));
+    else if (call == "get")
+        ok = bool(QCoro::waitFor(net->get(start, creds)));
+    else if (call == "download")
+        ok = bool(QCoro::waitFor(net->download(start, Folders::temporary() + "/end.bin", nullptr, args)));
+    else
+        ok = QCoro::waitFor(net->handleHttpGetRedirect(start, creds)) == std::optional<QString>(endBase + "/end");
+    QVERIFY(ok);
+
+    const FakeRequest first = fake->requestsTo("/start").last();
+    const FakeRequest last = end.requestsTo("/end").last();
+    const bool home = target == "home";
+    QList<QByteArray> names{"Authorization", "Cookie", "X-Drive-Token"};
+    if (call == "myGet")
+        names << "JwtUser";
+    for (const QByteArray &name : names) {
+        QVERIFY2(first.hasHeader(name), name.constData());
+        QVERIFY2(last.hasHeader(name) == home, name.constData());
+    }
+    QCOMPARE(last.header("X-A"), QByteArray("1"));
+    if (call == "myGet") // the service's Host goes only to the service
+        QCOMPARE(last.header("Host"), home ? QByteArray("api.test") : QUrl(endBase).authority().toUtf8());
+    if (call == "probe")
+        QCOMPARE(last.header("Range"), QByteArray("bytes=0-127"));
+}
+
 void NetTest::download()
 {
     QByteArray content;
@@ -573,6 +741,85 @@ void NetTest::download()
     QCOMPARE(toastTexts(toasts), (QStringList{QStringLiteral("未知网络错误"), QStringLiteral("请求不存在")}));
 }
 
+void NetTest::dripFeed_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("bytes");   // a drip
+    QTest::addColumn<int>("everyMs"); // of the test clock
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("failsAt"); // test clock ms; 0: completes
+    // receive windows here: service calls 3 s, the plain client 5 s
+    QTest::newRow("service call, a byte per 100 ms") << "myGet" << 1 << 100 << 100000 << 3000;
+    QTest::newRow("service call moving, past its deadline") << "myGet" << 2048 << 100 << (1 << 20) << 3000;
+    QTest::newRow("get, a byte per 100 ms") << "get" << 1 << 100 << 100000 << 5000;
+    QTest::newRow("download, a byte per 100 ms") << "download" << 1 << 100 << 100000 << 5000;
+    QTest::newRow("get moving slowly has no deadline") << "get" << 2048 << 100 << 200000 << 0;
+    QTest::newRow("download moving slowly completes") << "download" << 2048 << 500 << 40000 << 0;
+}
+
+// A peer that keeps a request alive a byte at a time: a service call ends at its
+// deadline, any other fails once a receive window brings less than a little.
+void NetTest::dripFeed()
+{
+    QFETCH(QString, call);
+    QFETCH(int, bytes);
+    QFETCH(int, everyMs);
+    QFETCH(int, size);
+    QFETCH(int, failsAt);
+    MyNet_c::myDioOptions.receiveTimeoutMs = 3000;
+    MyNet_c::dioOptions.receiveTimeoutMs = 5000;
+    makeNet();
+    ManualClock clock;
+    QByteArray body(size, 'd');
+    for (int i = 0; i < size; i += 997)
+        body[i] = char('a' + i % 26);
+    fake->on("/drip", FakeReply::bytes(body).dripping(bytes, everyMs));
+    const QString target = Folders::temporary() + "/drip.bin";
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+
+    MyNetResp result;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        const QString url = fake->url("/drip");
+        if (call == "myGet")
+            result = co_await net->myGet(url, true);
+        else if (call == "get")
+            result = co_await net->get(url);
+        else
+            result = co_await net->download(url, target, nullptr);
+        done = true;
+    };
+    QCoro::Task<> task = run();
+    // the test clock stands still until the request is out
+    QTRY_COMPARE_WITH_TIMEOUT(fake->count("/drip"), 1, 10000);
+    qint64 at = 0;
+    const qint64 limit = failsAt ? failsAt + 2000 : 60000;
+    while (!done && at < limit) {
+        settle(*fake);
+        clock.advance(everyMs);
+        at += everyMs;
+        if (failsAt && at < failsAt)
+            QVERIFY2(!done, qPrintable(QStringLiteral("ended at %1 ms").arg(at)));
+    }
+    settle(*fake);
+    QVERIFY2(done, qPrintable(QStringLiteral("still running at %1 ms, %2 bytes sent").arg(at).arg(fake->drippedBytes())));
+    if (failsAt) {
+        QVERIFY(!result);
+        QVERIFY2(at <= failsAt + 1000, qPrintable(QString::number(at)));
+        QCOMPARE(toastTexts(toasts), QStringList{QStringLiteral("网络接收超时")});
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    QVERIFY(result);
+    if (call == "download") {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), body);
+    } else {
+        QCOMPARE(result->text() ? result->text()->toLatin1() : QByteArray(), body);
+    }
+}
+
 void NetTest::noCredentialInTheLogFiles()
 {
     QString err;
@@ -588,6 +835,9 @@ void NetTest::noCredentialInTheLogFiles()
     QVERIFY(QCoro::waitFor(net->myPost(QStringLiteral("/api/err?token=secret-tok2"), args)));
     const QString withUser = fake->baseUrl().replace("://", "://user:secret-pass@") + "/api/err";
     QVERIFY(QCoro::waitFor(net->get(withUser, creds)));
+    // a success that is logged for its tip: its data may be the session itself
+    fake->on("/api/signin", FakeReply::envelope(2777, Json("secret-session"), "已登录"));
+    QVERIFY(QCoro::waitFor(net->myGet(QStringLiteral("/api/signin"), false)));
     MyLogger::flush();
 
     QString all;
@@ -600,11 +850,13 @@ void NetTest::noCredentialInTheLogFiles()
     QStringList prefixes;
     for (const auto &r : records)
         prefixes.push_back(r.content.prefix.value_or(QString()));
-    QCOMPARE(prefixes, (QStringList{"网络请求失败", "网络请求错误", "网络请求错误"}));
+    QCOMPARE(prefixes, (QStringList{"网络请求失败", "网络请求错误", "网络请求错误", "网络请求失败"}));
+    QVERIFY(records.last().content.msg->first().endsWith(QStringLiteral("; 已登录")));
     const QString where = records[1].content.msg->at(1);
     for (const char *name : {"Cookie: ", "Authorization: ", "JwtUser: ", "ClientInfo: ", "Host: api.test"})
         QVERIFY2(where.contains(QLatin1String(name)), name);
-    for (const char *secret : {"secret-jwt", "secret-set", "secret-cookie", "secret-auth", "secret-tok", "secret-pass"})
+    for (const char *secret : {"secret-jwt", "secret-set", "secret-cookie", "secret-auth", "secret-tok", "secret-pass",
+                               "secret-session"})
         QVERIFY2(!all.contains(QLatin1String(secret)), secret);
     MyLogger::shutdown();
 }
@@ -628,6 +880,11 @@ void NetTest::urlHelpers_data()
     QTest::newRow("origin: no path") << "origin" << "https://a.b" << "" << "https://a.b";
     QTest::newRow("origin: only slash last") << "origin" << "abc/" << "" << "<null>";
     QTest::newRow("origin: backslashes do not count") << "origin" << "x:\\\\h\\p" << "" << "<null>";
+    QTest::newRow("origin: same") << "same" << "https://A.b/x" << "https://a.b:443/y?z" << "true";
+    QTest::newRow("origin: default port written out") << "same" << "http://a.b/x" << "http://a.b:80/" << "true";
+    QTest::newRow("origin: other scheme") << "same" << "http://a.b/x" << "https://a.b/x" << "false";
+    QTest::newRow("origin: other host") << "same" << "https://a.b/x" << "https://c.a.b/x" << "false";
+    QTest::newRow("origin: other port") << "same" << "http://a.b:8080/x" << "http://a.b/x" << "false";
     QTest::newRow("params: one") << "params" << "5" << "" << "lrcid=5";
     QTest::newRow("params: three") << "params" << "5,6,7" << "" << "lrcid=5&lrcid=6&lrcid=7";
 }
@@ -645,6 +902,8 @@ void NetTest::urlHelpers()
         got = MyNet_c::getUrlHost(a);
     } else if (fn == "origin") {
         got = MyNet_c::getUrlOrigin(a);
+    } else if (fn == "same") {
+        got = MyNet_c::isSameOrigin(QUrl(a), QUrl(b)) ? QStringLiteral("true") : QStringLiteral("false");
     } else {
         QList<qint64> ids;
         for (const auto &s : a.split(u','))

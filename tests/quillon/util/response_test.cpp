@@ -60,6 +60,13 @@ void ResponseTest::fromResp_data()
     QTest::newRow("code of the wrong kind") << int(Body::Json) << "{\"code\":\"2000\"}" << -1 << "\"\"" << ""
                                             << "resp 解析错误";
     QTest::newRow("real code") << int(Body::Text) << "{\"code\":2000.5}" << -1 << "\"\"" << "" << "resp 解析错误";
+    // a code past the integer range is no code, never the success it would be cut down to
+    QTest::newRow("code 2^32 + 2000") << int(Body::Json) << "{\"code\":4294969296}" << -1 << "\"\"" << ""
+                                      << "resp 解析错误";
+    QTest::newRow("code 2^63 + 2000") << int(Body::Text) << "{\"code\":9223372036854777808}" << -1 << "\"\"" << ""
+                                      << "resp 解析错误";
+    QTest::newRow("code -2^32 + 2000") << int(Body::Json) << "{\"code\":-4294965296}" << -1 << "\"\"" << ""
+                                       << "resp 解析错误";
     QTest::newRow("tip of the wrong kind") << int(Body::Json) << "{\"code\":2000,\"tip\":3}" << -1 << "\"\"" << ""
                                            << "resp 解析错误";
 }

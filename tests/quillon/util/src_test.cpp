@@ -1,6 +1,7 @@
 // test-label: foundation
 #include "support/test_support.h"
 
+#include "quillon/util/json.h"
 #include "quillon/util/src.h"
 
 namespace {
@@ -45,6 +46,9 @@ private slots:
     void bracesInInfoFieldsReadBackEqual();
     void equalityComparesFieldsNotHashes();
     void toStringFollowsChanges();
+    void textsRoundTrip_data();
+    void textsRoundTrip();
+    void movedFromHasInfo();
     void typeTexts();
 };
 
@@ -155,6 +159,55 @@ void SrcTest::toStringFollowsChanges()
     s.info->type = MySrcType_e::Undefined;
     QCOMPARE(s.toString(), QStringLiteral("D:/b.mp3"));
     QCOMPARE(MySrcPlain_c().toString(), QString());
+}
+
+// What is read writes back to the same text, and what is written reads back to
+// the same locator, whatever the text looks like.
+void SrcTest::textsRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("src");
+    const int undef = int(MySrcType_e::Undefined);
+    QTest::newRow("empty kind before a typed object")
+        << R"({"type":""}{"type":"local"}x)" << undef << R"({"type":"local"}x)";
+    QTest::newRow("empty kind before an empty kind") << R"({"type":""}{"type":""}x)" << undef << R"({"type":""}x)";
+    QTest::newRow("typed object before a typed object")
+        << R"({"type":"link"}{"type":"local"}x)" << int(MySrcType_e::UrlLink) << R"({"type":"local"}x)";
+    QTest::newRow("an object that is no info") << R"({"a":1}x)" << undef << R"({"a":1}x)";
+    QTest::newRow("bare") << "x{" << undef << "x{";
+}
+
+void SrcTest::textsRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QString, src);
+    const auto read = MySrcPlain_c::fromString(text);
+    QCOMPARE(int(read.info->type), kind);
+    QCOMPARE(read.src, src);
+    QCOMPARE(read.toString(), text);
+    // and the same locator built by hand
+    const MySrcPlain_c made(src, MySrcInfo_c(MySrcType_e(kind)));
+    const auto back = MySrcPlain_c::fromString(made.toString());
+    QCOMPARE(back.src, src);
+    QCOMPARE(int(back.info->type), kind);
+    QCOMPARE(made.toString(), text);
+    QCOMPARE(QString::fromUtf8(made.toUtf8()), text);
+}
+
+void SrcTest::movedFromHasInfo()
+{
+    MySrc_c<PathInfo> a(QStringLiteral("x"), PathInfo{});
+    a.info->type = MySrcType_e::Local;
+    MySrc_c<PathInfo> b(std::move(a));
+    QVERIFY(a.info);
+    QCOMPARE(a.toString(), a.src); // usable: an empty kind writes the bare text
+    MySrc_c<PathInfo> c;
+    c = std::move(b);
+    QVERIFY(b.info);
+    QCOMPARE(c.toString(), QStringLiteral(R"({"type":"local","path":""}x)"));
+    (void)b.toString();
 }
 
 void SrcTest::typeTexts()

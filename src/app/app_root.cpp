@@ -1,0 +1,388 @@
+#include "app/app_root.h"
+
+#include "app/first_page.h"
+#include "app/route_table.h"
+#include "app/tray.h"
+#include "database/manager/database.h"
+#include "manager/audio_player.h"
+#include "manager/ffmpeg_helper.h"
+#include "platform/window_layer.h"
+#include "quillon/util/url.h"
+#include "quillon/util/wvn_global_util.h"
+#include "store/audio_store.h"
+#include "store/global_store.h"
+#include "store/share_list_queue.h"
+#include "store/src_store.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <stdexcept>
+
+namespace {
+
+// A step that throws its failure, so the runner logs it with the step's name.
+[[noreturn]] void fail(const QString &what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+// Files named on a command line, as paths another process can open.
+QStringList absolutePaths(const QStringList &arguments)
+{
+    QStringList paths;
+    for (const QString &a : arguments)
+        paths << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
+    return paths;
+}
+
+} // namespace
+
+const MyLogger &WvnAppRoot::log()
+{
+    static const MyLogger logger(QStringLiteral("App"));
+    return logger;
+}
+
+WvnAppRoot::WvnAppRoot(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WvnAppRoot::~WvnAppRoot()
+{
+    if (globalStore) {
+        globalStore->window = nullptr;
+        globalStore->shareList = nullptr;
+    }
+    if (audioStore)
+        audioStore->player->ports.playlist = nullptr;
+    m_engine.reset();
+}
+
+QQmlApplicationEngine &WvnAppRoot::ensureEngine()
+{
+    if (!m_engine) {
+        // the shell's own controls are drawn on the Basic style
+        if (QQuickStyle::name().isEmpty())
+            QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+    }
+    return *m_engine;
+}
+
+// ---------------------------------------------------------------- the three tables
+
+QList<WvnStartStep> WvnAppRoot::storeSteps()
+{
+    return {
+        {QStringLiteral("WvnDataBase.initDataBase"),
+         [this]() -> QCoro::Task<> {
+             QString error;
+             auto open = WvnDataBase::initDataBase(&error);
+             if (!co_await open)
+                 fail(error);
+         }},
+        {QStringLiteral("GlobalStore"),
+         [this]() -> QCoro::Task<> {
+             globalStore = new GlobalStore(this);
+             co_return;
+         }},
+        {QStringLiteral("SrcStore"),
+         [this]() -> QCoro::Task<> {
+             srcStore = new SrcStore(this);
+             auto init = srcStore->onInit();
+             co_await init;
+             auto load = srcStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("AudioStore"),
+         [this]() -> QCoro::Task<> {
+             audioStore = new AudioStore(this);
+             // the player's ports are the root's to install, before the store starts its player
+             audioStore->player->ports.src = srcStore;
+             co_return;
+         }},
+        {QStringLiteral("ports"),
+         [this]() -> QCoro::Task<> {
+             installPorts();
+             audioStore->onInit();
+             co_return;
+         }},
+        {QStringLiteral("GlobalStore.initStore"),
+         [this]() -> QCoro::Task<> {
+             GlobalStore::initStore(globalStore);
+             co_return;
+         }},
+    };
+}
+
+void WvnAppRoot::installPorts()
+{
+    // The play queue of handed-over files is the player's queue until the playlist
+    // store exists; that store then fills both of these.
+    queue = new WvnShareListQueue_c(audioStore->player, this);
+    audioStore->player->ports.playlist = queue;
+    globalStore->shareList = queue;
+    // the end of a song moves the queue on
+    audioStore->onSongCompleted = [q = queue] { q->notifyMustToNextSong(false); };
+    // Installed where they land: the settings rows (by the database), the image cache
+    // (by the source store), the sources' addressing (by the audio store). Still to
+    // come with their stores: the sign-in port (user store), the WebDAV clients
+    // (WebDAV store), the lyric, plug-in, taskbar and desktop-lyric ports.
+}
+
+QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
+{
+    return {
+        {QStringLiteral("WvnRoute_c.initRouteList"),
+         []() -> QCoro::Task<> {
+             WvnRoute_c::initRouteList();
+             co_return;
+         }},
+        {QStringLiteral("MyUrl_e.initDo"),
+         []() -> QCoro::Task<> {
+             auto load = MyUrl_e::initDo();
+             co_await load;
+         }},
+    };
+}
+
+QList<WvnStartStep> WvnAppRoot::startHookSteps()
+{
+    return {
+        {QStringLiteral("initDesktopSystemTray"),
+         [this]() -> QCoro::Task<> {
+             initDesktopSystemTray();
+             co_return;
+         }},
+        {QStringLiteral("initDesktopWindow"),
+         [this]() -> QCoro::Task<> {
+             auto show = initDesktopWindow();
+             co_await show;
+         }},
+        {QStringLiteral("chooseFirstPage"),
+         [this]() -> QCoro::Task<> {
+             auto choose = chooseFirstPage();
+             co_await choose;
+         }},
+        {QStringLiteral("WvnGlobalUtil_c.initDeviceInfo"),
+         []() -> QCoro::Task<> {
+             auto read = WvnGlobalUtil_c::initDeviceInfo();
+             co_await read;
+         }},
+        {QStringLiteral("AudioStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = audioStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("GlobalStore.initSongIntent"),
+         []() -> QCoro::Task<> {
+             GlobalStore::initSongIntent();
+             co_return;
+         }},
+        {QStringLiteral("GlobalStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = globalStore->initDo(false);
+             co_await load;
+         }},
+        {QStringLiteral("startPlayback"),
+         [this]() -> QCoro::Task<> {
+             auto play = startPlayback();
+             co_await play;
+         }},
+    };
+}
+
+// ---------------------------------------------------------------- running them
+
+QCoro::Task<bool> WvnAppRoot::start()
+{
+    co_return co_await start(storeSteps(), firstBuildSteps(), startHookSteps());
+}
+
+QCoro::Task<bool> WvnAppRoot::start(QList<WvnStartStep> stores, QList<WvnStartStep> firstBuild,
+                                    QList<WvnStartStep> hook)
+{
+    auto creating = WvnStartSteps::runUntilFailure(stores, log());
+    if (const auto failed = co_await creating) {
+        showErrorView(failed->error, QStringLiteral("initStore: ") + failed->name);
+        emit startFinished(false);
+        co_return false;
+    }
+    auto loading = WvnStartSteps::runUntilFailure(firstBuild, log());
+    if (const auto failed = co_await loading) {
+        showErrorView(failed->error, QStringLiteral("initMaterialApp: ") + failed->name);
+        emit startFinished(false);
+        co_return false;
+    }
+    if (!loadMainWindow()) {
+        emit startFinished(false);
+        co_return false;
+    }
+    auto hooking = WvnStartSteps::runAll(hook, log());
+    m_hookOutcomes = co_await hooking;
+    ensureShownWithPage();
+    m_started = true;
+    if (!m_pendingHandOver.isEmpty())
+        onSecondStart(std::exchange(m_pendingHandOver, {}));
+    emit startFinished(true);
+    co_return true;
+}
+
+bool WvnAppRoot::loadMainWindow()
+{
+    QQmlApplicationEngine &engine = ensureEngine();
+    QStringList errors;
+    const auto conn = connect(&engine, &QQmlApplicationEngine::warnings, this, [&errors](const QList<QQmlError> &list) {
+        for (const QQmlError &e : list)
+            errors << e.toString();
+    });
+    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&WvnRoute_c::to())},
+                                 {QStringLiteral("width"), windowWidth},
+                                 {QStringLiteral("height"), windowHeight}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
+    disconnect(conn);
+    m_window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
+    if (!m_window) {
+        showErrorView(errors.isEmpty() ? QStringLiteral("the main window did not load") : errors.join(u'\n'),
+                      QStringLiteral("Main.qml"));
+        return false;
+    }
+    if (!m_layer) {
+        m_ownLayer = std::make_unique<QWindowLayer>(m_window);
+        m_layer = m_ownLayer.get();
+    }
+    globalStore->window = m_layer;
+    // the title bar's close button and its exit policy come with the window frame;
+    // until then closing the window ends the program
+    // (by name: the close event's type is private to Qt Quick)
+    connect(m_window, SIGNAL(closing(QQuickCloseEvent *)), this, SLOT(onWindowClosing()));
+    return true;
+}
+
+void WvnAppRoot::onWindowClosing()
+{
+    MyGlobalStoreBase::closeApp();
+}
+
+void WvnAppRoot::showErrorView(const QString &error, const QString &trace)
+{
+    log().severe(MyLogItem(QStringLiteral("MyErrorMain"), {error, trace}));
+    if (m_window)
+        m_window->hide();
+    QQmlApplicationEngine &engine = ensureEngine();
+    engine.setInitialProperties({{QStringLiteral("error"), error},
+                                 {QStringLiteral("stackTrace"), trace},
+                                 {QStringLiteral("width"), windowWidth},
+                                 {QStringLiteral("height"), windowHeight}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("ErrorView.qml")));
+    m_errorWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
+    if (!m_errorWindow)
+        return;
+    QWindowLayer layer(m_errorWindow);
+    layer.setSizeCentered(QSize(windowWidth, windowHeight));
+    if (m_showWindow)
+        layer.show();
+}
+
+// ---------------------------------------------------------------- the start hook's steps
+
+void WvnAppRoot::initDesktopSystemTray()
+{
+    if (!m_useTray || m_tray)
+        return;
+    WvnTray_c::Actions a;
+    a.prev = [this] {
+        if (queue)
+            queue->prev_click();
+    };
+    a.playOrPause = [this] { detach(audioStore->player->playOrPause(std::nullopt, true), "tray playOrPause"); };
+    a.next = [this] {
+        if (queue)
+            queue->next_click();
+    };
+    // the desktop lyric's entry stays disabled until the overlay exists
+    a.showWindow = [] { GlobalStore::desktopShowWindow(); };
+    a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
+    a.quit = [] { MyGlobalStoreBase::closeApp(); };
+    m_tray = WvnTray_c::create(a, this);
+}
+
+QCoro::Task<> WvnAppRoot::initDesktopWindow()
+{
+    if (!m_layer)
+        fail(QStringLiteral("no window"));
+    m_layer->setFrameless(true);
+    m_layer->setSizeCentered(QSize(windowWidth, windowHeight));
+    if (m_showWindow)
+        GlobalStore::desktopShowWindow();
+    co_return;
+}
+
+QCoro::Task<> WvnAppRoot::chooseFirstPage()
+{
+    WvnFirstPageInput in;
+    // the setting store's start bookkeeping joins here when that store exists
+    in.lastStartAppVersion = WvnFirstPage::appVersion;
+    auto present = FFMpegHelper::to().isFFMpegPresent();
+    in.ffmpegPresent = co_await present;
+    const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
+    MyRoute_c &nav = WvnRoute_c::to();
+    nav.open(plan.home);
+    if (plan.initData)
+        log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
+    for (const QString &route : plan.open)
+        nav.open(route);
+}
+
+QCoro::Task<> WvnAppRoot::startPlayback()
+{
+    if (queue && queue->hasInitIntent()) {
+        // the files named at start play; the position saved at the last exit is not for them
+        audioStore->hasInitCurrent = true;
+        co_return;
+    }
+    // auto-play follows the setting store's switch once it exists
+    auto pause = audioStore->player->pause(false);
+    co_await pause;
+}
+
+void WvnAppRoot::ensureShownWithPage()
+{
+    if (!m_window)
+        return;
+    if (WvnRoute_c::to().depth() == 0) {
+        log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("no page opened; the music page opens")}));
+        WvnRoute_c::to().open(QStringLiteral("/home/music"));
+    }
+    if (m_showWindow && m_layer && !m_layer->isVisible()) {
+        log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("the window was not shown")}));
+        m_layer->show();
+    }
+}
+
+void WvnAppRoot::onSecondStart(const QStringList &arguments)
+{
+    log().info(MyLogItem(QStringLiteral("second start"), {QStringLiteral("args: [") + arguments.join(QStringLiteral(", ")) + u']'}));
+    if (!m_started) {
+        m_pendingHandOver << arguments;
+        return;
+    }
+    GlobalStore::desktopShowWindow();
+    if (!arguments.isEmpty() && globalStore && globalStore->shareList)
+        globalStore->shareList->playShareList(absolutePaths(arguments));
+}
+
+QCoro::Task<> WvnAppRoot::shutdown(int code)
+{
+    if (audioStore) {
+        auto close = audioStore->onClose();
+        co_await close;
+    }
+    MyLogger::flush();
+    QCoreApplication::exit(code);
+}

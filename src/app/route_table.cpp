@@ -1,0 +1,48 @@
+#include "app/route_table.h"
+
+MyRoute_c &WvnRoute_c::to()
+{
+    static MyRoute_c *navigator = new MyRoute_c(); // lives as long as the process
+    return *navigator;
+}
+
+QUrl WvnRoute_c::shellPage(const QString &file)
+{
+    return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/") + file);
+}
+
+QList<MyRoutePage_c> WvnRoute_c::routeList()
+{
+    const auto page = [](QString name, const QString &file, QVariantMap properties = {}) {
+        MyRoutePage_c r;
+        r.name = std::move(name);
+        r.page = shellPage(file);
+        r.properties = std::move(properties);
+        return r;
+    };
+    return {
+        page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
+        page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
+        page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+    };
+}
+
+void WvnRoute_c::initRouteList()
+{
+    to().setRoutes(routeList());
+}
+
+QCoro::Task<QVariant> WvnRoute_c::toNamed(QString name, QVariant arguments)
+{
+    return to().toNamed(std::move(name), std::move(arguments));
+}
+
+void WvnRoute_c::back(QVariant result)
+{
+    to().back(result);
+}
+
+QString WvnRoute_c::currentRoute()
+{
+    return to().currentRoute();
+}

@@ -1,0 +1,36 @@
+#include "app/screenshot.h"
+
+#include "app/route_table.h"
+#include "quillon/store/store.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, const QString &path)
+{
+    if (!route.isEmpty())
+        WvnRoute_c::to().open(route);
+    auto *timer = new QTimer(window);
+    auto tries = std::make_shared<int>(0);
+    QPointer<QQuickWindow> win(window);
+    QObject::connect(timer, &QTimer::timeout, window, [win, timer, tries, path] {
+        const QObject *stack = win->findChild<QObject *>(QStringLiteral("pageStack"));
+        const bool busy = stack && stack->property("busy").toBool();
+        // a few quiet frames after the transitions end
+        if ((busy || ++*tries < 5) && *tries < 100)
+            return;
+        timer->stop();
+        const QImage image = win->grabWindow();
+        const bool saved = !image.isNull() && image.save(path, "PNG");
+        std::fprintf(stderr, saved ? "shot: saved %s\n" : "shot: could not save %s\n", qPrintable(path));
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+    timer->start(100);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QQuickWindow;
+
+// Saves a picture of a window once its page stack has settled: for people to look
+// at a page (scripts/shot), never for tests.
+class WvnScreenshot {
+public:
+    // Opens `route`, waits until the stack is still, saves the window as PNG and ends the
+    // process (exit code 0 when saved).
+    static void takeAndQuit(QQuickWindow *window, const QString &route, const QString &path);
+};

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+
+// The main window: a stack of pages that follows the route navigator.
+ApplicationWindow {
+    id: win
+    required property QtObject router
+
+    title: "塔文"
+    visible: false
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+    }
+
+    Connections {
+        target: win.router
+        function onPushed(name, page, properties) {
+            stack.push(page, properties)
+        }
+        function onPopped() {
+            stack.pop()
+        }
+    }
+}
