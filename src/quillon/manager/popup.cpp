@@ -2,6 +2,7 @@
 
 #include "quillon/store/theme_store_base.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QVariant>
 #include <exception>
@@ -90,6 +91,12 @@ QCoro::Task<> MySnackBarHandle::whenGone() const
 MyPopup &MyPopup::get()
 {
     static MyPopup popup;
+    static const bool once = [] {
+        // a message still on screen at exit holds timers of the application's clock
+        qAddPostRoutine([] { get().resetForTests(); });
+        return true;
+    }();
+    Q_UNUSED(once);
     return popup;
 }
 

@@ -192,7 +192,7 @@ public:
     Q_INVOKABLE void tapSlot();
     Q_INVOKABLE void pressLoadingStop();
 
-    // Back to an empty slot, queue and default style (tests).
+    // Back to an empty slot, queue and default style (tests, and at exit).
     void resetForTests();
 
 signals:
