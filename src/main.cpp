@@ -16,6 +16,7 @@
 
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(QuillonPlugin)
+Q_IMPORT_QML_PLUGIN(Wavenest_DevPlugin)
 
 namespace {
 

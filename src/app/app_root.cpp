@@ -10,6 +10,7 @@
 #include "platform/keep_awake.h"
 #include "platform/window_effect.h"
 #include "platform/window_layer.h"
+#include "quillon/componets/global/scale.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
@@ -296,6 +297,14 @@ bool WvnAppRoot::loadMainWindow()
     // the theme's window effects reach this window; applied once it is shown
     m_effectLayer = std::make_unique<QtWindowEffectLayer>(m_window);
     themeStore->effectLayer = m_effectLayer.get();
+    // design units follow the window's size and the user's window scale
+    const auto rescale = [this] {
+        MyScale::get().setWindow(m_window->width(), m_window->height(), themeStore->windowScan);
+    };
+    connect(m_window, &QWindow::widthChanged, this, rescale);
+    connect(m_window, &QWindow::heightChanged, this, rescale);
+    connect(themeStore, &MyThemeStoreBase::viewChanged, this, rescale);
+    rescale();
     // the title bar's close button and its exit policy come with the window frame;
     // until then closing the window ends the program
     // (by name: the close event's type is private to Qt Quick)

@@ -24,6 +24,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+        // every kit component on one page, for people who work on the kit
+        MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
     };
 }
 

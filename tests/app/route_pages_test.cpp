@@ -2,6 +2,8 @@
 // Every registered route's page opens in the real window without a QML warning.
 // Each view that adds routes keeps this test passing.
 #include "app/route_table.h"
+#include "quillon/manager/popup.h"
+#include "quillon/store/theme_store_base.h"
 #include "support/test_support.h"
 
 #include <QFontDatabase>
@@ -12,6 +14,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
+Q_IMPORT_QML_PLUGIN(Wavenest_DevPlugin)
 
 namespace {
 
@@ -36,6 +40,9 @@ private slots:
     void cleanupTestCase();
     void everyRouteOpens();
     void errorViewLoads();
+
+private:
+    std::unique_ptr<MyThemeStoreBase> m_theme;
 };
 
 void RoutePagesTest::initTestCase()
@@ -44,10 +51,15 @@ void RoutePagesTest::initTestCase()
     g_previous = qInstallMessageHandler(recordWarnings);
     // the interface is Chinese: without a CJK font every text is empty boxes, silently
     QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+    // the kit's components read the registered theme
+    m_theme = std::make_unique<MyThemeStoreBase>(false);
+    MyGlobalStoreBase::setTheme_s(m_theme.get());
 }
 
 void RoutePagesTest::cleanupTestCase()
 {
+    MyPopup::get().resetForTests();
+    MyGlobalStoreBase::resetForTests();
     qInstallMessageHandler(g_previous);
 }
 

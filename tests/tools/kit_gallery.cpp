@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Wavenest.Dev\n"
                       "Window { property alias page: gallery; visible: true\n"
-                      "  KitGallery { id: gallery; anchors.fill: parent } }",
+                      "  KitGallery { id: gallery; anchors.fill: parent; ownPopupLayer: true } }",
         QUrl(QStringLiteral("file:///kit_gallery.qml")));
     std::unique_ptr<QObject> root(component.create());
     auto *window = qobject_cast<QQuickWindow *>(root.get());

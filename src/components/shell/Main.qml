@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillon
 
 // The main window: a stack of pages that follows the route navigator.
 ApplicationWindow {
@@ -23,5 +24,10 @@ ApplicationWindow {
         function onPopped() {
             stack.pop()
         }
+    }
+
+    // toasts, snack bars and loading boxes of the popup service, above every page
+    MyPopupLayer {
+        anchors.fill: parent
     }
 }

@@ -11,6 +11,12 @@ Flickable {
     property int shadowStyle: 1
     property real stepValue: 1.0
     property real volume: 0.6
+    // alone (the gallery tool) it draws its own popups; in the window the shell does
+    property bool ownPopupLayer: false
+    // what the navigator hands every page
+    property QtObject router
+    property string routeName
+    property var routeArgument
 
     implicitWidth: MyScale.u(2600)
     implicitHeight: body.height + 2 * gap
@@ -274,7 +280,10 @@ Flickable {
         }
     }
 
-    MyPopupLayer {
-        parent: page
+    Loader {
+        active: page.ownPopupLayer
+        sourceComponent: MyPopupLayer {
+            parent: page
+        }
     }
 }
