@@ -13,6 +13,7 @@
 #include "store/global_store.h"
 #include "store/share_list_queue.h"
 #include "store/src_store.h"
+#include "store/user_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -60,6 +61,10 @@ WvnAppRoot::~WvnAppRoot()
     }
     if (audioStore)
         audioStore->player->ports.playlist = nullptr;
+    if (userStore) {
+        MyNet_c::setSignInPort(nullptr);
+        WvnNetManager_c::setAccountTokensPort(nullptr);
+    }
     m_engine.reset();
 }
 
@@ -106,6 +111,12 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              audioStore->player->ports.src = srcStore;
              co_return;
          }},
+        {QStringLiteral("UserStore"),
+         [this]() -> QCoro::Task<> {
+             userStore = new UserStore(this);
+             userStore->buildInstance();
+             co_return;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -129,10 +140,17 @@ void WvnAppRoot::installPorts()
     globalStore->shareList = queue;
     // the end of a song moves the queue on
     audioStore->onSongCompleted = [q = queue] { q->notifyMustToNextSong(false); };
+    // the user store signs in again when the service answers 4000, and gives the
+    // drive and video-site requests the bound accounts' tokens
+    MyNet_c::setSignInPort(userStore);
+    WvnNetManager_c::setAccountTokensPort(userStore);
+    // The user store's ports join as their stores come: the playlist, lyric and WebDAV
+    // stores' sign-in and sign-out steps (userStore->ports, store/user_ports.h), the
+    // setting store's offline start, the drive plug-ins' token renewal.
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
-    // come with their stores: the sign-in port (user store), the WebDAV clients
-    // (WebDAV store), the lyric, plug-in, taskbar and desktop-lyric ports.
+    // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
+    // taskbar and desktop-lyric ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -173,6 +191,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          []() -> QCoro::Task<> {
              auto read = WvnGlobalUtil_c::initDeviceInfo();
              co_await read;
+         }},
+        {QStringLiteral("UserStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = userStore->initDo();
+             co_await load;
          }},
         {QStringLiteral("AudioStore.initDo"),
          [this]() -> QCoro::Task<> {

@@ -16,6 +16,7 @@ class GlobalStore;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SrcStore;
+class UserStore;
 class WvnShareListQueue_c;
 class WvnTray_c;
 
@@ -71,6 +72,7 @@ public:
     GlobalStore *globalStore = nullptr;
     SrcStore *srcStore = nullptr;
     AudioStore *audioStore = nullptr;
+    UserStore *userStore = nullptr;
     WvnShareListQueue_c *queue = nullptr;
 
     static const MyLogger &log(); // "App"

@@ -6,6 +6,7 @@
 #include "entity/user_private_entity.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
+#include "store/user_icon.h"
 
 #include <QCryptographicHash>
 #include <QNetworkCookie>
@@ -108,6 +109,11 @@ UserStore *UserStore::to()
 const MyLogger &UserStore::mylog()
 {
     return EntityLog::userStore();
+}
+
+QUrl UserStore::iconUrl() const
+{
+    return MyUserIcon_c::imageUrl(MyUserIcon_c::source(m_user.icon));
 }
 
 void UserStore::buildInstance()

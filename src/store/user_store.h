@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +33,8 @@ class UserStore : public MyStore, public ISignInPort, public IAccountTokensPort 
     Q_PROPERTY(qint64 uid READ uid NOTIFY userChanged)
     Q_PROPERTY(QString name READ name NOTIFY userChanged)
     Q_PROPERTY(QString icon READ iconText NOTIFY userChanged)
+    // The avatar's picture (the built-in one without an avatar), for the avatar views.
+    Q_PROPERTY(QUrl iconUrl READ iconUrl NOTIFY userChanged)
 public:
     explicit UserStore(QObject *parent = nullptr);
     ~UserStore() override;
@@ -49,6 +52,7 @@ public:
     qint64 uid() const { return m_user.uid; }
     QString name() const { return m_user.name; }
     QString iconText() const { return m_user.icon.toString(); }
+    QUrl iconUrl() const;
 
     void buildInstance();
 

@@ -97,7 +97,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     RootRig rig;
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
-             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "AudioStore", "ports",
+             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "AudioStore", "UserStore", "ports",
                           "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
