@@ -218,6 +218,12 @@ QCoro::Task<> MyThemeStoreBase::setIndex(MyThemeIndex_e newIndex, bool doForceUp
     co_return;
 }
 
+void MyThemeStoreBase::setThemeData(MyThemeData_c data)
+{
+    m_themeData = std::move(data);
+    emit themeChanged();
+}
+
 QCoro::Task<> MyThemeStoreBase::useLight(bool doForceUpdate)
 {
     co_await setIndex(lightIndex, doForceUpdate);
