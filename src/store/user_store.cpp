@@ -4,6 +4,7 @@
 #include "database/sql/singletion.h"
 #include "entity/record_json.h"
 #include "entity/user_private_entity.h"
+#include "manager/view_str.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
 #include "store/user_icon.h"
@@ -456,7 +457,7 @@ QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnake
         emit userChanged();
     }
     if (ok && showSnakeBar)
-        emit signInWelcome(QStringLiteral("已登录"), m_user.name, m_user.icon.toString());
+        emit signInWelcome(WvnViewStr_e::tip_signIn_succ(), m_user.name, m_user.icon.toString());
     co_return ok;
 }
 
@@ -508,7 +509,7 @@ QCoro::Task<> UserStore::signOut()
 {
     auto out = signOut_todo();
     co_await out;
-    MyPopup::showSWinToast(QStringLiteral("已退出登录"));
+    MyPopup::showSWinToast(WvnViewStr_e::tip_signOut());
 }
 
 // ---------------------------------------------------------------- guards and levels

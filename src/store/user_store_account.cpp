@@ -1,6 +1,7 @@
 #include "store/user_store.h"
 
 #include "entity/record_json.h"
+#include "manager/view_str.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/logger.h"
@@ -88,7 +89,7 @@ QCoro::Task<bool> UserStore::signUp(QString email, QString emailcode, QString pa
     const Env env = co_await call;
     if (!alive || !env->isSuccess(true))
         co_return false;
-    MyPopup::showSWinToast(QStringLiteral("注册成功"));
+    MyPopup::showSWinToast(WvnViewStr_e::tip_signUp_succ());
     if (!hasName(env->data))
         co_return false;
     auto in = signIn(passwd, std::nullopt, JsonHelper::toText(env->data["name"]));
@@ -111,7 +112,7 @@ QCoro::Task<bool> UserStore::signUp_byqq(QString passwd, QString qq_token, QStri
     const Env env = co_await call;
     if (!alive || !env->isSuccess(true))
         co_return false;
-    MyPopup::showSWinToast(QStringLiteral("注册成功"));
+    MyPopup::showSWinToast(WvnViewStr_e::tip_signUp_succ());
     if (!hasName(env->data))
         co_return false;
     auto in = signIn_byqq(qq_token);

@@ -7,6 +7,7 @@
 #include "database/sql/singletion.h"
 #include "entity/user_private_entity.h"
 #include "fakes/fake_account.h"
+#include "manager/view_str.h"
 #include "quillon/util/url.h"
 #include "store/user_store.h"
 
@@ -35,6 +36,8 @@ struct UserFixture {
 
     void setUp()
     {
+        WvnTranslations::get().setTables(MyViewStr_c::keys());
+        WvnTranslations::get().setLocale(QLocale(QStringLiteral("zh_CN")));
         http = std::make_unique<FakeService>();
         account = std::make_unique<FakeAccountService>(*http);
         account->addUser(7, QStringLiteral("alice"), QStringLiteral("alice@mail.test"), alicePw);
