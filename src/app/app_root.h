@@ -13,9 +13,13 @@
 
 class AudioStore;
 class GlobalStore;
+class IWindowEffectLayer;
+class IUserSettingsPort;
 class IWindowLayer;
 class QQmlApplicationEngine;
+class SettingStore;
 class SrcStore;
+class ThemeStore;
 class UserStore;
 class WvnShareListQueue_c;
 class WvnTray_c;
@@ -71,6 +75,8 @@ public:
 
     GlobalStore *globalStore = nullptr;
     SrcStore *srcStore = nullptr;
+    SettingStore *settingStore = nullptr;
+    ThemeStore *themeStore = nullptr;
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
     WvnShareListQueue_c *queue = nullptr;
@@ -97,8 +103,10 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_errorWindow;
     std::unique_ptr<IWindowLayer> m_ownLayer;
+    std::unique_ptr<IWindowEffectLayer> m_effectLayer;
     IWindowLayer *m_layer = nullptr;
     std::unique_ptr<WvnTray_c> m_tray;
+    std::unique_ptr<IUserSettingsPort> m_userSettings;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;

@@ -456,8 +456,12 @@ QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnake
         m_user.passwd = kept;
         emit userChanged();
     }
-    if (ok && showSnakeBar)
+    if (ok && showSnakeBar) {
+        MySnackBarOptions welcome;
+        welcome.durationMs = 1500;
+        MyPopup::showSnackBar(WvnViewStr_e::tip_signIn_succ(), m_user.name, welcome);
         emit signInWelcome(WvnViewStr_e::tip_signIn_succ(), m_user.name, m_user.icon.toString());
+    }
     co_return ok;
 }
 

@@ -194,6 +194,12 @@ MyThemeStoreBase::MyThemeStoreBase(bool isLoadSettings, QObject *parent)
 
 MyThemeStoreBase::~MyThemeStoreBase() = default;
 
+const MyTheme_c &MyThemeStoreBase::currentTheme()
+{
+    static const MyTheme_c base = MyTheme_c::getBaseTheme().extension();
+    return MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->theme() : base;
+}
+
 void MyThemeStoreBase::setColorScheme(ColorScheme *scheme)
 {
     const bool following = isFollowingSystem();

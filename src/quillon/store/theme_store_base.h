@@ -101,6 +101,9 @@ public:
     QColor nightImageForegroundColor = myArgb(0x80000000);
     const bool isLoadSettings;
 
+    // The registered store's theme record, or the base theme's before a store is registered.
+    static const MyTheme_c &currentTheme();
+
     const MyThemeData_c &themeData() const { return m_themeData; }
     const MyTheme_c &theme() const { return m_themeData.extension(); }
     bool isNight() const { return MyThemeIndex_c::isNight(index); }
