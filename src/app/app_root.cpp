@@ -19,6 +19,7 @@
 #include "store/share_list_queue.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
+#include "store/user_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,6 +46,20 @@ QStringList absolutePaths(const QStringList &arguments)
     return paths;
 }
 
+// The setting store's values the user store reads at start-up and in its log.
+class SettingStoreUserPort final : public IUserSettingsPort {
+public:
+    explicit SettingStoreUserPort(const SettingStore *store)
+        : m_store(store)
+    {
+    }
+    bool offlineInitApp() const override { return m_store->offlineInitApp.value(); }
+    qint64 lastStartAppVersion() const override { return m_store->lastStartAppVersion; }
+
+private:
+    const SettingStore *m_store;
+};
+
 } // namespace
 
 const MyLogger &WvnAppRoot::log()
@@ -68,6 +83,10 @@ WvnAppRoot::~WvnAppRoot()
         audioStore->player->ports.playlist = nullptr;
     if (themeStore)
         themeStore->effectLayer = nullptr;
+    if (userStore) {
+        MyNet_c::setSignInPort(nullptr);
+        WvnNetManager_c::setAccountTokensPort(nullptr);
+    }
     m_engine.reset();
 }
 
@@ -125,6 +144,12 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              audioStore->player->ports.src = srcStore;
              co_return;
          }},
+        {QStringLiteral("UserStore"),
+         [this]() -> QCoro::Task<> {
+             userStore = new UserStore(this);
+             userStore->buildInstance();
+             co_return;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -150,10 +175,19 @@ void WvnAppRoot::installPorts()
     globalStore->shareList = queue;
     // the end of a song moves the queue on
     audioStore->onSongCompleted = [q = queue] { q->notifyMustToNextSong(false); };
+    // the user store signs in again when the service answers 4000, and gives the
+    // drive and video-site requests the bound accounts' tokens
+    MyNet_c::setSignInPort(userStore);
+    WvnNetManager_c::setAccountTokensPort(userStore);
+    m_userSettings = std::make_unique<SettingStoreUserPort>(settingStore);
+    userStore->ports.settings = m_userSettings.get();
+    // The user store's other ports join as their stores come: the playlist, lyric and
+    // WebDAV stores' sign-in and sign-out steps (userStore->ports, store/user_ports.h)
+    // and the drive plug-ins' token renewal.
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
-    // come with their stores: the sign-in port (user store), the WebDAV clients
-    // (WebDAV store), the lyric, plug-in, taskbar and desktop-lyric ports.
+    // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
+    // taskbar and desktop-lyric ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -210,6 +244,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          []() -> QCoro::Task<> {
              auto read = WvnGlobalUtil_c::initDeviceInfo();
              co_await read;
+         }},
+        {QStringLiteral("UserStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = userStore->initDo();
+             co_await load;
          }},
         {QStringLiteral("AudioStore.initDo"),
          [this]() -> QCoro::Task<> {

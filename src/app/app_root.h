@@ -14,11 +14,13 @@
 class AudioStore;
 class GlobalStore;
 class IWindowEffectLayer;
+class IUserSettingsPort;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SettingStore;
 class SrcStore;
 class ThemeStore;
+class UserStore;
 class WvnShareListQueue_c;
 class WvnTray_c;
 
@@ -76,6 +78,7 @@ public:
     SettingStore *settingStore = nullptr;
     ThemeStore *themeStore = nullptr;
     AudioStore *audioStore = nullptr;
+    UserStore *userStore = nullptr;
     WvnShareListQueue_c *queue = nullptr;
 
     static const MyLogger &log(); // "App"
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<IWindowEffectLayer> m_effectLayer;
     IWindowLayer *m_layer = nullptr;
     std::unique_ptr<WvnTray_c> m_tray;
+    std::unique_ptr<IUserSettingsPort> m_userSettings;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;

@@ -99,7 +99,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     RootRig rig;
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
-             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore", "AudioStore", "ports",
+             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore", "AudioStore",
+                          "UserStore", "ports",
                           "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));

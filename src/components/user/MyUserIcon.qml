@@ -1,0 +1,30 @@
+import QtQuick
+
+// An avatar: the picture covers its box and is decoded off the UI thread; the
+// built-in picture stands in while it loads and when it cannot be read. The
+// source comes from the user store (MyUserIcon_c decides it).
+Item {
+    id: root
+    property url source
+    property bool clearMemoryCacheWhenDispose: false
+    readonly property bool ready: picture.status === Image.Ready
+    clip: true
+
+    Image {
+        id: fallback
+        anchors.fill: parent
+        source: "qrc:/assets/images/gravatar.png"
+        asynchronous: true
+        fillMode: Image.PreserveAspectCrop
+        visible: !root.ready
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        source: root.source
+        asynchronous: true
+        cache: !root.clearMemoryCacheWhenDispose
+        fillMode: Image.PreserveAspectCrop
+        visible: root.ready
+    }
+}
