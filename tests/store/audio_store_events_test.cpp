@@ -80,7 +80,8 @@ private:
 
 void AudioStoreEventsTest::initTestCase()
 {
-    MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "yes"}});
+    // timed: a song plays in real time, so the position moves on after each start of playing
+    MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "no"}});
     QVERIFY(wait(WvnDataBase::initDataBase()));
     m_wav = makeSineWav(m_dir.path(), "three.wav", 3);
 }
