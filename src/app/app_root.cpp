@@ -5,13 +5,14 @@
 #include "app/tray.h"
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
+#include "manager/clocking.h"
 #include "manager/ffmpeg_helper.h"
 #include "platform/window_layer.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
-#include "store/share_list_queue.h"
+#include "store/playlist_store.h"
 #include "store/src_store.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,14 @@ WvnAppRoot::~WvnAppRoot()
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
     }
-    if (audioStore)
+    if (audioStore) {
         audioStore->player->ports.playlist = nullptr;
+        audioStore->onSongCompleted = nullptr;
+    }
+    if (playlistStore) {
+        WvnClocking_c::install({});
+        playlistStore->onClose();
+    }
     m_engine.reset();
 }
 
@@ -106,6 +113,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              audioStore->player->ports.src = srcStore;
              co_return;
          }},
+        {QStringLiteral("PlaylistStore"),
+         [this]() -> QCoro::Task<> {
+             playlistStore = new PlaylistStore(this);
+             co_return;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -122,17 +134,20 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
 
 void WvnAppRoot::installPorts()
 {
-    // The play queue of handed-over files is the player's queue until the playlist
-    // store exists; that store then fills both of these.
-    queue = new WvnShareListQueue_c(audioStore->player, this);
+    // the playlist store is the player's queue, takes the handed-over files and is the
+    // sleep timer's queue; the end of a song moves it on
+    PlaylistStore *queue = playlistStore;
+    queue->player = audioStore->player;
     audioStore->player->ports.playlist = queue;
     globalStore->shareList = queue;
-    // the end of a song moves the queue on
-    audioStore->onSongCompleted = [q = queue] { q->notifyMustToNextSong(false); };
+    audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
+    WvnClocking_c::install({audioStore->player, queue, nullptr});
+    queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the sign-in port (user store), the WebDAV clients
-    // (WebDAV store), the lyric, plug-in, taskbar and desktop-lyric ports.
+    // (WebDAV store), the lyric, plug-in, taskbar and desktop-lyric ports; the playlist
+    // store's user, lyric, automated-task, library and view ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -179,10 +194,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
              auto load = audioStore->initDo();
              co_await load;
          }},
-        {QStringLiteral("GlobalStore.initSongIntent"),
-         []() -> QCoro::Task<> {
-             GlobalStore::initSongIntent();
-             co_return;
+        {QStringLiteral("PlaylistStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             // plays the files named at start, else restores the last queue
+             auto load = playlistStore->initDo();
+             co_await load;
          }},
         {QStringLiteral("GlobalStore.initDo"),
          [this]() -> QCoro::Task<> {
@@ -297,13 +313,13 @@ void WvnAppRoot::initDesktopSystemTray()
         return;
     WvnTray_c::Actions a;
     a.prev = [this] {
-        if (queue)
-            queue->prev_click();
+        if (playlistStore)
+            playlistStore->previousSong();
     };
     a.playOrPause = [this] { detach(audioStore->player->playOrPause(std::nullopt, true), "tray playOrPause"); };
     a.next = [this] {
-        if (queue)
-            queue->next_click();
+        if (playlistStore)
+            playlistStore->nextSong();
     };
     // the desktop lyric's entry stays disabled until the overlay exists
     a.showWindow = [] { GlobalStore::desktopShowWindow(); };
@@ -341,7 +357,7 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
 
 QCoro::Task<> WvnAppRoot::startPlayback()
 {
-    if (queue && queue->hasInitIntent()) {
+    if (playlistStore && playlistStore->hasInitIntent()) {
         // the files named at start play; the position saved at the last exit is not for them
         audioStore->hasInitCurrent = true;
         co_return;

@@ -16,7 +16,7 @@ class GlobalStore;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SrcStore;
-class WvnShareListQueue_c;
+class PlaylistStore;
 class WvnTray_c;
 
 // The application root: the one place that makes the stores, in one order, and
@@ -71,7 +71,7 @@ public:
     GlobalStore *globalStore = nullptr;
     SrcStore *srcStore = nullptr;
     AudioStore *audioStore = nullptr;
-    WvnShareListQueue_c *queue = nullptr;
+    PlaylistStore *playlistStore = nullptr;
 
     static const MyLogger &log(); // "App"
 

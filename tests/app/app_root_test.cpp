@@ -10,7 +10,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
-#include "store/share_list_queue.h"
+#include "store/playlist_store.h"
 #include "store/src_store.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
@@ -97,8 +97,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     RootRig rig;
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
-             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "AudioStore", "ports",
-                          "GlobalStore.initStore"}));
+             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "AudioStore", "PlaylistStore",
+                          "ports", "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
     QStringList ran;
@@ -118,8 +118,9 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const WvnPlayerPorts &ports = rig.root.audioStore->player->ports;
     QCOMPARE(ports.src, static_cast<IPlayerSrcPort *>(rig.root.srcStore));
     QCOMPARE(ports.audioStore, static_cast<IPlayerAudioStorePort *>(rig.root.audioStore));
-    QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.queue));
-    QCOMPARE(rig.root.globalStore->shareList, static_cast<IShareListPort *>(rig.root.queue));
+    QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.playlistStore));
+    QCOMPARE(rig.root.globalStore->shareList, static_cast<IShareListPort *>(rig.root.playlistStore));
+    QCOMPARE(PlaylistStore::to(), rig.root.playlistStore);
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
