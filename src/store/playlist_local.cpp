@@ -217,7 +217,7 @@ void PlaylistStore::saveSonglistScrollPostion()
 
 void PlaylistStore::songlistScrollPostion_addTime(qint64 seconds)
 {
-    if (!m_ssong || !isScrollPlaceList(m_slist))
+    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
         return;
     songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, seconds});
     saveSonglistScrollPostion();
