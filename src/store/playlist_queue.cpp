@@ -189,7 +189,9 @@ void PlaylistStore::scheduleHistoryStep(const SongEntity_c &song)
 {
     // the song that started, even when another has started since
     const QString text = song.toJsonStr();
-    Clock::get().startTimer(historyDelayMs, [text] { writeRow(WvnSettingKey::PlayCurrentSong, text); });
+    m_historyTimers.remove_if([](const std::unique_ptr<ClockTimer> &t) { return !t->isActive(); });
+    m_historyTimers.push_back(std::make_unique<ClockTimer>());
+    m_historyTimers.back()->start(historyDelayMs, [text] { writeRow(WvnSettingKey::PlayCurrentSong, text); });
 }
 
 void PlaylistStore::set_slist(const PlaylistEntity_c &list, bool canShuffle)
@@ -277,8 +279,8 @@ QCoro::Task<bool> PlaylistStore::prev_click(bool ignoreDisableResetSong)
         co_await seeking;
         if (!alive)
             throw WvnObjectGone();
-        Clock::get().startTimer(lyricRescrollMs, [this, alive] {
-            if (alive && ports.lyric)
+        m_rescrollTimer.start(lyricRescrollMs, [this] {
+            if (ports.lyric)
                 ports.lyric->reScrollToCurrentLine();
         });
         auto resuming = player->resume();

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -247,6 +248,8 @@ private:
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
     ClockTimer m_disableResetSongTimer;
     ClockTimer m_autoScanTimer;
+    ClockTimer m_rescrollTimer;
+    std::list<std::unique_ptr<ClockTimer>> m_historyTimers; // each start keeps its song, even after a newer one
     std::unique_ptr<MyEventLine_c<bool>> m_mustToNextSongEvent;
     bool m_stopAfterSong = false;
     bool m_hasInitIntent = false;

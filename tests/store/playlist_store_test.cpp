@@ -377,6 +377,9 @@ void PlaylistStoreTest::guardOfOneSecond()
     m_clock->advance(1);
     QVERIFY(wait(r.store.next_click(true)));
     QCOMPARE(r.sid(), 4);
+    // 3 s after it started, the song is kept for the next run's restore
+    m_clock->advance(PlaylistStore::historyDelayMs);
+    QTRY_COMPARE(SongEntity_c::fromJsonStr(settingRow(WvnSettingKey::PlayCurrentSong).value_or(QString())).sid, 4);
 }
 
 void PlaylistStoreTest::previousRestartsAfterTenSeconds()
