@@ -7,6 +7,7 @@
 #include "store/playlist_store.h"
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
 
 #include "quillon/manager/popup.h"
@@ -45,14 +46,6 @@ PlaylistEntity_c listOf(qint64 pid, const QList<SongEntity_c> &songs)
     l.setSongs(songs);
     return l;
 }
-
-// The toasts shown while it lives.
-struct Toasts {
-    QStringList shown;
-    QMetaObject::Connection c = QObject::connect(&MyPopup::get(), &MyPopup::toastShown,
-                                                 [this](const QString &t) { shown << t; });
-    ~Toasts() { QObject::disconnect(c); }
-};
 
 struct FakeLibrary : IPlaylistLibraryPort {
     int scans = 0;
@@ -322,11 +315,11 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
     // every song unplayable: a toast, false, nothing changes
     for (const SongEntity_c &s : list.song)
         r.store.songSrcAvailableSetItem(s, 3, 0);
-    Toasts toasts;
+    ScriptedPopup toasts;
     m_clock->advance(PlaylistStore::guardMs);
     QVERIFY(!wait(r.store.next_click(true)));
     QVERIFY(!wait(r.store.prev_click()));
-    QCOMPARE(toasts.shown, QStringList(2, QStringLiteral("当前歌单内的歌曲都不能播放，请刷新或选择其他歌单")));
+    QCOMPARE(toasts.toasts(), QStringList(2, QStringLiteral("当前歌单内的歌曲都不能播放，请刷新或选择其他歌单")));
     QCOMPARE(r.sid(), list.song.at(2).sid);
     // a new queue forgets the counts
     QVERIFY(wait(r.store.set_ssong(listOf(206, songs(4)), list.song.at(0), false)));
@@ -351,9 +344,9 @@ void PlaylistStoreTest::sourcelessSongCountsAndMovesOn()
     QList<SongEntity_c> none = songs(2);
     for (SongEntity_c &x : none)
         x.audio.clear();
-    Toasts toasts;
+    ScriptedPopup toasts;
     QVERIFY(!wait(r.store.set_ssong(listOf(206, none), none.at(0), false)));
-    QTRY_VERIFY(!toasts.shown.isEmpty());
+    QTRY_VERIFY(!toasts.toasts().isEmpty());
     QVERIFY(!r.store.slistSrcIsAvailable());
     QVERIFY(!r.store.mustToNextSongEvent().isRunning());
 }
@@ -641,9 +634,9 @@ void PlaylistStoreTest::localLists()
     for (qint64 pid = 200; pid < 250; ++pid)
         fifty << pid;
     QVERIFY(wait(s.localDB_setListPids(fifty)));
-    Toasts toasts;
+    ScriptedPopup toasts;
     QVERIFY(!wait(s.localDB_createList(draft)));
-    QCOMPARE(toasts.shown, QStringList{QStringLiteral("创建失败，已有50个本地歌单")});
+    QCOMPARE(toasts.toasts(), QStringList{QStringLiteral("创建失败，已有50个本地歌单")});
     QCOMPARE(wait(s.localDB_getListPids()), fifty);
 }
 
