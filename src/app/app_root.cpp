@@ -5,6 +5,7 @@
 #include "app/tray.h"
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
+#include "manager/clocking.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
 #include "platform/keep_awake.h"
@@ -15,8 +16,8 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/playlist_store.h"
 #include "store/setting_store.h"
-#include "store/share_list_queue.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
 #include "store/user_store.h"
@@ -60,6 +61,20 @@ private:
     const SettingStore *m_store;
 };
 
+// The signed-in user as the playlist store asks for it.
+class UserStorePlaylistPort final : public IPlaylistUserPort {
+public:
+    explicit UserStorePlaylistPort(const UserStore *store)
+        : m_store(store)
+    {
+    }
+    bool isSignedIn() const override { return m_store->isLogin(); }
+    qint64 uid() const override { return m_store->uid(); }
+
+private:
+    const UserStore *m_store;
+};
+
 } // namespace
 
 const MyLogger &WvnAppRoot::log()
@@ -79,11 +94,18 @@ WvnAppRoot::~WvnAppRoot()
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
     }
-    if (audioStore)
+    if (audioStore) {
         audioStore->player->ports.playlist = nullptr;
+        audioStore->onSongCompleted = nullptr;
+    }
+    if (playlistStore) {
+        WvnClocking_c::install({});
+        playlistStore->onClose();
+    }
     if (themeStore)
         themeStore->effectLayer = nullptr;
     if (userStore) {
+        userStore->ports.playlist = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
@@ -150,6 +172,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              userStore->buildInstance();
              co_return;
          }},
+        {QStringLiteral("PlaylistStore"),
+         [this]() -> QCoro::Task<> {
+             playlistStore = new PlaylistStore(this);
+             co_return;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -168,26 +195,30 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
 
 void WvnAppRoot::installPorts()
 {
-    // The play queue of handed-over files is the player's queue until the playlist
-    // store exists; that store then fills both of these.
-    queue = new WvnShareListQueue_c(audioStore->player, this);
+    // the playlist store is the player's queue, takes the handed-over files and is the
+    // sleep timer's queue; the end of a song moves it on
+    PlaylistStore *queue = playlistStore;
+    queue->player = audioStore->player;
     audioStore->player->ports.playlist = queue;
     globalStore->shareList = queue;
-    // the end of a song moves the queue on
-    audioStore->onSongCompleted = [q = queue] { q->notifyMustToNextSong(false); };
+    audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
+    WvnClocking_c::install({audioStore->player, queue, nullptr});
     // the user store signs in again when the service answers 4000, and gives the
     // drive and video-site requests the bound accounts' tokens
     MyNet_c::setSignInPort(userStore);
     WvnNetManager_c::setAccountTokensPort(userStore);
     m_userSettings = std::make_unique<SettingStoreUserPort>(settingStore);
     userStore->ports.settings = m_userSettings.get();
-    // The user store's other ports join as their stores come: the playlist, lyric and
-    // WebDAV stores' sign-in and sign-out steps (userStore->ports, store/user_ports.h)
-    // and the drive plug-ins' token renewal.
+    // the playlist store loads the user's catalogue after a sign-in and drops it at sign-out
+    userStore->ports.playlist = queue;
+    m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
+    queue->ports.user = m_playlistUser.get();
+    queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
-    // taskbar and desktop-lyric ports.
+    // taskbar and desktop-lyric ports; the user store's lyric, WebDAV and drive ports;
+    // the playlist store's lyric, automated-task, library and view ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -255,10 +286,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
              auto load = audioStore->initDo();
              co_await load;
          }},
-        {QStringLiteral("GlobalStore.initSongIntent"),
-         []() -> QCoro::Task<> {
-             GlobalStore::initSongIntent();
-             co_return;
+        {QStringLiteral("PlaylistStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             // plays the files named at start, else restores the last queue
+             auto load = playlistStore->initDo();
+             co_await load;
          }},
         {QStringLiteral("GlobalStore.initDo"),
          [this]() -> QCoro::Task<> {
@@ -384,13 +416,13 @@ void WvnAppRoot::initDesktopSystemTray()
         return;
     WvnTray_c::Actions a;
     a.prev = [this] {
-        if (queue)
-            queue->prev_click();
+        if (playlistStore)
+            playlistStore->previousSong();
     };
     a.playOrPause = [this] { detach(audioStore->player->playOrPause(std::nullopt, true), "tray playOrPause"); };
     a.next = [this] {
-        if (queue)
-            queue->next_click();
+        if (playlistStore)
+            playlistStore->nextSong();
     };
     // the desktop lyric's entry stays disabled until the overlay exists
     a.showWindow = [] { GlobalStore::desktopShowWindow(); };
@@ -430,7 +462,7 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
 
 QCoro::Task<> WvnAppRoot::startPlayback()
 {
-    if (queue && queue->hasInitIntent()) {
+    if (playlistStore && playlistStore->hasInitIntent()) {
         // the files named at start play; the position saved at the last exit is not for them
         audioStore->hasInitCurrent = true;
         co_return;

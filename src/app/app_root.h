@@ -15,13 +15,14 @@ class AudioStore;
 class GlobalStore;
 class IWindowEffectLayer;
 class IUserSettingsPort;
+class IPlaylistUserPort;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SettingStore;
 class SrcStore;
+class PlaylistStore;
 class ThemeStore;
 class UserStore;
-class WvnShareListQueue_c;
 class WvnTray_c;
 
 // The application root: the one place that makes the stores, in one order, and
@@ -79,7 +80,7 @@ public:
     ThemeStore *themeStore = nullptr;
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
-    WvnShareListQueue_c *queue = nullptr;
+    PlaylistStore *playlistStore = nullptr;
 
     static const MyLogger &log(); // "App"
 
@@ -107,6 +108,7 @@ private:
     IWindowLayer *m_layer = nullptr;
     std::unique_ptr<WvnTray_c> m_tray;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
+    std::unique_ptr<IPlaylistUserPort> m_playlistUser;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;

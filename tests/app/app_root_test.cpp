@@ -10,8 +10,8 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/playlist_store.h"
 #include "store/setting_store.h"
-#include "store/share_list_queue.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
 #include "support/memory_settings_rows.h"
@@ -99,9 +99,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     RootRig rig;
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
-             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore", "AudioStore",
-                          "UserStore", "ports",
-                          "GlobalStore.initStore"}));
+             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
+                          "AudioStore", "UserStore", "PlaylistStore", "ports", "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
     QStringList ran;
@@ -124,8 +123,9 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const WvnPlayerPorts &ports = rig.root.audioStore->player->ports;
     QCOMPARE(ports.src, static_cast<IPlayerSrcPort *>(rig.root.srcStore));
     QCOMPARE(ports.audioStore, static_cast<IPlayerAudioStorePort *>(rig.root.audioStore));
-    QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.queue));
-    QCOMPARE(rig.root.globalStore->shareList, static_cast<IShareListPort *>(rig.root.queue));
+    QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.playlistStore));
+    QCOMPARE(rig.root.globalStore->shareList, static_cast<IShareListPort *>(rig.root.playlistStore));
+    QCOMPARE(PlaylistStore::to(), rig.root.playlistStore);
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());

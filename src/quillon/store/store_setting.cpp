@@ -1,6 +1,7 @@
 #include "quillon/store/store_setting_impl.h"
 
 #include "quillon/util/async.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/settings_rows.h"
 
 std::optional<QString> MySettingRows::text(qint64 key) const
@@ -51,6 +52,13 @@ void MyStoreSettingBase::updateAndWrite() const
 {
     m_owner->update();
     detach(save(), "MyStoreSetting.save");
+}
+
+void MyStoreSettingBase::warnUnreadable(const QString &text) const
+{
+    // a row that holds credentials is named, never shown
+    const QString shown = WvnSettingKeys::isProtected(m_key) ? QStringLiteral("(protected)") : text.left(200);
+    MyLogger::global().warning(MyLogItem(QStringLiteral("设置读取失败"), {QString::number(m_key), shown}));
 }
 
 template class MyStoreSetting<bool>;

@@ -82,6 +82,8 @@ protected:
     void sendChanged() const;
     // The store's notice and the row written without waiting.
     void updateAndWrite() const;
+    // A stored text that does not read as a value: one warning; the setting keeps its value.
+    void warnUnreadable(const QString &text) const;
 
 private:
     friend class MyStore;

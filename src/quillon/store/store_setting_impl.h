@@ -48,8 +48,11 @@ template<class T>
 void MyStoreSetting<T>::applyLoaded(const std::optional<QString> &text)
 {
     std::optional<T> v;
-    if (text)
+    if (text) {
         v = MySettingCodec<T>::value(*text);
+        if (!v)
+            warnUnreadable(*text);
+    }
     if (!v) {
         if (loadPolicy() != MyStoreSettingLoad_e::Always)
             return;

@@ -14,8 +14,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <utility>
 
 // Thrown into a suspended step whose owner has gone; detach() stays quiet about it.
 struct WvnObjectGone : std::exception {
@@ -68,4 +71,43 @@ public:
 
 private:
     Ticket m_current = 0;
+};
+
+// Runs the steps that hold it one at a time, in the order they asked: a step awaits
+// lock() and keeps the returned holder until it is done. A waiting step is resumed
+// from the event loop, never inside the step that let go.
+class SerialGate {
+public:
+    class Holder {
+    public:
+        Holder() = default;
+        explicit Holder(SerialGate *gate) : m_gate(gate) {}
+        Holder(Holder &&o) noexcept : m_gate(std::exchange(o.m_gate, nullptr)) {}
+        Holder &operator=(Holder &&) = delete;
+        ~Holder();
+
+    private:
+        SerialGate *m_gate = nullptr;
+    };
+    struct Awaiter {
+        SerialGate *gate;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> h);
+        Holder await_resume() const noexcept { return Holder(gate); }
+    };
+
+    SerialGate() = default;
+    SerialGate(const SerialGate &) = delete;
+    SerialGate &operator=(const SerialGate &) = delete;
+    ~SerialGate();
+
+    Awaiter lock() { return Awaiter{this}; }
+    bool isHeld() const { return m_held; }
+
+private:
+    void release();
+
+    bool m_held = false;
+    std::deque<std::coroutine_handle<>> m_waiting;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

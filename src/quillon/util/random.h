@@ -15,6 +15,8 @@ public:
     qint64 nextInt64(qint64 max);  // 0 <= n < max
     double nextDouble();           // 0 <= x < 1
     bool nextBool();
+    // The engine itself, for the standard algorithms (std::shuffle).
+    std::mt19937_64 &engine() { return m_engine; }
 
 private:
     MyRandom();
