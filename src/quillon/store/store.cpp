@@ -131,6 +131,7 @@ void MyGlobalStoreBase::setTheme_s(MyThemeStoreBase *s) { setOnce(g_theme, s, "t
 void MyGlobalStoreBase::setGlobal_s(MyGlobalStoreBase *s) { setOnce(g_global, s, "global_s"); }
 void MyGlobalStoreBase::setSetting_s(MySettingStoreBase *s) { setOnce(g_setting, s, "setting_s"); }
 bool MyGlobalStoreBase::hasTheme_s() { return g_theme != nullptr; }
+bool MyGlobalStoreBase::hasSetting_s() { return g_setting != nullptr; }
 
 void MyGlobalStoreBase::resetForTests()
 {

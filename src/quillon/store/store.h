@@ -82,6 +82,7 @@ public:
     static void setGlobal_s(MyGlobalStoreBase *s);
     static void setSetting_s(MySettingStoreBase *s);
     static bool hasTheme_s();
+    static bool hasSetting_s();
     static void resetForTests();
 
     // Every view rebuilds now.
