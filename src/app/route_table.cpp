@@ -24,6 +24,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+        // the list framework on 10,000 rows, for people to look at
+        page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
     };
 }
 

@@ -2,7 +2,10 @@
 
 #include "quillon/store/store.h"
 
+#include <QColor>
 #include <QList>
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -56,8 +59,29 @@ public:
         double viewWidth, double viewHeight, std::optional<double> widthForAutoAnalysis, double factor);
 };
 
-// Sizes of the list framework, in design units.
-struct MyListSizes {
+// Sizes of the list framework, in design units; QML reads them as MyListSizes.x.
+class MyListSizes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double listItemHeight MEMBER c_listItemHeight CONSTANT)
+    Q_PROPERTY(double gridItemSize MEMBER c_gridItemSize CONSTANT)
+    Q_PROPERTY(double gridLeadingSize MEMBER c_gridLeadingSize CONSTANT)
+    Q_PROPERTY(double listLeadingSize MEMBER c_listLeadingSize CONSTANT)
+    Q_PROPERTY(double gridSpacing MEMBER c_gridSpacing CONSTANT)
+    Q_PROPERTY(double gridAspect MEMBER c_gridAspect CONSTANT)
+    Q_PROPERTY(double scrollTargetInset MEMBER c_scrollTargetInset CONSTANT)
+    Q_PROPERTY(double bounce MEMBER c_bounce CONSTANT)
+    Q_PROPERTY(double loadMoreTrigger MEMBER c_loadMoreTrigger CONSTANT)
+    Q_PROPERTY(double bodyInset MEMBER c_bodyInset CONSTANT)
+    Q_PROPERTY(double handleWidth MEMBER c_handleWidth CONSTANT)
+    Q_PROPERTY(double emptyHeight MEMBER c_emptyHeight CONSTANT)
+    Q_PROPERTY(int shimmerRows MEMBER c_shimmerRows CONSTANT)
+    Q_PROPERTY(int scrollEdgeMs MEMBER c_scrollEdgeMs CONSTANT)
+    Q_PROPERTY(int scrollIndexMs MEMBER c_scrollIndexMs CONSTANT)
+    Q_PROPERTY(int animationMs MEMBER c_animationMs CONSTANT)
+    Q_PROPERTY(QColor refreshColor MEMBER c_refreshColor CONSTANT)
+public:
     static constexpr double listItemHeight = 220;    // fixed row height
     static constexpr double gridItemSize = 600;      // largest cell width
     static constexpr double gridLeadingSize = 600;
@@ -67,8 +91,32 @@ struct MyListSizes {
     static constexpr double scrollTargetInset = 100; // a scrolled-to item sits this far below the top
     static constexpr double bounce = 600;            // overshoot of scroll-to-top and -end
     static constexpr double loadMoreTrigger = 150;
+    static constexpr double bodyInset = 50;
+    static constexpr double handleWidth = 92;        // 72 and 20 of room
+    static constexpr double emptyHeight = 400;
+    static constexpr int shimmerRows = 4;
     static constexpr int scrollEdgeMs = 300;
     static constexpr int scrollIndexMs = 700;
+    static constexpr int animationMs = 200;
+
+private:
+    double c_listItemHeight = listItemHeight;
+    double c_gridItemSize = gridItemSize;
+    double c_gridLeadingSize = gridLeadingSize;
+    double c_listLeadingSize = listLeadingSize;
+    double c_gridSpacing = gridSpacing;
+    double c_gridAspect = gridAspect;
+    double c_scrollTargetInset = scrollTargetInset;
+    double c_bounce = bounce;
+    double c_loadMoreTrigger = loadMoreTrigger;
+    double c_bodyInset = bodyInset;
+    double c_handleWidth = handleWidth;
+    double c_emptyHeight = emptyHeight;
+    int c_shimmerRows = shimmerRows;
+    int c_scrollEdgeMs = scrollEdgeMs;
+    int c_scrollIndexMs = scrollIndexMs;
+    int c_animationMs = animationMs;
+    QColor c_refreshColor = QColor::fromRgba(0xFF66CCFF);
 };
 
 class MyListScroll_c {
