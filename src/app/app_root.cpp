@@ -6,13 +6,18 @@
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "manager/ffmpeg_helper.h"
+#include "manager/view_str.h"
+#include "platform/keep_awake.h"
+#include "platform/window_effect.h"
 #include "platform/window_layer.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/setting_store.h"
 #include "store/share_list_queue.h"
 #include "store/src_store.h"
+#include "store/theme_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -60,6 +65,8 @@ WvnAppRoot::~WvnAppRoot()
     }
     if (audioStore)
         audioStore->player->ports.playlist = nullptr;
+    if (themeStore)
+        themeStore->effectLayer = nullptr;
     m_engine.reset();
 }
 
@@ -99,6 +106,17 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              auto load = srcStore->initDo();
              co_await load;
          }},
+        {QStringLiteral("SettingStore"),
+         [this]() -> QCoro::Task<> {
+             settingStore = new SettingStore(this);
+             settingStore->keepAwake = new ScreenSaverKeepAwake(QDBusConnection::sessionBus(), settingStore);
+             co_return;
+         }},
+        {QStringLiteral("ThemeStore"),
+         [this]() -> QCoro::Task<> {
+             themeStore = new ThemeStore(true, this);
+             co_return;
+         }},
         {QStringLiteral("AudioStore"),
          [this]() -> QCoro::Task<> {
              audioStore = new AudioStore(this);
@@ -115,6 +133,8 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("GlobalStore.initStore"),
          [this]() -> QCoro::Task<> {
              GlobalStore::initStore(globalStore);
+             MyGlobalStoreBase::setTheme_s(themeStore);
+             MyGlobalStoreBase::setSetting_s(settingStore);
              co_return;
          }},
     };
@@ -138,6 +158,17 @@ void WvnAppRoot::installPorts()
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
 {
     return {
+        {QStringLiteral("ThemeStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = themeStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("WvnTranslations"),
+         []() -> QCoro::Task<> {
+             WvnTranslations::get().setTables(MyViewStr_c::keys());
+             WvnTranslations::get().followApplicationLocale();
+             co_return;
+         }},
         {QStringLiteral("WvnRoute_c.initRouteList"),
          []() -> QCoro::Task<> {
              WvnRoute_c::initRouteList();
@@ -146,6 +177,11 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
         {QStringLiteral("MyUrl_e.initDo"),
          []() -> QCoro::Task<> {
              auto load = MyUrl_e::initDo();
+             co_await load;
+         }},
+        {QStringLiteral("SettingStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = settingStore->initDo();
              co_await load;
          }},
     };
@@ -257,6 +293,9 @@ bool WvnAppRoot::loadMainWindow()
         m_layer = m_ownLayer.get();
     }
     globalStore->window = m_layer;
+    // the theme's window effects reach this window; applied once it is shown
+    m_effectLayer = std::make_unique<QtWindowEffectLayer>(m_window);
+    themeStore->effectLayer = m_effectLayer.get();
     // the title bar's close button and its exit policy come with the window frame;
     // until then closing the window ends the program
     // (by name: the close event's type is private to Qt Quick)
@@ -320,14 +359,16 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
     m_layer->setSizeCentered(QSize(windowWidth, windowHeight));
     if (m_showWindow)
         GlobalStore::desktopShowWindow();
-    co_return;
+    auto effect = themeStore->updateWindowBackgroundStyle();
+    co_await effect;
 }
 
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
     WvnFirstPageInput in;
-    // the setting store's start bookkeeping joins here when that store exists
-    in.lastStartAppVersion = WvnFirstPage::appVersion;
+    // The first start's agreement and hello page come with their pages; until then a
+    // first start opens the music page like any other.
+    in.lastStartAppVersion = settingStore->lastStartAppVersion;
     auto present = FFMpegHelper::to().isFFMpegPresent();
     in.ffmpegPresent = co_await present;
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);

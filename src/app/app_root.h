@@ -13,9 +13,12 @@
 
 class AudioStore;
 class GlobalStore;
+class IWindowEffectLayer;
 class IWindowLayer;
 class QQmlApplicationEngine;
+class SettingStore;
 class SrcStore;
+class ThemeStore;
 class WvnShareListQueue_c;
 class WvnTray_c;
 
@@ -70,6 +73,8 @@ public:
 
     GlobalStore *globalStore = nullptr;
     SrcStore *srcStore = nullptr;
+    SettingStore *settingStore = nullptr;
+    ThemeStore *themeStore = nullptr;
     AudioStore *audioStore = nullptr;
     WvnShareListQueue_c *queue = nullptr;
 
@@ -95,6 +100,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_errorWindow;
     std::unique_ptr<IWindowLayer> m_ownLayer;
+    std::unique_ptr<IWindowEffectLayer> m_effectLayer;
     IWindowLayer *m_layer = nullptr;
     std::unique_ptr<WvnTray_c> m_tray;
     bool m_showWindow = true;

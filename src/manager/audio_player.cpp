@@ -176,7 +176,11 @@ void WvnAudioPlayer_c::initPlayer()
             detach(startPollTick(m_polls.current()), "WvnAudioPlayer_c.startPollTick");
     });
     connect(e, &MpvEngine::volumeReport, this, &WvnAudioPlayer_c::onVolumeReport);
-    connect(e, &MpvEngine::rateReport, this, &WvnAudioPlayer_c::setSpeedValue);
+    connect(e, &MpvEngine::rateReport, this, [this](double v) {
+        // a report queued before our newest request would undo it
+        if (m_rateRequests == 0)
+            setSpeedValue(v);
+    });
     connect(e, &MpvEngine::pitchReport, this, &WvnAudioPlayer_c::setPitchValue);
     connect(e, &MpvEngine::errorReport, this, &WvnAudioPlayer_c::onErrorReport);
     connect(e, &MpvEngine::audioBitrateReport, this, &WvnAudioPlayer_c::onAudioBitrateReport);
@@ -709,7 +713,21 @@ QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
         co_return;
     value = std::clamp(value, speedMin, speedMax);
     setSpeedValue(value);
-    co_await _mkPlayer->setRate(value);
+    {
+        // counted down however the request ends, unless the player went meanwhile
+        ++m_rateRequests;
+        struct Answered {
+            WvnAudioPlayer_c *p;
+            AliveToken::Watch alive;
+            ~Answered()
+            {
+                if (alive)
+                    --p->m_rateRequests;
+            }
+        } answered{this, m_alive.watch()};
+        auto request = _mkPlayer->setRate(value);
+        co_await request;
+    }
     if (doSave)
         co_await saveSetting(WvnSettingKey::PlayerSpeed, wvnRealText(value));
 }

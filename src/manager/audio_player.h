@@ -271,6 +271,7 @@ private:
     double m_cacheLength = 1;
     double m_volume = 1;
     double m_speed = 1;
+    int m_rateRequests = 0; // rate changes sent, not yet answered by the engine
     qint64 m_current = 0;
     qint64 m_duration = 0;
     WvnAudioState_e m_state = WvnAudioState_e::Pause;

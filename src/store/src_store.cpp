@@ -8,6 +8,7 @@
 #include "manager/cos_upload.h"
 #include "manager/media_coder.h"
 #include "platform/folders.h"
+#include "platform/volumes.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/files.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStorageInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -55,28 +55,6 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
-}
-
-// Virtual and system file systems are no places to keep songs.
-bool isStorageVolume(const QStorageInfo &v)
-{
-    static const QList<QByteArray> virtualTypes{"proc", "sysfs", "devtmpfs", "tmpfs", "devpts", "cgroup", "cgroup2",
-        "securityfs", "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "autofs",
-        "squashfs", "ramfs", "efivarfs", "binfmt_misc", "nsfs"};
-    if (!v.isValid() || !v.isReady() || virtualTypes.contains(v.fileSystemType()))
-        return false;
-    static const QStringList systemRoots{"/proc", "/sys", "/dev", "/run", "/boot", "/snap"};
-    for (const QString &r : systemRoots)
-        if (v.rootPath() == r || v.rootPath().startsWith(r + u'/'))
-            return false;
-    return true;
-}
-
-bool startsWithFolder(const QString &path, const QString &folder)
-{
-    if (folder == QLatin1String("/"))
-        return true;
-    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
 void logDecodeFailures(const MyFiles::Decoded &d, const std::optional<QString> &path)
@@ -263,19 +241,14 @@ std::optional<QStringList> SrcStore::filesDirectories(
     }
     QStringList out{first};
     for (const QString &root : volumeRoots)
-        if (!startsWithFolder(downloads, root) && !out.contains(root))
+        if (!Volumes::isAtOrBelow(downloads, root) && !out.contains(root))
             out.push_back(root);
     return out;
 }
 
 std::optional<QStringList> SrcStore::getFilesDirectory(bool toRoot)
 {
-    QStringList roots;
-    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
-        if (isStorageVolume(v))
-            roots.push_back(v.rootPath());
-    roots.sort();
-    return filesDirectories(Folders::downloads(), toRoot, roots);
+    return filesDirectories(Folders::downloads(), toRoot, Volumes::storageVolumeRoots());
 }
 
 QString SrcStore::getApplicationDirectory()

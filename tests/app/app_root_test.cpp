@@ -10,8 +10,10 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/setting_store.h"
 #include "store/share_list_queue.h"
 #include "store/src_store.h"
+#include "store/theme_store.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
 #include "support/test_support.h"
@@ -97,7 +99,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     RootRig rig;
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
-             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "AudioStore", "ports",
+             (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore", "AudioStore", "ports",
                           "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
@@ -112,6 +114,9 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QCOMPARE(MyGlobalStoreBase::global_s(), rig.root.globalStore);
     QCOMPARE(GlobalStore::src_s(), rig.root.srcStore);
     QCOMPARE(GlobalStore::audio_s(), rig.root.audioStore);
+    QCOMPARE(MyGlobalStoreBase::setting_s(), rig.root.settingStore);
+    QCOMPARE(MyGlobalStoreBase::theme_s(), rig.root.themeStore);
+    QVERIFY(rig.root.themeStore->isLoaded() && rig.root.settingStore->isLoaded()); // loaded in the first build
     QVERIFY(rig.root.srcStore->isLoaded()); // its load is awaited during creation
     QVERIFY(!rig.root.audioStore->isLoaded()); // the others load in the start hook
     // every port the root installs

@@ -26,6 +26,34 @@ QCoro::Task<std::optional<QList<std::optional<QString>>>> DbSettingsRowsPort::ge
     co_return out;
 }
 
+QCoro::Task<std::optional<QList<MySettingRowRead>>> DbSettingsRowsPort::readRows(QList<qint64> ids)
+{
+    auto read = WvnDataBase::singletion().gets(std::move(ids));
+    const auto rows = co_await read;
+    if (!rows)
+        co_return std::nullopt;
+    QList<MySettingRowRead> out;
+    out.reserve(rows->size());
+    for (const auto &row : *rows)
+        out << (row ? MySettingRowRead{true, row->info.data} : MySettingRowRead{});
+    co_return out;
+}
+
+QCoro::Task<bool> DbSettingsRowsPort::markRow(qint64 id)
+{
+    auto read = MyDBManager<SingletionEntityDB>::rowOrNew(id);
+    auto row = co_await read;
+    if (!row)
+        co_return false;
+    row->id = id;
+    row->info.data.reset();
+    row->info.addUseData();
+    QList<SingletionEntityDB> marked{*row};
+    auto put = WvnDataBase::singletion().sets(marked);
+    const auto done = co_await put;
+    co_return done.has_value();
+}
+
 QCoro::Task<bool> DbSettingsRowsPort::setRow(qint64 id, std::optional<QString> value)
 {
     auto write = WvnDataBase::setSingle(std::move(value), id);

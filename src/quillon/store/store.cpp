@@ -50,16 +50,20 @@ QCoro::Task<MySettingRows> MyStore::readSettings(QList<qint64> more)
     if (!port || keys.isEmpty())
         co_return rows;
     const AliveToken::Watch alive = m_alive.watch();
-    auto read = port->getRows(keys);
-    const auto texts = co_await read;
+    auto read = port->readRows(keys);
+    const auto found = co_await read;
     if (!alive)
         throw WvnObjectGone();
-    if (!texts || texts->size() != keys.size())
+    if (!found || found->size() != keys.size())
         co_return rows;
     rows.m_read = true;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (const auto &text = texts->at(i))
-            rows.m_texts.insert(keys.at(i), *text);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const MySettingRowRead &row = found->at(i);
+        if (row.value)
+            rows.m_texts.insert(keys.at(i), *row.value);
+        else if (row.exists)
+            rows.m_empty.insert(keys.at(i));
+    }
     co_return rows;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMetaMethod>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -37,6 +38,7 @@ class MyStore;
 enum class MyStoreSettingLoad_e {
     IfChanged, // a stored value that parses and differs from the current one
     Always,    // the stored value, or the default when none parses (a value that must reach an engine)
+    WhenStored, // a stored value that parses, even when it equals the current one (a setter that writes it back)
 };
 
 // What one read of a store's settings gave.
@@ -45,11 +47,14 @@ public:
     // The value text of a key's row; none for a missing row, a row without value, a key
     // that was not read, or a failed read.
     std::optional<QString> text(qint64 key) const;
+    // Whether the key's row exists, with or without a value.
+    bool exists(qint64 key) const { return m_texts.contains(key) || m_empty.contains(key); }
     bool isRead() const { return m_read; }
 
 private:
     friend class MyStore;
     QHash<qint64, QString> m_texts;
+    QSet<qint64> m_empty; // rows without value
     bool m_read = false;
 };
 

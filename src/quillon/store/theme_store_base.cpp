@@ -194,6 +194,12 @@ MyThemeStoreBase::MyThemeStoreBase(bool isLoadSettings, QObject *parent)
 
 MyThemeStoreBase::~MyThemeStoreBase() = default;
 
+const MyTheme_c &MyThemeStoreBase::currentTheme()
+{
+    static const MyTheme_c base = MyTheme_c::getBaseTheme().extension();
+    return MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->theme() : base;
+}
+
 void MyThemeStoreBase::setColorScheme(ColorScheme *scheme)
 {
     const bool following = isFollowingSystem();
@@ -216,6 +222,12 @@ QCoro::Task<> MyThemeStoreBase::setIndex(MyThemeIndex_e newIndex, bool doForceUp
         MyGlobalStoreBase::rebuildApp();
     // A desktop window has no system overlay style to hand over.
     co_return;
+}
+
+void MyThemeStoreBase::setThemeData(MyThemeData_c data)
+{
+    m_themeData = std::move(data);
+    emit themeChanged();
 }
 
 QCoro::Task<> MyThemeStoreBase::useLight(bool doForceUpdate)

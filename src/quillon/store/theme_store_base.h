@@ -59,6 +59,7 @@ struct MyThemeBackgroundImg_c {
     Json toJson() const;
     static MyThemeBackgroundImg_c fromJsonStr(const QString &text);
     bool isEmpty() const { return !img && !musicWarpImg; }
+    bool operator==(const MyThemeBackgroundImg_c &o) const { return img == o.img && musicWarpImg == o.musicWarpImg; }
 };
 
 // The user's look: which theme is shown and how it follows the system or the clock,
@@ -99,6 +100,9 @@ public:
     bool enableNightImageForegroundColor = true;
     QColor nightImageForegroundColor = myArgb(0x80000000);
     const bool isLoadSettings;
+
+    // The registered store's theme record, or the base theme's before a store is registered.
+    static const MyTheme_c &currentTheme();
 
     const MyThemeData_c &themeData() const { return m_themeData; }
     const MyTheme_c &theme() const { return m_themeData.extension(); }
@@ -153,6 +157,10 @@ signals:
     void themeChanged();
     void viewChanged();
     void imageForegroundColorChanged();
+
+protected:
+    // The theme record alone, the current theme left as it is (the lyric process's look).
+    void setThemeData(MyThemeData_c data);
 
 private:
     void onFollowTimeTick();

@@ -41,10 +41,10 @@ public:
 
     void cancelTimer(TimerId id) override
     {
-        if (QTimer *t = m_timers.take(id)) {
-            t->stop();
-            t->deleteLater();
-        }
+        // never its own timeout (that removes it first), so it can go now; a deferred
+        // delete would never run for a timer cancelled while the application shuts down
+        if (QTimer *t = m_timers.take(id))
+            delete t;
     }
 
 private:
@@ -89,7 +89,8 @@ void ClockTimer::start(qint64 ms, std::function<void()> fn)
 void ClockTimer::cancel()
 {
     if (m_id) {
-        if (m_clock == &Clock::get())
+        // a test's clock may be gone once replaced; the real one never is
+        if (m_clock == &Clock::get() || m_clock == &realClock())
             m_clock->cancelTimer(m_id);
         m_id = 0;
     }

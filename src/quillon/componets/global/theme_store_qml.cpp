@@ -3,6 +3,16 @@
 #include <QJSEngine>
 #include "quillon/util/async.h"
 
+std::optional<MyThemeIndex_e> myThemeIndexFromName(const QString &name)
+{
+    static const char *const names[] = {"None", "tavrinLight", "tavrinNight", "NormalLight", "NormalNight",
+        "SimplicityLight", "SimplicityNight", "GlassLight", "GlassNight"};
+    for (MyThemeIndex_e index : MyThemeIndex_c::all)
+        if (index != MyThemeIndex_e::None && name.compare(QLatin1String(names[int(index)]), Qt::CaseInsensitive) == 0)
+            return index;
+    return std::nullopt;
+}
+
 namespace {
 // Views loaded before the application registers its theme store (the shell while
 // that store is still to come, tools) show the built-in theme that WAVENEST_THEME
@@ -12,13 +22,8 @@ MyThemeStoreBase *fallbackStore()
 {
     static MyThemeStoreBase *store = [] {
         auto *s = new MyThemeStoreBase(false); // lives as long as the process
-        const QString name = qEnvironmentVariable("WAVENEST_THEME");
-        for (MyThemeIndex_e index : MyThemeIndex_c::all) {
-            static const char *const names[] = {"None", "tavrinLight", "tavrinNight", "NormalLight", "NormalNight",
-                "SimplicityLight", "SimplicityNight", "GlassLight", "GlassNight"};
-            if (!name.isEmpty() && name.compare(QLatin1String(names[int(index)]), Qt::CaseInsensitive) == 0)
-                detach(s->setIndex(index, false), "fallback theme");
-        }
+        if (const auto index = myThemeIndexFromName(qEnvironmentVariable("WAVENEST_THEME")))
+            detach(s->setIndex(*index, false), "fallback theme");
         return s;
     }();
     return store;

@@ -1,6 +1,7 @@
 // test-label: theme
 #include "quillon/componets/global/scale.h"
 #include "quillon/store/theme_store_base.h"
+#include "support/qml_items.h"
 #include "support/test_support.h"
 
 #include <QFontDatabase>
@@ -99,18 +100,6 @@ Window {
 }
 )QML";
 
-// Items by object name in the visual tree (a Repeater's items have no QObject parent there).
-QQuickItem *findItem(QQuickItem *under, const QString &name)
-{
-    for (QQuickItem *child : under->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 struct Probe {
     QImage image;
     QQuickWindow *window;
@@ -118,7 +107,7 @@ struct Probe {
 
     QRectF box(const QString &name) const
     {
-        auto *item = findItem(window->contentItem(), name);
+        auto *item = findQuickItem(window->contentItem(), name);
         return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
     }
     QColor at(QPointF p) const { return image.pixelColor((p * dpr).toPoint()); }

@@ -1,0 +1,183 @@
+#include "entity/song_sort.h"
+
+#include "entity/webdav_entity.h"
+#include "quillon/util/files.h"
+#include "quillon/util/global_util.h"
+#include "quillon/util/random.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// The shared random source as a standard bit generator, for std::shuffle.
+struct SharedRandomBits {
+    using result_type = quint64;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return quint64(std::numeric_limits<qint64>::max()) - 1; }
+    result_type operator()() { return quint64(MyRandom::get().nextInt64(std::numeric_limits<qint64>::max())); }
+};
+
+std::optional<qint64> numberOf(const SongEntity_c &s, WvnLocalFileSortType_e type)
+{
+    switch (type) {
+    case WvnLocalFileSortType_e::CreatedTime: return s.info.created_time;
+    case WvnLocalFileSortType_e::ChangedTime: return s.info.lasted_time;
+    case WvnLocalFileSortType_e::AppendTime: return s.info.append_time;
+    case WvnLocalFileSortType_e::Size:
+        if (s.audio.isEmpty())
+            return std::nullopt;
+        return s.audio.first().info->size;
+    default: return std::nullopt;
+    }
+}
+
+QString textOf(const SongEntity_c &s, WvnLocalFileSortType_e type)
+{
+    switch (type) {
+    case WvnLocalFileSortType_e::Artist: return s.artist;
+    case WvnLocalFileSortType_e::FileName: return WvnSongSort::fileNameOf(s).value_or(s.name);
+    default: return s.name;
+    }
+}
+
+// Absent before present; then by value.
+int compareNumbers(const std::optional<qint64> &a, const std::optional<qint64> &b)
+{
+    if (!a && !b)
+        return 0;
+    if (!a)
+        return -1;
+    if (!b)
+        return 1;
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+
+template<class Key, class Compare>
+void sortByKeys(QList<SongEntity_c> &list, const std::vector<Key> &keys, Compare compare, bool descending)
+{
+    std::vector<qsizetype> order(size_t(list.size()));
+    std::iota(order.begin(), order.end(), 0);
+    // the comparison only reads precomputed keys, so it is the same answer every time
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = compare(keys[size_t(a)], keys[size_t(b)]);
+        return descending ? c > 0 : c < 0;
+    });
+    QList<SongEntity_c> sorted;
+    sorted.reserve(list.size());
+    for (qsizetype i : order)
+        sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
+}
+
+} // namespace
+
+int WvnSongSort::toCode(MySortOrder_e order)
+{
+    return order == MySortOrder_e::Desc ? 1 : 2;
+}
+
+std::optional<MySortOrder_e> WvnSongSort::orderOf(qint64 code)
+{
+    if (code == 1)
+        return MySortOrder_e::Desc;
+    if (code == 2)
+        return MySortOrder_e::Asc;
+    return std::nullopt;
+}
+
+int WvnSongSort::toCode(WvnLocalFileSortType_e type)
+{
+    switch (type) {
+    case WvnLocalFileSortType_e::Name: return 1;
+    case WvnLocalFileSortType_e::ChangedTime: return 2;
+    case WvnLocalFileSortType_e::Size: return 3;
+    case WvnLocalFileSortType_e::CreatedTime: return 4;
+    case WvnLocalFileSortType_e::AppendTime: return 5;
+    case WvnLocalFileSortType_e::Rand: return 6;
+    case WvnLocalFileSortType_e::Artist: return 7;
+    case WvnLocalFileSortType_e::FileName: return 8;
+    }
+    return 1;
+}
+
+std::optional<WvnLocalFileSortType_e> WvnSongSort::typeOf(qint64 code)
+{
+    static const WvnLocalFileSortType_e all[] = {
+        WvnLocalFileSortType_e::Name,        WvnLocalFileSortType_e::ChangedTime, WvnLocalFileSortType_e::Size,
+        WvnLocalFileSortType_e::CreatedTime, WvnLocalFileSortType_e::AppendTime,  WvnLocalFileSortType_e::Rand,
+        WvnLocalFileSortType_e::Artist,      WvnLocalFileSortType_e::FileName};
+    for (const auto t : all)
+        if (toCode(t) == code)
+            return t;
+    return std::nullopt;
+}
+
+QString WvnSongSort::logName(MySortOrder_e order)
+{
+    return order == MySortOrder_e::Desc ? QStringLiteral("MySortOrder_e.Desc") : QStringLiteral("MySortOrder_e.Asc");
+}
+
+QString WvnSongSort::logName(WvnLocalFileSortType_e type)
+{
+    static const char *const names[] = {"Name", "Artist", "CreatedTime", "ChangedTime",
+                                        "AppendTime", "Size", "FileName", "Rand"};
+    return QStringLiteral("WvnLocalFileSortType_e.") + QLatin1String(names[int(type)]);
+}
+
+std::optional<QString> WvnSongSort::fileNameOf(const SongEntity_c &song)
+{
+    if (song.audio.isEmpty())
+        return std::nullopt;
+    const SongAudioSrc_c &source = song.audio.first();
+    switch (source.info->type) {
+    case MySrcType_e::UrlLink:
+    case MySrcType_e::MyLink:
+    case MySrcType_e::MyCos:
+    case MySrcType_e::Local:
+    case MySrcType_e::LocalCache:
+    case MySrcType_e::Asset: return MyFiles::getFileName(source.src);
+    case MySrcType_e::BaiduPan: return source.info->appInfo1;
+    case MySrcType_e::Webdav: return MyFiles::getFileName(WebdavSrc_c::fromString(source.src).info->path);
+    default: return std::nullopt;
+    }
+}
+
+void WvnSongSort::sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e type, MySortOrder_e order)
+{
+    if (list.size() < 2)
+        return;
+    const bool descending = order == MySortOrder_e::Desc;
+    switch (type) {
+    case WvnLocalFileSortType_e::Rand: {
+        // a comparison that answers at random is no order; a uniform shuffle is what it meant
+        std::vector<SongEntity_c> items(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        std::shuffle(items.begin(), items.end(), SharedRandomBits{});
+        list = QList<SongEntity_c>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        return;
+    }
+    case WvnLocalFileSortType_e::CreatedTime:
+    case WvnLocalFileSortType_e::ChangedTime:
+    case WvnLocalFileSortType_e::AppendTime:
+    case WvnLocalFileSortType_e::Size: {
+        std::vector<std::optional<qint64>> keys;
+        keys.reserve(size_t(list.size()));
+        for (const auto &s : list)
+            keys.push_back(numberOf(s, type));
+        sortByKeys(list, keys, compareNumbers, descending);
+        return;
+    }
+    case WvnLocalFileSortType_e::Name:
+    case WvnLocalFileSortType_e::Artist:
+    case WvnLocalFileSortType_e::FileName: {
+        std::vector<MyNaturalKey> keys;
+        keys.reserve(size_t(list.size()));
+        for (const auto &s : list)
+            keys.push_back(MyGlobalUtil_c::naturalKey(textOf(s, type)));
+        sortByKeys(list, keys, &MyGlobalUtil_c::compareNaturalKeys, descending);
+        return;
+    }
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "entity/song_entity.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The direction of a song list's sort; stored as Desc 1, Asc 2.
+enum class MySortOrder_e { Desc, Asc };
+
+// The key of a song list's sort; stored codes in WvnSongSort::toCode.
+enum class WvnLocalFileSortType_e { Name, Artist, CreatedTime, ChangedTime, AppendTime, Size, FileName, Rand };
+
+class WvnSongSort {
+public:
+    static int toCode(MySortOrder_e order);
+    static std::optional<MySortOrder_e> orderOf(qint64 code);
+    static int toCode(WvnLocalFileSortType_e type);
+    static std::optional<WvnLocalFileSortType_e> typeOf(qint64 code);
+    static QString logName(MySortOrder_e order);         // "MySortOrder_e.Asc"
+    static QString logName(WvnLocalFileSortType_e type); // "WvnLocalFileSortType_e.Name"
+
+    // Sorts the list in place: stably by the key (Desc the exact reverse order of Asc
+    // among unequal keys), or shuffled uniformly for Rand.
+    static void sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e type,
+                          MySortOrder_e order = MySortOrder_e::Asc);
+
+    // The file name a song's first audio source gives, by the source's kind; none for
+    // kinds without one (a song then sorts by its name).
+    static std::optional<QString> fileNameOf(const SongEntity_c &song);
+};

@@ -1,0 +1,74 @@
+import QtQuick
+import Quillon
+
+// A button's content: icon and label in a row, or its loading animation while the
+// action runs (cross-faded in 300 ms when animations reach Medium).
+Item {
+    id: root
+
+    property real size: MyScale.u(MyBtnRules.defSize)
+    property string svgName: ""
+    property string svgImg: ""
+    property string text: ""
+    property color contentColor
+    property bool isLoading: false
+    property var labelStyle: null
+    property real maxWidth: width
+
+    readonly property bool hasIcon: svgName !== "" || svgImg !== ""
+    readonly property bool animate: MyLayout.animated(MyLayout.Medium)
+
+    Row {
+        id: content
+        objectName: "btnContent"
+        anchors.centerIn: parent
+        spacing: root.hasIcon && root.text !== "" ? MyScale.u(MyBtnRules.iconGap) : 0
+        opacity: root.isLoading ? 0 : 1
+        Behavior on opacity { enabled: root.animate; NumberAnimation { duration: 300 } }
+
+        Item {
+            visible: root.hasIcon
+            width: root.size / 2
+            height: root.size / 2
+            anchors.verticalCenter: parent.verticalCenter
+            MySvg {
+                visible: root.svgName !== ""
+                anchors.fill: parent
+                name: root.svgName
+                size: parent.width
+                color: root.contentColor
+                cover: true
+            }
+            MySvgImage {
+                visible: root.svgName === "" && root.svgImg !== ""
+                anchors.fill: parent
+                name: root.svgName === "" ? root.svgImg : ""
+                size: parent.width
+                nightDimming: false
+            }
+        }
+        MyTextCross {
+            visible: root.text !== ""
+            text: root.text
+            textStyle: root.labelStyle
+            rFontSize: 45
+            color: root.contentColor
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, Math.max(0, root.maxWidth
+                - (root.hasIcon ? root.size / 2 + content.spacing : 0)))
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MyLoadingDots {
+        objectName: "loading"
+        anchors.centerIn: parent
+        visible: opacity > 0
+        opacity: root.isLoading ? 1 : 0
+        Behavior on opacity { enabled: root.animate; NumberAnimation { duration: 300 } }
+        kind: root.text === "" ? "rotating" : "wave"
+        color: root.contentColor
+        size: root.size
+    }
+}

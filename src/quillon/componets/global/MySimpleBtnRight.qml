@@ -1,0 +1,14 @@
+import QtQuick
+import Quillon
+
+// A row's tick in the plain-button colour; the row takes the taps.
+Item {
+    implicitWidth: MyScale.u(MyBtnRules.defSize)
+    implicitHeight: MyScale.u(MyBtnRules.defSize)
+    MySvg {
+        anchors.centerIn: parent
+        name: "right"
+        size: MyScale.u(MyBtnRules.defSize / 2)
+        color: MyThemeStore.theme.iconColor
+    }
+}

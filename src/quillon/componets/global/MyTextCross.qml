@@ -1,0 +1,25 @@
+import QtQuick
+import Quillon
+
+// Secondary text: regular, in the theme's secondary colour, 42 units unless rFontSize says
+// otherwise; a textStyle (MyText.crossStyle({...})) wins over rFontSize.
+Text {
+    id: root
+
+    property var textStyle: null
+    property int rFontSize: 0
+    readonly property var resolved: {
+        MyThemeStore.theme
+        MyScale.factor
+        return MyText.resolveCross(root.textStyle, root.rFontSize)
+    }
+
+    color: resolved.color
+    font.family: resolved.family
+    font.pixelSize: Math.max(1, resolved.pixelSize)
+    font.weight: resolved.weight
+    font.letterSpacing: resolved.letterSpacing
+    style: resolved.hasShadow ? Text.Raised : Text.Normal
+    styleColor: resolved.shadow.color
+    elide: Text.ElideRight
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import Quillon
+
+// A heading in the heading colour on a soft marker stroke painted across the whole
+// width, 16 units above the bottom; an optional picture leads it.
+Item {
+    id: root
+
+    property string text
+    property int rFontSize: 60
+    property int sideSpacing: 20
+    property int textAlign: Text.AlignLeft
+    property string leaderSvgImg: ""
+
+    implicitWidth: row.implicitWidth + MyScale.u(sideSpacing)
+    implicitHeight: Math.max(row.implicitHeight, MyScale.u(56))
+
+    Rectangle {
+        width: parent.width
+        height: MyScale.u(40)
+        radius: height / 2
+        y: parent.height - MyScale.u(16) - height / 2
+        color: MyKit.innerLineColor
+    }
+
+    Row {
+        id: row
+        x: root.textAlign === Text.AlignLeft ? MyScale.u(root.sideSpacing) / 2
+            : root.textAlign === Text.AlignRight ? root.width - width - MyScale.u(root.sideSpacing) / 2
+            : (root.width - width) / 2
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: MyScale.u(10)
+
+        MySvgImage {
+            visible: root.leaderSvgImg !== ""
+            name: root.leaderSvgImg
+            size: MyScale.u(70)
+            nightDimming: false
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        MyTextMain {
+            text: root.text
+            rFontSize: root.rFontSize
+            color: MyThemeStore.theme.textInnerLineColor
+            maximumLineCount: 1
+            width: Math.min(implicitWidth, root.width - MyScale.u(root.sideSpacing)
+                - (root.leaderSvgImg !== "" ? MyScale.u(80) : 0))
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,110 @@
+#include "quillon/componets/global/svg_item.h"
+
+#include <QCache>
+#include <QFile>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+namespace {
+QCache<QString, QImage> &cache()
+{
+    static QCache<QString, QImage> c(8 * 1024); // kilobytes
+    return c;
+}
+
+QString fileOf(const QString &source)
+{
+    return QStringLiteral(":/assets/") + source + QStringLiteral(".svg");
+}
+} // namespace
+
+MySvgPainter::MySvgPainter(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void MySvgPainter::setSource(const QString &s)
+{
+    if (s == m_source)
+        return;
+    m_source = s;
+    m_valid = !s.isEmpty() && QFile::exists(fileOf(s));
+    emit changed();
+    update();
+}
+
+void MySvgPainter::setColor(const QColor &c)
+{
+    if (c == m_color)
+        return;
+    m_color = c;
+    emit changed();
+    update();
+}
+
+void MySvgPainter::setTint(Tint t)
+{
+    if (t == m_tint)
+        return;
+    m_tint = t;
+    emit changed();
+    update();
+}
+
+void MySvgPainter::setCover(bool on)
+{
+    if (on == m_cover)
+        return;
+    m_cover = on;
+    emit changed();
+    update();
+}
+
+QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &color, Tint tint, bool cover)
+{
+    if (source.isEmpty() || pixels.isEmpty())
+        return {};
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
+                            .arg(source)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(color.rgba())
+                            .arg(int(tint))
+                            .arg(cover);
+    if (const QImage *hit = cache().object(key))
+        return *hit;
+    QSvgRenderer renderer(fileOf(source));
+    if (!renderer.isValid())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QSizeF size = renderer.defaultSize();
+    if (size.isEmpty())
+        size = QSizeF(pixels);
+    const QSizeF target = size.scaled(QSizeF(pixels), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QRectF box((pixels.width() - target.width()) / 2, (pixels.height() - target.height()) / 2, target.width(),
+        target.height());
+    renderer.render(&p, box);
+    if (tint != None && color.isValid()) {
+        p.setCompositionMode(tint == SourceIn ? QPainter::CompositionMode_SourceIn : QPainter::CompositionMode_SourceAtop);
+        p.fillRect(image.rect(), color);
+    }
+    p.end();
+    cache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
+}
+
+void MySvgPainter::paint(QPainter *painter)
+{
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
+    QImage image = render(m_source, pixels, m_color, m_tint, m_cover);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(dpr);
+    painter->drawImage(QRectF(0, 0, width(), height()), image);
+}

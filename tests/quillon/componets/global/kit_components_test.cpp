@@ -1,0 +1,217 @@
+// test-label: uikit
+#include "quillon/componets/global/kit.h"
+#include "quillon/componets/global/scale.h"
+#include "quillon/manager/popup.h"
+#include "quillon/store/theme_store_base.h"
+#include "support/test_support.h"
+
+#include "support/qml_items.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // info and debug output pass; their numbers are above a warning's
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        g_warnings << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+
+// One component of the kit in a window, as a page would use it.
+struct Scene {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow *window = nullptr;
+    QString error;
+
+    explicit Scene(const QByteArray &body)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Quillon\nWindow { width: 900; height: 700; visible: true\n" + body
+                + "\n}",
+            QUrl(QStringLiteral("file:///kit_scene.qml")));
+        root.reset(component.create());
+        error = component.errorString();
+        window = qobject_cast<QQuickWindow *>(root.get());
+    }
+    QQuickItem *item(const QString &name) const { return findQuickItem(window->contentItem(), name); }
+};
+
+} // namespace
+
+class KitComponentsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init() { g_warnings.clear(); }
+    void everyComponentLoadsCleanly_data();
+    void everyComponentLoadsCleanly();
+    void buttonFollowsItsRules();
+    void progressFillsAndSizedBox();
+    void popupLayerRendersTheService();
+    void aWarningIsCaught();
+
+private:
+    std::unique_ptr<MyThemeStoreBase> m_store;
+};
+
+void KitComponentsTest::initTestCase()
+{
+    g_previous = qInstallMessageHandler(recordWarnings);
+    m_store = std::make_unique<MyThemeStoreBase>(false);
+    MyGlobalStoreBase::setTheme_s(m_store.get());
+    MyScale::get().setWindow(960, 540, 1);
+}
+
+void KitComponentsTest::cleanupTestCase()
+{
+    qInstallMessageHandler(g_previous);
+    MyPopup::get().resetForTests();
+    MyGlobalStoreBase::resetForTests();
+}
+
+void KitComponentsTest::everyComponentLoadsCleanly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("theme");
+    const QStringList files = QDir(QStringLiteral(":/qt-project.org/imports/Quillon")).entryList({"*.qml"});
+    QVERIFY(files.size() >= 25);
+    for (const QString &file : files) {
+        const QString name = file.chopped(4);
+        QTest::newRow(qPrintable(name + " light")) << name << int(MyThemeIndex_e::tavrinLight);
+        QTest::newRow(qPrintable(name + " night")) << name << int(MyThemeIndex_e::GlassNight);
+    }
+}
+
+void KitComponentsTest::everyComponentLoadsCleanly()
+{
+    QFETCH(QString, name);
+    QFETCH(int, theme);
+    QVERIFY(m_store->setIndex(MyThemeIndex_e(theme), false).isReady());
+    Scene scene(name.toUtf8() + " { objectName: \"under\"; width: 600 }");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    const QImage shot = scene.window->grabWindow();
+    QVERIFY(!shot.isNull());
+    QVERIFY(scene.item(QStringLiteral("under")));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void KitComponentsTest::buttonFollowsItsRules()
+{
+    QVERIFY(m_store->setIndex(MyThemeIndex_e::tavrinLight, false).isReady());
+    Scene scene(R"QML(
+        property int taps: 0
+        Column {
+            MyBtn { objectName: "idle"; svgName: "play"; text: "播放"; shadow: true }
+            MyBtn { objectName: "live"; svgName: "play"; text: "播放"; shadow: true; tapAction: () => taps++ }
+            MyBtn { objectName: "plain"; svgName: "play"; tapAction: () => taps++ }
+            MyFullBtn { objectName: "full"; width: 600; text: "确定"; tapAction: () => taps++ }
+            MyFullBtn { objectName: "flat"; width: 600; text: "确定"; selected: false; shadow: false }
+            MyCtrlBtns { objectName: "stepper"; width: 800; value: 1; onChosen: v => stepped = v }
+        }
+        property var stepped: 5
+    )QML");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    const double f = MyScale::get().factor();
+    const double h = 128 * f;
+    QQuickItem *idle = scene.item(QStringLiteral("idle"));
+    QCOMPARE(idle->width(), h + 2 * h / 2);
+    QCOMPARE(scene.item(QStringLiteral("plain"))->width(), h / 2 + 20 * f);
+    const MyTheme_c &t = m_store->theme();
+    QCOMPARE(idle->property("contentColor").value<QColor>(), t.btnDisabledColor());
+    QCOMPARE(scene.item(QStringLiteral("live"))->property("contentColor").value<QColor>(), t.btnShadowColor());
+    // a button without action takes no taps
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, idle->mapToScene(QPointF(10, 10)).toPoint());
+    QCOMPARE(scene.root->property("taps").toInt(), 0);
+    QQuickItem *live = scene.item(QStringLiteral("live"));
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, live->mapToScene(QPointF(10, 10)).toPoint());
+    QCOMPARE(scene.root->property("taps").toInt(), 1);
+    // the full-width button: a margin with its decoration, none without
+    QCOMPARE(scene.item(QStringLiteral("full"))->height(), 144 * f + 100 * f);
+    QCOMPARE(scene.item(QStringLiteral("flat"))->height(), 144 * f);
+    // the stepper's middle button asks for the default: null, not a number
+    QQuickItem *value = scene.item(QStringLiteral("stepperValue"));
+    QVERIFY(value);
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, value->mapToScene(QPointF(5, 5)).toPoint());
+    QVERIFY(scene.root->property("stepped").isNull());
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void KitComponentsTest::progressFillsAndSizedBox()
+{
+    Scene scene(R"QML(
+        Column {
+            width: 600
+            MyProgressBase { objectName: "track"; width: 600
+                MyProgressBar { objectName: "over"; length: 1.5; animated: false }
+            }
+            MyProgressBase { width: 600
+                MyProgressBar { objectName: "under"; length: -0.2; animated: false }
+            }
+            MySizedBox { objectName: "box"; boxWidth: 100
+                Rectangle { width: 10; height: 33 }
+            }
+            MyMarkdown { objectName: "md"; width: 600; shrinkWrap: true; data: "[帮助](https://example.com)" }
+        }
+    )QML");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    const double f = MyScale::get().factor();
+    QQuickItem *over = scene.item(QStringLiteral("over"));
+    QCOMPARE(findQuickItem(over, QStringLiteral("fill"))->width(), over->width());
+    QCOMPARE(over->width(), 600 - 60 * f);
+    QCOMPARE(findQuickItem(scene.item(QStringLiteral("under")), QStringLiteral("fill"))->width(), 0.0);
+    QQuickItem *box = scene.item(QStringLiteral("box"));
+    QCOMPARE(box->width(), 100 * f);
+    QCOMPARE(box->height(), 33.0); // only a width: the height follows the child
+    QCOMPARE(scene.item(QStringLiteral("md"))->property("interactive").toBool(), false);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void KitComponentsTest::popupLayerRendersTheService()
+{
+    Scene scene("MyPopupLayer {}");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    QQuickItem *slot = scene.item(QStringLiteral("popupSlot"));
+    QVERIFY(!slot->isVisible());
+    MyPopup::showSWinToast(QStringLiteral("已复制到剪贴板"));
+    QVERIFY(slot->isVisible());
+    MyPopup::showEasyLoading(QStringLiteral("正在加载..."));
+    MySnackBarOptions o;
+    o.buttonText = QStringLiteral("撤销");
+    MyPopup::showSnackBar(QStringLiteral("已删除"), QStringLiteral("3 首歌曲"), o);
+    QVERIFY(scene.item(QStringLiteral("snackBar"))->isVisible());
+    scene.window->grabWindow();
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+    MyPopup::get().resetForTests();
+}
+
+void KitComponentsTest::aWarningIsCaught()
+{
+    Scene scene("MyBtn { text: missing.value }");
+    QVERIFY(scene.window);
+    QVERIFY(!g_warnings.isEmpty());
+    QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+}
+
+WVN_TEST_MAIN(KitComponentsTest)
+#include "kit_components_test.moc"
