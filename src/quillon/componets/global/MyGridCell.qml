@@ -7,9 +7,11 @@ import Quillon
 Item {
     id: root
 
-    required property MyListBaseStore store
-    required property var row
-    required property int rowIndex
+    property MyListBaseStore store: null
+    // the controller, or an empty one until it is given
+    readonly property MyListBaseStore ctl: store ? store : MyListDefaults.none
+    property var row: null
+    property int rowIndex: -1
     property Component itemLeading: null
     property Component itemInfo: null
     property Component itemTag: null
@@ -18,7 +20,7 @@ Item {
 
     readonly property bool selected: row ? row.selected === true : false
     readonly property bool checked: row ? row.checked === true : false
-    readonly property bool showCheck: store.isEdit && store.enableCheck
+    readonly property bool showCheck: ctl.isEdit && ctl.enableCheck
 
     MyDecoration {
         anchors.fill: parent
@@ -40,21 +42,21 @@ Item {
             height: Math.max(0, Math.min(column.width, column.height - infoBox.height - tagLoader.height))
             Loader {
                 anchors.fill: parent
-                active: !root.store.hideItemLeading
+                active: !root.ctl.hideItemLeading
                 sourceComponent: root.itemLeading
                 onLoaded: { item.row = Qt.binding(() => root.row); item.rowIndex = Qt.binding(() => root.rowIndex) }
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: root.store.leadingReacts
+                enabled: root.ctl.leadingReacts
                 cursorShape: Qt.PointingHandCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: (m) => m.button === Qt.RightButton ? root.store.openItemMenu(root.rowIndex) : root.store.tapItem(root.rowIndex)
-                onPressAndHold: root.store.longPressItem(root.rowIndex)
+                onClicked: (m) => m.button === Qt.RightButton ? root.ctl.openItemMenu(root.rowIndex) : root.ctl.tapItem(root.rowIndex)
+                onPressAndHold: root.ctl.longPressItem(root.rowIndex)
             }
             Item {
                 id: btnBox
-                readonly property bool shown: actions.item !== null || root.store.hasItemMenu || root.showCheck
+                readonly property bool shown: actions.item !== null || root.ctl.hasItemMenu || root.showCheck
                 visible: shown
                 anchors.right: parent.right
                 anchors.top: parent.top
@@ -77,11 +79,11 @@ Item {
                         onLoaded: { item.row = Qt.binding(() => root.row); item.rowIndex = Qt.binding(() => root.rowIndex) }
                     }
                     MyListKitBtn {
-                        visible: root.store.hasItemMenu
+                        visible: root.ctl.hasItemMenu
                         svgName: "menu"
                         shadow: false
-                        active: root.store.itemMenuEnabled
-                        onTapped: root.store.openItemMenu(root.rowIndex)
+                        active: root.ctl.itemMenuEnabled
+                        onTapped: root.ctl.openItemMenu(root.rowIndex)
                     }
                     MyListKitBtn {
                         objectName: "checkBtn"
@@ -89,7 +91,7 @@ Item {
                         svgName: root.checked ? "checkRect_l" : "checkRect_d"
                         shadow: false
                         color: root.checked ? MyThemeStore.theme.accentColor : null
-                        onTapped: root.store.tapCheck(root.rowIndex)
+                        onTapped: root.ctl.tapCheck(root.rowIndex)
                     }
                 }
             }
@@ -108,8 +110,8 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: (m) => m.button === Qt.RightButton ? root.store.openItemMenu(root.rowIndex) : root.store.tapItem(root.rowIndex, true)
-                onPressAndHold: root.store.longPressItem(root.rowIndex)
+                onClicked: (m) => m.button === Qt.RightButton ? root.ctl.openItemMenu(root.rowIndex) : root.ctl.tapItem(root.rowIndex, true)
+                onPressAndHold: root.ctl.longPressItem(root.rowIndex)
             }
         }
         Loader {

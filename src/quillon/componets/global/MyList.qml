@@ -8,7 +8,9 @@ import Quillon
 Item {
     id: root
 
-    required property MyListBaseStore store
+    property MyListBaseStore store: null
+    // the controller, or an empty one until it is given
+    readonly property MyListBaseStore ctl: store ? store : MyListDefaults.none
     property alias header: base.header
     property alias empty: base.empty
     property alias itemLeading: base.itemLeading
@@ -33,7 +35,7 @@ Item {
         selected: modelData.selected === true
         busy: modelData.busy === true
         active: modelData.enabled === true
-        onTapped: root.store.tapControl(modelData.name)
+        onTapped: root.ctl.tapControl(modelData.name)
     }
 
     Column {
@@ -65,14 +67,14 @@ Item {
                             objectName: "ctrl_scrollTop"
                             svgName: "doubleUp"
                             color: Qt.rgba(0x25 / 255, 0xC6 / 255, 0xDA / 255, 1)
-                            onTapped: root.store.tapControl("scrollTop")
+                            onTapped: root.ctl.tapControl("scrollTop")
                         }
                         MyListKitBtn {
                             objectName: "ctrl_position"
-                            visible: root.store.hasPosition
+                            visible: root.ctl.hasPosition
                             svgName: "dotCircle"
                             color: Qt.rgba(0x25 / 255, 0xC6 / 255, 0xDA / 255, 1)
-                            onTapped: root.store.tapControl("position")
+                            onTapped: root.ctl.tapControl("position")
                         }
                     }
                 }
@@ -91,7 +93,7 @@ Item {
                         id: chip
                         objectName: "countChip"
                         anchors.centerIn: parent
-                        text: root.store.tipCountText
+                        text: root.ctl.tipCountText
                         color: MyThemeStore.theme.textMainColor
                         font.pixelSize: MyScale.u(36)
                     }
@@ -106,7 +108,7 @@ Item {
                     height: parent.height
                     spacing: MyScale.u(10)
                     Repeater {
-                        model: root.store.topControls
+                        model: root.ctl.topControls
                         Control {}
                     }
                 }
@@ -115,9 +117,9 @@ Item {
                     objectName: "ctrl_menu"
                     anchors.verticalCenter: parent.verticalCenter
                     svgName: "menu"
-                    rotation: root.store.isEdit ? 90 : 0
+                    rotation: root.ctl.isEdit ? 90 : 0
                     Behavior on rotation { NumberAnimation { duration: MyListSizes.animationMs } }
-                    onTapped: root.store.tapControl("menu")
+                    onTapped: root.ctl.tapControl("menu")
                 }
             }
         }
@@ -127,13 +129,13 @@ Item {
             objectName: "listBase"
             width: parent.width
             height: parent.height - topBar.height - bottomBar.height
-            store: root.store
+            store: root.ctl
         }
 
         Item {
             id: bottomBar
             width: parent.width
-            height: root.store.bottomControls.length > 0 ? MyScale.u(180) : 0
+            height: root.ctl.bottomControls.length > 0 ? MyScale.u(180) : 0
             visible: height > 0
             Flickable {
                 anchors.fill: parent
@@ -145,7 +147,7 @@ Item {
                     leftPadding: MyScale.u(30)
                     spacing: MyScale.u(30)
                     Repeater {
-                        model: root.store.bottomControls
+                        model: root.ctl.bottomControls
                         Control {}
                     }
                 }

@@ -9,7 +9,9 @@ import Quillon
 Item {
     id: root
 
-    required property MyListBaseStore store
+    property MyListBaseStore store: null
+    // the controller, or an empty one until it is given
+    readonly property MyListBaseStore ctl: store ? store : MyListDefaults.none
     property Component header: null
     property Component empty: null
     property Component itemLeading: null
@@ -27,8 +29,8 @@ Item {
     readonly property real insetBottom: MyScale.u(padding ? padding[3] : MyListSizes.bodyInset)
     // the scrolling view of the body shown now (list, grid or empty), or null
     readonly property Flickable view: body.item && body.item.flick ? body.item.flick : null
-    readonly property string bodyKind: store.isAllShimmer ? "loading" : store.count === 0 ? "empty"
-                                     : store.isGrid ? "grid" : "list"
+    readonly property string bodyKind: ctl.isAllShimmer ? "loading" : ctl.count === 0 ? "empty"
+                                     : ctl.isGrid ? "grid" : "list"
 
     implicitHeight: shrinkWrap && view ? view.contentHeight + insetTop + insetBottom : 0
 
@@ -64,7 +66,7 @@ Item {
         scrollAnim.start()
     }
     Connections {
-        target: root.store
+        target: root.ctl
         function onScrollToEdgeRequested(end, bounce, animate) {
             const f = root.view
             if (!f)
@@ -86,11 +88,11 @@ Item {
     function itemY(f, target) {
         if (f.cellHeight !== undefined)
             return Math.floor(target / f.columns) * f.cellHeight
-        if (root.store.isFixedSize)
+        if (root.ctl.isFixedSize)
             return target * MyScale.u(MyListSizes.listItemHeight)
         // rows of their own height: let the view find the row, then read where it put it
         const from = f.contentY
-        f.positionViewAtIndex(Math.min(target, root.store.count - 1), ListView.Beginning)
+        f.positionViewAtIndex(Math.min(target, root.ctl.count - 1), ListView.Beginning)
         const y = f.contentY + f.topMargin
         f.contentY = from
         return y
@@ -113,11 +115,11 @@ Item {
     }
     component NoMoreFooter: Item {
         width: parent ? parent.width : 0
-        height: root.store.hasLoadMore ? MyScale.u(MyListSizes.loadMoreTrigger) : 0
+        height: root.ctl.hasLoadMore ? MyScale.u(MyListSizes.loadMoreTrigger) : 0
         Text {
             objectName: "noMoreText"
             anchors.centerIn: parent
-            visible: root.store.noMore
+            visible: root.ctl.noMore
             text: "没有更多了"
             elide: Text.ElideRight
             color: MyThemeStore.theme.textCrossColor
@@ -125,26 +127,26 @@ Item {
         }
         PullIndicator {
             anchors.centerIn: parent
-            visible: root.store.isLoadingMore
+            visible: root.ctl.isLoadingMore
             spinning: visible
         }
     }
     // a pull past the top refreshes, a pull past the end loads more
     function pulled(f) {
         const trigger = MyScale.u(MyListSizes.loadMoreTrigger)
-        if (root.store.hasRefresh && f.contentY < root.topY(f) - trigger)
-            root.store.reflush()
-        else if (root.store.hasLoadMore && f.contentY > root.endY(f) + trigger)
-            root.store.loadMore()
+        if (root.ctl.hasRefresh && f.contentY < root.topY(f) - trigger)
+            root.ctl.reflush()
+        else if (root.ctl.hasLoadMore && f.contentY > root.endY(f) + trigger)
+            root.ctl.loadMore()
     }
     PullIndicator {
         objectName: "refreshIndicator"
         z: 2
         anchors.horizontalCenter: parent.horizontalCenter
         y: MyScale.u(20)
-        visible: root.store.hasRefresh && (root.store.isReflushing
+        visible: root.ctl.hasRefresh && (root.ctl.isReflushing
                  || (root.view !== null && root.view.contentY < root.topY(root.view) - MyScale.u(40)))
-        spinning: root.store.isReflushing
+        spinning: root.ctl.isReflushing
     }
 
     // ---------------------------------------------------------------- bodies
@@ -157,7 +159,7 @@ Item {
                 objectName: "listBody"
                 anchors.fill: parent
                 clip: true
-                model: root.store.model
+                model: root.ctl.model
                 topMargin: root.insetTop
                 bottomMargin: root.insetBottom
                 leftMargin: root.insetLeft
@@ -169,21 +171,21 @@ Item {
                 footer: NoMoreFooter {}
                 reuseItems: true
                 onContentYChanged: {
-                    root.store.setScrollOffset(contentY - root.topY(list))
+                    root.ctl.setScrollOffset(contentY - root.topY(list))
                     if (drag.active)
                         drag.scrolled(contentY)
                 }
                 onDragEnded: root.pulled(list)
-                Component.onCompleted: root.store.setViewAttached(true)
-                Component.onDestruction: root.store.setViewAttached(false)
+                Component.onCompleted: root.ctl.setViewAttached(true)
+                Component.onDestruction: root.ctl.setViewAttached(false)
 
                 delegate: MyListRow {
                     id: rowItem
                     required property var model
                     required property int index
                     width: ListView.view.width - root.insetLeft - root.insetRight
-                    height: root.store.isFixedSize ? MyScale.u(MyListSizes.listItemHeight) : implicitHeight
-                    store: root.store
+                    height: root.ctl.isFixedSize ? MyScale.u(MyListSizes.listItemHeight) : implicitHeight
+                    store: root.ctl
                     row: model
                     rowIndex: index
                     itemLeading: root.itemLeading
@@ -211,7 +213,7 @@ Item {
                     }
                     MyListKitBtn {
                         objectName: "dragHandle"
-                        visible: root.store.isEdit && root.store.enableDrop
+                        visible: root.ctl.isEdit && root.ctl.enableDrop
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: MyScale.u(MyListSizes.handleWidth)
@@ -222,8 +224,8 @@ Item {
             }
             MyListDragCtrl {
                 id: drag
-                store: root.store
-                rowExtent: root.store.isFixedSize ? MyScale.u(MyListSizes.listItemHeight) : 0
+                store: root.ctl
+                rowExtent: root.ctl.isFixedSize ? MyScale.u(MyListSizes.listItemHeight) : 0
                 // delegates sit at index × extent in content coordinates, the header above 0
                 topInset: 0
                 viewportHeight: list.height
@@ -232,7 +234,7 @@ Item {
             MouseArea {
                 objectName: "dragArea"
                 anchors.fill: list
-                enabled: root.store.isEdit && root.store.enableDrop && drag.rowExtent > 0
+                enabled: root.ctl.isEdit && root.ctl.enableDrop && drag.rowExtent > 0
                 preventStealing: true
                 onPressed: (m) => {
                     const handleLeft = width - root.insetRight - MyScale.u(MyListSizes.handleWidth)
@@ -265,7 +267,7 @@ Item {
                 objectName: "gridBody"
                 anchors.fill: parent
                 clip: true
-                model: root.store.model
+                model: root.ctl.model
                 topMargin: root.insetTop
                 bottomMargin: root.insetBottom
                 leftMargin: root.insetLeft
@@ -280,10 +282,10 @@ Item {
                 readonly property int columns: Math.max(1, Math.ceil(inner / (MyScale.u(MyListSizes.gridItemSize) + spacing)))
                 cellWidth: inner / columns
                 cellHeight: (cellWidth - spacing) / MyListSizes.gridAspect + spacing
-                onContentYChanged: root.store.setScrollOffset(contentY - root.topY(grid))
+                onContentYChanged: root.ctl.setScrollOffset(contentY - root.topY(grid))
                 onDragEnded: root.pulled(grid)
-                Component.onCompleted: root.store.setViewAttached(true)
-                Component.onDestruction: root.store.setViewAttached(false)
+                Component.onCompleted: root.ctl.setViewAttached(true)
+                Component.onDestruction: root.ctl.setViewAttached(false)
 
                 delegate: Item {
                     id: cell
@@ -294,7 +296,7 @@ Item {
                     MyGridCell {
                         width: parent.width - grid.spacing
                         height: parent.height - grid.spacing
-                        store: root.store
+                        store: root.ctl
                         row: cell.model
                         rowIndex: cell.index
                         itemLeading: root.itemLeading
@@ -321,8 +323,8 @@ Item {
                 contentHeight: emptyColumn.height
                 boundsBehavior: Flickable.DragAndOvershootBounds
                 onDragEnded: root.pulled(emptyFlick)
-                Component.onCompleted: root.store.setViewAttached(true)
-                Component.onDestruction: root.store.setViewAttached(false)
+                Component.onCompleted: root.ctl.setViewAttached(true)
+                Component.onDestruction: root.ctl.setViewAttached(false)
                 Column {
                     id: emptyColumn
                     x: root.insetLeft

@@ -8,9 +8,11 @@ import Quillon
 Item {
     id: root
 
-    required property MyListBaseStore store
-    required property var row
-    required property int rowIndex
+    property MyListBaseStore store: null
+    // the controller, or an empty one until it is given
+    readonly property MyListBaseStore ctl: store ? store : MyListDefaults.none
+    property var row: null
+    property int rowIndex: -1
     property Component itemLeading: null
     property Component itemInfo: null
     property Component itemTag: null
@@ -19,10 +21,10 @@ Item {
 
     readonly property bool selected: row ? row.selected === true : false
     readonly property bool checked: row ? row.checked === true : false
-    readonly property bool editing: store.isEdit
+    readonly property bool editing: ctl.isEdit
     readonly property real gap: MyScale.u(10)
 
-    implicitHeight: store.isFixedSize ? MyScale.u(MyListSizes.listItemHeight)
+    implicitHeight: ctl.isFixedSize ? MyScale.u(MyListSizes.listItemHeight)
                                       : line.implicitHeight + MyScale.u(selected ? 20 : 40) + 2 * gap
 
     MyDecoration {
@@ -37,7 +39,7 @@ Item {
         id: line
         anchors.fill: box
         anchors.leftMargin: root.selected ? MyScale.u(20) : 0
-        anchors.topMargin: store.isFixedSize || root.selected ? root.gap : 2 * root.gap
+        anchors.topMargin: root.ctl.isFixedSize || root.selected ? root.gap : 2 * root.gap
         anchors.bottomMargin: anchors.topMargin
         spacing: MyScale.u(20)
         Behavior on anchors.leftMargin { enabled: root.isAnimated; NumberAnimation { duration: 200 } }
@@ -51,17 +53,17 @@ Item {
                 anchors.centerIn: parent
                 width: MyScale.u(MyListSizes.listLeadingSize)
                 height: width
-                active: !root.store.hideItemLeading
+                active: !root.ctl.hideItemLeading
                 sourceComponent: root.itemLeading
                 onLoaded: { item.row = Qt.binding(() => root.row); item.rowIndex = Qt.binding(() => root.rowIndex) }
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: root.store.leadingReacts
+                enabled: root.ctl.leadingReacts
                 cursorShape: Qt.PointingHandCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: (m) => m.button === Qt.RightButton ? root.store.openItemMenu(root.rowIndex) : root.store.tapItem(root.rowIndex)
-                onPressAndHold: root.store.longPressItem(root.rowIndex)
+                onClicked: (m) => m.button === Qt.RightButton ? root.ctl.openItemMenu(root.rowIndex) : root.ctl.tapItem(root.rowIndex)
+                onPressAndHold: root.ctl.longPressItem(root.rowIndex)
             }
         }
         Item {
@@ -80,8 +82,8 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: (m) => m.button === Qt.RightButton ? root.store.openItemMenu(root.rowIndex) : root.store.tapItem(root.rowIndex)
-                onPressAndHold: root.store.longPressItem(root.rowIndex)
+                onClicked: (m) => m.button === Qt.RightButton ? root.ctl.openItemMenu(root.rowIndex) : root.ctl.tapItem(root.rowIndex)
+                onPressAndHold: root.ctl.longPressItem(root.rowIndex)
             }
         }
         Row {
@@ -101,26 +103,26 @@ Item {
             MyListKitBtn {
                 objectName: "itemMenuBtn"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.store.hasItemMenu
+                visible: root.ctl.hasItemMenu
                 width: visible ? implicitWidth + MyScale.u(10) : 0
                 svgName: "menu"
                 shadow: false
-                active: root.store.itemMenuEnabled
-                onTapped: root.store.openItemMenu(root.rowIndex)
+                active: root.ctl.itemMenuEnabled
+                onTapped: root.ctl.openItemMenu(root.rowIndex)
             }
             MyListKitBtn {
                 objectName: "checkBtn"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.editing && root.store.enableCheck
+                visible: root.editing && root.ctl.enableCheck
                 width: visible ? implicitWidth + MyScale.u(10) : 0
                 svgName: root.checked ? "checkRect_l" : "checkRect_d"
                 shadow: false
                 color: root.checked ? MyThemeStore.theme.accentColor : null
-                onTapped: root.store.tapCheck(root.rowIndex)
+                onTapped: root.ctl.tapCheck(root.rowIndex)
             }
             Item {
                 // the drag handle is drawn over this room by the list
-                visible: root.editing && root.store.enableDrop
+                visible: root.editing && root.ctl.enableDrop
                 width: visible ? MyScale.u(92) : 0
                 height: 1
             }

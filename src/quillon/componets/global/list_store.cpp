@@ -4,6 +4,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/store/theme_store_base.h"
 
+#include <QJSEngine>
 #include <QSet>
 #include <algorithm>
 
@@ -808,4 +809,12 @@ void MyListBaseStore::scrollToIndex(int index, std::optional<int> shift, bool an
     const int target = MyListScroll_c::target(index, shift, m_layout, count());
     const bool a = MyListScroll_c::enableAnimated(animate, animatedLevel(), m_layout, scrollOffsetUnits(), target);
     emit scrollToIndexRequested(target, a);
+}
+
+MyListBaseStore *MyListDefaults::none()
+{
+    // lives as long as the process; no view may delete it
+    static auto *store = new MyListStore<int>({}, {});
+    QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+    return store;
 }

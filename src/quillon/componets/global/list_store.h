@@ -297,3 +297,13 @@ public:
             }
     }
 };
+
+// QML's MyListDefaults.none: an empty list for views given no controller (yet).
+class MyListDefaults : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(MyListBaseStore *none READ none CONSTANT)
+public:
+    static MyListBaseStore *none();
+};
