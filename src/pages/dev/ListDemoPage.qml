@@ -80,14 +80,14 @@ Page {
             MyListBase {
                 objectName: "demoGrid"
                 width: parent.width
-                height: parent.height * 0.5
+                height: parent.height * 0.55
                 store: demo.grid
                 itemLeading: coverHook
                 itemInfo: infoHook
             }
             Row {
                 width: parent.width
-                height: parent.height * 0.5 - y
+                height: Math.max(0, parent.height - y)
                 Column {
                     width: parent.width / 2
                     height: parent.height
@@ -95,7 +95,7 @@ Page {
                     MyListBase {
                         objectName: "demoEmpty"
                         width: parent.width
-                        height: parent.height - y
+                        height: Math.max(0, parent.height - y)
                         store: demo.empty
                         itemInfo: infoHook
                     }
@@ -107,7 +107,7 @@ Page {
                     MyListBase {
                         objectName: "demoLoading"
                         width: parent.width
-                        height: parent.height - y
+                        height: Math.max(0, parent.height - y)
                         store: demo.loading
                         itemInfo: infoHook
                     }

@@ -99,7 +99,7 @@ Item {
                     }
                 }
                 Loader {
-                    width: parent.width - x - controls.width - menuBtn.width - MyScale.u(18) - 2 * parent.spacing
+                    width: Math.max(0, parent.width - x - controls.width - menuBtn.width - MyScale.u(18) - 2 * parent.spacing)
                     height: parent.height
                     sourceComponent: root.controlContent
                 }
