@@ -26,6 +26,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
         // every kit component on one page, for people who work on the kit
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
+        // the list framework on 10,000 rows, for people to look at
+        page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
     };
 }
 

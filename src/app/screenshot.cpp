@@ -1,7 +1,9 @@
 #include "app/screenshot.h"
 
 #include "app/route_table.h"
+#include "quillon/componets/global/theme_store_qml.h"
 #include "quillon/store/store.h"
+#include "quillon/util/async.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -15,6 +17,10 @@
 
 void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, const QString &path)
 {
+    // the picture in the theme asked for, whatever the user's setting says
+    if (const auto theme = myThemeIndexFromName(qEnvironmentVariable("WAVENEST_THEME")))
+        if (MyGlobalStoreBase::hasTheme_s())
+            detach(MyGlobalStoreBase::theme_s()->setIndex(*theme, false), "shot theme");
     if (!route.isEmpty())
         WvnRoute_c::to().open(route);
     auto *timer = new QTimer(window);

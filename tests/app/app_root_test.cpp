@@ -129,7 +129,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
-    QCOMPARE(WvnRoute_c::to().routeNames(), (QStringList{"/unknown", "/home/user", "/home/music", "/dev/kit"}));
+    QCOMPARE(WvnRoute_c::to().routeNames(),
+             (QStringList{"/unknown", "/home/user", "/home/music", "/dev/kit", "/dev/lists"}));
 }
 
 void AppRootTest::storeFailureShowsTheErrorView()
