@@ -213,6 +213,7 @@ void WvnAppRoot::installPorts()
     userStore->ports.playlist = queue;
     m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
     queue->ports.user = m_playlistUser.get();
+    queue->ports.settings = m_userSettings.get();
     queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
