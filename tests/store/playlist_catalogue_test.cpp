@@ -93,6 +93,13 @@ private:
     FakeUser m_user;
     FixedSettings m_settings;
     int requests(const QString &path) const { return m_http->count(path); }
+    // Points the client at a port nobody listens on: every call ends without a reply.
+    void serviceDown(bool down)
+    {
+        MyUrl_e::myUrl_prefix = down ? QStringLiteral("http://127.0.0.1:1/") : m_http->prefix();
+        WvnNetManager_c::resetForTests();
+        WvnNetManager_c::to().setJwtUser(QStringLiteral("uid-7"));
+    }
     int allRequests() const { return int(m_http->requests().size()); }
 };
 
@@ -217,10 +224,10 @@ void PlaylistCatalogueTest::netOrCacheFallsBackOnlyWithoutReply()
 
     // no reply at all: the rows stand in, each counted once
     m_store->set_lists_my({});
-    m_http->once(QStringLiteral("/api/playlist/get/create/list"), FakeReply::close());
-    m_http->once(QStringLiteral("/api/playlist/get/create/listInfo"), FakeReply::close());
+    serviceDown(true);
     QVERIFY(wait(m_store->load_playList_create()));
     QCOMPARE(pidsOf(m_store->lists_my), (QList<qint64>{1000003, 1000001}));
+    serviceDown(false);
     settleDatabase();
     QCOMPARE(settingsRow(WvnSettingKey::PlaylistCreatedPids)->info.useNum, usesBefore + 1);
 
@@ -265,8 +272,10 @@ void PlaylistCatalogueTest::songsOfLists()
     QCOMPARE(songs->size(), 1);
     settleDatabase();
     // the songs row now answers when the service cannot
-    m_http->once(QStringLiteral("/api/playlist/get/list/songs"), FakeReply::close());
+    m_service->list(1000010)->songs = Json::array();
+    serviceDown(true);
     const auto offline = wait(m_store->load_playList_song(bob));
+    serviceDown(false);
     QVERIFY(offline);
     QCOMPARE(offline->size(), 1);
 
@@ -284,10 +293,11 @@ void PlaylistCatalogueTest::songsOfLists()
 
     // a list that may not be read
     bob.state = 300;
+    const qsizetype shown = popup.toasts().size();
     QVERIFY(!wait(m_store->load_playList_song(bob)));
-    QCOMPARE(popup.toasts(), QStringList{QStringLiteral("不允许访问该歌单内容")});
+    QCOMPARE(popup.toasts().mid(shown), QStringList{QStringLiteral("不允许访问该歌单内容")});
     QVERIFY(!wait(m_store->load_playList_song(bob, false)));
-    QCOMPARE(popup.toasts().size(), 1);
+    QCOMPARE(popup.toasts().size(), shown + 1);
 }
 
 void PlaylistCatalogueTest::protectedListPassword()
@@ -365,11 +375,10 @@ void PlaylistCatalogueTest::offlineStartStaysOnRows()
 
 void PlaylistCatalogueTest::signOutEmptiesAndIgnoresLateAnswers()
 {
-    QVERIFY(wait(m_store->load_playlist_star()));
-    QVERIFY(wait(m_store->load_playlist_favory()));
-    PlaylistEntity_c queue = m_store->lists_star.first();
+    PlaylistEntity_c queue = PlaylistEntity_c::fromJson(FakePlaylistService::recordOf(*m_service->list(1000010)));
     m_store->set_slist(queue, false);
-    m_store->signIn_todo(false); // refreshes the queue's star
+    QVERIFY(wait(m_store->load_playlist_star())); // marks the queue's star too
+    QVERIFY(wait(m_store->load_playlist_favory()));
     QVERIFY(m_store->slist().isstar);
 
     // an answer that arrives after the sign-out changes nothing
@@ -431,7 +440,8 @@ void PlaylistCatalogueTest::favouriteSongs()
     QVERIFY(wait(m_store->list_favory_removeSong(a)));
     QCOMPARE(requests(QStringLiteral("/api/playlist/set/list/songs")), posts + 1);
     QCOMPARE(m_service->list(1000002)->songs.size(), 1u);
-    QVERIFY(!m_store->isFavorySong(a));
+    // the reloads after each change settle on the service's list
+    QVERIFY(QTest::qWaitFor([&] { return !m_store->isFavorySong(a) && m_store->list_favory.song.size() == 1; }));
 
     // not a favourite: nothing to send
     QVERIFY(wait(m_store->list_favory_removeSong(a)));
@@ -444,7 +454,7 @@ void PlaylistCatalogueTest::listenCountOncePerMinute()
     m_store->set_slist(bob, false);
     QVERIFY(wait(m_store->post_playlist_addListen(bob, QStringLiteral("/m/e.flac"))));
     QCOMPARE(m_store->slist().listen, 1);
-    QCOMPARE(m_http->requestsTo(QStringLiteral("/api/playlist/add/listen/list")).first().json(), Json("/m/e.flac"));
+    QCOMPARE(m_http->requestsTo(QStringLiteral("/api/playlist/add/listen/list")).first().body, QByteArray("/m/e.flac"));
     m_clock->advance(59000);
     QVERIFY(!wait(m_store->post_playlist_addListen(bob, QStringLiteral("/m/e.flac"))));
     m_clock->advance(1000);
@@ -469,9 +479,10 @@ void PlaylistCatalogueTest::createEditRemoveReorder()
     const qint64 pid = m_service->created[7].first();
     QCOMPARE(m_service->list(pid)->passwd, QStringLiteral("pw12"));
 
-    m_http->once(QStringLiteral("/api/playlist/add/create/list"), FakeReply::close());
+    serviceDown(true);
     QVERIFY(!wait(m_store->post_createlist(fresh, &outOfReach)));
     QVERIFY(outOfReach.value);
+    serviceDown(false);
 
     PlaylistEntity_c made = PlaylistEntity_c::fromJson(FakePlaylistService::recordOf(*m_service->list(pid)));
     made.name = QStringLiteral("改名");
