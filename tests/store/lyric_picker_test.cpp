@@ -177,7 +177,8 @@ private slots:
         e.stepOffset(-0.1);
         QCOMPARE(e.valueText(), QStringLiteral("2.9 秒"));
         QCOMPARE(e.caption(), QStringLiteral("提前"));
-        QCOMPARE(e.lineAt(0.5), std::optional<int>(1)); // 0.5 + 2.9 s is inside line 1
+        QCOMPARE(e.lineAt(0.5), std::optional<int>(0)); // moved from line 0 …
+        QCOMPARE(e.slrcIndex(), 1);                      // … to line 1: 0.5 + 2.9 s
         QCOMPARE(e.lineAt(0.6), std::nullopt);           // same line: no move
         e.clearOffset();
         QCOMPARE(e.valueText(), QStringLiteral("0.0 秒"));

@@ -22,43 +22,89 @@ Item {
     WvnLyricListBase {
         id: base
         attached: root.visible && list.height > 0 && root.Window.window !== null
-        onScrollToItem: (index, ms, alignY) => root.animateTo(root.itemTarget(index, alignY), ms, false)
-        onScrollToPosition: (y, ms) => root.animateTo(root.topY() + y, ms, true)
-        onScrollToEnd: ms => root.animateTo(root.endY(), ms, false)
+        onScrollToItem: (index, ms, alignY) => root.animateTo(index, alignY, root.itemTarget(index, alignY), ms, false)
+        onScrollToPosition: (y, ms) => root.animateTo(-1, 0, root.topY() + y, ms, true)
+        onScrollToEnd: ms => root.animateTo(-2, 0, root.endY(), ms, false)
     }
 
     function topY() { return list.originY - list.topMargin }
     function endY() {
         return Math.max(topY(), list.originY + list.contentHeight + list.bottomMargin - list.height)
     }
-    // The scroll position that puts row index's top alignY below the viewport's top.
+    function clampY(y) { return Math.min(Math.max(y, topY()), endY()) }
+    // The scroll position that puts row index's top alignY below the viewport's top;
+    // rows far away are built for the estimate.
     function itemTarget(index, alignY) {
         const keep = list.contentY
         list.positionViewAtIndex(index, ListView.Beginning)
         const item = list.itemAtIndex(index)
         const y = item ? item.y - alignY : keep
         list.contentY = keep
-        return Math.min(Math.max(y, topY()), endY())
+        return clampY(y)
     }
-    function animateTo(y, ms, bounceBack) {
+    // Rows change height while they animate and a lazy list moves its origin, so the
+    // target is read again on every frame once its row exists.
+    function liveTarget() {
+        if (root.scrollIndex === -2)
+            return endY()
+        if (root.scrollIndex < 0)
+            return root.scrollTarget
+        const item = list.itemAtIndex(root.scrollIndex)
+        return item ? clampY(item.y - root.scrollAlign) : root.scrollTarget
+    }
+    function animateTo(index, alignY, y, ms, bounceBack) {
         scroll.stop()
-        scroll.bounceBack = bounceBack
-        scroll.to = y
+        settle.stop()
+        root.scrollIndex = index
+        root.scrollAlign = alignY
+        root.scrollTarget = y
+        root.scrollFrom = list.contentY
+        root.bounceBack = bounceBack
         scroll.duration = ms
         scroll.easing.type = bounceBack ? Easing.Linear : Easing.BezierSpline
+        root.progress = 0
         scroll.start()
     }
     function layoutChanged() {
         base.layout(list.height, 0, list.topMargin, 0, list.bottomMargin)
     }
 
+    property int scrollIndex: -1 // -1: a position, -2: the end
+    property real scrollAlign: 0
+    property real scrollTarget: 0
+    property real scrollFrom: 0
+    property bool bounceBack: false
+    property real progress: 1
+    onProgressChanged: if (scroll.running || progress === 1)
+        list.contentY = root.scrollFrom + (liveTarget() - root.scrollFrom) * progress
+
     NumberAnimation {
         id: scroll
-        property bool bounceBack: false
-        target: list
-        property: "contentY"
+        target: root
+        property: "progress"
+        from: 0
+        to: 1
         easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0]
-        onFinished: if (bounceBack) list.returnToBounds()
+        onFinished: {
+            if (root.bounceBack)
+                list.returnToBounds()
+            else
+                settle.restart()
+        }
+    }
+
+    // the highlighted row grows for 200 ms after a short step ends: stay on the line meanwhile
+    Timer {
+        id: settle
+        property int ticks: 0
+        interval: 16
+        repeat: true
+        onRunningChanged: ticks = 0
+        onTriggered: {
+            list.contentY = root.liveTarget()
+            if (++ticks * interval >= 250)
+                stop()
+        }
     }
 
     ListView {
@@ -75,7 +121,11 @@ Item {
         onBottomMarginChanged: root.layoutChanged()
         Component.onCompleted: root.layoutChanged()
         // a drag, a flick or a wheel: the user reads elsewhere for a while
-        onMovementStarted: base.handScrolled()
+        onMovementStarted: {
+            scroll.stop()
+            settle.stop()
+            base.handScrolled()
+        }
 
         delegate: Item {
             id: row
