@@ -72,7 +72,8 @@ Item {
                 MyBtn {
                     visible: root.picker !== null && root.picker.panelButton !== 0
                     isInContentBlock: true
-                    svgName: root.picker && root.picker.panelButton === 1 ? "right" : "cancel"
+                    // the kit has no "cancel" icon yet
+                    svgName: root.picker && root.picker.panelButton === 1 ? "right" : ""
                     text: root.picker && root.picker.panelButton === 1 ? "启用歌词" : "禁用歌词"
                     tapAction: () => root.picker.panelButton === 1 ? root.picker.enableLyric() : root.picker.disableLyric()
                 }
@@ -81,7 +82,6 @@ Item {
                     spacing: MyScale.u(20)
                     MyBtn {
                         isInContentBlock: true
-                        svgName: "cancel"
                         text: "禁用歌词"
                         tapAction: () => root.picker.disableLyric()
                     }
