@@ -10,6 +10,8 @@ Page {
     property QtObject router
     property string routeName
     property var routeArgument
+    // pictures come through the provider the singleton installs on this engine
+    readonly property QtObject images: WvnImages
 
     background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
 
