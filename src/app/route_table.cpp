@@ -32,6 +32,9 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/dev/lyric"), QStringLiteral("LyricDemoPage.qml")),
         page(QStringLiteral("/dev/lyric/picker"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("picker")}}),
         page(QStringLiteral("/dev/lyric/offset"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("offset")}}),
+        // the crop page of the picture chooser; its result is the cropped picture's bytes
+        page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
+        page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
     };
 }
 
