@@ -10,6 +10,7 @@
 #include "manager/view_str.h"
 #include "platform/keep_awake.h"
 #include "platform/window_effect.h"
+#include "store/msg_store.h"
 #include "platform/window_layer.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/util/url.h"
@@ -175,6 +176,12 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("PlaylistStore"),
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
+             co_return;
+         }},
+        {QStringLiteral("MsgStore"),
+         [this]() -> QCoro::Task<> {
+             msgStore = new MsgStore(this);
+             msgStore->buildInstance();
              co_return;
          }},
         {QStringLiteral("ports"),

@@ -13,6 +13,7 @@
 
 class AudioStore;
 class GlobalStore;
+class MsgStore;
 class IWindowEffectLayer;
 class IUserSettingsPort;
 class IPlaylistUserPort;
@@ -81,6 +82,7 @@ public:
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
     PlaylistStore *playlistStore = nullptr;
+    MsgStore *msgStore = nullptr;
 
     static const MyLogger &log(); // "App"
 

@@ -26,6 +26,12 @@ ApplicationWindow {
         }
     }
 
+    // the running-task panel, over every page
+    MsgPanel {
+        anchors.fill: parent
+        backdrop: stack
+    }
+
     // toasts, snack bars and loading boxes of the popup service, above every page
     MyPopupLayer {
         anchors.fill: parent

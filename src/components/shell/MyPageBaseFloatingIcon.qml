@@ -1,0 +1,15 @@
+import QtQuick
+import Quillon
+
+// The playing song's cover, round, floating over the scaffold's header.
+MyDecoration {
+    width: MyScale.u(170)
+    height: width
+    decoration: { MyThemeStore.theme; return MyThemeStore.theme.imageStyle.photoCircleDecoration(MyScale.u(170)) }
+
+    MySvgImage {
+        anchors.centerIn: parent
+        name: "music"
+        size: parent.width * 0.7
+    }
+}
