@@ -44,6 +44,8 @@ public:
     // "home_1", "home_2" or "home_3", drawn once per run.
     QString homeIcon() const;
 
+    // toTabsPage from a view
+    Q_INVOKABLE void toTab(int index) { toTabsPage(index); }
     Q_INVOKABLE void toggleDrawer() { setDrawerOpen(!m_drawerOpen); }
     Q_INVOKABLE double coverSide(double height, double unit) const { return rowCoverSide(height, unit); }
     // Runs the shortcut of a key event; true when one acted.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,21 @@ private:
     QString m_value;
 };
 
+class TextInputPageArg_c;
+
+// What a caller sets up the text input page with.
+struct TextInputPageOptions {
+    using Confirm = std::function<void(TextInputPageArg_c *)>;
+    using ConfirmAsync = std::function<QCoro::Task<>(TextInputPageArg_c *)>;
+    QString title;
+    QString tip;
+    QString text;           // the box's first text
+    Confirm onConfirm;
+    ConfirmAsync onConfirmAsync;
+    int minLines = 1;       // kept; the input grows from one line
+    std::optional<int> maxLines;
+};
+
 // The text input page's argument: what it shows, the box it edits and what confirm
 // runs. The caller keeps it alive while the page is open (it awaits the route).
 class TextInputPageArg_c : public QObject {
@@ -42,20 +58,11 @@ class TextInputPageArg_c : public QObject {
     Q_PROPERTY(TextInputBox *bindStr READ bindStr NOTIFY bindStrChanged)
     Q_PROPERTY(int maxLines READ maxLinesOrZero CONSTANT)
 public:
-    using Confirm = std::function<void(TextInputPageArg_c *)>;
-    using ConfirmAsync = std::function<QCoro::Task<>(TextInputPageArg_c *)>;
+    using Confirm = TextInputPageOptions::Confirm;
+    using ConfirmAsync = TextInputPageOptions::ConfirmAsync;
+    using Options = TextInputPageOptions;
 
-    struct Options {
-        QString title;
-        QString tip;
-        QString text;           // the box's first text
-        Confirm onConfirm;
-        ConfirmAsync onConfirmAsync;
-        int minLines = 1;       // kept; the input grows from one line
-        std::optional<int> maxLines;
-    };
-
-    explicit TextInputPageArg_c(Options options = {}, QObject *parent = nullptr);
+    explicit TextInputPageArg_c(Options options = Options(), QObject *parent = nullptr);
 
     QString title() const { return m_options.title; }
     QString tip() const { return m_options.tip; }
@@ -86,7 +93,7 @@ private:
 class TextInputPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant routeArgument WRITE setRouteArgument)
+    Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(TextInputPageArg_c *pageArg READ pageArg CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
@@ -99,6 +106,7 @@ public:
 
     // Taken once: later arguments are ignored; anything but a record gives the defaults.
     void setRouteArgument(const QVariant &argument);
+    QVariant routeArgument() const { return QVariant::fromValue<QObject *>(pageArg()); }
     TextInputPageArg_c *pageArg() const;
     bool busy() const { return m_busy; }
     // The navigator that back() goes to (the program's by default).

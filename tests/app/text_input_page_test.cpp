@@ -39,6 +39,17 @@ struct Opened {
     }
 };
 
+// The options with the fields a case sets.
+TextInputPageOptions options(QString text, TextInputPageOptions::Confirm confirm = {},
+                             TextInputPageOptions::ConfirmAsync confirmAsync = {})
+{
+    TextInputPageOptions o;
+    o.text = std::move(text);
+    o.onConfirm = std::move(confirm);
+    o.onConfirmAsync = std::move(confirmAsync);
+    return o;
+}
+
 struct Gate : QObject {
     Q_OBJECT
 public:
@@ -74,7 +85,7 @@ void TextInputPageTest::argumentIsTakenOnce()
     QVERIFY(page.pageArg());
     QCOMPARE(page.pageArg()->bindStr()->value(), QString());
     QCOMPARE(page.pageArg()->maxLinesOrZero(), 0);
-    TextInputPageArg_c arg({.title = "t", .text = "abc"});
+    TextInputPageArg_c arg(options(QStringLiteral("abc")));
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     QVERIFY(page.pageArg() != &arg);
 
@@ -91,7 +102,7 @@ void TextInputPageTest::argumentIsTakenOnce()
 
 void TextInputPageTest::withoutCallbacksTheRouteAnswersTheText()
 {
-    TextInputPageArg_c arg({.text = "abc"});
+    TextInputPageArg_c arg(options(QStringLiteral("abc")));
     Opened opened;
     auto task = opened.run(*m_nav, QVariant::fromValue<QObject *>(&arg));
     QCOMPARE(m_nav->currentRoute(), route);
@@ -108,7 +119,7 @@ void TextInputPageTest::withoutCallbacksTheRouteAnswersTheText()
 void TextInputPageTest::cancelAnswersNothing()
 {
     bool ran = false;
-    TextInputPageArg_c arg({.text = "abc", .onConfirm = [&](TextInputPageArg_c *) { ran = true; }});
+    TextInputPageArg_c arg(options(QStringLiteral("abc"), [&](TextInputPageArg_c *) { ran = true; }));
     Opened opened;
     auto task = opened.run(*m_nav, QVariant::fromValue<QObject *>(&arg));
     TextInputPage page;
@@ -125,12 +136,12 @@ void TextInputPageTest::confirmCallbackDecidesWhetherThePageCloses()
     QStringList seen;
     TextInputPageArg_c *argSeen = nullptr;
     MyRoute_c *nav = m_nav.get();
-    TextInputPageArg_c arg({.onConfirm = [&](TextInputPageArg_c *a) {
+    TextInputPageArg_c arg(options({}, [&](TextInputPageArg_c *a) {
         argSeen = a;
         seen << a->bindStr()->value();
         if (!a->bindStr()->value().isEmpty())
             nav->back(); // the caller accepts and closes the page itself
-    }});
+    }));
     Opened opened;
     auto task = opened.run(*m_nav, QVariant::fromValue<QObject *>(&arg));
     TextInputPage page;
@@ -151,10 +162,10 @@ void TextInputPageTest::asyncConfirmIsBusyAndRefusesTaps()
 {
     Gate gate;
     int runs = 0;
-    TextInputPageArg_c arg({.onConfirmAsync = [&](TextInputPageArg_c *) -> QCoro::Task<> {
+    TextInputPageArg_c arg(options({}, {}, [&](TextInputPageArg_c *) -> QCoro::Task<> {
         ++runs;
         co_await qCoro(&gate, &Gate::opened);
-    }});
+    }));
     TextInputPage page;
     page.setNavigator(m_nav.get());
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
@@ -175,9 +186,9 @@ void TextInputPageTest::asyncConfirmIsBusyAndRefusesTaps()
 void TextInputPageTest::pageClosedDuringAsyncConfirm()
 {
     Gate gate;
-    TextInputPageArg_c arg({.onConfirmAsync = [&](TextInputPageArg_c *) -> QCoro::Task<> {
+    TextInputPageArg_c arg(options({}, {}, [&](TextInputPageArg_c *) -> QCoro::Task<> {
         co_await qCoro(&gate, &Gate::opened);
-    }});
+    }));
     auto page = std::make_unique<TextInputPage>();
     page->setNavigator(m_nav.get());
     page->setRouteArgument(QVariant::fromValue<QObject *>(&arg));

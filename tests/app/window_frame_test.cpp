@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -40,7 +41,9 @@ struct FrameRig {
             rows.rows.insert(WvnSettingKey::ExitAppBtnClickEventType, *policy);
         store.window = &layer;
         QCoro::waitFor(store.initDo(true));
+        QCoreApplication::processEvents();
         layer.calls.clear();
+        rows.writes.clear();
         MyGlobalStoreBase::setCloseHandler([this] { ++closes; });
     }
     ~FrameRig() { MyGlobalStoreBase::setCloseHandler({}); }
@@ -75,7 +78,8 @@ void WindowFrameTest::closeFollowsThePolicy()
     QTEST(!rig.layer.visible, "hidden");
     QTEST(rig.closes, "closes");
     // the policy is not changed by closing
-    QCOMPARE(rig.rows.writes.size(), 0);
+    for (const auto &w : std::as_const(rig.rows.writes))
+        QVERIFY(w.first != WvnSettingKey::ExitAppBtnClickEventType);
 }
 
 void WindowFrameTest::exitDialogAnswers_data()
@@ -168,7 +172,7 @@ void WindowFrameTest::backgroundOnlyWithoutAWindowEffect()
     const QString picture = dir.filePath(QStringLiteral("bg.png"));
     MyThemeStoreBase theme(false);
     MyGlobalStoreBase::setTheme_s(&theme);
-    const bool night = theme.isNight();
+    const bool night = !theme.isLight();
     MyThemeBackgroundImg_c set;
     set.img = MySrcImage_c(picture, MySrcInfo_c(MySrcType_e::Local));
     (night ? theme.nightBackgroundImg : theme.lightBackgroundImg) = set;

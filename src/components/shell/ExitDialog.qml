@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillon
+import Wavenest.Shell
 
 // "退出应用": asks whether closing ends the program or leaves it playing in the tray,
 // with "记住我的选择". A small popup of its own until the kit has an alert sheet.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillon
+import Wavenest.Shell
 
 // The main window: a stack of pages that follows the route navigator.
 ApplicationWindow {

@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Quillon
+import Wavenest.Shell
 
 // The running-task panel over every page: a small tab at a window edge counting the
 // tasks with the oldest one's icon, spread into the list of tasks by a tap.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The program's own title bar: a drag area with the logo, then pin, minimise,
 // maximise and close. What each asks of the window is MyWindowFrame's.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The frame of every secondary page: the window frame, a header with the back
 // button and the playing song, the title line (kept when empty, so bodies start at

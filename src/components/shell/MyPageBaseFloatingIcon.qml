@@ -1,11 +1,12 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The playing song's cover, round, floating over the scaffold's header.
 MyDecoration {
     width: MyScale.u(170)
     height: width
-    decoration: { MyThemeStore.theme; return MyThemeStore.theme.imageStyle.photoCircleDecoration(MyScale.u(170)) }
+    decoration: { MyThemeStore.theme; return MyThemeStore.theme.imageStyle.indexIconDecoration(MyScale.u(170)) }
 
     MySvgImage {
         anchors.centerIn: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The scaffolds' header: back, the playing song (its progress above its title), and
 // a tap elsewhere opens the now-playing page.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // A scaffold whose body is the column view in portrait windows and the row view (with
 // an optional second pane) in landscape ones.

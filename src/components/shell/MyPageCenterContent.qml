@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // A body centred in the page, scrolling when it does not fit.
 Flickable {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillon
+import Wavenest.Shell
 
 // The standard body: the blocks in a bouncing list, above an optional full-width button.
 Item {

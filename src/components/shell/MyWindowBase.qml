@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The frame of every full-window page: the window background (only when no window
 // effect shows through), then the program's own title bar above the page, or the page

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillon
+import Wavenest.Shell
 
 // "/global/textInput": a title, a tip and an input over the caller's text box; confirm
 // hands the record to the caller's callback, which checks the text and closes the page.
@@ -100,7 +101,7 @@ Item {
     // page), the whole view otherwise
     Rectangle {
         id: panel
-        readonly property bool closeArea: TextInputPage.hasCloseArea(page.bodyUnits, page.landscape)
+        readonly property bool closeArea: ctrl.hasCloseArea(page.bodyUnits, page.landscape)
         x: page.landscape ? 0 : MyScale.u(50)
         y: page.landscape ? 0 : MyScale.u(50)
         width: page.width - 2 * x
@@ -116,7 +117,7 @@ Item {
             visible: true
             Loader {
                 width: parent.width
-                active: TextInputPage.showTitleBlock(page.bodyUnits, page.landscape)
+                active: ctrl.showTitleBlock(page.bodyUnits, page.landscape)
                 sourceComponent: titleBlock
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // A tab button: the home picture (drawn once per run) or the music picture, selected
 // while its tab shows.

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The tab shown: the home page or the music page, faded in on a change.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The playing song's cover in a round frame of the theme's picture style; a tap or a
 // long press opens the now-playing page. The progress ring and the cover itself come
@@ -15,7 +16,7 @@ Item {
 
     MyDecoration {
         anchors.fill: parent
-        decoration: { MyThemeStore.theme; return MyThemeStore.theme.imageStyle.photoCircleDecoration(root.side) }
+        decoration: { MyThemeStore.theme; return MyThemeStore.theme.imageStyle.indexIconDecoration(root.side) }
 
         Rectangle {
             anchors.fill: parent
@@ -25,6 +26,13 @@ Item {
             border.width: Math.max(1, MyScale.u(8))
             border.color: MyThemeStore.theme.accentColor
             opacity: 0.35
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: "transparent"
+            border.width: Math.max(1, MyScale.u(7))
+            border.color: MyThemeStore.theme.imageStyle.frameColor
         }
         MySvgImage {
             anchors.centerIn: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // A page still to come: its picture, its name and a short line, centred.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The tabs page's app bar: the drawer button, the search capsule and the notice button.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The main page: the home and music tabs with their navigation around the playing
 // song's cover, the app bar and the side drawer. It handles the program's shortcuts
@@ -21,7 +22,7 @@ Item {
             page.router.open(name)
     }
 
-    Component.onCompleted: TabsPageState.toTabsPage(tabIndex)
+    Component.onCompleted: TabsPageState.toTab(tabIndex)
 
     focus: true
     Keys.onPressed: (event) => {
