@@ -100,7 +100,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "MsgStore", "ports", "GlobalStore.initStore"}));
+                          "AudioStore", "UserStore", "PlaylistStore", "LocalLibrary", "MsgStore", "ports", "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
     QStringList ran;
