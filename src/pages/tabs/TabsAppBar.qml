@@ -28,7 +28,7 @@ Item {
         anchors.margins: MyScale.u(40)
         anchors.verticalCenter: parent.verticalCenter
         height: root.height - MyScale.u(60)
-        decoration: { MyThemeStore.theme; MyScale.factor; return MyKit.contentButtonDecoration() }
+        decoration: { MyThemeStore.theme; MyScale.factor; return MyThemeStore.theme.inputDecoration(height, false) }
 
         Row {
             anchors.centerIn: parent
