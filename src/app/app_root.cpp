@@ -13,6 +13,7 @@
 #include "platform/keep_awake.h"
 #include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
+#include "store/msg_store.h"
 #include "platform/window_layer.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/util/url.h"
@@ -266,6 +267,12 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              localLibrary = new LocalLibrary(this);
              auto load = localLibrary->initDo();
              co_await load;
+         }},
+        {QStringLiteral("MsgStore"),
+         [this]() -> QCoro::Task<> {
+             msgStore = new MsgStore(this);
+             msgStore->buildInstance();
+             co_return;
          }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {

@@ -14,6 +14,7 @@
 class AudioStore;
 class GlobalStore;
 class IMainWindowPort;
+class MsgStore;
 class IWindowEffectLayer;
 class MprisTaskbar;
 class WvnAudioHandler;
@@ -88,6 +89,7 @@ public:
     UserStore *userStore = nullptr;
     PlaylistStore *playlistStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
+    MsgStore *msgStore = nullptr;
 
     static const MyLogger &log(); // "App"
 

@@ -24,6 +24,13 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+        [&page] {
+            // a dialog over the page beneath, which stays visible
+            MyRoutePage_c r = page(QStringLiteral("/global/textInput"), QStringLiteral("TextInputPage.qml"));
+            r.opaque = false;
+            r.fullscreenDialog = true;
+            return r;
+        }(),
         // every kit component on one page, for people who work on the kit
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
         // the list framework on 10,000 rows, for people to look at
