@@ -16,6 +16,8 @@ class GlobalStore;
 class IWindowEffectLayer;
 class IUserSettingsPort;
 class IPlaylistUserPort;
+class IPlaylistViewPort;
+class IThemeMusicWarpPort;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SettingStore;
@@ -109,6 +111,8 @@ private:
     std::unique_ptr<WvnTray_c> m_tray;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
+    std::unique_ptr<IPlaylistViewPort> m_playlistView;
+    std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;
