@@ -131,7 +131,7 @@ public:
                 reader.setAutoTransform(true);
                 return reader.read();
             });
-            const QImage image = co_await qCoro(reading).takeResult();
+            const QImage image = co_await reading;
             done(image.isNull() ? std::nullopt : std::optional<QImage>(image));
         }(*path, std::move(done)),
                "ThemeStore.loadCover");

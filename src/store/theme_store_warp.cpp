@@ -106,7 +106,8 @@ QCoro::Task<> ThemeStore::getIconColor()
         if (auto wait = w.lock())
             wait->finish(image ? std::move(image) : std::optional<QImage>(QImage()));
     });
-    co_await CoverAwaiter{wait};
+    CoverAwaiter arrival{wait};
+    co_await arrival;
     if (!alive)
         co_return;
     if (!wait->image) {
@@ -127,7 +128,7 @@ QCoro::Task<> ThemeStore::getIconColor()
     const int w = rgba.width();
     const int h = rgba.height();
     auto computing = QtConcurrent::run([bytes, w, h] { return WvnPalette_c::fromRgba(bytes, w, h); });
-    const std::optional<WvnPalette_c> palette = co_await qCoro(computing).takeResult();
+    const std::optional<WvnPalette_c> palette = co_await computing;
     // a newer cover (or the store's end) makes this palette stale
     if (!alive || !m_covers.isCurrent(ticket) || !palette)
         co_return;

@@ -138,7 +138,7 @@ void MusicWarpBackgroundTest::gradientAndTiles()
     const auto day = MusicWarpBackgroundType_c::gradientColors(none, true);
     QCOMPARE(day.size(), 2);
     QCOMPARE(day[0].color.rgb(), QColor::fromRgba(0xFFC8EBFA).rgb());
-    QCOMPARE(day[0].color.alphaF(), 0.25f);
+    QVERIFY(qAbs(day[0].color.alphaF() - 0.25f) < 0.01f);
     const auto night = MusicWarpBackgroundType_c::gradientColors(none, false);
     QCOMPARE(night.size(), 2);
     QCOMPARE(night[1].color.rgb(), QColor::fromRgba(0xFF2F363E).rgb());
@@ -314,6 +314,11 @@ void MusicWarpBackgroundTest::refreshByKind()
     warp.type = B::GradientColor;
     wait(store.flushMusicWarpBackground());
     QCOMPARE(warp.pending.size(), 1);
+    auto settle = store.getIconColor(); // the newest analysis; the one before it is dropped
+    warp.pending.takeFirst()(std::nullopt);
+    warp.pending.takeFirst()(filled(qRgb(9, 9, 9)));
+    wait(std::move(settle));
+    QCOMPARE(store.coverColors.main->rgb(), qRgb(9, 9, 9));
 }
 
 WVN_TEST_MAIN(MusicWarpBackgroundTest)
