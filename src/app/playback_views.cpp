@@ -3,6 +3,9 @@
 #include "quillon/util/clock.h"
 #include "store/audio_progress.h"
 #include "store/music_warp_background.h"
+#include "store/playback_scene.h"
+
+#include <QRandomGenerator>
 
 #include <QQmlEngine>
 
@@ -154,4 +157,65 @@ QColor WvnPlaybackViews::maskTileColor(int index, const QVariantList &palette) c
 int WvnPlaybackViews::maskTilesAcross(double widthUnits) const
 {
     return MusicWarpBackgroundType_c::maskTilesAcross(widthUnits);
+}
+
+QVariantMap WvnPlaybackViews::iconMotion(bool circle, bool rotateSetting, bool pulseSetting) const
+{
+    const auto m = WvnPlaybackScene::iconMotion(circle, rotateSetting, pulseSetting);
+    return QVariantMap{{QStringLiteral("rotate"), m.rotate}, {QStringLiteral("pulse"), m.pulse}};
+}
+
+double WvnPlaybackViews::settleTurn(double turn) const
+{
+    return WvnPlaybackScene::settleTurn(turn);
+}
+
+QVariantMap WvnPlaybackViews::weatherScene(const QString &name) const
+{
+    const auto w = WvnPlaybackScene::weather(name);
+    return QVariantMap{{QStringLiteral("particle"), w.particle},       {QStringLiteral("particles"), w.particles},
+                       {QStringLiteral("clouds"), w.clouds},           {QStringLiteral("sun"), w.sun},
+                       {QStringLiteral("moon"), w.moon},               {QStringLiteral("lightning"), w.lightning},
+                       {QStringLiteral("haze"), w.haze},               {QStringLiteral("skyTop"), w.skyTop},
+                       {QStringLiteral("skyBottom"), w.skyBottom},     {QStringLiteral("particleColor"), w.particleColor},
+                       {QStringLiteral("cloudColor"), w.cloudColor},   {QStringLiteral("hazeColor"), w.hazeColor}};
+}
+
+QVariantList WvnPlaybackViews::particleSeeds(int count) const
+{
+    QRandomGenerator random(4242); // the same scene on every build
+    QVariantList out;
+    for (int i = 0; i < count; ++i)
+        out.append(QVariantMap{{QStringLiteral("x"), random.generateDouble()},
+                               {QStringLiteral("delay"), random.generateDouble()},
+                               {QStringLiteral("speed"), random.generateDouble()},
+                               {QStringLiteral("size"), random.generateDouble()}});
+    return out;
+}
+
+QVariantList WvnPlaybackViews::siriCurve(double width, double height, double amplitude, double frequency,
+                                         double phase, double attenuation) const
+{
+    QVariantList out;
+    const int samples = qBound(2, int(width / 6), 200);
+    for (const QPointF &p : WvnPlaybackScene::siriCurve(width, height, amplitude, frequency, phase, attenuation, samples))
+        out.append(p);
+    return out;
+}
+
+QVariantList WvnPlaybackViews::siri7Lines() const
+{
+    QVariantList out;
+    for (const auto &l : WvnPlaybackScene::siri7Lines())
+        out.append(QVariantMap{{QStringLiteral("attenuation"), l.attenuation}, {QStringLiteral("opacity"), l.opacity}});
+    return out;
+}
+
+QVariantList WvnPlaybackViews::siri9Curves() const
+{
+    QVariantList out;
+    for (const auto &c : WvnPlaybackScene::siri9Curves())
+        out.append(QVariantMap{{QStringLiteral("color"), c.color}, {QStringLiteral("frequency"), c.frequency},
+                               {QStringLiteral("phase"), c.phase}, {QStringLiteral("amplitude"), c.amplitude}});
+    return out;
 }

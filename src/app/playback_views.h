@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
@@ -45,6 +46,18 @@ public:
     Q_INVOKABLE QVariantList gradientColors(const QVariantList &palette, bool isDay) const;
     Q_INVOKABLE QColor maskTileColor(int index, const QVariantList &palette) const;
     Q_INVOKABLE int maskTilesAcross(double widthUnits) const;
+
+    // the cover icon: {rotate, pulse}, and where a paused turn settles (0 or 1)
+    Q_INVOKABLE QVariantMap iconMotion(bool circle, bool rotateSetting, bool pulseSetting) const;
+    Q_INVOKABLE double settleTurn(double turn) const;
+    // a weather scene by its type's name, and `count` particles' seeds {x, delay, speed, size} in 0..1
+    Q_INVOKABLE QVariantMap weatherScene(const QString &name) const;
+    Q_INVOKABLE QVariantList particleSeeds(int count) const;
+    // the music animation's curves
+    Q_INVOKABLE QVariantList siriCurve(double width, double height, double amplitude, double frequency,
+                                       double phase, double attenuation) const;
+    Q_INVOKABLE QVariantList siri7Lines() const;
+    Q_INVOKABLE QVariantList siri9Curves() const;
 
 signals:
     void viewValueChanged();

@@ -14,7 +14,7 @@ Column {
     property real durationMs: 0
     property string text: ""
     readonly property var points: WvnPlaybackViews.wavePoints(levels, barWidth)
-    readonly property real top: WvnPlaybackViews.waveTop(points)
+    readonly property real chartTop: WvnPlaybackViews.waveTop(points)
     readonly property int hovered: WvnPlaybackViews.hoveredIndex(points.length, fraction)
     readonly property int playing: WvnPlaybackViews.playIndex(points.length, positionMs, durationMs)
 
@@ -35,7 +35,7 @@ Column {
                 if (n === 0)
                     return
                 const px = i => width * i / n
-                const py = v => height - height * v / root.top
+                const py = v => height - height * v / root.chartTop
                 const line = ctx.createLinearGradient(0, 0, width, 0)
                 line.addColorStop(0, "#66CCFF")
                 line.addColorStop(0.5, "#EBC2CE")
