@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/first_page.h"
+#include "app/image_views.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -245,7 +246,24 @@ WvnAppRoot::~WvnAppRoot()
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
+    MyImagePicker_c::setPorts({});
     m_engine.reset();
+}
+
+void WvnAppRoot::installImagePicker()
+{
+    MyImagePicker_c::Ports ports;
+    ports.assertLogin = [this] { return userStore && userStore->assertLoginDoAlert(); };
+    ports.edit = [](EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
+        auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
+        const QVariant result = co_await opening;
+        if (result.metaType() != QMetaType::fromType<QByteArray>())
+            co_return std::nullopt;
+        co_return result.toByteArray();
+    };
+    ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
+    // the choice of a file waits for the selection sheet of the kit
+    MyImagePicker_c::setPorts(std::move(ports));
 }
 
 QQmlApplicationEngine &WvnAppRoot::ensureEngine()
@@ -255,6 +273,7 @@ QQmlApplicationEngine &WvnAppRoot::ensureEngine()
         if (QQuickStyle::name().isEmpty())
             QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
+        WvnImages::install(m_engine.get());
     }
     return *m_engine;
 }
@@ -306,6 +325,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              userStore = new UserStore(this);
              userStore->buildInstance();
+             installImagePicker();
              co_return;
          }},
         {QStringLiteral("PlaylistStore"),
@@ -363,6 +383,7 @@ void WvnAppRoot::installPorts()
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
+    queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
