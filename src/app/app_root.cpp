@@ -27,7 +27,13 @@
 #include "store/theme_store.h"
 #include "store/user_store.h"
 
+#include "manager/media_coder.h"
+#include "quillon/util/async.h"
+
 #include <QCoreApplication>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -78,6 +84,68 @@ public:
 
 private:
     const UserStore *m_store;
+};
+
+// The now-playing background follows each new song.
+class ThemeStorePlaylistViewPort final : public IPlaylistViewPort {
+public:
+    explicit ThemeStorePlaylistViewPort(ThemeStore *store)
+        : m_store(store)
+    {
+    }
+    void flushMusicWarpBackground() override
+    {
+        detach(m_store->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
+    }
+
+private:
+    ThemeStore *m_store;
+};
+
+// What the theme store's background state reads: the setting, the audio store's
+// cover, and the cover's picture from its file (covers are files of the media tools).
+class ThemeMusicWarpPort final : public IThemeMusicWarpPort {
+public:
+    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist)
+        : m_settings(settings)
+        , m_audio(audio)
+        , m_playlist(playlist)
+    {
+    }
+    MusicWarpBackgroundType_e backgroundType() const override { return m_settings->musicWarpBackgroundType; }
+    std::optional<MySrcImage_c> coverSrc() const override { return m_audio->iconSrc; }
+    QString playingCoverText() const override
+    {
+        const auto song = m_playlist->ssong();
+        return song ? song->icon.toString() : QString();
+    }
+    void loadCover(MySrcImage_c src, std::function<void(std::optional<QImage>)> done) override
+    {
+        std::optional<QString> path;
+        if (src.info && src.info->type == MySrcType_e::LocalCacheId)
+            path = WvnMediaCoder_c::to().imageCachePath(src.src);
+        else if (src.info && (src.info->type == MySrcType_e::Local || src.info->type == MySrcType_e::LocalCache))
+            path = src.src;
+        if (!path) {
+            done(std::nullopt);
+            return;
+        }
+        detach([](QString file, std::function<void(std::optional<QImage>)> done) -> QCoro::Task<> {
+            auto reading = QtConcurrent::run([file] {
+                QImageReader reader(file);
+                reader.setAutoTransform(true);
+                return reader.read();
+            });
+            const QImage image = co_await reading;
+            done(image.isNull() ? std::nullopt : std::optional<QImage>(image));
+        }(*path, std::move(done)),
+               "ThemeStore.loadCover");
+    }
+
+private:
+    const SettingStore *m_settings;
+    const AudioStore *m_audio;
+    const PlaylistStore *m_playlist;
 };
 
 // The local library as the playlist store asks for it: its file rules and its list.
@@ -168,8 +236,12 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
-    if (themeStore)
+    if (themeStore) {
         themeStore->effectLayer = nullptr;
+        themeStore->musicWarp = nullptr;
+    }
+    if (audioStore)
+        audioStore->onIconExtracted = nullptr;
     if (userStore) {
         userStore->ports.playlist = nullptr;
         MyNet_c::setSignInPort(nullptr);
@@ -310,6 +382,14 @@ void WvnAppRoot::installPorts()
     userStore->ports.playlist = queue;
     m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
     queue->ports.user = m_playlistUser.get();
+    // the now-playing background follows each new song and each extracted cover
+    m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore);
+    queue->ports.view = m_playlistView.get();
+    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue);
+    themeStore->musicWarp = m_themeMusicWarp.get();
+    audioStore->onIconExtracted = [theme = themeStore] {
+        detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
+    };
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
@@ -318,7 +398,7 @@ void WvnAppRoot::installPorts()
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
     // taskbar and desktop-lyric ports; the user store's lyric, WebDAV and drive ports;
-    // the playlist store's lyric, automated-task and view ports.
+    // the playlist store's lyric and automated-task ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()

@@ -20,6 +20,8 @@ class MprisTaskbar;
 class WvnAudioHandler;
 class IUserSettingsPort;
 class IPlaylistUserPort;
+class IPlaylistViewPort;
+class IThemeMusicWarpPort;
 class IPlaylistLibraryPort;
 class LocalLibrary;
 class IWindowLayer;
@@ -124,6 +126,8 @@ private:
     std::unique_ptr<IMainWindowPort> m_windowShown;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
+    std::unique_ptr<IPlaylistViewPort> m_playlistView;
+    std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     bool m_showWindow = true;
     bool m_useTray = true;

@@ -35,6 +35,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
         // the list framework on 10,000 rows, for people to look at
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
+        // the playback views on a made-up song, for people to look at
+        page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
         // the lyric list and its two sheets on a generated lyric
         page(QStringLiteral("/dev/lyric"), QStringLiteral("LyricDemoPage.qml")),
         page(QStringLiteral("/dev/lyric/picker"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("picker")}}),
