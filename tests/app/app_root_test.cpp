@@ -130,7 +130,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
     QCOMPARE(WvnRoute_c::to().routeNames(),
-             (QStringList{"/unknown", "/home/user", "/home/music", "/dev/kit", "/dev/lists"}));
+             (QStringList{"/unknown", "/home/user", "/home/music", "/dev/kit", "/dev/lists", "/dev/sheets/alert", "/dev/sheets/select", "/dev/sheets/content", "/dev/sheets/color"}));
 }
 
 void AppRootTest::storeFailureShowsTheErrorView()

@@ -30,4 +30,7 @@ ApplicationWindow {
     MyPopupLayer {
         anchors.fill: parent
     }
+
+    // the popup service's sheets and dialogs
+    MySheetLayer {}
 }
