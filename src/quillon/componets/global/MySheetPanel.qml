@@ -25,8 +25,9 @@ Item {
         implicitHeight: MyScale.u(72) + 2 * MyScale.u(50)
         MyTextInnerLine {
             anchors.verticalCenter: parent.verticalCenter
-            x: tr.centred ? (parent.width - width) / 2 : MyScale.u(20)
-            width: Math.min(implicitWidth, parent.width - 2 * MyScale.u(72 + 50 + 20))
+            x: tr.centred ? MyScale.u(72 + 50 + 20) : MyScale.u(20)
+            width: parent.width - (tr.centred ? 2 : 1) * MyScale.u(72 + 50 + 20)
+            textAlign: tr.centred ? Text.AlignHCenter : Text.AlignLeft
             text: root.sheet ? root.sheet.title : ""
             rFontSize: 60
             sideSpacing: 20
@@ -57,9 +58,10 @@ Item {
         x: MyScale.u(50)
         width: parent.width - 2 * MyScale.u(50)
         MyTextInnerLine {
-            x: (parent.width - width) / 2
-            width: Math.min(implicitWidth, parent.width - 2 * MyScale.u(50))
+            x: MyScale.u(50)
+            width: parent.width - 2 * MyScale.u(50)
             height: implicitHeight + 2 * MyScale.u(50)
+            textAlign: Text.AlignHCenter
             text: root.sheet ? root.sheet.title : ""
             rFontSize: 60
             sideSpacing: 20

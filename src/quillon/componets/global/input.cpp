@@ -38,6 +38,7 @@ QString MyInputBase::counterText() const
 void MyInputBase::componentComplete()
 {
     m_initial = m_box ? m_box->value() : QString();
+    emit configChanged();
     flushInput(m_initial);
 }
 

@@ -36,7 +36,7 @@ class MyInputBase : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isFormat READ isFormat NOTIFY isFormatChanged)
     Q_PROPERTY(int countNum READ countNum NOTIFY countNumChanged)
     Q_PROPERTY(QString counterText READ counterText NOTIFY countNumChanged)
-    Q_PROPERTY(QString initialText READ initialText CONSTANT)
+    Q_PROPERTY(QString initialText READ initialText NOTIFY configChanged)
 public:
     explicit MyInputBase(QObject *parent = nullptr) : QObject(parent) {}
 
