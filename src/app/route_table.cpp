@@ -44,6 +44,11 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         // the crop page of the picture chooser; its result is the cropped picture's bytes
         page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
         page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
+        // each kind of sheet drawn in both shapes (Content 0, Alert 1, Select 2, Color 3)
+        MyRoutePage_c{QStringLiteral("/dev/sheets/alert"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 1}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/select"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 2}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/color"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 3}}},
     };
 }
 

@@ -37,4 +37,7 @@ ApplicationWindow {
     MyPopupLayer {
         anchors.fill: parent
     }
+
+    // the popup service's sheets and dialogs
+    MySheetLayer {}
 }
