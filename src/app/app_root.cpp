@@ -16,6 +16,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_store.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
 #include "store/src_store.h"
@@ -75,6 +76,22 @@ private:
     const UserStore *m_store;
 };
 
+// The bound drives as the playlist store asks for them.
+class UserStoreDrivePort final : public IPlaylistDrivePort {
+public:
+    explicit UserStoreDrivePort(UserStore *store)
+        : m_store(store)
+    {
+    }
+    QCoro::Task<std::optional<QString>> baiduPanAccessToken() override
+    {
+        return m_store->getBaiduPanAuthorization();
+    }
+
+private:
+    UserStore *m_store;
+};
+
 } // namespace
 
 const MyLogger &WvnAppRoot::log()
@@ -100,12 +117,20 @@ WvnAppRoot::~WvnAppRoot()
     }
     if (playlistStore) {
         WvnClocking_c::install({});
+        playlistStore->ports.lyric = nullptr;
+        playlistStore->ports.drives = nullptr;
         playlistStore->onClose();
+    }
+    if (lyricStore) {
+        if (audioStore)
+            audioStore->player->ports.lyric = nullptr;
+        lyricStore->onClose();
     }
     if (themeStore)
         themeStore->effectLayer = nullptr;
     if (userStore) {
         userStore->ports.playlist = nullptr;
+        userStore->ports.lyric = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
@@ -177,6 +202,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              playlistStore = new PlaylistStore(this);
              co_return;
          }},
+        {QStringLiteral("LyricStore"),
+         [this]() -> QCoro::Task<> {
+             lyricStore = new LyricStore(this);
+             co_return;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -213,12 +243,21 @@ void WvnAppRoot::installPorts()
     userStore->ports.playlist = queue;
     m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
     queue->ports.user = m_playlistUser.get();
+    m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
+    queue->ports.drives = m_playlistDrives.get();
+    // the lyric store holds the playing song's lyric: the queue clears it and picks the
+    // next, the player drops a matched lyric of a long song, sign-out drops cloud lyrics
+    queue->ports.lyric = lyricStore;
+    audioStore->player->ports.lyric = lyricStore;
+    userStore->ports.lyric = lyricStore;
+    lyricStore->onInit(audioStore->player);
     queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
-    // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
-    // taskbar and desktop-lyric ports; the user store's lyric, WebDAV and drive ports;
-    // the playlist store's lyric, automated-task, library and view ports.
+    // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
+    // desktop-lyric ports; the lyric store's cloud port (the lyric service's calls); the
+    // user store's WebDAV and drive ports; the playlist store's automated-task, library
+    // and view ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -284,6 +323,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
         {QStringLiteral("AudioStore.initDo"),
          [this]() -> QCoro::Task<> {
              auto load = audioStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("LyricStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = lyricStore->initDo();
              co_await load;
          }},
         {QStringLiteral("PlaylistStore.initDo"),

@@ -16,6 +16,8 @@ class GlobalStore;
 class IWindowEffectLayer;
 class IUserSettingsPort;
 class IPlaylistUserPort;
+class IPlaylistDrivePort;
+class LyricStore;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SettingStore;
@@ -81,6 +83,7 @@ public:
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
     PlaylistStore *playlistStore = nullptr;
+    LyricStore *lyricStore = nullptr;
 
     static const MyLogger &log(); // "App"
 
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<WvnTray_c> m_tray;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
+    std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;
