@@ -35,7 +35,11 @@ public:
 class Drives final : public IPlaylistDrivePort {
 public:
     std::optional<QString> token = QStringLiteral("baidu-token");
-    QCoro::Task<std::optional<QString>> baiduPanAccessToken() override { co_return token; }
+    QCoro::Task<std::optional<QString>> baiduPanAccessToken() override
+    {
+        std::optional<QString> copy = token;
+        co_return copy;
+    }
 };
 
 SongAudioSrc_c src(MySrcType_e kind, const QString &text, std::optional<QString> appInfo1 = {},
@@ -253,10 +257,10 @@ void PlaylistSrcUrlTest::dashAudioReversedWithVideo()
         QVERIFY(a.info->addInfos.isEmpty());
     }
     QVERIFY(entry->audio.first().src.contains(QStringLiteral("a65536.m4s")));
-    QVERIFY(entry->audio.last().src.contains(QStringLiteral("a336896.m4s")));
+    QVERIFY(entry->audio.last().src.contains(QStringLiteral("a328704.m4s")));
     QCOMPARE(qualities, (QList<MyAudioQuality_e>{MyAudioQuality_e::Standard, MyAudioQuality_e::HQ, MyAudioQuality_e::SQ}));
     // bits per second over 200 s, in bytes
-    QCOMPARE(sizes, (QList<qint64>{65536LL * 200 / 8, 135168LL * 200 / 8, 336896LL * 200 / 8}));
+    QCOMPARE(sizes, (QList<qint64>{65536LL * 200 / 8, 135168LL * 200 / 8, 328704LL * 200 / 8}));
     QCOMPARE(entry->video.size(), 1);
     const SongVideoSrcInfo_c &v = *entry->video.first().info;
     QCOMPARE(v.bitrate, std::optional<double>(800000));

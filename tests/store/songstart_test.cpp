@@ -1,5 +1,6 @@
 // test-label: songstart
 // test-timeout: 240
+#include "database/manager/database.h"
 #include "database/sql/lyric_cache.h"
 #include "database/sql/record_rows.h"
 #include "manager/mpv_engine.h"
@@ -15,13 +16,10 @@
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
+// Waits for a task or a database operation.
+template<class A> decltype(auto) wait(A &&awaitable)
 {
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
+    return QCoro::waitFor(std::forward<A>(awaitable));
 }
 
 SongEntity_c songOf(qint64 sid, const QString &path)
