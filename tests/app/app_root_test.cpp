@@ -15,6 +15,7 @@
 #include "store/setting_store.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
+#include "store/user_store.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
 #include "support/test_support.h"
