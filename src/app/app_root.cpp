@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/first_page.h"
+#include "app/image_views.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -196,7 +197,24 @@ WvnAppRoot::~WvnAppRoot()
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
+    MyImagePicker_c::setPorts({});
     m_engine.reset();
+}
+
+void WvnAppRoot::installImagePicker()
+{
+    MyImagePicker_c::Ports ports;
+    ports.assertLogin = [this] { return userStore && userStore->assertLoginDoAlert(); };
+    ports.edit = [](EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
+        auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
+        const QVariant result = co_await opening;
+        if (result.metaType() != QMetaType::fromType<QByteArray>())
+            co_return std::nullopt;
+        co_return result.toByteArray();
+    };
+    ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
+    // the choice of a file waits for the selection sheet of the kit
+    MyImagePicker_c::setPorts(std::move(ports));
 }
 
 QQmlApplicationEngine &WvnAppRoot::ensureEngine()
@@ -206,6 +224,7 @@ QQmlApplicationEngine &WvnAppRoot::ensureEngine()
         if (QQuickStyle::name().isEmpty())
             QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
+        WvnImages::install(m_engine.get());
     }
     return *m_engine;
 }
@@ -257,6 +276,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              userStore = new UserStore(this);
              userStore->buildInstance();
+             installImagePicker();
              co_return;
          }},
         {QStringLiteral("PlaylistStore"),
@@ -319,6 +339,7 @@ void WvnAppRoot::installPorts()
     audioStore->player->ports.lyric = lyricStore;
     userStore->ports.lyric = lyricStore;
     lyricStore->onInit(audioStore->player);
+    queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();

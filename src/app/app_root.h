@@ -110,6 +110,8 @@ private:
     QCoro::Task<> startPlayback();
     void ensureShownWithPage();
     QQmlApplicationEngine &ensureEngine();
+    // The picture chooser's ways to the user: sign-in check, crop page, temporary file.
+    void installImagePicker();
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;

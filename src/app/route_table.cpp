@@ -28,6 +28,13 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
         // the list framework on 10,000 rows, for people to look at
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
+        // the lyric list and its two sheets on a generated lyric
+        page(QStringLiteral("/dev/lyric"), QStringLiteral("LyricDemoPage.qml")),
+        page(QStringLiteral("/dev/lyric/picker"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("picker")}}),
+        page(QStringLiteral("/dev/lyric/offset"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("offset")}}),
+        // the crop page of the picture chooser; its result is the cropped picture's bytes
+        page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
+        page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "entity/script_entity.h"
 #include "entity/song_entity.h"
+#include "store/user_ports.h"
 
 #include <QList>
 #include <QStringList>
@@ -115,4 +116,5 @@ struct PlaylistStorePorts {
     IPlaylistLibraryPort *library = nullptr;
     IPlaylistViewPort *view = nullptr;
     IPlaylistDrivePort *drives = nullptr;
+    IUserSettingsPort *settings = nullptr; // the offline start skips the sign-in's service loads
 };

@@ -312,32 +312,3 @@ std::optional<PlaylistEntity_c> PlaylistStore::currentPlaylist() const
     return m_slist;
 }
 
-QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c, QString)
-{
-    // listens reach the service with the catalogue's service calls
-    co_return false;
-}
-
-// ---------------------------------------------------------------- the user store's hooks
-
-QCoro::Task<> PlaylistStore::signIn_todo(bool)
-{
-    // the user's catalogue loads from here, first from the rows, then from the service
-    m_slist.isstar = starPlaylistMap.value(m_slist.pid, false);
-    emit slistChanged();
-    co_return;
-}
-
-QCoro::Task<> PlaylistStore::signOut_todo()
-{
-    lists_my.clear();
-    lists_star.clear();
-    list_favory = PlaylistEntity_c();
-    favorySongMap.clear();
-    starPlaylistMap.clear();
-    m_slist.isstar = false;
-    m_slist.islove = false;
-    emit slistChanged();
-    update();
-    co_return;
-}

@@ -30,6 +30,14 @@ Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
+QStringList routeNamesOf(const QList<MyRoutePage_c> &pages)
+{
+    QStringList names;
+    for (const MyRoutePage_c &p : pages)
+        names << p.name;
+    return names;
+}
+
 struct RecordingShareList : IShareListPort {
     QList<QStringList> lists;
     void playShareList(QStringList paths) override { lists << paths; }
@@ -138,7 +146,9 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
     QCOMPARE(WvnRoute_c::to().routeNames(),
-             (QStringList{"/unknown", "/home/user", "/home/music", "/dev/kit", "/dev/lists"}));
+             routeNamesOf(WvnRoute_c::routeList()));
+    // the shell's own routes come first; every page's route follows from the table
+    QCOMPARE(WvnRoute_c::to().routeNames().mid(0, 3), (QStringList{"/unknown", "/home/user", "/home/music"}));
 }
 
 void AppRootTest::storeFailureShowsTheErrorView()
