@@ -20,6 +20,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_store.h"
 #include "store/local_library.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
@@ -86,20 +87,28 @@ private:
     const UserStore *m_store;
 };
 
-// The now-playing background follows each new song.
+// The now-playing views follow each new song: its cover (extracted again once) and
+// the background.
 class ThemeStorePlaylistViewPort final : public IPlaylistViewPort {
 public:
-    explicit ThemeStorePlaylistViewPort(ThemeStore *store)
+    ThemeStorePlaylistViewPort(ThemeStore *store, AudioStore *audio)
         : m_store(store)
+        , m_audio(audio)
     {
     }
     void flushMusicWarpBackground() override
     {
         detach(m_store->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     }
+    void songSourceReady(const SongEntity_c &song) override
+    {
+        m_audio->iconLoadTried = false;
+        m_audio->setIconSrc(MySrcImage_c::fromMySrc(song.icon));
+    }
 
 private:
     ThemeStore *m_store;
+    AudioStore *m_audio;
 };
 
 // What the theme store's background state reads: the setting, the audio store's
@@ -146,6 +155,22 @@ private:
     const SettingStore *m_settings;
     const AudioStore *m_audio;
     const PlaylistStore *m_playlist;
+};
+
+// The bound drives as the playlist store asks for them.
+class UserStoreDrivePort final : public IPlaylistDrivePort {
+public:
+    explicit UserStoreDrivePort(UserStore *store)
+        : m_store(store)
+    {
+    }
+    QCoro::Task<std::optional<QString>> baiduPanAccessToken() override
+    {
+        return m_store->getBaiduPanAuthorization();
+    }
+
+private:
+    UserStore *m_store;
 };
 
 // The local library as the playlist store asks for it: its file rules and its list.
@@ -236,6 +261,11 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
+    if (lyricStore) {
+        if (audioStore)
+            audioStore->player->ports.lyric = nullptr;
+        lyricStore->onClose();
+    }
     if (themeStore) {
         themeStore->effectLayer = nullptr;
         themeStore->musicWarp = nullptr;
@@ -244,6 +274,7 @@ WvnAppRoot::~WvnAppRoot()
         audioStore->onIconExtracted = nullptr;
     if (userStore) {
         userStore->ports.playlist = nullptr;
+        userStore->ports.lyric = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
@@ -334,6 +365,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              playlistStore = new PlaylistStore(this);
              co_return;
          }},
+        {QStringLiteral("LyricStore"),
+         [this]() -> QCoro::Task<> {
+             lyricStore = new LyricStore(this);
+             co_return;
+         }},
         {QStringLiteral("LocalLibrary"),
          [this]() -> QCoro::Task<> {
              localLibrary = new LocalLibrary(this);
@@ -383,22 +419,30 @@ void WvnAppRoot::installPorts()
     m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
     queue->ports.user = m_playlistUser.get();
     // the now-playing background follows each new song and each extracted cover
-    m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore);
+    m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore, audioStore);
     queue->ports.view = m_playlistView.get();
     m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue);
     themeStore->musicWarp = m_themeMusicWarp.get();
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
+    m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
+    queue->ports.drives = m_playlistDrives.get();
+    // the lyric store holds the playing song's lyric: the queue clears it and picks the
+    // next, the player drops a matched lyric of a long song, sign-out drops cloud lyrics
+    queue->ports.lyric = lyricStore;
+    audioStore->player->ports.lyric = lyricStore;
+    userStore->ports.lyric = lyricStore;
+    lyricStore->onInit(audioStore->player);
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
-    // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
-    // taskbar and desktop-lyric ports; the user store's lyric, WebDAV and drive ports;
-    // the playlist store's lyric and automated-task ports.
+    // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
+    // desktop-lyric ports; the lyric store's cloud port (the lyric service's calls); the
+    // user store's WebDAV and drive ports; the playlist store's automated-task port.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -464,6 +508,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
         {QStringLiteral("AudioStore.initDo"),
          [this]() -> QCoro::Task<> {
              auto load = audioStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("LyricStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = lyricStore->initDo();
              co_await load;
          }},
         {QStringLiteral("PlaylistStore.initDo"),

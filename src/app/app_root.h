@@ -22,6 +22,8 @@ class IUserSettingsPort;
 class IPlaylistUserPort;
 class IPlaylistViewPort;
 class IThemeMusicWarpPort;
+class IPlaylistDrivePort;
+class LyricStore;
 class IPlaylistLibraryPort;
 class LocalLibrary;
 class IWindowLayer;
@@ -90,6 +92,7 @@ public:
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
     PlaylistStore *playlistStore = nullptr;
+    LyricStore *lyricStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
     MsgStore *msgStore = nullptr;
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
     std::unique_ptr<IPlaylistViewPort> m_playlistView;
     std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
+    std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     bool m_showWindow = true;
     bool m_useTray = true;

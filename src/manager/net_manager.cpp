@@ -20,6 +20,12 @@ const QString WvnNetManager_c::biliSpaceOrigin = QStringLiteral("https://space.b
 
 namespace {
 
+QString baseOr(const char *variable, const char *fallback)
+{
+    const QString set = qEnvironmentVariable(variable);
+    return MyNet_c::urlRtrim(set.isEmpty() ? QString::fromLatin1(fallback) : set);
+}
+
 std::unique_ptr<WvnNetManager_c> g_instance;
 std::optional<QString> g_userAgentStr;
 IAccountTokensPort *g_tokens = nullptr;
@@ -40,6 +46,26 @@ void WvnNetManager_c::resetForTests()
 {
     g_instance.reset();
     g_userAgentStr.reset();
+}
+
+QString WvnNetManager_c::biliApiBase()
+{
+    return baseOr("WAVENEST_BILI_API_BASE", "https://api.bilibili.com");
+}
+
+QString WvnNetManager_c::biliWwwBase()
+{
+    return baseOr("WAVENEST_BILI_WWW_BASE", "https://www.bilibili.com");
+}
+
+QString WvnNetManager_c::aliDriveBase()
+{
+    return baseOr("WAVENEST_ALIDRIVE_BASE", "https://openapi.alipan.com");
+}
+
+QString WvnNetManager_c::baiduPanBase()
+{
+    return baseOr("WAVENEST_BAIDUPAN_BASE", "https://pan.baidu.com");
 }
 
 void WvnNetManager_c::setAccountTokensPort(IAccountTokensPort *port)

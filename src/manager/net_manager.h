@@ -95,6 +95,13 @@ public:
     // Also gives image addresses their connection's base (MySrcImageExtend_c).
     static void setWebdavClientsPort(IWebdavClientsPort *port);
 
+    // The outside services' base addresses (scheme and host, no trailing "/"); each
+    // can be pointed elsewhere by its environment variable, as the tests do.
+    static QString biliApiBase();  // WAVENEST_BILI_API_BASE
+    static QString biliWwwBase();  // WAVENEST_BILI_WWW_BASE
+    static QString aliDriveBase(); // WAVENEST_ALIDRIVE_BASE
+    static QString baiduPanBase(); // WAVENEST_BAIDUPAN_BASE
+
     static const QString baiduPanUA;
     static const QString biliWwwHost;
     static const QString biliWwwOrigin;

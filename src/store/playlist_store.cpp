@@ -312,20 +312,3 @@ std::optional<PlaylistEntity_c> PlaylistStore::currentPlaylist() const
     return m_slist;
 }
 
-QCoro::Task<PlaylistStore::Resolved> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
-{
-    const MySrcType_e kind = source.info->type;
-    switch (kind) {
-    case MySrcType_e::Disable:
-        co_return Resolved{std::nullopt, false};
-    case MySrcType_e::Bili:
-    case MySrcType_e::AliDrive:
-    case MySrcType_e::BaiduPan:
-    case MySrcType_e::MyId:
-        // these kinds play only once their service turns them into play URLs
-        mylog().info(MyLogItem(QStringLiteral("mediaSrcToUrl"), {QStringLiteral("no resolver for this kind")}));
-        co_return Resolved{std::nullopt, false};
-    default:
-        co_return Resolved{std::nullopt, true};
-    }
-}

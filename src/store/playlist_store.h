@@ -56,6 +56,10 @@ public:
     static constexpr qint64 lyricRescrollMs = 300;
     static constexpr qint64 autoScanDelayMs = 1000;
     static constexpr int maxLocalLists = 50;
+    static constexpr qint64 lyricMatchMaxMs = 900000; // longer songs get no automatic lyric match
+
+    // The automatic lyric match is tried for the song: not instrumental by its name, not long.
+    static bool allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc);
 
     explicit PlaylistStore(QObject *parent = nullptr);
     ~PlaylistStore() override;
@@ -242,7 +246,10 @@ public:
     std::optional<qint64> currentSongSid() const override;
     std::shared_ptr<const SongEntity_c> currentSong() const override { return m_ssong; }
     std::optional<PlaylistEntity_c> currentPlaylist() const override;
+    // The play URLs of a source, kept until a minute before they expire; never throws.
     QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override;
+    // Resolved sources by the asked source's text; only grows.
+    QHash<QString, SongSrcCacheValue_c> songSrcCache;
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchNextWhenPlayFaild_; }
     void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override;
     QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override;
@@ -277,10 +284,20 @@ private:
     void setSsong(const SongEntity_c &song);
     QCoro::Task<bool> onMustToNextSong(bool failed);
     void scheduleHistoryStep(const SongEntity_c &song);
+    // The history row of a started song, unless the newest row holds the same audio.
+    QCoro::Task<bool> recordHistory(SongEntity_c song);
+    // The player has a source of the song ready: cover, desktop lyric, then the lyric pick.
+    QCoro::Task<> sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
+    QCoro::Task<> lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
+    static SongLyricSrc_c disabledLyric();
     void recordScrollPlace();
     QCoro::Task<> restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText);
     QCoro::Task<std::optional<QList<SongEntity_c>>> localSongsRow(qint64 pid);
     static void writeRow(qint64 key, std::optional<QString> value);
+    QCoro::Task<Resolved> resolveMyId(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveAliDrive(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveBaiduPan(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveBili(SongAudioSrc_c source);
     bool signedIn() const { return ports.user && ports.user->isSignedIn(); }
     qint64 signedInUid() const { return ports.user ? ports.user->uid() : -1; }
     void refreshQueueStar();
@@ -303,6 +320,7 @@ private:
     Generation m_starts;      // the newest song start
     Generation m_shareLists;  // the newest hand-over of files
     SerialGate m_localLists;  // creation and removal of local lists
+    SerialGate m_historyGate; // history steps, one after another
     Generation m_session;     // the signed-in session the catalogue belongs to
     MyEventThrottle_c<bool> m_addListenThrottle{addListenPeriodMs, {}, true};
     AliveToken m_alive;

@@ -10,10 +10,12 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_store.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
+#include "store/user_store.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
 #include "support/test_support.h"
@@ -108,7 +110,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "LocalLibrary", "MsgStore", "ports", "GlobalStore.initStore"}));
+                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "MsgStore", "ports",
+                          "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
     QStringList ran;
@@ -134,6 +137,11 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.playlistStore));
     QCOMPARE(rig.root.globalStore->shareList, static_cast<IShareListPort *>(rig.root.playlistStore));
     QCOMPARE(PlaylistStore::to(), rig.root.playlistStore);
+    QCOMPARE(ports.lyric, static_cast<IPlayerLyricPort *>(rig.root.lyricStore));
+    QCOMPARE(rig.root.playlistStore->ports.lyric, static_cast<IPlaylistLyricPort *>(rig.root.lyricStore));
+    QCOMPARE(rig.root.userStore->ports.lyric, static_cast<IUserSessionHooks *>(rig.root.lyricStore));
+    QVERIFY(rig.root.playlistStore->ports.drives);
+    QCOMPARE(LyricStore::to(), rig.root.lyricStore);
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
