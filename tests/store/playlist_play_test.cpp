@@ -86,7 +86,8 @@ private:
 
 void PlaylistPlayTest::initTestCase()
 {
-    MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "yes"}});
+    // timed: untimed, a whole song can pass between two reports and a start goes unseen
+    MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "no"}});
     QVERIFY(wait(WvnDataBase::initDataBase()));
     const QStringList names{QStringLiteral("一.flac"), QStringLiteral("two.mp3"), QStringLiteral("三.wav")};
     for (const QString &name : names) {
