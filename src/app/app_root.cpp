@@ -4,11 +4,13 @@
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
+#include "manager/audio_handler.h"
 #include "manager/audio_player.h"
 #include "manager/clocking.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
 #include "platform/keep_awake.h"
+#include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
 #include "platform/window_layer.h"
 #include "quillon/componets/global/scale.h"
@@ -16,6 +18,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/local_library.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
 #include "store/src_store.h"
@@ -75,6 +78,65 @@ private:
     const UserStore *m_store;
 };
 
+// The local library as the playlist store asks for it: its file rules and its list.
+class LocalLibraryPlaylistPort final : public IPlaylistLibraryPort {
+public:
+    explicit LocalLibraryPlaylistPort(LocalLibrary *library)
+        : m_library(library)
+    {
+    }
+    QCoro::Task<bool> isAllow(QString path) override
+    {
+        const WvnLocalFileConfig_c config = m_library->localFileConfig.value();
+        auto allowing = config.isAllow(path);
+        co_return co_await allowing;
+    }
+    QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs() override
+    {
+        QPointer<LocalLibrary> library = m_library;
+        auto loading = library->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly());
+        const bool ok = co_await loading;
+        if (!ok || !library)
+            co_return std::nullopt;
+        co_return library->localSongsList.song;
+    }
+    // the stored list first, so the songs show at once, then a scan of what changed
+    QCoro::Task<> autoScanAtStart() override
+    {
+        QPointer<LocalLibrary> library = m_library;
+        auto cached = library->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly());
+        co_await cached;
+        if (!library)
+            co_return;
+        LocalSongsLoadOptions scan;
+        scan.incrementScan = true;
+        auto scanning = library->load_localSongs(SongHashCalcType_e::None, true, false, scan);
+        co_await scanning;
+    }
+
+private:
+    static LocalSongsLoadOptions cacheOnly()
+    {
+        LocalSongsLoadOptions o;
+        o.doScan = false;
+        return o;
+    }
+    QPointer<LocalLibrary> m_library;
+};
+
+// Whether the main window shows, as the media controls ask.
+class LayerWindowPort final : public IMainWindowPort {
+public:
+    explicit LayerWindowPort(IWindowLayer *layer)
+        : m_layer(layer)
+    {
+    }
+    bool isWindowVisible() const override { return m_layer && m_layer->isVisible(); }
+
+private:
+    IWindowLayer *m_layer;
+};
+
 } // namespace
 
 const MyLogger &WvnAppRoot::log()
@@ -96,9 +158,11 @@ WvnAppRoot::~WvnAppRoot()
     }
     if (audioStore) {
         audioStore->player->ports.playlist = nullptr;
+        audioStore->player->ports.taskbar = nullptr;
         audioStore->onSongCompleted = nullptr;
     }
     if (playlistStore) {
+        playlistStore->ports = {};
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
@@ -177,6 +241,12 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              playlistStore = new PlaylistStore(this);
              co_return;
          }},
+        {QStringLiteral("LocalLibrary"),
+         [this]() -> QCoro::Task<> {
+             localLibrary = new LocalLibrary(this);
+             auto load = localLibrary->initDo();
+             co_await load;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -213,12 +283,14 @@ void WvnAppRoot::installPorts()
     userStore->ports.playlist = queue;
     m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
     queue->ports.user = m_playlistUser.get();
+    m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
+    queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
     // taskbar and desktop-lyric ports; the user store's lyric, WebDAV and drive ports;
-    // the playlist store's lyric, automated-task, library and view ports.
+    // the playlist store's lyric, automated-task and view ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -429,6 +501,27 @@ void WvnAppRoot::initDesktopSystemTray()
     a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
     a.quit = [] { MyGlobalStoreBase::closeApp(); };
     m_tray = WvnTray_c::create(a, this);
+    initMediaControls();
+}
+
+// The desktop's media controls (MPRIS2): they follow the player and drive the queue.
+void WvnAppRoot::initMediaControls()
+{
+    if (m_taskbar)
+        return;
+    m_taskbar = std::make_unique<MprisTaskbar>();
+    QString why;
+    if (!m_taskbar->start(&why))
+        log().info(MyLogItem(QStringLiteral("media controls"), {why}));
+    m_taskbar->setWindow(m_window);
+    m_taskbar->setRaiseHandler([] { GlobalStore::desktopShowWindow(); });
+    m_taskbar->setQuitHandler([] { MyGlobalStoreBase::closeApp(); });
+    m_audioHandler = std::make_unique<WvnAudioHandler>(*audioStore->player, *m_taskbar);
+    m_audioHandler->queue = playlistStore;
+    m_windowShown = std::make_unique<LayerWindowPort>(m_layer);
+    m_audioHandler->window = m_windowShown.get();
+    audioStore->player->ports.taskbar = m_audioHandler.get();
+    m_audioHandler->init();
 }
 
 QCoro::Task<> WvnAppRoot::initDesktopWindow()

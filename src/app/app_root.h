@@ -13,9 +13,14 @@
 
 class AudioStore;
 class GlobalStore;
+class IMainWindowPort;
 class IWindowEffectLayer;
+class MprisTaskbar;
+class WvnAudioHandler;
 class IUserSettingsPort;
 class IPlaylistUserPort;
+class IPlaylistLibraryPort;
+class LocalLibrary;
 class IWindowLayer;
 class QQmlApplicationEngine;
 class SettingStore;
@@ -70,7 +75,8 @@ public:
 
     // A window layer of the test's own, used instead of the real window's.
     void setWindowLayer(IWindowLayer *layer) { m_layer = layer; }
-    // Whether the window is shown and the tray made (tests run without them).
+    // Whether the window is shown, and the tray and the media controls made (tests run
+    // without them).
     void setShowWindow(bool on) { m_showWindow = on; }
     void setUseTray(bool on) { m_useTray = on; }
 
@@ -81,6 +87,7 @@ public:
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
     PlaylistStore *playlistStore = nullptr;
+    LocalLibrary *localLibrary = nullptr;
 
     static const MyLogger &log(); // "App"
 
@@ -95,6 +102,7 @@ private:
     void installPorts();
     QCoro::Task<> initDesktopWindow();
     void initDesktopSystemTray();
+    void initMediaControls();
     QCoro::Task<> chooseFirstPage();
     QCoro::Task<> startPlayback();
     void ensureShownWithPage();
@@ -107,8 +115,12 @@ private:
     std::unique_ptr<IWindowEffectLayer> m_effectLayer;
     IWindowLayer *m_layer = nullptr;
     std::unique_ptr<WvnTray_c> m_tray;
+    std::unique_ptr<MprisTaskbar> m_taskbar;
+    std::unique_ptr<WvnAudioHandler> m_audioHandler;
+    std::unique_ptr<IMainWindowPort> m_windowShown;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
+    std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;

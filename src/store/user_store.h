@@ -159,6 +159,12 @@ private:
     QCoro::Task<bool> loadUserFromNet(MyObj_c<bool> *outOfReach);
     QCoro::Task<> rewriteSignedOutRow(Generation::Ticket session);
     QCoro::Task<bool> postToken(const char *path, const char *key, std::optional<QString> tokenJson);
+    // A bound drive's authorisation, its token renewed first when due (or forced) and
+    // the renewed one saved on the service. Instantiated in user_store_account.cpp only.
+    template<class Token>
+    QCoro::Task<std::optional<QString>> driveAuthorization(std::optional<Token> current, bool force,
+                                                           QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString),
+                                                           QCoro::Task<bool> (UserStore::*save)(std::optional<Token>));
     QCoro::Task<std::optional<qint64>> loadEmailCode(const char *path, QString email, MyErrTipStr_c table);
 
     bool m_isLogin = false;

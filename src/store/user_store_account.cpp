@@ -348,44 +348,42 @@ QCoro::Task<bool> UserStore::post_setBiliToken(std::optional<BiliToken_c> token)
     co_return co_await call;
 }
 
-QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush)
+template<class Token>
+QCoro::Task<std::optional<QString>>
+UserStore::driveAuthorization(std::optional<Token> current, bool force,
+                              QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString),
+                              QCoro::Task<bool> (UserStore::*save)(std::optional<Token>))
 {
-    if (!m_user.alidriveToken)
+    if (!current)
         co_return std::nullopt;
-    AliDriveToken_c token = *m_user.alidriveToken;
-    if (doReflush || nowS() >= token.expires - refreshLeadS) {
+    Token token = *current;
+    if (force || nowS() >= token.expires - refreshLeadS) {
         if (!ports.drives)
             co_return std::nullopt;
         const AliveToken::Watch alive = m_alive.watch();
-        auto refresh = ports.drives->refreshAliDriveToken(token.reflushToken);
-        const std::optional<AliDriveToken_c> fresh = co_await refresh;
+        auto refresh = (ports.drives->*renew)(token.reflushToken);
+        const std::optional<Token> fresh = co_await refresh;
         if (!alive || !fresh)
             co_return std::nullopt;
-        auto store = post_setAliDriveToken(fresh);
+        auto store = (this->*save)(fresh);
         co_await store;
         token = *fresh;
     }
     co_return token.getAuthorization();
 }
 
+QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush)
+{
+    auto call = driveAuthorization(m_user.alidriveToken, doReflush, &IDriveTokenRefreshPort::refreshAliDriveToken,
+                                   &UserStore::post_setAliDriveToken);
+    co_return co_await call;
+}
+
 QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization()
 {
-    if (!m_user.baiduPanToken)
-        co_return std::nullopt;
-    BaiduPanToken_c token = *m_user.baiduPanToken;
-    if (nowS() >= token.expires - refreshLeadS) {
-        if (!ports.drives)
-            co_return std::nullopt;
-        const AliveToken::Watch alive = m_alive.watch();
-        auto refresh = ports.drives->refreshBaiduPanToken(token.reflushToken);
-        const std::optional<BaiduPanToken_c> fresh = co_await refresh;
-        if (!alive || !fresh)
-            co_return std::nullopt;
-        auto store = post_setBaiduPanToken(fresh);
-        co_await store;
-        token = *fresh;
-    }
-    co_return token.getAuthorization();
+    auto call = driveAuthorization(m_user.baiduPanToken, false, &IDriveTokenRefreshPort::refreshBaiduPanToken,
+                                   &UserStore::post_setBaiduPanToken);
+    co_return co_await call;
 }
 
 std::optional<QString> UserStore::biliCookieStr()

@@ -100,7 +100,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "ports", "GlobalStore.initStore"}));
+                          "AudioStore", "UserStore", "PlaylistStore", "LocalLibrary", "ports", "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
     QStringList ran;

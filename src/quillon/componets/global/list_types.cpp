@@ -1,5 +1,7 @@
 #include "quillon/componets/global/list_types.h"
 
+#include "quillon/componets/global/layout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,11 +84,11 @@ MyListLayoutType_e MyListLayoutType_c::choose(std::optional<MyListLayoutType_e> 
     const MyListLayoutType_e wanted = given.value_or(setting);
     if (wanted != MyListLayoutType_e::Auto)
         return wanted;
-    const double aspect = viewWidth / viewHeight;
     const double wide = 1000 * factor;
-    if (below(aspect, 0.68))
+    static const MyScaleBreakpoints narrow{std::nullopt, 0.68};
+    if (narrow.conforms(viewWidth, viewHeight))
         return MyListLayoutType_e::ListBox;
-    if (below(aspect, 1.0))
+    if (MyAdaptiveVHLayout_c::isColumn(viewWidth, viewHeight))
         return below(viewWidth, wide) ? MyListLayoutType_e::ListBox : MyListLayoutType_e::GridBox;
     if (widthForAutoAnalysis && below(*widthForAutoAnalysis, wide))
         return MyListLayoutType_e::ListBox;
