@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/first_page.h"
+#include "app/image_views.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -12,12 +13,14 @@
 #include "platform/keep_awake.h"
 #include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
+#include "store/msg_store.h"
 #include "platform/window_layer.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_store.h"
 #include "store/local_library.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
@@ -25,7 +28,13 @@
 #include "store/theme_store.h"
 #include "store/user_store.h"
 
+#include "manager/media_coder.h"
+#include "quillon/util/async.h"
+
 #include <QCoreApplication>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -76,6 +85,92 @@ public:
 
 private:
     const UserStore *m_store;
+};
+
+// The now-playing views follow each new song: its cover (extracted again once) and
+// the background.
+class ThemeStorePlaylistViewPort final : public IPlaylistViewPort {
+public:
+    ThemeStorePlaylistViewPort(ThemeStore *store, AudioStore *audio)
+        : m_store(store)
+        , m_audio(audio)
+    {
+    }
+    void flushMusicWarpBackground() override
+    {
+        detach(m_store->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
+    }
+    void songSourceReady(const SongEntity_c &song) override
+    {
+        m_audio->iconLoadTried = false;
+        m_audio->setIconSrc(MySrcImage_c::fromMySrc(song.icon));
+    }
+
+private:
+    ThemeStore *m_store;
+    AudioStore *m_audio;
+};
+
+// What the theme store's background state reads: the setting, the audio store's
+// cover, and the cover's picture from its file (covers are files of the media tools).
+class ThemeMusicWarpPort final : public IThemeMusicWarpPort {
+public:
+    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist)
+        : m_settings(settings)
+        , m_audio(audio)
+        , m_playlist(playlist)
+    {
+    }
+    MusicWarpBackgroundType_e backgroundType() const override { return m_settings->musicWarpBackgroundType; }
+    std::optional<MySrcImage_c> coverSrc() const override { return m_audio->iconSrc; }
+    QString playingCoverText() const override
+    {
+        const auto song = m_playlist->ssong();
+        return song ? song->icon.toString() : QString();
+    }
+    void loadCover(MySrcImage_c src, std::function<void(std::optional<QImage>)> done) override
+    {
+        std::optional<QString> path;
+        if (src.info && src.info->type == MySrcType_e::LocalCacheId)
+            path = WvnMediaCoder_c::to().imageCachePath(src.src);
+        else if (src.info && (src.info->type == MySrcType_e::Local || src.info->type == MySrcType_e::LocalCache))
+            path = src.src;
+        if (!path) {
+            done(std::nullopt);
+            return;
+        }
+        detach([](QString file, std::function<void(std::optional<QImage>)> done) -> QCoro::Task<> {
+            auto reading = QtConcurrent::run([file] {
+                QImageReader reader(file);
+                reader.setAutoTransform(true);
+                return reader.read();
+            });
+            const QImage image = co_await reading;
+            done(image.isNull() ? std::nullopt : std::optional<QImage>(image));
+        }(*path, std::move(done)),
+               "ThemeStore.loadCover");
+    }
+
+private:
+    const SettingStore *m_settings;
+    const AudioStore *m_audio;
+    const PlaylistStore *m_playlist;
+};
+
+// The bound drives as the playlist store asks for them.
+class UserStoreDrivePort final : public IPlaylistDrivePort {
+public:
+    explicit UserStoreDrivePort(UserStore *store)
+        : m_store(store)
+    {
+    }
+    QCoro::Task<std::optional<QString>> baiduPanAccessToken() override
+    {
+        return m_store->getBaiduPanAuthorization();
+    }
+
+private:
+    UserStore *m_store;
 };
 
 // The local library as the playlist store asks for it: its file rules and its list.
@@ -166,14 +261,41 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
-    if (themeStore)
+    if (lyricStore) {
+        if (audioStore)
+            audioStore->player->ports.lyric = nullptr;
+        lyricStore->onClose();
+    }
+    if (themeStore) {
         themeStore->effectLayer = nullptr;
+        themeStore->musicWarp = nullptr;
+    }
+    if (audioStore)
+        audioStore->onIconExtracted = nullptr;
     if (userStore) {
         userStore->ports.playlist = nullptr;
+        userStore->ports.lyric = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
+    MyImagePicker_c::setPorts({});
     m_engine.reset();
+}
+
+void WvnAppRoot::installImagePicker()
+{
+    MyImagePicker_c::Ports ports;
+    ports.assertLogin = [this] { return userStore && userStore->assertLoginDoAlert(); };
+    ports.edit = [](EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
+        auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
+        const QVariant result = co_await opening;
+        if (result.metaType() != QMetaType::fromType<QByteArray>())
+            co_return std::nullopt;
+        co_return result.toByteArray();
+    };
+    ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
+    // the choice of a file waits for the selection sheet of the kit
+    MyImagePicker_c::setPorts(std::move(ports));
 }
 
 QQmlApplicationEngine &WvnAppRoot::ensureEngine()
@@ -183,6 +305,7 @@ QQmlApplicationEngine &WvnAppRoot::ensureEngine()
         if (QQuickStyle::name().isEmpty())
             QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
+        WvnImages::install(m_engine.get());
     }
     return *m_engine;
 }
@@ -234,6 +357,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              userStore = new UserStore(this);
              userStore->buildInstance();
+             installImagePicker();
              co_return;
          }},
         {QStringLiteral("PlaylistStore"),
@@ -241,11 +365,22 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              playlistStore = new PlaylistStore(this);
              co_return;
          }},
+        {QStringLiteral("LyricStore"),
+         [this]() -> QCoro::Task<> {
+             lyricStore = new LyricStore(this);
+             co_return;
+         }},
         {QStringLiteral("LocalLibrary"),
          [this]() -> QCoro::Task<> {
              localLibrary = new LocalLibrary(this);
              auto load = localLibrary->initDo();
              co_await load;
+         }},
+        {QStringLiteral("MsgStore"),
+         [this]() -> QCoro::Task<> {
+             msgStore = new MsgStore(this);
+             msgStore->buildInstance();
+             co_return;
          }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
@@ -283,14 +418,31 @@ void WvnAppRoot::installPorts()
     userStore->ports.playlist = queue;
     m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
     queue->ports.user = m_playlistUser.get();
+    // the now-playing background follows each new song and each extracted cover
+    m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore, audioStore);
+    queue->ports.view = m_playlistView.get();
+    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue);
+    themeStore->musicWarp = m_themeMusicWarp.get();
+    audioStore->onIconExtracted = [theme = themeStore] {
+        detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
+    };
+    m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
+    queue->ports.drives = m_playlistDrives.get();
+    // the lyric store holds the playing song's lyric: the queue clears it and picks the
+    // next, the player drops a matched lyric of a long song, sign-out drops cloud lyrics
+    queue->ports.lyric = lyricStore;
+    audioStore->player->ports.lyric = lyricStore;
+    userStore->ports.lyric = lyricStore;
+    lyricStore->onInit(audioStore->player);
+    queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
-    // come with their stores: the WebDAV clients (WebDAV store), the lyric, plug-in,
-    // taskbar and desktop-lyric ports; the user store's lyric, WebDAV and drive ports;
-    // the playlist store's lyric, automated-task and view ports.
+    // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
+    // desktop-lyric ports; the lyric store's cloud port (the lyric service's calls); the
+    // user store's WebDAV and drive ports; the playlist store's automated-task port.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -356,6 +508,11 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
         {QStringLiteral("AudioStore.initDo"),
          [this]() -> QCoro::Task<> {
              auto load = audioStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("LyricStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = lyricStore->initDo();
              co_await load;
          }},
         {QStringLiteral("PlaylistStore.initDo"),

@@ -14,11 +14,16 @@
 class AudioStore;
 class GlobalStore;
 class IMainWindowPort;
+class MsgStore;
 class IWindowEffectLayer;
 class MprisTaskbar;
 class WvnAudioHandler;
 class IUserSettingsPort;
 class IPlaylistUserPort;
+class IPlaylistViewPort;
+class IThemeMusicWarpPort;
+class IPlaylistDrivePort;
+class LyricStore;
 class IPlaylistLibraryPort;
 class LocalLibrary;
 class IWindowLayer;
@@ -87,7 +92,9 @@ public:
     AudioStore *audioStore = nullptr;
     UserStore *userStore = nullptr;
     PlaylistStore *playlistStore = nullptr;
+    LyricStore *lyricStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
+    MsgStore *msgStore = nullptr;
 
     static const MyLogger &log(); // "App"
 
@@ -107,6 +114,8 @@ private:
     QCoro::Task<> startPlayback();
     void ensureShownWithPage();
     QQmlApplicationEngine &ensureEngine();
+    // The picture chooser's ways to the user: sign-in check, crop page, temporary file.
+    void installImagePicker();
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
@@ -120,6 +129,9 @@ private:
     std::unique_ptr<IMainWindowPort> m_windowShown;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
+    std::unique_ptr<IPlaylistViewPort> m_playlistView;
+    std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
+    std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     bool m_showWindow = true;
     bool m_useTray = true;

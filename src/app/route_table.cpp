@@ -24,10 +24,31 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+        [&page] {
+            // a dialog over the page beneath, which stays visible
+            MyRoutePage_c r = page(QStringLiteral("/global/textInput"), QStringLiteral("TextInputPage.qml"));
+            r.opaque = false;
+            r.fullscreenDialog = true;
+            return r;
+        }(),
         // every kit component on one page, for people who work on the kit
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
         // the list framework on 10,000 rows, for people to look at
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
+        // the playback views on a made-up song, for people to look at
+        page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
+        // the lyric list and its two sheets on a generated lyric
+        page(QStringLiteral("/dev/lyric"), QStringLiteral("LyricDemoPage.qml")),
+        page(QStringLiteral("/dev/lyric/picker"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("picker")}}),
+        page(QStringLiteral("/dev/lyric/offset"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("offset")}}),
+        // the crop page of the picture chooser; its result is the cropped picture's bytes
+        page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
+        page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
+        // each kind of sheet drawn in both shapes (Content 0, Alert 1, Select 2, Color 3)
+        MyRoutePage_c{QStringLiteral("/dev/sheets/alert"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 1}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/select"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 2}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/color"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 3}}},
     };
 }
 

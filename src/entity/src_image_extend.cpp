@@ -60,6 +60,12 @@ void MySrcImageExtend_c::setImageCachePath(CachePathFn fn)
     cachePathFn() = std::move(fn);
 }
 
+std::optional<QString> MySrcImageExtend_c::imageCachePath(const QString &key)
+{
+    const auto &fn = cachePathFn();
+    return fn ? fn(key) : std::nullopt;
+}
+
 void MySrcImageExtend_c::setWebdavClientBase(WebdavBaseFn fn)
 {
     webdavBaseFn() = std::move(fn);

@@ -25,5 +25,7 @@ public:
     // The base URL of the client of a WebDAV locator's connection, unchecked; none without a client.
     using WebdavBaseFn = std::function<QCoro::Task<std::optional<QString>>(WebdavSrc_c locator)>;
     static void setImageCachePath(CachePathFn fn);
+    // The image cache's file of a key through the installed lookup; none without one.
+    static std::optional<QString> imageCachePath(const QString &key);
     static void setWebdavClientBase(WebdavBaseFn fn);
 };

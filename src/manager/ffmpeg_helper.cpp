@@ -1,5 +1,8 @@
 #include "manager/ffmpeg_helper.h"
 
+#include "manager/cache_config.h"
+#include "manager/net_manager.h"
+
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 
@@ -7,7 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -77,6 +82,49 @@ std::optional<QString> FFMpegHelper::getHeaderStr(const std::optional<MyHeaders>
     for (const auto &[name, value] : headers->list())
         out += name + u':' + value + QStringLiteral("\r\n");
     return out;
+}
+
+bool FFMpegHelper::hasCredentials(const std::optional<MyHeaders> &headers)
+{
+    if (!headers)
+        return false;
+    for (const auto &entry : headers->list())
+        if (MyHeaders::isCredential(entry.first))
+            return true;
+    return false;
+}
+
+QCoro::Task<std::optional<FFMpegHelper::Source>> FFMpegHelper::prepareSource(QString input,
+                                                                             std::optional<MyHeaders> headers)
+{
+    if (!isNetworkUrl(input) || !hasCredentials(headers))
+        co_return Source{input, headers, nullptr};
+    auto making = QtConcurrent::run([base = MyCacheConfig_c().getCacheBasePath()]() -> QTemporaryDir * {
+        QDir().mkpath(base);
+        auto *dir = new QTemporaryDir(QDir(base).filePath(QStringLiteral("tool-input-XXXXXX"))); // made 0700
+        if (dir->isValid())
+            return dir;
+        delete dir;
+        return nullptr;
+    });
+    QTemporaryDir *made = co_await making;
+    if (!made)
+        co_return std::nullopt;
+    // the folder (and the copy in it) is removed on a worker: the copy may be a whole song
+    std::shared_ptr<void> copy(made, [](void *p) {
+        QThreadPool::globalInstance()->start([dir = static_cast<QTemporaryDir *>(p)] { delete dir; });
+    });
+    const QString path = made->filePath(QStringLiteral("input"));
+    auto fetching = WvnNetManager_c::to().download(input, path, {}, MyNetArgs().header(*headers).doErrTip(false));
+    const MyNetResp resp = co_await fetching;
+    if (!resp || resp->statusCode < 200 || resp->statusCode >= 300)
+        co_return std::nullopt;
+    auto sealing = QtConcurrent::run([path] {
+        return QFile::exists(path) && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    if (!co_await sealing)
+        co_return std::nullopt;
+    co_return Source{toolInput(path), std::nullopt, std::move(copy)};
 }
 
 QStringList FFMpegHelper::probeArguments(const QString &input, const std::optional<MyHeaders> &headers)
@@ -203,8 +251,12 @@ QCoro::Task<FFMpegRun> FFMpegHelper::runSync(FFMpegCommand command)
 
 QCoro::Task<std::optional<Json>> FFMpegHelper::runProbe(QString input, std::optional<MyHeaders> headers)
 {
+    auto preparing = prepareSource(input, headers);
+    const std::optional<Source> source = co_await preparing;
+    if (!source)
+        co_return std::nullopt;
     QProcess process;
-    auto running = runTool(process, ffprobePath(), probeArguments(input, headers));
+    auto running = runTool(process, ffprobePath(), probeArguments(source->input, source->headers));
     const FFMpegRun run = co_await running;
     if (!run.ok())
         co_return std::nullopt;

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // The arguments of one input of an ffmpeg command line ("-headers", "-i", the input, "-y").
@@ -48,8 +49,9 @@ struct FFMpegRun {
 // PATH; never copied or installed by the program. Every run is a child process
 // started from an argument list, never through a shell. Local files reach the tools
 // as "file:" + absolute path (toolInput), so no file name is read as an option or a
-// protocol. Header texts may carry credentials: they go on the command line of the
-// tool and never into a log.
+// protocol. A tool's command line is readable by every local user, so credential
+// headers never go there (nor into a log): such a source is fetched by the program
+// into a private folder and the tool reads that copy (prepareSource).
 class FFMpegHelper {
 public:
     static FFMpegHelper &to();
@@ -70,6 +72,19 @@ public:
     // object it printed, or none (exit code not 0, no output, not a JSON object, or
     // the tool could not be started, which is logged).
     QCoro::Task<std::optional<Json>> runProbe(QString input, std::optional<MyHeaders> headers = std::nullopt);
+
+    // What a tool is given for an input: the input itself with headers that may go on
+    // a command line, or a private copy of a network source whose headers carry
+    // credentials. The copy (in a 0700 folder of the cache, the file 0600) is removed
+    // when the last holder of `copy` goes.
+    struct Source {
+        QString input;
+        std::optional<MyHeaders> headers;
+        std::shared_ptr<void> copy;
+    };
+    // None when a credential source could not be fetched whole.
+    QCoro::Task<std::optional<Source>> prepareSource(QString input, std::optional<MyHeaders> headers);
+    static bool hasCredentials(const std::optional<MyHeaders> &headers);
 
     // The ffprobe arguments for an input, in the order the tool reads them.
     static QStringList probeArguments(const QString &input, const std::optional<MyHeaders> &headers);

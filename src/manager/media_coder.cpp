@@ -406,10 +406,14 @@ QCoro::Task<bool> WvnMediaCoder_c::ffmpegCover(QString input, std::optional<MyHe
                                        [folder = QFileInfo(output).absolutePath()] { return QDir().mkpath(folder); });
     if (!co_await preparing)
         co_return false;
+    auto sourcing = FFMpegHelper::to().prepareSource(input, headers);
+    const std::optional<FFMpegHelper::Source> source = co_await sourcing;
+    if (!source)
+        co_return false;
     FFMpegInput in;
-    if (const auto text = FFMpegHelper::getHeaderStr(headers))
+    if (const auto text = FFMpegHelper::getHeaderStr(source->headers))
         in.args << QStringLiteral("-headers") << *text;
-    in.args << QStringLiteral("-i") << input << QStringLiteral("-y");
+    in.args << QStringLiteral("-i") << source->input << QStringLiteral("-y");
     FFMpegCommand command;
     command.inputs = {in};
     // -update 1: the output name is taken as it is, never as a numbered pattern

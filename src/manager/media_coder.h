@@ -92,9 +92,11 @@ public:
     // picture of its own that is removed afterwards; none when it fails.
     QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(QString path, qint64 durationMs);
 
+    // The image cache's file of a key (as setImageCachePath says).
+    std::optional<QString> imageCachePath(const QString &key) const;
+
 private:
     WvnMediaCoder_c() = default;
-    std::optional<QString> imageCachePath(const QString &key) const;
     QCoro::Task<std::optional<WvnMediaInfo_c>> probeLocal(QString path);
     QCoro::Task<bool> ffmpegCover(QString input, std::optional<MyHeaders> headers, QString output);
     QCoro::Task<std::optional<SongEntity_c>> finishLocalSong(std::optional<LocalFile> file, bool doWaitIconSave);

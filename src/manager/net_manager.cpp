@@ -20,6 +20,12 @@ const QString WvnNetManager_c::biliSpaceOrigin = QStringLiteral("https://space.b
 
 namespace {
 
+QString baseOr(const char *variable, const char *fallback)
+{
+    const QString set = qEnvironmentVariable(variable);
+    return MyNet_c::urlRtrim(set.isEmpty() ? QString::fromLatin1(fallback) : set);
+}
+
 std::unique_ptr<WvnNetManager_c> g_instance;
 std::optional<QString> g_userAgentStr;
 IAccountTokensPort *g_tokens = nullptr;
@@ -40,6 +46,26 @@ void WvnNetManager_c::resetForTests()
 {
     g_instance.reset();
     g_userAgentStr.reset();
+}
+
+QString WvnNetManager_c::biliApiBase()
+{
+    return baseOr("WAVENEST_BILI_API_BASE", "https://api.bilibili.com");
+}
+
+QString WvnNetManager_c::biliWwwBase()
+{
+    return baseOr("WAVENEST_BILI_WWW_BASE", "https://www.bilibili.com");
+}
+
+QString WvnNetManager_c::aliDriveBase()
+{
+    return baseOr("WAVENEST_ALIDRIVE_BASE", "https://openapi.alipan.com");
+}
+
+QString WvnNetManager_c::baiduPanBase()
+{
+    return baseOr("WAVENEST_BAIDUPAN_BASE", "https://pan.baidu.com");
 }
 
 void WvnNetManager_c::setAccountTokensPort(IAccountTokensPort *port)
@@ -201,6 +227,16 @@ std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClien
     return MyHeaders{{QStringLiteral("authorization"), value}};
 }
 
+bool WvnNetManager_c::sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &u) {
+        const QString scheme = u.scheme().toLower();
+        return u.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    };
+    return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 QCoro::Task<std::optional<WvnNetManager_c::WebdavAccess>> WvnNetManager_c::getWebdavAccess(WebdavSrc_c locator)
 {
     if (!g_webdav)
@@ -219,7 +255,9 @@ QCoro::Task<std::optional<WvnNetManager_c::WebdavAccess>> WvnNetManager_c::getWe
         co_return std::nullopt;
     WebdavAccess access;
     access.url = url->toString(QUrl::FullyEncoded);
-    access.headers = webdavAuthorization(*client, locator).value_or(MyHeaders());
+    // the connection's credentials go only to the connection's own server
+    if (!isWebUrl || sameOrigin(*url, QUrl(client->base)))
+        access.headers = webdavAuthorization(*client, locator).value_or(MyHeaders());
     co_return access;
 }
 
@@ -231,6 +269,11 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPla
     const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, true);
     if (!client)
         co_return std::nullopt;
+    const QString &path = locator.info->path;
+    if ((path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+         || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        && !sameOrigin(QUrl(path), QUrl(client->base)))
+        co_return std::nullopt; // another server never sees the connection's credentials
     co_return webdavAuthorization(*client, locator);
 }
 

@@ -4,6 +4,7 @@
 #include "quillon/util/net.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -69,12 +70,15 @@ public:
     static MyHeaders getBiliSpaceHeaders(const QString &url);
     static QString getBiliUA();
     // A file on a WebDAV connection: its full URL and the request headers that
-    // authorise it (empty without credentials); none without a client or an address.
+    // authorise it (empty without credentials, and for a full URL of another server);
+    // none without a client or an address.
     struct WebdavAccess {
         QString url;
         MyHeaders headers;
     };
     static QCoro::Task<std::optional<WebdavAccess>> getWebdavAccess(WebdavSrc_c locator);
+    // Same scheme, host and port (default ports filled in).
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
     // {"authorization": …} for a file on a WebDAV connection (the source's text is
     // the WebDAV locator); none without a client or credentials.
     static QCoro::Task<std::optional<MyHeaders>> getWebdavHeaders(MySrcPlain_c source);
@@ -90,6 +94,13 @@ public:
     static void setAccountTokensPort(IAccountTokensPort *port);
     // Also gives image addresses their connection's base (MySrcImageExtend_c).
     static void setWebdavClientsPort(IWebdavClientsPort *port);
+
+    // The outside services' base addresses (scheme and host, no trailing "/"); each
+    // can be pointed elsewhere by its environment variable, as the tests do.
+    static QString biliApiBase();  // WAVENEST_BILI_API_BASE
+    static QString biliWwwBase();  // WAVENEST_BILI_WWW_BASE
+    static QString aliDriveBase(); // WAVENEST_ALIDRIVE_BASE
+    static QString baiduPanBase(); // WAVENEST_BAIDUPAN_BASE
 
     static const QString baiduPanUA;
     static const QString biliWwwHost;

@@ -127,6 +127,15 @@ public:
     QCoro::Task<> initCurrent() override;
     void firstPlayDo();
     void setIconSrc(std::optional<MySrcImage_c> src);
+    // The cover drawn from the song's own file when its cover failed to load: at most
+    // once per song start, dropped when the song changed during its waits.
+    QCoro::Task<> tryLoadIcon();
+    bool iconLoadTried = false;
+    // Raised when an extracted cover keeps the shown source's text: the picture's key changes.
+    Q_PROPERTY(int iconReloadCount READ iconReloadCount NOTIFY iconReloadCountChanged)
+    int iconReloadCount() const { return m_iconReloadCount; }
+    // The now-playing background follows a new cover (installed by the root).
+    std::function<void()> onIconExtracted;
     void updateAudioInfo() override;
     QVariantAnimation *initRotationController();
     QVariantAnimation *initWaveController();
@@ -189,6 +198,7 @@ public:
 
 signals:
     void iconShowTypeChanged();
+    void iconReloadCountChanged();
     void volumeFadeChanged();
     void audioGainSendBehaviorChanged();
     void audioEffectChanged();
@@ -208,6 +218,8 @@ private:
     }
 
     MyIconShowType_e m_iconShowType = MyIconShowType_e::Photo;
+    int m_iconReloadCount = 0;
+    AliveToken m_iconAlive;
     QPointer<QVariantAnimation> m_rotationController;
     QPointer<QVariantAnimation> m_waveController;
     ClockTimer m_firstPlayEQ;

@@ -105,6 +105,8 @@ void AudioStore::onPlayerPause()
 
 void AudioStore::onPlayerResolved()
 {
+    // a new song's source is ready: its cover may be drawn from it once
+    iconLoadTried = false;
     if (barrage)
         barrage->sendDesktopAppendInfo();
 }

@@ -174,31 +174,6 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::localSongsRow(qin
     co_return *songs;
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c list, bool doTip,
-                                                                                MyLoadPlain_e)
-{
-    if (list.pid < 0)
-        co_return std::nullopt;
-    if (list.pid == PlaylistEntity_c::pidLocalSongs) {
-        if (!ports.library)
-            co_return std::nullopt;
-        auto reading = ports.library->localSongs();
-        co_return co_await reading;
-    }
-    const bool local = list.type == 101 || isLocalListPid(list.pid);
-    if (!local && list.pid < PlaylistEntity_c::pidNetFirst)
-        co_return std::nullopt;
-    if (list.state != 200) {
-        if (doTip)
-            MyPopup::showSWinToast(QStringLiteral("不允许访问该歌单内容"));
-        co_return std::nullopt;
-    }
-    // lists on the service are read from their rows until the catalogue's service calls
-    // join; a local list never leaves the database
-    auto reading = localSongsRow(list.pid);
-    co_return co_await reading;
-}
-
 // ---------------------------------------------------------------- places in the lists
 
 bool PlaylistStore::isScrollPlaceList(const PlaylistEntity_c &list) const

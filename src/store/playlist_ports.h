@@ -2,6 +2,7 @@
 
 #include "entity/script_entity.h"
 #include "entity/song_entity.h"
+#include "store/user_ports.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,7 +32,25 @@ public:
     virtual qint64 uid() const = 0;
 };
 
-// The lyric store's current lyric.
+// The bound cloud drives, as the user store keeps them.
+class IPlaylistDrivePort {
+public:
+    virtual ~IPlaylistDrivePort() = default;
+    // The Baidu Pan access token, renewed when due; none when the drive is not bound.
+    virtual QCoro::Task<std::optional<QString>> baiduPanAccessToken() = 0;
+};
+
+// What the lyric search found for a song; every part may be missing.
+struct LyricSearchResult_c {
+    std::optional<qint64> lrcid;
+    std::optional<LyricSrcEntity_c> src;
+    std::optional<qint64> type; // 101 file, 110 WebDAV file, 200 cloud
+    std::optional<LyricSourceType_e> sourceType;
+    std::optional<LyricSrcInfo_c> src_info;
+    std::optional<SongLyricSrc_c> lyricSrc;
+};
+
+// The lyric store: the current lyric and the search for a song's lyric.
 class IPlaylistLyricPort {
 public:
     virtual ~IPlaylistLyricPort() = default;
@@ -39,6 +58,23 @@ public:
     virtual void clear_slrc() = 0;
     // After a restart from the beginning: the lyric list scrolls to its current line.
     virtual void reScrollToCurrentLine() = 0;
+    // A new song's source is about to open: the desktop lyric drops its lines
+    // (status-bar and desktop kinds only).
+    virtual void clearOverlayLines() = 0;
+    // The search through the song's binding, the cache and the audio; never throws.
+    virtual QCoro::Task<LyricSearchResult_c> load_lyric_src_fromSong(SongEntity_c song, SongAudioSrc_c songSrc,
+        SongAudioSrc_c openedSrc, bool doErrTip, bool doUploadLyric, bool enableCache) = 0;
+    // Makes the lyric of a binding current; none leaves no lyric, with that kind.
+    virtual QCoro::Task<bool> set_slrc(std::optional<SongLyricSrc_c> binding,
+        std::optional<LyricSourceType_e> kind) = 0;
+    virtual void set_slrc_bySrc(LyricSrcEntity_c lyric, std::optional<LyricSourceType_e> kind,
+        std::optional<qint64> lrcid, std::optional<SongLyricSrc_c> lyricSrc, std::optional<LyricSrcInfo_c> srcInfo,
+        qint64 type) = 0;
+    // The service's first matching lyric for a search text; none without a match.
+    virtual QCoro::Task<std::optional<LyricSrcEntity_c>> autoMatchLyric(QString text, SongAudioSrc_c songSrc) = 0;
+    // The automatic-match setting, and the cache-and-upload setting.
+    virtual bool autoGetLyricOn() const = 0;
+    virtual bool cacheAndUploadOn() const = 0;
 };
 
 // The automated tasks bound to the current song and to the current list.
@@ -69,6 +105,8 @@ public:
     virtual ~IPlaylistViewPort() = default;
     // The now-playing page's background follows the new song.
     virtual void flushMusicWarpBackground() = 0;
+    // A source of the song is about to open: the cover follows it, and may be extracted once again.
+    virtual void songSourceReady(const SongEntity_c &song) = 0;
 };
 
 struct PlaylistStorePorts {
@@ -77,4 +115,6 @@ struct PlaylistStorePorts {
     IPlaylistScriptPort *scripts = nullptr;
     IPlaylistLibraryPort *library = nullptr;
     IPlaylistViewPort *view = nullptr;
+    IPlaylistDrivePort *drives = nullptr;
+    IUserSettingsPort *settings = nullptr; // the offline start skips the sign-in's service loads
 };

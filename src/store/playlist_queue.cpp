@@ -171,7 +171,10 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c list, SongEntity_c s
     const std::optional<MySrcImage_c> icon = song.icon.src.isEmpty()
         ? std::nullopt
         : std::optional<MySrcImage_c>(MySrcImage_c::fromMySrc(song.icon));
-    auto opening = player->resetSource(song.sid, song.audio, {}, song.artist, icon, song.name, useAudioQuality);
+    WvnAudioPlayer_c::SourceReady onReady = [this, song](SongAudioSrc_c songSrc, SongAudioSrc_c opened) {
+        return sourceReadyStep(song, std::move(songSrc), std::move(opened));
+    };
+    auto opening = player->resetSource(song.sid, song.audio, onReady, song.artist, icon, song.name, useAudioQuality);
     const bool opened = co_await opening;
     if (!alive)
         throw WvnObjectGone();
@@ -188,10 +191,107 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c list, SongEntity_c s
 void PlaylistStore::scheduleHistoryStep(const SongEntity_c &song)
 {
     // the song that started, even when another has started since
-    const QString text = song.toJsonStr();
     m_historyTimers.remove_if([](const std::unique_ptr<ClockTimer> &t) { return !t->isActive(); });
     m_historyTimers.push_back(std::make_unique<ClockTimer>());
-    m_historyTimers.back()->start(historyDelayMs, [text] { writeRow(WvnSettingKey::PlayCurrentSong, text); });
+    m_historyTimers.back()->start(historyDelayMs, [this, song] {
+        writeRow(WvnSettingKey::PlayCurrentSong, song.toJsonStr());
+        detach(recordHistory(song), "PlaylistStore.recordHistory");
+    });
+}
+
+QCoro::Task<bool> PlaylistStore::recordHistory(SongEntity_c song)
+{
+    if (!WvnDataBase::isOpen())
+        co_return false;
+    const AliveToken::Watch alive = m_alive.watch();
+    // one step at a time: two steps of one audio must not both miss the other's row
+    auto locking = m_historyGate.lock();
+    const SerialGate::Holder held = co_await locking;
+    if (!alive)
+        co_return false;
+    auto reading = HistorySongEntityDB::findNewestFirst(1);
+    const std::optional<QList<HistorySongEntityDB>> newest = co_await reading;
+    if (newest && !newest->isEmpty()) {
+        const std::shared_ptr<const SongEntity_c> last = newest->first().data();
+        const bool same = last && last->audio.size() == song.audio.size()
+            && std::equal(song.audio.cbegin(), song.audio.cend(), last->audio.cbegin(),
+                          [](const SongAudioSrc_c &a, const SongAudioSrc_c &b) {
+                              return SongEntity_c::contrastAudioSrc(a, b);
+                          });
+        if (same)
+            co_return false;
+    }
+    HistorySongEntityDB row;
+    row.updateData(song);
+    auto writing = WvnDataBase::historySong().sets(QList<HistorySongEntityDB>{std::move(row)});
+    co_return (co_await writing).has_value();
+}
+
+QCoro::Task<> PlaylistStore::sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)
+{
+    if (ports.view)
+        ports.view->songSourceReady(song);
+    IPlaylistLyricPort *lyric = ports.lyric;
+    if (!lyric)
+        co_return;
+    lyric->clearOverlayLines();
+    if (song.lyric.info && song.lyric.info->type == MySrcType_e::Disable) {
+        auto disabling = lyric->set_slrc(disabledLyric(), LyricSourceType_e::Disable);
+        co_await disabling;
+        co_return;
+    }
+    // the player opens and starts the song while its lyric loads
+    detach(lyricPick(std::move(song), std::move(songSrc), std::move(opened)), "PlaylistStore.lyricPick");
+}
+
+SongLyricSrc_c PlaylistStore::disabledLyric()
+{
+    return SongLyricSrc_c(QString(), std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::Disable));
+}
+
+bool PlaylistStore::allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc)
+{
+    if (song.name.contains(QStringLiteral("纯音乐")) || song.name.contains(QStringLiteral("伴奏"))
+        || song.name.contains(QStringLiteral("instrumental"), Qt::CaseInsensitive))
+        return false;
+    return songSrc.info->duration < lyricMatchMaxMs;
+}
+
+QCoro::Task<> PlaylistStore::lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)
+{
+    IPlaylistLyricPort *lyric = ports.lyric;
+    if (!lyric)
+        co_return;
+    const AliveToken::Watch alive = m_alive.watch();
+    const qint64 sid = song.sid;
+    const auto stillCurrent = [this, &alive, sid] { return alive && currentSongSid() == sid; };
+    const bool cache = lyric->cacheAndUploadOn();
+    auto searching = lyric->load_lyric_src_fromSong(song, songSrc, opened, false, cache, cache);
+    const LyricSearchResult_c found = co_await searching;
+    if (!stillCurrent())
+        co_return;
+    if (found.sourceType == LyricSourceType_e::Disable) {
+        auto disabling = lyric->set_slrc(disabledLyric(), LyricSourceType_e::Disable);
+        co_await disabling;
+        co_return;
+    }
+    if (found.src) {
+        lyric->set_slrc_bySrc(*found.src, found.sourceType, found.lrcid, found.lyricSrc, found.src_info,
+                              found.type.value_or(200));
+        co_return;
+    }
+    if (lyric->autoGetLyricOn() && allowsLyricMatch(song, songSrc)) {
+        auto matching = lyric->autoMatchLyric(song.name + u' ' + song.artist, songSrc);
+        const std::optional<LyricSrcEntity_c> matched = co_await matching;
+        if (!stillCurrent())
+            co_return;
+        if (matched) {
+            lyric->set_slrc_bySrc(*matched, LyricSourceType_e::AutoMyId, std::nullopt, std::nullopt, std::nullopt, 200);
+            co_return;
+        }
+    }
+    auto clearing = lyric->set_slrc(std::nullopt, std::nullopt);
+    co_await clearing;
 }
 
 void PlaylistStore::set_slist(const PlaylistEntity_c &list, bool canShuffle)

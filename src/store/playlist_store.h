@@ -19,6 +19,7 @@
 
 #include <list>
 #include <memory>
+#include <functional>
 #include <optional>
 
 class WvnAudioPlayer_c;
@@ -55,6 +56,10 @@ public:
     static constexpr qint64 lyricRescrollMs = 300;
     static constexpr qint64 autoScanDelayMs = 1000;
     static constexpr int maxLocalLists = 50;
+    static constexpr qint64 lyricMatchMaxMs = 900000; // longer songs get no automatic lyric match
+
+    // The automatic lyric match is tried for the song: not instrumental by its name, not long.
+    static bool allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc);
 
     explicit PlaylistStore(QObject *parent = nullptr);
     ~PlaylistStore() override;
@@ -194,6 +199,44 @@ public:
     QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c list, bool doTip = true,
                                                                      MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache);
 
+    // --- the user's catalogue on the service (playlist_catalogue.cpp)
+    // The loads need a signed-in user, except load_lists_byPids, load_playList_song and
+    // load_search; an answer arriving after a sign-out changes nothing.
+    QCoro::Task<bool> load_playList_create(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_playlist_create_listInfo(MyLoadPlain_e loadPlain);
+    QCoro::Task<bool> load_playlist_star(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    QCoro::Task<bool> load_playlist_favory(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    // The records of the pids in their order (records of other pids after them).
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_lists_byPids(
+        QList<qint64> pids, bool limit_state = true, MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    // The lists found for a text; a text that is a pid puts that list first.
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_search(QString text);
+    void set_lists_my(QList<PlaylistEntity_c> lists);
+    void set_lists_star(QList<PlaylistEntity_c> lists);
+    void set_list_favory(PlaylistEntity_c record);
+    bool isStarPlaylist(qint64 pid) const;
+    void resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const;
+    // The favourites' key of a song: the JSON array of its audio sources' text forms.
+    static QString favoryKey(const SongEntity_c &song);
+    Q_INVOKABLE bool isFavorySong(const SongEntity_c &song) const { return favorySongMap.value(favoryKey(song)); }
+    // Moves the records of the pids to the front in the pids' order; `reset` runs on each moved record.
+    static void orderByPids(QList<PlaylistEntity_c> &records, const QList<qint64> &pids,
+                            const std::function<void(PlaylistEntity_c &)> &reset);
+
+    // --- writes of the user's lists on the service (playlist_writes.cpp)
+    QCoro::Task<bool> post_setSong(PlaylistEntity_c list);
+    QCoro::Task<bool> post_editList(PlaylistEntity_c list);
+    // `outOfReach` becomes true exactly when no reply came, so an editor keeps its input.
+    QCoro::Task<bool> post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach = nullptr);
+    QCoro::Task<bool> post_removelist(PlaylistEntity_c list);
+    QCoro::Task<bool> post_addStarList(PlaylistEntity_c list);
+    QCoro::Task<bool> post_removeStarList(PlaylistEntity_c list, bool reload = true);
+    QCoro::Task<bool> post_setStarLists(QList<qint64> pids);
+    QCoro::Task<bool> post_setCreatedLists(QList<qint64> pids);
+    QCoro::Task<bool> list_favory_addSong(SongEntity_c song);
+    QCoro::Task<bool> list_favory_removeSong(SongEntity_c song);
+    static constexpr qint64 addListenPeriodMs = 60000;
+
     // --- places in the lists
     // A list of the user's own on the service, or a local list.
     bool isScrollPlaceList(const PlaylistEntity_c &list) const;
@@ -203,7 +246,10 @@ public:
     std::optional<qint64> currentSongSid() const override;
     std::shared_ptr<const SongEntity_c> currentSong() const override { return m_ssong; }
     std::optional<PlaylistEntity_c> currentPlaylist() const override;
+    // The play URLs of a source, kept until a minute before they expire; never throws.
     QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override;
+    // Resolved sources by the asked source's text; only grows.
+    QHash<QString, SongSrcCacheValue_c> songSrcCache;
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchNextWhenPlayFaild_; }
     void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override;
     QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override;
@@ -238,10 +284,26 @@ private:
     void setSsong(const SongEntity_c &song);
     QCoro::Task<bool> onMustToNextSong(bool failed);
     void scheduleHistoryStep(const SongEntity_c &song);
+    // The history row of a started song, unless the newest row holds the same audio.
+    QCoro::Task<bool> recordHistory(SongEntity_c song);
+    // The player has a source of the song ready: cover, desktop lyric, then the lyric pick.
+    QCoro::Task<> sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
+    QCoro::Task<> lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
+    static SongLyricSrc_c disabledLyric();
     void recordScrollPlace();
     QCoro::Task<> restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText);
     QCoro::Task<std::optional<QList<SongEntity_c>>> localSongsRow(qint64 pid);
     static void writeRow(qint64 key, std::optional<QString> value);
+    QCoro::Task<Resolved> resolveMyId(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveAliDrive(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveBaiduPan(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveBili(SongAudioSrc_c source);
+    bool signedIn() const { return ports.user && ports.user->isSignedIn(); }
+    qint64 signedInUid() const { return ports.user ? ports.user->uid() : -1; }
+    void refreshQueueStar();
+    QCoro::Task<bool> loadSongsOfList(PlaylistEntity_c &list, bool doTip, MyLoadPlain_e plan);
+    QCoro::Task<std::optional<QList<SongEntity_c>>> historySongs();
+    QCoro::Task<bool> ensureFavorySongs();
 
     PlaylistEntity_c m_slist;
     std::shared_ptr<const SongEntity_c> m_ssong;
@@ -258,5 +320,8 @@ private:
     Generation m_starts;      // the newest song start
     Generation m_shareLists;  // the newest hand-over of files
     SerialGate m_localLists;  // creation and removal of local lists
+    SerialGate m_historyGate; // history steps, one after another
+    Generation m_session;     // the signed-in session the catalogue belongs to
+    MyEventThrottle_c<bool> m_addListenThrottle{addListenPeriodMs, {}, true};
     AliveToken m_alive;
 };

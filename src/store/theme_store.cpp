@@ -138,8 +138,11 @@ QCoro::Task<> ThemeStore::setIndex(MyThemeIndex_e newIndex, bool doForceUpdate)
 {
     const auto alive = m_alive.watch();
     co_await MyThemeStoreBase::setIndex(newIndex, doForceUpdate);
-    if (alive)
-        reSetSystemStyle();
+    if (!alive)
+        co_return;
+    reSetSystemStyle();
+    if (musicWarp)
+        detach(flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
 }
 
 QCoro::Task<> ThemeStore::setUseModel(MyThemeUseModel_e model, bool doRebuild)

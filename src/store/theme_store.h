@@ -5,8 +5,35 @@
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/json_fwd.h"
 #include "quillon/util/setting_codec.h"
+#include "store/cover_palette.h"
+
+#include <QImage>
+
+#include <functional>
 
 class ILyricOverlayPort;
+
+// What the now-playing background's state needs of the stores around it.
+class IThemeMusicWarpPort {
+public:
+    virtual ~IThemeMusicWarpPort() = default;
+    // The setting store's background kind.
+    virtual MusicWarpBackgroundType_e backgroundType() const = 0;
+    // The audio store's cover source; none when there is none.
+    virtual std::optional<MySrcImage_c> coverSrc() const = 0;
+    // The text of the playing song's cover, for the time-out's log line.
+    virtual QString playingCoverText() const = 0;
+    // Decodes a cover at device pixel ratio 1 off the UI thread; calls `done` once on
+    // the UI thread with the picture, or with none when it cannot be read.
+    virtual void loadCover(MySrcImage_c src, std::function<void(std::optional<QImage>)> done) = 0;
+};
+
+// The foreground colours over the blurred background.
+struct MusicWarpMaskStyle_c {
+    QColor text = Qt::white;
+    QColor icon = Qt::white;
+    QColor buttonBar = QColor(255, 255, 255, 128);
+};
 
 // The stored texts of the theme store's rows.
 struct MyThemeSettingCodes {
@@ -59,6 +86,14 @@ template<> struct MySettingCodec<MyThemeBackgroundImg_c> {
 class ThemeStore : public MyThemeStoreBase {
     Q_OBJECT
     Q_PROPERTY(int lyricOverlayType READ lyricOverlayTypeCode NOTIFY lyricOverlayTypeChanged)
+    // the now-playing background: invalid colours stand for absent ones
+    Q_PROPERTY(QColor coverMainColor READ coverMainColor NOTIFY coverColorsChanged)
+    Q_PROPERTY(QColor coverLightVibrant READ coverLightVibrant NOTIFY coverColorsChanged)
+    Q_PROPERTY(QColor coverDarkVibrant READ coverDarkVibrant NOTIFY coverColorsChanged)
+    Q_PROPERTY(QColor coverLightMuted READ coverLightMuted NOTIFY coverColorsChanged)
+    Q_PROPERTY(QColor coverDarkMuted READ coverDarkMuted NOTIFY coverColorsChanged)
+    Q_PROPERTY(bool hasMaskStyle READ hasMaskStyle NOTIFY maskStyleChanged)
+    Q_PROPERTY(QString weatherName READ weatherName NOTIFY weatherTypeChanged)
 public:
     explicit ThemeStore(bool isLoadSettings = true, QObject *parent = nullptr);
     ~ThemeStore() override;
@@ -129,6 +164,31 @@ public:
     // The effect of a window style under a theme.
     static WindowEffect_c effectFor(MyThemeWindowBackgroundStyle_e style, MyThemeIndex_e index);
 
+    // --- now-playing background
+    IThemeMusicWarpPort *musicWarp = nullptr;
+    static constexpr qint64 coverLoadTimeoutMs = 15000;
+    WvnCoverColors_c coverColors;
+    std::optional<MusicWarpMaskStyle_c> musicWarpMaskStyle;
+    std::optional<WeatherType_e> weatherType;
+    // Clears the mask colours and refreshes what the background kind draws with.
+    QCoro::Task<> flushMusicWarpBackground();
+    // A weather for the current theme: the day list for a light theme, else the night list.
+    void setWeatherType();
+    // The cover's palette, computed on a worker; a cover that is no longer current by
+    // then changes nothing; one that does not load in 15 s is logged and dropped.
+    QCoro::Task<> getIconColor();
+    void setIconColor(const WvnPalette_c &palette);
+    QColor coverMainColor() const { return coverColors.main.value_or(QColor()); }
+    QColor coverLightVibrant() const { return coverColors.lightVibrant.value_or(QColor()); }
+    QColor coverDarkVibrant() const { return coverColors.darkVibrant.value_or(QColor()); }
+    QColor coverLightMuted() const { return coverColors.lightMuted.value_or(QColor()); }
+    QColor coverDarkMuted() const { return coverColors.darkMuted.value_or(QColor()); }
+    bool hasMaskStyle() const { return musicWarpMaskStyle.has_value(); }
+    QString weatherName() const
+    {
+        return weatherType ? MusicWarpBackgroundType_c::weatherTypeName(*weatherType) : QString();
+    }
+
     // --- desktop lyric. In the main process a setter sends its command to the lyric
     // process and writes its row; with isMainApp off (the lyric process) it only assigns.
     static constexpr qint64 cmdInitData = 5;
@@ -159,6 +219,9 @@ signals:
     void lyricScrollStyleChanged();
     // The lyric process's lane scheduler recomputes its lanes.
     void lyricStylesInitialized();
+    void coverColorsChanged();
+    void maskStyleChanged();
+    void weatherTypeChanged();
 
 private:
     // Whether this setter call reaches the lyric process and the rows.
@@ -166,4 +229,7 @@ private:
     void send(qint64 cmd, Json content);
     QCoro::Task<> setFollowingTimeAt(bool day, QTime time);
     AliveToken m_alive;
+    Generation m_covers;
+    // the newest analysis set the colours: the mask may follow
+    bool m_maskAllowed = false;
 };

@@ -10,10 +10,12 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_store.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
+#include "store/user_store.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
 #include "support/test_support.h"
@@ -27,6 +29,14 @@ Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
+
+QStringList routeNamesOf(const QList<MyRoutePage_c> &pages)
+{
+    QStringList names;
+    for (const MyRoutePage_c &p : pages)
+        names << p.name;
+    return names;
+}
 
 struct RecordingShareList : IShareListPort {
     QList<QStringList> lists;
@@ -100,7 +110,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "LocalLibrary", "ports", "GlobalStore.initStore"}));
+                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "MsgStore", "ports",
+                          "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
     QStringList ran;
@@ -126,11 +137,18 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.playlistStore));
     QCOMPARE(rig.root.globalStore->shareList, static_cast<IShareListPort *>(rig.root.playlistStore));
     QCOMPARE(PlaylistStore::to(), rig.root.playlistStore);
+    QCOMPARE(ports.lyric, static_cast<IPlayerLyricPort *>(rig.root.lyricStore));
+    QCOMPARE(rig.root.playlistStore->ports.lyric, static_cast<IPlaylistLyricPort *>(rig.root.lyricStore));
+    QCOMPARE(rig.root.userStore->ports.lyric, static_cast<IUserSessionHooks *>(rig.root.lyricStore));
+    QVERIFY(rig.root.playlistStore->ports.drives);
+    QCOMPARE(LyricStore::to(), rig.root.lyricStore);
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
     QCOMPARE(WvnRoute_c::to().routeNames(),
-             (QStringList{"/unknown", "/home/user", "/home/music", "/dev/kit", "/dev/lists"}));
+             routeNamesOf(WvnRoute_c::routeList()));
+    // the shell's own routes come first; every page's route follows from the table
+    QCOMPARE(WvnRoute_c::to().routeNames().mid(0, 3), (QStringList{"/unknown", "/home/user", "/home/music"}));
 }
 
 void AppRootTest::storeFailureShowsTheErrorView()

@@ -6,13 +6,16 @@
 #include "manager/ffmpeg_helper.h"
 #include "manager/file_cache_manager.h"
 #include "manager/media_coder.h"
+#include "manager/net_manager.h"
 #include "manager/cache_config.h"
 #include "support/file_fixture.h"
 #include "support/media_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
@@ -69,6 +72,34 @@ QCoro::Task<std::optional<SongAudioSrc_c>> resolveAsItIs(SongAudioSrc_c source, 
     co_return source;
 }
 
+// One WebDAV connection at a base with Basic credentials.
+class DavClients : public IWebdavClientsPort {
+public:
+    QString base;
+    QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c, bool) override
+    {
+        Client c;
+        c.base = base;
+        c.auth = Auth::Basic;
+        c.username = QStringLiteral("listener");
+        c.password = QStringLiteral("pass-of-the-drive");
+        co_return c;
+    }
+};
+
+// A tools folder whose ffmpeg and ffprobe write their arguments to a file, then run the real ones.
+void makeRecordingTools(const QString &folder, const QString &record)
+{
+    for (const QString name : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}) {
+        const QString real = QStandardPaths::findExecutable(name);
+        const QString path = folder + u'/' + name;
+        writeTestFile(path, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\nexec '%2' \"$@\"\n")
+                                .arg(record, real)
+                                .toUtf8());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
 } // namespace
 
 class MediaCoderTest : public QObject {
@@ -85,6 +116,7 @@ private slots:
     void toolThatCannotStart();
     void failedRunGivesNothing();
     void urlProbeWithHeaders();
+    void credentialsNeverOnCommandLine();
     void mediaInfoByAudioSrc();
     void covers_data();
     void covers();
@@ -228,6 +260,58 @@ void MediaCoderTest::urlProbeWithHeaders()
     QVERIFY(!logs.containsText("secret-token"));
 
     QVERIFY(!wait(WvnMediaCoder_c::to().getMediaInfo(fake.url("/missing.mp3"))));
+}
+
+// Any local user can read a tool's arguments: a source whose headers carry credentials
+// is fetched by the program and the tool reads a private copy, removed after the run.
+void MediaCoderTest::credentialsNeverOnCommandLine()
+{
+    const QString m4a = m_dir->filePath("served.m4a");
+    QVERIFY(makeMedia(m4a, toneInput(1) + QStringList{"-i", m_cover, "-map", "0", "-map", "1", "-c:a", "aac", "-c:v",
+                                                      "copy", "-disposition:v", "attached_pic"}));
+    FakeService fake;
+    fake.on("/dav/a.m4a", FakeReply::bytes(fileBytes(m4a), "audio/mp4"));
+    DavClients dav;
+    dav.base = fake.url("/dav");
+    WvnNetManager_c::setWebdavClientsPort(&dav);
+    QTemporaryDir tools;
+    const QString record = tools.filePath("args.txt");
+    makeRecordingTools(tools.path(), record);
+    FFMpegHelper::to().initialize(tools.path());
+    const QByteArray authorization = "Basic " + QByteArray("listener:pass-of-the-drive").toBase64();
+
+    // the cover comes out of a WebDAV song
+    const SongAudioSrc_c song(QStringLiteral(R"({"type":"myid","path":"/a.m4a"}3)"),
+                              SongAudioSrcInfo_c(MySrcType_e::Webdav));
+    const auto cover = wait(WvnMediaCoder_c::to().saveSongIcon(song, song));
+    WvnNetManager_c::setWebdavClientsPort(nullptr);
+    QVERIFY(cover);
+    QVERIFY(fileBytes(coverFileOf(song)).startsWith("\xff\xd8"));
+    QCOMPARE(fake.requestsTo("/dav/a.m4a").last().header("Authorization"), authorization);
+
+    // ffprobe too; a source without credentials still goes to the tool as a URL
+    const MyHeaders bearer{{"Authorization", "Bearer token-of-the-probe"}, {"Referer", "https://ref.test/"}};
+    QVERIFY(wait(FFMpegHelper::to().runProbe(fake.url("/dav/a.m4a"), bearer)));
+    QCOMPARE(fake.requestsTo("/dav/a.m4a").last().header("Authorization"), QByteArray("Bearer token-of-the-probe"));
+    const MyHeaders referer{{"Referer", "https://ref.test/"}};
+    QVERIFY(wait(FFMpegHelper::to().runProbe(fake.url("/dav/a.m4a"), referer)));
+    QCOMPARE(fake.requestsTo("/dav/a.m4a").last().header("Authorization"), QByteArray());
+
+    const QByteArray args = fileBytes(record);
+    QVERIFY(!args.isEmpty());
+    QVERIFY(!args.contains(authorization.mid(6)));
+    QVERIFY(!args.contains("token-of-the-probe"));
+    QVERIFY(!args.contains("Authorization"));
+    QVERIFY(args.contains(fake.url("/dav/a.m4a").toUtf8())); // the plain one
+    QVERIFY(args.contains("Referer:https://ref.test/"));
+
+    // a fetch that fails runs no tool; every private copy is gone
+    QFile::remove(record);
+    QVERIFY(!wait(FFMpegHelper::to().runProbe(fake.url("/missing.m4a"), bearer)));
+    QVERIFY(!QFile::exists(record));
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(QDir(MyCacheConfig_c().getCacheBasePath()).entryList({"tool-input-*"}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void MediaCoderTest::mediaInfoByAudioSrc()

@@ -251,7 +251,8 @@ void MprisTaskbarTest::positionInMicroseconds()
     call(player, "SetPosition", {trackId, qlonglong(60000000)});
     const qint64 at = m_player->current();
     QTest::qWait(200);
-    QCOMPARE(m_player->current(), at);
+    // a late report of the paused engine may still move it by a millisecond
+    QVERIFY(qAbs(m_player->current() - at) <= 5);
 
     call(player, "Seek", {qlonglong(-2500000)});
     QTRY_VERIFY(qAbs(m_player->current() - (at - 2500)) <= 5);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillon
+import Wavenest.Shell
 
 // The main window: a stack of pages that follows the route navigator.
 ApplicationWindow {
@@ -26,8 +27,17 @@ ApplicationWindow {
         }
     }
 
+    // the running-task panel, over every page
+    MsgPanel {
+        anchors.fill: parent
+        backdrop: stack
+    }
+
     // toasts, snack bars and loading boxes of the popup service, above every page
     MyPopupLayer {
         anchors.fill: parent
     }
+
+    // the popup service's sheets and dialogs
+    MySheetLayer {}
 }

@@ -11,6 +11,9 @@ Flickable {
     property int shadowStyle: 1
     property real stepValue: 1.0
     property real volume: 0.6
+    property bool switchOn: true
+    property int choice: 1
+    readonly property MySimpleListController settingRows: MySheets.sample(MySheet.Select).controller
     // alone (the gallery tool) it draws its own popups; in the window the shell does
     property bool ownPopupLayer: false
     // what the navigator hands every page
@@ -277,13 +280,100 @@ Flickable {
                     MyTextCross { text: "固定尺寸 400 × 80" }
                 }
             }
+
+            Section {
+                title: "设置与输入"
+                MySettingTitleContentBlock {
+                    width: parent.width
+                    title: "播放设置"
+                    explain: "开关、选项与页面入口"
+                    MySettingList {
+                        width: parent.width
+                        isInContent: true
+                        shrinkWrap: true
+                        controller: page.settingRows
+                        selectedRows: [1]
+                    }
+                }
+                MyInput {
+                    width: parent.width
+                    labelText: "歌单名称"
+                    hintText: "请输入歌单名称"
+                    errText: "名称不能为空"
+                    regex: "^[\\w\\W]{1,1000}$"
+                    countMaxLimit: 50
+                    textObj: MyTextBox { value: "夏日午后" }
+                }
+                MyInputPasswd { width: parent.width; labelText: "密码"; textObj: MyTextBox {} }
+                MyDropdownButton {
+                    values: [null, 1, 2]
+                    value: 1
+                    rWidth: 600
+                    toName: v => v === null ? "跟随系统" : v === 1 ? "浅色" : "深色"
+                }
+                MyTimePicker { hoursMinutes: true; height: MyScale.u(450) }
+            }
+
+            Section {
+                title: "开关与选择文字"
+                Row {
+                    spacing: MyScale.u(40)
+                    MySwitchBool { value: page.switchOn; onChanged: v => page.switchOn = v }
+                    MySwitchBool { value: false; loading: true }
+                }
+                MySwitchText {
+                    width: parent.width
+                    values: [0, 1, 2]
+                    texts: ["不清理", "清理缓存", "全部清理"]
+                    value: page.choice
+                    onChanged: v => page.choice = v
+                }
+                MyAdaptSwitchText {
+                    width: parent.width * 0.5
+                    values: [0, 1, 2]
+                    toName: v => ["不清理", "清理缓存", "全部清理"][v]
+                    value: page.choice
+                    onChanged: v => page.choice = v
+                }
+                MySelectTextLineList {
+                    width: parent.width
+                    values: ["本地", "云盘", "最近"]
+                    selected: "云盘"
+                }
+                MyAdaptSelectText {
+                    isLine: false
+                    itemWidth: 600
+                    values: ["单曲", "专辑", "歌手"]
+                    selected: "专辑"
+                }
+                MyShimmerSimpleList { width: parent.width; count: 2 }
+            }
+
+            Section {
+                title: "弹窗"
+                Flow {
+                    width: parent.width
+                    spacing: MyScale.u(30)
+                    MyBtn { text: "询问"; shadow: true; tapAction: () => MySheets.alert("删除歌单", "确定要删除歌单吗？", () => MyPopup.toast("已删除")) }
+                    MyBtn { text: "提示"; shadow: true; tapAction: () => MySheets.alert("用户协议", "请阅读并同意用户协议") }
+                    MyBtn {
+                        text: "单选"; shadow: true
+                        tapAction: () => MySheets.selectSimple("播放音质", ["标准", "较高", "极高", "无损"], 1, i => MyPopup.toast("已选择 " + i), "音质越高，占用的流量越多")
+                    }
+                    MyBtn { text: "颜色"; shadow: true; tapAction: () => MySheets.selectColor("歌词颜色", "#FF66CCFF") }
+                    MyBtn { text: "跳转"; shadow: true; tapAction: () => MySheets.launchUrl("https://example.com/help", "使用帮助") }
+                }
+            }
         }
     }
 
     Loader {
         active: page.ownPopupLayer
-        sourceComponent: MyPopupLayer {
+        sourceComponent: Item {
             parent: page
+            anchors.fill: parent
+            MyPopupLayer {}
+            MySheetLayer {}
         }
     }
 }

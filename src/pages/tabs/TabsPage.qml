@@ -1,16 +1,120 @@
 import QtQuick
-import QtQuick.Controls
+import Quillon
+import Wavenest.Shell
 
-// The first page. The tabs, home and music pages take its place when they are built.
-Page {
+// The main page: the home and music tabs with their navigation around the playing
+// song's cover, the app bar and the side drawer. It handles the program's shortcuts
+// while it has the focus. The tab shown is TabsPageState's, kept for the run.
+Item {
+    id: page
+
     property QtObject router
     property string routeName
     property var routeArgument
     property int tabIndex: 1
 
-    Label {
-        objectName: "tabsTitle"
-        anchors.centerIn: parent
-        text: tabIndex === 0 ? "功能主页" : "音乐主页"
+    readonly property bool drawerOpen: TabsPageState.drawerOpen
+    readonly property real drawerWidth: width * (MyLayout.isColumn ? 0.7 : 0.5)
+    readonly property int drawerMs: MyLayout.animated(MyLayout.Low) ? 200 : 0
+
+    function open(name) {
+        if (page.router)
+            page.router.open(name)
+    }
+
+    Component.onCompleted: TabsPageState.toTab(tabIndex)
+
+    focus: true
+    Keys.onPressed: (event) => {
+        event.accepted = TabsPageState.keyPressed(event.key, event.modifiers, event.isAutoRepeat)
+    }
+
+    // the drawer slides in from the left and pushes the page to the right
+    Item {
+        id: drawer
+        objectName: "drawer"
+        width: page.drawerWidth
+        height: page.height
+        x: page.drawerOpen ? 0 : -width
+        Behavior on x { NumberAnimation { duration: page.drawerMs; easing.type: Easing.OutCubic } }
+
+        TabPlaceholder {
+            anchors.fill: parent
+            color: MyThemeStore.theme.bgColor
+            svgImg: "logo_full"
+            title: "侧边栏"
+        }
+    }
+
+    MyWindowBase {
+        id: frame
+        x: drawer.x + drawer.width
+        width: page.width
+        height: page.height
+        enableBackgroundImg: true
+        enableGradient: true
+
+        MyAdaptiveVHLayout {
+            anchors.fill: parent
+            columnBody: Component {
+                Column {
+                    TabsAppBar { width: parent.width; onOpenRoute: (name) => page.open(name) }
+                    TabContent { width: parent.width; height: parent.height - MyScale.u(200) - MyScale.u(320) }
+                    Item {
+                        width: parent.width
+                        height: MyScale.u(320)
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: (parent.width - MyScale.u(200) * 2 - MyScale.u(270)) / 4
+                            TabButton { width: MyScale.u(200); index: 0 }
+                            TabCover { side: MyScale.u(270); onOpenNowPlaying: page.open("/musicWarp") }
+                            TabButton { width: MyScale.u(200); index: 1 }
+                        }
+                    }
+                }
+            }
+            rowBody: Component {
+                Column {
+                    id: rowBody
+                    TabsAppBar { width: parent.width; onOpenRoute: (name) => page.open(name) }
+                    Row {
+                        width: parent.width
+                        height: rowBody.height - MyScale.u(200)
+                        TabContent { width: parent.width - nav.width; height: parent.height }
+                        Column {
+                            id: nav
+                            width: MyScale.u(400)
+                            height: parent.height
+                            readonly property real coverSide: TabsPageState.coverSide(rowBody.height, MyScale.u(1))
+                            readonly property real gap: (height - MyScale.u(200) * 2 - coverBox.height) / 4
+                            topPadding: gap
+                            spacing: gap
+                            TabButton { anchors.horizontalCenter: parent.horizontalCenter; index: 0 }
+                            Item {
+                                id: coverBox
+                                width: parent.width
+                                height: nav.coverSide > 0 ? nav.coverSide + MyScale.u(30) : 0
+                                TabCover {
+                                    anchors.centerIn: parent
+                                    visible: nav.coverSide > 0
+                                    side: nav.coverSide
+                                    onOpenNowPlaying: page.open("/musicWarp")
+                                }
+                            }
+                            TabButton { anchors.horizontalCenter: parent.horizontalCenter; index: 1 }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // a tap beside the open drawer closes it
+    MouseArea {
+        x: frame.x
+        width: page.width - drawer.width
+        height: page.height
+        visible: page.drawerOpen
+        onClicked: TabsPageState.drawerOpen = false
     }
 }

@@ -123,6 +123,11 @@ QVariant MyKit::progressFillDecoration(const QVariant &color, const QVariant &gr
     return QVariant::fromValue(d);
 }
 
+QVariant MyKit::blockDecoration(const QColor &color, double radius) const
+{
+    return QVariant::fromValue(filled(color, int(radius)));
+}
+
 QVariant MyKit::contentBlockDecoration() const
 {
     return QVariant::fromValue(filled(MyThemeStoreBase::currentTheme().contentDecoration().contentBlockColor, 50));

@@ -72,6 +72,8 @@ public:
     // A fill of a progress track: the given gradient, else the theme's, else white;
     // two glows (the given colour, else the theme's, else white at 70 %)
     Q_INVOKABLE QVariant progressFillDecoration(const QVariant &color, const QVariant &gradient) const;
+    // A panel of `color` with corners of `radius` units (setting blocks in content)
+    Q_INVOKABLE QVariant blockDecoration(const QColor &color, double radius) const;
     // A content block's panel
     Q_INVOKABLE QVariant contentBlockDecoration() const;
 

@@ -1,0 +1,40 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// The now-playing progress row: the position in a box 200 wide, the bar (waveform
+// preview on), the duration in a box 200 wide.
+Item {
+    id: root
+    property QtObject player
+    property var waveList: []
+    property bool minuteLayout: false
+    signal seekRequested(real fraction, bool checkEnd)
+
+    implicitHeight: MyScale.u(70)
+
+    AudioProgressTime {
+        id: current
+        width: MyScale.u(200)
+        height: parent.height
+        ms: root.player ? root.player.current : 0
+        minuteLayout: root.minuteLayout
+    }
+    AudioProgressBase {
+        anchors.left: current.right
+        anchors.right: total.left
+        height: parent.height
+        player: root.player
+        enableProgressWave: true
+        waveList: root.waveList
+        onSeekRequested: (fraction, checkEnd) => root.seekRequested(fraction, checkEnd)
+    }
+    AudioProgressTime {
+        id: total
+        anchors.right: parent.right
+        width: MyScale.u(200)
+        height: parent.height
+        ms: root.player ? root.player.duration : 0
+        minuteLayout: root.minuteLayout
+    }
+}

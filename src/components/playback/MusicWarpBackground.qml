@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as Effects
+import Quillon
+import Wavenest.Shell
+
+// The now-playing page's background of a kind: 0 none (the page colour), 1 a radial
+// gradient in the cover's colours, 2 an animated weather scene, 3 a field of the
+// cover's colours blurred soft. The page's content goes above it.
+Item {
+    id: root
+
+    property int kind: 0
+    property bool isColumn: false
+    // the cover's palette: main, light vibrant, dark vibrant, light muted, dark muted (invalid: absent)
+    property var palette: []
+    property bool isDay: !MyThemeStore.isNight
+    property string weatherName: ""
+
+    readonly property color pageColor: MyThemeStore.theme.musicWarp.pageBgColor
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.kind === 2 ? MyThemeStore.themeData.scaffoldBackgroundColor : root.pageColor
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.kind === 1
+        sourceComponent: Shape {
+            id: gradient
+            readonly property var stops: WvnPlaybackViews.gradientColors(root.palette, root.isDay)
+            function stop(i) { return stops.length === 0 ? "transparent" : stops[Math.min(i, stops.length - 1)] }
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: RadialGradient {
+                    centerX: root.isColumn ? 0 : gradient.width / 2
+                    centerY: root.isColumn ? gradient.height / 2 : 0
+                    focalX: centerX
+                    focalY: centerY
+                    centerRadius: 2 * Math.min(gradient.width, gradient.height)
+                    GradientStop { position: 0; color: gradient.stop(0) }
+                    GradientStop { position: gradient.stops.length > 2 ? 0.5 : 1; color: gradient.stop(1) }
+                    GradientStop { position: 1; color: gradient.stop(2) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: gradient.width; y: 0 }
+                PathLine { x: gradient.width; y: gradient.height }
+                PathLine { x: 0; y: gradient.height }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.kind === 2
+        sourceComponent: WeatherScene { weatherName: root.weatherName }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.kind === 3
+        sourceComponent: Item {
+            Grid {
+                id: tiles
+                readonly property int across: WvnPlaybackViews.maskTilesAcross(parent.width / MyScale.u(1))
+                readonly property real tileWidth: parent.width / across
+                readonly property real tileHeight: tileWidth / 1.5
+                columns: across
+                visible: false
+                Repeater {
+                    model: tiles.across * Math.ceil(tiles.parent.height / tiles.tileHeight)
+                    Rectangle {
+                        required property int index
+                        width: tiles.tileWidth
+                        height: tiles.tileHeight
+                        color: WvnPlaybackViews.maskTileColor(index, root.palette)
+                    }
+                }
+            }
+            Effects.FastBlur {
+                anchors.fill: parent
+                source: tiles
+                radius: 64
+                transparentBorder: false
+            }
+        }
+    }
+}

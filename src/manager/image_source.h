@@ -1,0 +1,47 @@
+#pragma once
+
+#include "quillon/util/headers.h"
+#include "quillon/util/src_image.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+// Where the picture of an image locator is read from, chosen by the locator's kind:
+// a network address with the request headers its host needs, a local file, or a
+// packed asset. Pictures in views load through the image provider at url().
+struct WvnImagePlan {
+    enum class Way { None, Network, File, Asset };
+    Way way = Way::None;
+    QString target; // the URL, the file's path or the asset's name
+    MyHeaders headers;
+
+    static WvnImagePlan none() { return {}; }
+    bool operator==(const WvnImagePlan &o) const = default;
+};
+
+class WvnImageSource_c {
+public:
+    // The picture shown when a locator gives nothing to load.
+    static const QString defaultAsset; // "images/gravatar.png"
+    // The name the provider is installed under in the QML engine.
+    static const QString providerName; // "src"
+
+    // "image://src/" followed by the locator's text form, percent-encoded; the empty
+    // locator gives "image://src/" (the default picture). Views set sourceSize so
+    // the picture is decoded at the size shown.
+    static QString url(const MySrcImage_c &image);
+    // The locator of a provider id (the part after "image://src/").
+    static MySrcImage_c fromId(const QString &id);
+
+    // The synchronous choice: the default picture for an empty locator and for the
+    // kinds without a way (drives, WebDAV, disabled). Undefined loads as a plain URL.
+    static WvnImagePlan plan(const MySrcImage_c &image);
+    // As plan(), with WebDAV through its connection and AliDrive giving none.
+    static QCoro::Task<WvnImagePlan> planAsync(MySrcImage_c image);
+    // Whether the kind is chosen asynchronously (nothing shows until then).
+    static bool isAsyncKind(MySrcType_e kind) { return kind == MySrcType_e::Webdav || kind == MySrcType_e::AliDrive; }
+
+    // A local path as a locator may name it: absolute, without "." or ".." parts.
+    static bool isSafeLocalPath(const QString &path);
+};

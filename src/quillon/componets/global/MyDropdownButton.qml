@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Quillon
+
+// A single choice over `values` (a null value reads "（默认）" after its name): a face
+// 200 units high (rWidth units wide, else the full width) with the "select" icon, and
+// a menu at most 700 units or 3/4 of the window high; the current entry carries the
+// accent bar. `changed(v)` reports the chosen value.
+ComboBox {
+    id: root
+    property var values: []
+    property var value: null
+    property var toName: v => String(v)
+    property int rWidth: 0
+    signal changed(var v)
+
+    readonly property var entries: MySettingRules.dropdownEntries(values, values.map(v => root.toName(v)))
+    readonly property int marked: MySettingRules.indexOf(values, value)
+
+    implicitWidth: rWidth > 0 ? MyScale.u(rWidth) : MyScale.u(600)
+    implicitHeight: MyScale.u(200)
+    model: entries
+    currentIndex: marked
+    displayText: marked >= 0 ? entries[marked] : ""
+    onActivated: i => root.changed(root.values[i])
+
+    background: Rectangle {
+        radius: MyScale.r(40)
+        color: MyThemeStore.theme.switchDecoration.dropdownBtnColor
+    }
+    contentItem: MyTextMain {
+        leftPadding: MyScale.u(40)
+        rightPadding: MyScale.u(120)
+        verticalAlignment: Text.AlignVCenter
+        text: root.displayText
+        rFontSize: 45
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+    indicator: Item {
+        x: root.width - width
+        width: MyScale.u(120)
+        height: root.height
+        MySvg {
+            anchors.centerIn: parent
+            name: "select"
+            size: MyScale.u(72)
+            color: MyThemeStore.theme.iconColor
+        }
+    }
+    delegate: Item {
+        id: entry
+        required property int index
+        required property var modelData
+        width: root.width
+        height: MyScale.u(200)
+        Rectangle {
+            visible: entry.index === root.marked
+            anchors.fill: parent
+            radius: MyScale.r(40)
+            color: MyThemeStore.theme.switchDecoration.dropdownSelectedColor
+            Rectangle {
+                x: MyScale.u(20)
+                anchors.verticalCenter: parent.verticalCenter
+                width: MyScale.u(16)
+                height: MyScale.u(100)
+                radius: MyScale.r(10)
+                color: MyKit.accentChipColor
+            }
+        }
+        MyTextMain {
+            x: MyScale.u(60)
+            width: parent.width - x - MyScale.u(30)
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.modelData
+            rFontSize: 45
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        MyGestureDetector {
+            anchors.fill: parent
+            onTapped: { root.changed(root.values[entry.index]); root.popup.close() }
+        }
+    }
+    popup: Popup {
+        y: root.height
+        width: root.width
+        height: Math.min(list.contentHeight, MySettingRules.dropdownMenuMaxHeight(MyScale.windowHeight))
+        padding: 0
+        background: Rectangle {
+            radius: MyScale.r(40)
+            color: MyThemeStore.theme.switchDecoration.dropdownMenuColor
+        }
+        contentItem: ListView {
+            id: list
+            clip: true
+            model: root.popup.visible ? root.delegateModel : null
+        }
+    }
+}

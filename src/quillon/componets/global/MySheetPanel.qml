@@ -1,0 +1,183 @@
+import QtQuick
+import Quillon
+
+// What a sheet shows inside its panel, by its kind: an alert (title, scrolling text,
+// buttons), a list of rows, a content view under the standard title row, or the
+// colour picker. MySheetLayer puts it in a modal Popup; the sheet gallery draws it
+// in place. `sheet` is a MySheet of MySheets.
+Item {
+    id: root
+
+    property MySheet sheet: null
+    readonly property int kind: sheet ? sheet.kind : MySheet.Content
+    readonly property bool dismissible: sheet ? sheet.enableDismissible : true
+    // the alert's content box (largest and least height) in pixels
+    readonly property var alertBox: { MyScale.factor; return MySheets.alertBox(MyThemeStore.viewHeight) }
+
+    implicitWidth: MyScale.u(900)
+    implicitHeight: kind === MySheet.Alert ? alertColumn.implicitHeight : MyScale.u(900)
+
+    // the title row of content and list sheets, with its close tile when dismissible
+    component TitleRow: Item {
+        id: tr
+        property bool centred: true
+        property color tileColor
+        implicitHeight: MyScale.u(72) + 2 * MyScale.u(50)
+        MyTextInnerLine {
+            anchors.verticalCenter: parent.verticalCenter
+            x: tr.centred ? MyScale.u(72 + 50 + 20) : MyScale.u(20)
+            width: parent.width - (tr.centred ? 2 : 1) * MyScale.u(72 + 50 + 20)
+            textAlign: tr.centred ? Text.AlignHCenter : Text.AlignLeft
+            text: root.sheet ? root.sheet.title : ""
+            rFontSize: 60
+            sideSpacing: 20
+        }
+        Rectangle {
+            visible: root.dismissible
+            anchors.right: parent.right
+            anchors.rightMargin: MyScale.u(tr.centred ? 50 : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            width: MyScale.u(72)
+            height: width
+            radius: MyScale.r(18)
+            color: tr.tileColor
+            MyBtn {
+                objectName: "sheetClose"
+                anchors.centerIn: parent
+                size: MyScale.u(72)
+                svgName: "cancel"
+                tapAction: () => MySheets.back()
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- alert
+    Column {
+        id: alertColumn
+        visible: root.kind === MySheet.Alert
+        x: MyScale.u(50)
+        width: parent.width - 2 * MyScale.u(50)
+        MyTextInnerLine {
+            x: MyScale.u(50)
+            width: parent.width - 2 * MyScale.u(50)
+            height: implicitHeight + 2 * MyScale.u(50)
+            textAlign: Text.AlignHCenter
+            text: root.sheet ? root.sheet.title : ""
+            rFontSize: 60
+            sideSpacing: 20
+        }
+        Flickable {
+            id: alertText
+            width: parent.width
+            height: Math.max(root.alertBox.contentMin, Math.min(root.alertBox.contentMax, contentHeight))
+            contentHeight: alertBody.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            MyTextCross {
+                id: alertBody
+                width: alertText.width
+                text: root.sheet ? root.sheet.contentStr : ""
+                wrapMode: Text.Wrap
+            }
+        }
+        Item {
+            width: parent.width
+            height: MyScale.u(250)
+            Row {
+                anchors.centerIn: parent
+                spacing: MyScale.u(50)
+                MyBtn {
+                    objectName: "alertCancel"
+                    size: MyScale.u(144)
+                    text: root.sheet ? root.sheet.textCancel : ""
+                    shadow: true
+                    isInContentBlock: true
+                    tapAction: () => root.sheet.cancel()
+                }
+                MyBtn {
+                    objectName: "alertConfirm"
+                    visible: root.sheet ? root.sheet.hasConfirm : false
+                    size: MyScale.u(144)
+                    text: root.sheet && root.sheet.confirmBusy ? " … " : (root.sheet ? root.sheet.textConfirm : "")
+                    selected: true
+                    shadow: true
+                    isInContentBlock: true
+                    tapAction: () => root.sheet.confirm()
+                }
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- list
+    Column {
+        visible: root.kind === MySheet.Select
+        anchors.fill: parent
+        anchors.margins: MyScale.u(50)
+        spacing: MyScale.u(30)
+        TitleRow {
+            id: selectTitle
+            width: parent.width
+            height: MyScale.u(72)
+            centred: false
+            tileColor: MyThemeStore.theme.contentDecoration.contentListInnerColor
+        }
+        MyTextCross {
+            visible: text !== ""
+            width: parent.width
+            text: root.sheet ? root.sheet.depict : ""
+            wrapMode: Text.Wrap
+        }
+        MySettingList {
+            width: parent.width
+            height: parent.height - y
+            isInContent: true
+            controller: root.sheet && root.kind === MySheet.Select ? root.sheet.controller : null
+            selectedRows: root.sheet ? root.sheet.selectedRows : []
+        }
+    }
+
+    // ---------------------------------------------------------------- content
+    Column {
+        visible: root.kind === MySheet.Content
+        anchors.fill: parent
+        TitleRow {
+            width: parent.width
+            tileColor: MyThemeStore.theme.contentDecoration.contentListColor
+        }
+        Loader {
+            id: contentLoader
+            width: parent.width
+            height: parent.height - y - (confirmBtn.visible ? confirmBtn.height : 0) - MyScale.u(20)
+            active: root.kind === MySheet.Content && root.sheet !== null && root.sheet.content.toString() !== ""
+            Component.onCompleted: {
+                if (active)
+                    setSource(root.sheet.content, root.sheet.contentProperties)
+            }
+        }
+        MyFullBtn {
+            id: confirmBtn
+            visible: root.sheet ? root.sheet.hasConfirm && root.kind === MySheet.Content : false
+            width: parent.width
+            text: root.sheet ? root.sheet.textConfirm : ""
+            margin: [50, 50, 30, 30]
+            tapAction: () => root.sheet.confirm()
+        }
+    }
+
+    // ---------------------------------------------------------------- colour
+    Column {
+        visible: root.kind === MySheet.Color
+        anchors.fill: parent
+        TitleRow {
+            width: parent.width
+            tileColor: MyThemeStore.theme.contentDecoration.contentListColor
+        }
+        MyColorPicker {
+            width: parent.width
+            height: parent.height - y
+            current: root.sheet && root.kind === MySheet.Color ? root.sheet.currentColor : "white"
+            recentColors: root.sheet ? root.sheet.recentColors : []
+            onPicked: c => root.sheet.pickColor(c)
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#include "quillon/componets/global/input.h"
+
+void MyTextBox::setValue(const QString &v)
+{
+    if (v == m_value)
+        return;
+    m_value = v;
+    emit valueChanged();
+}
+
+void MyInputBase::setTextObj(MyTextBox *box)
+{
+    if (box == m_box)
+        return;
+    m_box = box;
+    emit configChanged();
+}
+
+void MyInputBase::setRegex(const QString &pattern)
+{
+    m_hasRegex = !pattern.isEmpty();
+    m_regex.setPattern(pattern);
+    emit configChanged();
+}
+
+void MyInputBase::setCountMaxLimit(int limit)
+{
+    m_limit = limit < 0 ? -1 : limit;
+    emit configChanged();
+    emit countNumChanged();
+}
+
+QString MyInputBase::counterText() const
+{
+    return m_limit < 0 ? QString() : QStringLiteral("%1/%2").arg(m_countNum).arg(m_limit);
+}
+
+void MyInputBase::componentComplete()
+{
+    m_initial = m_box ? m_box->value() : QString();
+    emit configChanged();
+    flushInput(m_initial);
+}
+
+void MyInputBase::flushInput(const QString &text)
+{
+    if (m_box)
+        m_box->setValue(text);
+    flushIsFormat(text);
+    flushCountNum(text);
+    emit edited(text);
+}
+
+void MyInputBase::flushIsFormat(const QString &text)
+{
+    const bool ok = !m_hasRegex || (m_regex.isValid() && m_regex.match(text).hasMatch());
+    if (ok == m_isFormat)
+        return;
+    m_isFormat = ok;
+    emit isFormatChanged();
+}
+
+void MyInputBase::flushCountNum(const QString &text)
+{
+    if (m_limit < 0)
+        return;
+    // QString's size is its UTF-16 units, the unit the limits are given in
+    m_countNum = int(text.size());
+    emit countNumChanged();
+}

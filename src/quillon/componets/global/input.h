@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QRegularExpression>
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+// A caller's text box: an input reads it once when it is built and writes every later
+// change back, so a form reads its fields from its own boxes.
+class MyTextBox : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
+public:
+    explicit MyTextBox(QObject *parent = nullptr) : QObject(parent) {}
+    QString value() const { return m_value; }
+    void setValue(const QString &v);
+signals:
+    void valueChanged();
+private:
+    QString m_value;
+};
+
+// The state behind one MyInput: whether the text matches the pattern (an unanchored
+// search; patterns anchor themselves) and, with a limit, its length in UTF-16 units.
+// The limit only counts. When the object is complete it runs flushInput once with
+// the box's text, so `edited` fires once before any typing.
+class MyInputBase : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(MyTextBox *textObj READ textObj WRITE setTextObj NOTIFY configChanged)
+    Q_PROPERTY(QString regex READ regex WRITE setRegex NOTIFY configChanged)
+    Q_PROPERTY(int countMaxLimit READ countMaxLimit WRITE setCountMaxLimit NOTIFY configChanged)
+    Q_PROPERTY(bool isFormat READ isFormat NOTIFY isFormatChanged)
+    Q_PROPERTY(int countNum READ countNum NOTIFY countNumChanged)
+    Q_PROPERTY(QString counterText READ counterText NOTIFY countNumChanged)
+    Q_PROPERTY(QString initialText READ initialText NOTIFY configChanged)
+public:
+    explicit MyInputBase(QObject *parent = nullptr) : QObject(parent) {}
+
+    MyTextBox *textObj() const { return m_box; }
+    void setTextObj(MyTextBox *box);
+    QString regex() const { return m_regex.pattern(); }
+    void setRegex(const QString &pattern);
+    // -1: no counter
+    int countMaxLimit() const { return m_limit; }
+    void setCountMaxLimit(int limit);
+    bool isFormat() const { return m_isFormat; }
+    int countNum() const { return m_countNum; }
+    // "count/limit", empty without a limit
+    QString counterText() const;
+    // the box's text when the input was built
+    QString initialText() const { return m_initial; }
+
+    // Every change of the text: into the box, then the pattern, the count and `edited`.
+    Q_INVOKABLE void flushInput(const QString &text);
+    void flushIsFormat(const QString &text);
+    void flushCountNum(const QString &text);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void configChanged();
+    void isFormatChanged();
+    void countNumChanged();
+    // the caller's onChanged
+    void edited(const QString &text);
+
+private:
+    MyTextBox *m_box = nullptr;
+    QRegularExpression m_regex;
+    bool m_hasRegex = false;
+    int m_limit = -1;
+    bool m_isFormat = true;
+    int m_countNum = 0;
+    QString m_initial;
+};

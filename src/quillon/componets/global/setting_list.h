@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QColor>
+#include <array>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQmlIntegration/qqmlintegration.h>
+#include <functional>
+
+class MySimpleListController;
+
+// What sits at a setting row's end.
+namespace MySettingTrailingNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(MySettingTrailing)
+enum class MySettingTrailing_e { None, Switch, Text, Arrow };
+Q_ENUM_NS(MySettingTrailing_e)
+} // namespace MySettingTrailingNs
+using MySettingTrailingNs::MySettingTrailing_e;
+
+// One row of a setting list, a menu sheet or a choice sheet. QML reads the fields;
+// a tap goes back through the controller (MySimpleListController.tap).
+class MySettingListItemData_c {
+    Q_GADGET
+    QML_VALUE_TYPE(mySettingListItemData)
+    Q_PROPERTY(QString leaderSvgName MEMBER leaderSvgName CONSTANT)
+    Q_PROPERTY(QString leaderSvgImg MEMBER leaderSvgImg CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString infoCross MEMBER infoCross CONSTANT)
+    Q_PROPERTY(MySettingTrailingNs::MySettingTrailing_e trailing MEMBER trailing CONSTANT)
+    Q_PROPERTY(QString trailingText MEMBER trailingText CONSTANT)
+    Q_PROPERTY(bool switchValue MEMBER switchValue CONSTANT)
+    Q_PROPERTY(bool isTrailingInTitle MEMBER isTrailingInTitle CONSTANT)
+    Q_PROPERTY(bool isEnable MEMBER isEnable CONSTANT)
+    Q_PROPERTY(bool hasTap READ hasTap CONSTANT)
+public:
+    using TapFn = std::function<void(MySimpleListController *, const MySettingListItemData_c &, int)>;
+
+    // An explanation longer than this (UTF-16 units) puts the trailing view on the title line.
+    static constexpr int trailingInTitleAbove = 30;
+
+    QString leaderSvgName;
+    QString leaderSvgImg;
+    QString title;
+    QString infoCross;
+    MySettingTrailing_e trailing = MySettingTrailing_e::None;
+    QString trailingText;  // the value a Text trailing shows
+    bool switchValue = false;
+    bool isTrailingInTitle = false;
+    bool isEnable = true;
+    TapFn onTap;
+
+    bool hasTap() const { return bool(onTap); }
+    static bool trailingInTitleFor(const QString &infoCross) { return infoCross.size() > trailingInTitleAbove; }
+
+    // An on/off row: tapping the row or the switch flips the value and reports it.
+    static MySettingListItemData_c buildSwitchBool(bool value, QString title, std::function<void(bool)> onTap,
+        QString infoCross = {});
+    // A row showing the current choice; a tap opens the single-choice sheet (the caller's action).
+    static MySettingListItemData_c buildSwitchText(QString current, QString title, std::function<void()> onTap,
+        QString infoCross = {});
+    // A row with the right arrow that opens a route; the arrow stays at the row's end.
+    static MySettingListItemData_c buildPageRoute(QString title, QString routeName, QString infoCross = {},
+        QString leaderSvgImg = {});
+    bool operator==(const MySettingListItemData_c &o) const;
+};
+
+// The rows of a simple list and its loading flag. update_list does not notify: the
+// caller notifies (notify) or opens a new view on the controller.
+class MySimpleListController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isAllShimmer READ isAllShimmer NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY changed)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+public:
+    explicit MySimpleListController(QObject *parent = nullptr) : QObject(parent) {}
+    MySimpleListController(QList<MySettingListItemData_c> rows, bool isAllShimmer, QObject *parent = nullptr);
+
+    bool isAllShimmer() const { return m_isAllShimmer; }
+    // The rows as last notified (views read these)
+    QVariantList rowsVariant() const;
+    const QList<MySettingListItemData_c> &list() const { return m_list; }
+    int count() const { return int(m_shown.size()); }
+
+    void update_list(QList<MySettingListItemData_c> rows) { m_list = std::move(rows); }
+    // Clears the loading flag and notifies.
+    Q_INVOKABLE void setIsAllShimmer();
+    Q_INVOKABLE void notify();
+    // A row was tapped: its onTap with (this, the row, its index); disabled or out of range: nothing.
+    Q_INVOKABLE void tap(int index);
+
+signals:
+    void changed();
+
+private:
+    QList<MySettingListItemData_c> m_list;
+    QList<MySettingListItemData_c> m_shown;
+    bool m_isAllShimmer = false;
+};
+
+// Small rules of the setting rows, switches, dropdowns and select texts that views ask.
+class MySettingRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static MySettingRules *create(class QQmlEngine *, class QJSEngine *);
+
+    // the leading tile's colour of a row: the palette entry at index mod 8 (never negative)
+    Q_INVOKABLE static QColor leadingColor(int index);
+    // an adaptive switch becomes a dropdown below three choices' width
+    Q_INVOKABLE static bool useDropdown(double maxWidth, double itemWidth) { return maxWidth < 3 * itemWidth; }
+    // A text switch's label of `value`: the text at its last position in values; empty when absent.
+    Q_INVOKABLE static QString switchTextOf(const QVariantList &values, const QStringList &texts, const QVariant &value);
+    // The dropdown's entries: the names, a null value's name followed by "（默认）".
+    Q_INVOKABLE static QStringList dropdownEntries(const QVariantList &values, const QStringList &names);
+    // index of `value` among values, -1 when absent (no entry marked)
+    Q_INVOKABLE static int indexOf(const QVariantList &values, const QVariant &value);
+    // The dropdown menu's largest height in pixels: 700 units or 3/4 of the window, the smaller.
+    Q_INVOKABLE static double dropdownMenuMaxHeight(double windowHeight);
+
+    static const std::array<QRgb, 8> palette;
+
+private:
+    MySettingRules() = default;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The arithmetic of the progress views: the fills and rings, the time texts, the
+// waveform preview's points and the equaliser band's slider. The views draw it.
+class AudioProgressMath {
+public:
+    // Played fill: a drag preview (0 or more) wins; a duration under one second gives
+    // 0 while buffering, else 0.5; otherwise whole seconds over whole seconds.
+    static double playedFill(double viewValue, qint64 positionMs, qint64 durationMs, bool isBuffering);
+    // Buffered fill: the fraction when above 0; else 0 while buffering, else 0.77.
+    static double bufferedFill(double bufferFraction, bool isBuffering);
+    // A ring's integer progress 0..100 of a fraction.
+    static int ringProgress(double fraction);
+    // The ring's sweep in radians: 100 is a full turn.
+    static double sweepAngle(double progress);
+
+    // Hours only when there is one, then two-digit minutes and seconds ("1:27:37",
+    // "03:07"); with the minute layout total minutes ("87:37").
+    static QString timeText(qint64 ms, bool minuteLayout);
+    // The bubble over the bar: the duration times the fraction, default layout.
+    static QString bubbleText(qint64 durationMs, double fraction);
+
+    // The preview's points: at most one per 4 pixels of the bar, each the mean of its
+    // bucket of the waveform; empty for an empty waveform or a bar under 4 pixels.
+    static QList<double> wavePoints(const QList<qint64> &levels, double barWidth);
+    // The largest point, at least 1.
+    static double waveTop(const QList<double> &points);
+    static int hoveredIndex(int points, double fraction);
+    // -1 when the duration is unknown
+    static int playIndex(int points, qint64 positionMs, qint64 durationMs);
+
+    // The equaliser band: the fill of a gain, and the gain at a fraction of the bar.
+    static double gainFill(double value, double min, double max);
+    static double gainAt(double fraction, double min, double max);
+    // "3.5 db"
+    static QString gainText(double value);
+};

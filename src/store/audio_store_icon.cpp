@@ -1,0 +1,61 @@
+#include "manager/media_coder.h"
+#include "quillon/util/async.h"
+#include "quillon/util/clock.h"
+#include "store/audio_store.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool sameOpened(const std::optional<SongAudioSrc_c> &a, const SongAudioSrc_c &b)
+{
+    return a && *a == b;
+}
+
+} // namespace
+
+QCoro::Task<> AudioStore::tryLoadIcon()
+{
+    if (iconLoadTried)
+        co_return;
+    iconLoadTried = true;
+    const std::optional<SongAudioSrc_c> tried = player->audioSrc();
+    const std::optional<SongAudioSrc_c> opened = player->playingAudioSrc;
+    if (!tried || !opened || tried->src.isEmpty())
+        co_return;
+    const MySrcType_e kind = tried->info->type;
+    if (kind == MySrcType_e::Bili || kind == MySrcType_e::Asset || kind == MySrcType_e::Disable)
+        co_return;
+    const auto alive = m_iconAlive.watch();
+    const MySrcPlain_c cacheId = WvnMediaCoder_c::getAudioIconLocalCacheId(*tried);
+    std::optional<MySrcPlain_c> cover;
+    const std::optional<QString> file = WvnMediaCoder_c::to().imageCachePath(cacheId.src);
+    if (file && QFileInfo::exists(*file)) {
+        cover = cacheId;
+    } else {
+        co_await Clock::sleep(std::chrono::milliseconds(2000));
+        if (!alive || !sameOpened(player->playingAudioSrc, *opened))
+            co_return;
+        auto saving = WvnMediaCoder_c::to().saveSongIcon(*opened, *tried);
+        cover = co_await saving;
+        if (!alive)
+            co_return;
+        co_await Clock::sleep(std::chrono::milliseconds(500));
+        if (!alive)
+            co_return;
+    }
+    if (!sameOpened(player->playingAudioSrc, *opened) || !cover)
+        co_return;
+    if (m_iconShowType == MyIconShowType_e::Video) {
+        setIconSrc(std::nullopt);
+        co_return;
+    }
+    const MySrcImage_c image = MySrcImage_c::fromMySrc(*cover);
+    if (iconSrc && iconSrc->src == image.src) {
+        ++m_iconReloadCount;
+        emit iconReloadCountChanged();
+    }
+    setIconSrc(image);
+    if (onIconExtracted)
+        onIconExtracted();
+}

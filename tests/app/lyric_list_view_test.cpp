@@ -1,0 +1,165 @@
+// test-label: lyric
+// The lyric list offscreen: a 300-line lyric scrolls in step with a file playing on
+// real libmpv (null audio output, timed), and a tap seeks into its line.
+#include "app/lyric_demo.h"
+#include "app/lyric_views.h"
+#include "database/manager/database.h"
+#include "manager/audio_player.h"
+#include "manager/mpv_engine.h"
+#include "quillon/store/theme_store_base.h"
+#include "store/lyric_line_tracker.h"
+#include "support/player_doubles.h"
+#include "support/test_support.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
+
+namespace {
+
+template<class T> T wait(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+inline void wait(QCoro::Task<> &&task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        g_warnings << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+const char *kWindow = R"(import QtQuick
+import Wavenest.Shell
+Window {
+    width: 480; height: 640; visible: true
+    property alias list: l
+    LyricListBase { id: l; anchors.fill: parent
+        topInset: Math.max(0, height / 2 - 60); bottomInset: Math.max(0, height / 2 - 60) }
+})";
+
+} // namespace
+
+class LyricListViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        g_previous = qInstallMessageHandler(recordWarnings);
+        MpvEngine::setStartOptions({{"ao", "null"}});
+        QVERIFY(wait(WvnDataBase::initDataBase()));
+        m_theme = std::make_unique<MyThemeStoreBase>(false);
+        MyGlobalStoreBase::setTheme_s(m_theme.get());
+    }
+    void cleanupTestCase()
+    {
+        MyGlobalStoreBase::resetForTests();
+        WvnDataBase::closeForTests();
+        qInstallMessageHandler(g_previous);
+    }
+
+    void scrollsWithThePlayer()
+    {
+        // 300 lines 10 ms apart from 0.2 s, the last at 3.19 s, in a 4 s file
+        LyricEntity_c lyric;
+        lyric.lrcid = 1;
+        lyric.srcAvailable = true;
+        for (int k = 0; k < 300; ++k)
+            lyric.src.lrc << LyricSrcItemEntity_c{0.2 + k * 0.01, QStringLiteral("第 %1 行").arg(k)};
+        QTemporaryDir dir;
+        const QString song = makeSineWav(dir.path(), QStringLiteral("song.wav"), 4);
+
+        WvnAudioPlayer_c player;
+        LyricLineTracker tracker;
+        tracker.setCurrentLyric(lyric, SongLyricSrc_c(QStringLiteral("1"), SongAppendLyricInfo_c(MySrcType_e::MyId)), true);
+        WvnTrackerLyricSource source(&tracker, &player);
+        tracker.onInit(&player);
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(kWindow, QUrl());
+        std::unique_ptr<QObject> window(component.create());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto *list = window->property("list").value<QQuickItem *>();
+        list->setProperty("source", QVariant::fromValue<QObject *>(&source));
+        auto *base = list->property("base").value<WvnLyricListBase *>();
+        auto *view = list->property("listView").value<QQuickItem *>();
+        QTRY_VERIFY(base->attached());
+        QCOMPARE(base->lineCount(), 300);
+        QCOMPARE(source.controller()->listHeight, 640.0);
+
+        // where a line's top sits in the viewport
+        const auto lineTop = [&](int index) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+            return item ? item->y() - view->property("contentY").toDouble() : -1e9;
+        };
+
+        QVERIFY(wait(player.openMedia(song)));
+        player.doPlay();
+        QTRY_COMPARE_WITH_TIMEOUT(player.state(), WvnAudioState_e::Play, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.current() > 1500, 5000);
+        wait(player.pause(false));
+        // the list settles with the playing line's successor at the middle
+        QTest::qWait(500);
+        const qint64 at = player.current();
+        const int shown = tracker.slrcShowIndex();
+        QVERIFY2(qAbs(shown - int((double(at) / 1000 - 0.2) / 0.01)) <= 1,
+            qPrintable(QStringLiteral("line %1 at %2 ms").arg(shown).arg(at)));
+        QVERIFY2(shown > 100 && shown < 299, qPrintable(QString::number(shown)));
+        QVERIFY2(qAbs(lineTop(shown + 1) - 320) < 1, qPrintable(QString::number(lineTop(shown + 1))));
+        // the shown line is highlighted, its neighbours are not
+        const QModelIndex row = base->model()->index(shown, 0);
+        QVERIFY(base->model()->data(row, WvnLyricLines::HighlightedRole).toBool());
+        QVERIFY(!base->model()->data(base->model()->index(shown + 1, 0), WvnLyricLines::HighlightedRole).toBool());
+
+        // a tap on line 50 seeks 100 ms into it and follows again
+        source.controller()->pauseAutoScroll();
+        base->tapLine(50);
+        QVERIFY(source.controller()->enableAutoScroll());
+        // the paused engine reports a seek within its buffer's reach (the exact time is tested headless)
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player.current() - 800) < 300, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcShowIndex() < 100, 3000);
+
+        // played to the end: the list is at its end
+        player.doPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcShowIndex() == 299, 8000);
+        QTest::qWait(500);
+        const double end = view->property("contentHeight").toDouble() + view->property("originY").toDouble()
+            + view->property("bottomMargin").toDouble() - view->height();
+        QVERIFY(qAbs(view->property("contentY").toDouble() - end) < 1);
+        tracker.onClose();
+        wait(player.dispose());
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+    }
+
+    // The dev page's sources load in the kit's QML without a warning.
+    void demoLoads()
+    {
+        WvnLyricDemo demo;
+        QCOMPARE(demo.source()->lyric()->lrc.size(), 300);
+        QCOMPARE(demo.source()->showIndex(), 12);
+        QTRY_COMPARE(demo.picker()->items().size(), 30);
+        QCOMPARE(demo.offsetSheet()->lyricOffset(), 1.5);
+    }
+
+private:
+    std::unique_ptr<MyThemeStoreBase> m_theme;
+};
+
+WVN_TEST_MAIN(LyricListViewTest)
+#include "lyric_list_view_test.moc"
