@@ -6,6 +6,8 @@
 
 #include <limits>
 
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace JsonHelper {
 
 std::string toStd(QStringView s)

@@ -12,6 +12,8 @@
 // Ordered JSON keeps the key order a record writes, tells 50 from 50.0 and
 // writes reals as "1.0", as the service expects.
 using Json = nlohmann::ordered_json;
+// Compiled once in json.cpp rather than in every file that reads or writes records.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
 
 namespace JsonHelper {
 // UTF-8 of a text, made in place (no detour through a QByteArray).
