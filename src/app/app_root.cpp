@@ -2,6 +2,8 @@
 
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/music_warp.h"
+#include "app/music_warp_middleware.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -270,6 +272,10 @@ WvnAppRoot::~WvnAppRoot()
         themeStore->effectLayer = nullptr;
         themeStore->musicWarp = nullptr;
     }
+    if (settingStore)
+        settingStore->musicWarp = nullptr;
+    MusicWarp::get().disconnectStores();
+    MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
     if (userStore) {
@@ -438,6 +444,11 @@ void WvnAppRoot::installPorts()
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
+    // the now-playing page: its stored sub-page, its view of the stores, its route's middleware
+    settingStore->musicWarp = &MusicWarp::get();
+    m_musicWarpWorld = MusicWarp::makeWorld();
+    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
+    MusicWarp::get().connectStores();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
