@@ -3,7 +3,6 @@
 #include "app/music_warp_middleware.h"
 #include "app/route_table.h"
 #include "store/msg_store.h"
-#include "quillon/componets/global/layout.h"
 #include "entity/lyric_entity.h"
 #include "manager/image_source.h"
 #include "quillon/store/theme_store_base.h"
@@ -122,7 +121,7 @@ int MusicWarp::wrapIndex(int index, int step, bool column)
     return ((index + step) % count + count) % count;
 }
 
-void MusicWarp::setCurrentIndex(int index, bool movePager, bool usePageAnimated)
+void MusicWarp::setCurrentIndex(int index, bool moveIt, bool usePageAnimated)
 {
     if (index < 0 || index > 3)
         return;
@@ -130,7 +129,7 @@ void MusicWarp::setCurrentIndex(int index, bool movePager, bool usePageAnimated)
     m_currentIndex = index;
     if (old != index)
         emit currentIndexChanged();
-    if (movePager)
+    if (moveIt)
         emit movePager(index, usePageAnimated);
     if (ISettingsRowsPort *port = ISettingsRowsPort::get())
         detach(port->setRow(WvnSettingKey::MusicWarpIndex, QString::number(index)), "MusicWarp.setCurrentIndex");
@@ -862,7 +861,10 @@ public:
     void disposePageCtrl() override {}
     int routeAnimatedDurationMs() const override
     {
-        return MyLayout::get().routeAnimatedDuration(false);
+        // the layout's opening transition: 1 s in the row layout at animation level Medium or more
+        const SettingStore *s = SettingStore::to();
+        const bool medium = !s || int(s->animatedLevelRow.value()) >= int(MyAnimatedLevel_e::Medium);
+        return !MusicWarp::get().isColumnLayout() && medium ? 1000 : 400;
     }
     MyIconShowType_e coverKind() const override
     {

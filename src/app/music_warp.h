@@ -120,7 +120,7 @@ public:
     int currentIndex() const;
     // Records the index; with `movePager` the shown pager moves there (animated when
     // asked); the row is written either way.
-    Q_INVOKABLE void setCurrentIndex(int index, bool movePager, bool usePageAnimated = false);
+    Q_INVOKABLE void setCurrentIndex(int index, bool moveIt, bool usePageAnimated = false);
     void setCurrentIndex(int index) override { setCurrentIndex(index, true); }
     Q_INVOKABLE void addCurrentIndex();
     Q_INVOKABLE void subCurrentIndex();
