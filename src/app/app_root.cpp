@@ -392,6 +392,8 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              installPorts();
              audioStore->onInit();
+             // the now-playing page follows the stores once each is registered
+             MusicWarp::get().connectStores();
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
@@ -448,7 +450,6 @@ void WvnAppRoot::installPorts()
     settingStore->musicWarp = &MusicWarp::get();
     m_musicWarpWorld = MusicWarp::makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
-    MusicWarp::get().connectStores();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and

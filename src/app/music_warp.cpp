@@ -576,7 +576,8 @@ bool MusicWarp::isVideo() const
 QString MusicWarp::coverUrl() const
 {
     const AudioStore *a = AudioStore::to();
-    return WvnImageSource_c::url(a && a->iconSrc ? *a->iconSrc : MySrcImage_c());
+    // none: the cover view's own picture of a song
+    return a && a->iconSrc ? WvnImageSource_c::url(*a->iconSrc) : QString();
 }
 
 bool MusicWarp::hasLyric() const

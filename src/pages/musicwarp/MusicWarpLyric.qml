@@ -24,7 +24,8 @@ Item {
         LyricList {
             anchors.fill: parent
             visible: MusicWarpState.lyricLineCount > 0
-            isWarpStyle: true
+            // the white fallback reads only over the blurred colours or a night theme
+            isWarpStyle: MusicWarpState.backgroundKind === 3 || MyThemeStore.isNight
         }
     }
 

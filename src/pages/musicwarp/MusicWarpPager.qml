@@ -14,10 +14,11 @@ SwipeView {
     property bool ready: false
 
     clip: true
-    Component.onCompleted: {
-        setCurrentIndex(Math.min(MusicWarpState.currentIndex, maxIndex))
-        ready = true
-    }
+    // the pages exist only once the repeater has run
+    Component.onCompleted: Qt.callLater(() => {
+        root.setCurrentIndex(Math.min(MusicWarpState.currentIndex, root.maxIndex))
+        root.ready = true
+    })
     // records a swipe without moving the pager again
     onCurrentIndexChanged: if (ready && currentIndex !== Math.min(MusicWarpState.currentIndex, maxIndex))
                                MusicWarpState.setCurrentIndex(currentIndex, false)
@@ -39,6 +40,8 @@ SwipeView {
         Loader {
             required property string modelData
             required property int index
+            width: root.width
+            height: root.height
             active: Math.abs(index - root.currentIndex) <= 1
             sourceComponent: modelData === "more" ? more
                 : modelData === "lyric" ? lyric
