@@ -113,7 +113,11 @@ void ImageChooserTest::lateDialogAfterDismiss()
     auto other = MySheets::showSelect(QStringLiteral("other"), QList<MySettingListItemData_c>{});
     MySheet *otherSheet = top();
     QVERIFY(otherSheet);
+    bool answered = false;
+    connect(&gate, &Gate::open, &gate, [&] { QMetaObject::invokeMethod(&gate, [&] { answered = true; }, Qt::QueuedConnection); });
     emit gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 1000);
+    QCoreApplication::processEvents();
     QCOMPARE(top(), otherSheet);
     MySheets::get().back();
     QCoro::waitFor(std::move(other));
