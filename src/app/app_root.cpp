@@ -7,6 +7,7 @@
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
+#include "manager/image_chooser.h"
 #include "manager/audio_handler.h"
 #include "manager/audio_player.h"
 #include "manager/clocking.h"
@@ -300,7 +301,9 @@ void WvnAppRoot::installImagePicker()
         co_return result.toByteArray();
     };
     ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
-    // the choice of a file waits for the selection sheet of the kit
+    ports.choose = [](QString title, QString depict, bool enableEmpty) {
+        return WvnImageChooser_c::choose(std::move(title), std::move(depict), enableEmpty, &WvnImages::pickPictureFile);
+    };
     MyImagePicker_c::setPorts(std::move(ports));
 }
 
