@@ -25,6 +25,7 @@ class IThemeMusicWarpPort;
 class IPlaylistDrivePort;
 class LyricStore;
 class IPlaylistLibraryPort;
+class ILyricCloudPort;
 class LocalLibrary;
 class IWindowLayer;
 class QQmlApplicationEngine;
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
+    std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;

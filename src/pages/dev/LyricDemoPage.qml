@@ -19,6 +19,7 @@ Page {
     LyricListBase {
         anchors.fill: parent
         source: demo.source
+        enableMask: true
         topInset: Math.max(0, height / 2 - MyScale.u(150))
         bottomInset: Math.max(0, height / 2 - MyScale.u(150))
     }
@@ -28,14 +29,14 @@ Page {
         onTriggered: demo.source.toCurrentLine()
     }
 
-    LyricSheetHost {
-        title: "选择歌词"
-        visible: page.sheet === "picker"
-        LyricPickerContent { anchors.fill: parent; picker: demo.picker }
+    // the sheets open on the kit's sheet layer once the page stands, and go with it
+    property bool sheetOpen: false
+    Component.onCompleted: {
+        if (page.sheet === "picker")
+            demo.showPicker()
+        else if (page.sheet === "offset")
+            demo.showOffset()
+        page.sheetOpen = page.sheet !== "" && MySheets.sheets.length > 0
     }
-    LyricSheetHost {
-        title: "调整歌词时间"
-        visible: page.sheet === "offset"
-        LyricOffsetContent { anchors.fill: parent; sheet: demo.offsetSheet }
-    }
+    Component.onDestruction: if (page.sheetOpen && MySheets.sheets.length > 0) MySheets.back()
 }
