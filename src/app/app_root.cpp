@@ -23,6 +23,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_cloud.h"
 #include "store/lyric_store.h"
 #include "store/local_library.h"
 #include "store/playlist_store.h"
@@ -444,6 +445,12 @@ void WvnAppRoot::installPorts()
     queue->ports.lyric = lyricStore;
     audioStore->player->ports.lyric = lyricStore;
     userStore->ports.lyric = lyricStore;
+    // the lyric service's calls; found lyrics are uploaded only when the service is up
+    // and the start was not offline
+    m_lyricCloud = std::make_unique<LyricCloudService>(m_playlistUser.get(), [this] {
+        return !settingStore->offlineInitApp && globalStore->serverAvailable() == 200;
+    });
+    lyricStore->cloud = m_lyricCloud.get();
     lyricStore->onInit(audioStore->player);
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
@@ -456,8 +463,7 @@ void WvnAppRoot::installPorts()
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
-    // desktop-lyric ports; the lyric store's cloud port (the lyric service's calls); the
-    // user store's WebDAV and drive ports; the playlist store's automated-task port.
+    // desktop-lyric ports; the user store's WebDAV and drive ports; the playlist store's automated-task port.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()

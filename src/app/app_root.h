@@ -26,6 +26,7 @@ class IMusicWarpWorld;
 class IPlaylistDrivePort;
 class LyricStore;
 class IPlaylistLibraryPort;
+class ILyricCloudPort;
 class LocalLibrary;
 class IWindowLayer;
 class QQmlApplicationEngine;
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<IMusicWarpWorld> m_musicWarpWorld;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
+    std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_started = false;

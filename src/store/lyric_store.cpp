@@ -222,8 +222,7 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::autoMatchLyric(QString 
 
 QCoro::Task<> LyricStore::signOut_todo()
 {
-    lrcs_my.reset();
-    update();
+    set_lrcs_my(std::nullopt);
     co_return;
 }
 
@@ -456,6 +455,7 @@ QCoro::Task<LyricSearchResult_c> LyricStore::load_lyric_src_fromSong(SongEntity_
     SongAudioSrc_c openedSrc, bool doErrTip, bool doUploadLyric, bool enableCache)
 {
     LyricSearchResult_c result;
+    m_song = std::make_pair(song, songSrc);
     try {
         const AliveToken::Watch alive = m_alive.watch();
         SongLyricSrc_c binding = song.lyric;
