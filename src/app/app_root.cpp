@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include "app/clocking_view.h"
 #include "app/first_page.h"
 #include "app/image_views.h"
 #include "app/music_warp.h"
@@ -419,7 +420,7 @@ void WvnAppRoot::installPorts()
     audioStore->player->ports.playlist = queue;
     globalStore->shareList = queue;
     audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
-    WvnClocking_c::install({audioStore->player, queue, nullptr});
+    WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
     // the user store signs in again when the service answers 4000, and gives the
     // drive and video-site requests the bound accounts' tokens
     MyNet_c::setSignInPort(userStore);

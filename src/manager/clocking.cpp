@@ -166,6 +166,9 @@ void WvnClocking_c::tick()
         sleepSpeed = speed;
         detach(p->setSpeed(speed, false), "WvnClocking_c.tick");
     }
+    // views show the time left
+    if (g_instance.get() == this)
+        changes().notify(this);
     auto *view = g_services.view;
     if (view && view->hasTask(msgId)) {
         const QString text = formatLength(remaining);

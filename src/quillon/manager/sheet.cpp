@@ -123,6 +123,16 @@ void MySheet::pickColor(const QColor &color)
         m_onColor(color);
 }
 
+void MySheet::setOptionValue(bool value)
+{
+    if (m_closed || value == m_optionValue)
+        return;
+    m_optionValue = value;
+    emit optionValueChanged();
+    if (m_onOption)
+        m_onOption(value);
+}
+
 void MySheet::markClosed()
 {
     m_closed = true;
@@ -152,6 +162,36 @@ void MySheets::setOverlayReady(bool ready)
         return;
     m_overlayReady = ready;
     emit sheetsChanged();
+}
+
+void MySheets::attachLayer(QObject *layer)
+{
+    m_layers.removeAll(nullptr);
+    if (!layer || m_layers.contains(layer))
+        return;
+    m_layers << layer;
+    emit sheetsChanged();
+}
+
+void MySheets::detachLayer(QObject *layer)
+{
+    m_layers.removeAll(nullptr);
+    if (m_layers.removeAll(layer) > 0)
+        emit sheetsChanged();
+}
+
+QObject *MySheets::layer() const
+{
+    for (const QPointer<QObject> &l : m_layers)
+        if (l)
+            return l;
+    return nullptr;
+}
+
+void MySheets::close(MySheet *sheet)
+{
+    if (sheet)
+        closeSheet(sheet);
 }
 
 MySheet *MySheets::open(MySheet *sheet)
@@ -241,6 +281,9 @@ QCoro::Task<std::optional<QVariant>> MySheets::showAlert(QString title, MyAlertO
     sheet->m_onConfirm = std::move(options.onConfirm);
     sheet->m_onConfirmAsync = std::move(options.onConfirmAsync);
     sheet->m_textConfirm = options.textConfirm.isEmpty() ? QStringLiteral(" 确定 ") : options.textConfirm;
+    sheet->m_optionText = std::move(options.optionText);
+    sheet->m_optionValue = options.optionValue;
+    sheet->m_onOption = std::move(options.onOption);
     sheet->m_textCancel = !options.textCancel.isEmpty() ? options.textCancel
         : sheet->hasConfirm()                            ? QStringLiteral(" 取消 ")
                                                          : QStringLiteral(" 关闭 ");
@@ -459,9 +502,29 @@ void MySheets::bottomSheet(const QString &title, const QUrl &content, const QVar
         "MySheets::bottomSheet");
 }
 
+void MySheets::help(const QString &title, const QString &markdown)
+{
+    MyBottomSheetOptions o;
+    o.contentProperties = {{QStringLiteral("markdown"), markdown}};
+    const QUrl content(QStringLiteral("qrc:/qt-project.org/imports/Quillon/MyHelpSheetContent.qml"));
+    detach(runDetached([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
+        "MySheets::help");
+}
+
 void MySheets::launchUrl(const QString &url, const QString &content)
 {
     detach(showLaunchUrl(url, content), "MySheets::launchUrl");
+}
+
+MySheet *MySheets::sampleContent(const QString &title, const QUrl &content, const QVariantMap &properties)
+{
+    auto *sheet = new MySheet(MySheet::Kind::Content, this);
+    sheet->m_title = title;
+    sheet->m_content = content;
+    sheet->m_contentProperties = properties;
+    sheet->m_size = MySheetRules::bottomSheetAutoSize(viewHeight());
+    sheet->m_color = theme().bottomSheetColor();
+    return sheet;
 }
 
 MySheet *MySheets::sample(int kind)
