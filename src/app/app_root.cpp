@@ -2,6 +2,7 @@
 
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/playback_views.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -270,6 +271,7 @@ WvnAppRoot::~WvnAppRoot()
         themeStore->effectLayer = nullptr;
         themeStore->musicWarp = nullptr;
     }
+    WvnNowPlaying::get().bind(nullptr, nullptr, nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
     if (userStore) {
@@ -426,6 +428,8 @@ void WvnAppRoot::installPorts()
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
+    // the playback views follow the real player
+    WvnNowPlaying::get().bind(audioStore, queue, settingStore);
     m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
     queue->ports.drives = m_playlistDrives.get();
     // the lyric store holds the playing song's lyric: the queue clears it and picks the
