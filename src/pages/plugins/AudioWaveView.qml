@@ -13,7 +13,7 @@ Page {
     // the playing song's waveform unless a page feeds its own
     property var levels: WvnNowPlaying.wave
     readonly property var heights: WvnPlaybackViews.waveChart(levels)
-    readonly property real top: WvnPlaybackViews.waveTop(heights)
+    readonly property real chartTop: WvnPlaybackViews.waveTop(heights)
 
     background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
 
@@ -69,7 +69,7 @@ Page {
                 if (n === 0)
                     return
                 const px = i => width * i / n
-                const py = v => height - height * v / page.top
+                const py = v => height - height * v / page.chartTop
                 const line = ctx.createLinearGradient(0, 0, width, 0)
                 line.addColorStop(0, "#66CCFF")
                 line.addColorStop(0.5, "#EBC2CE")
