@@ -5,6 +5,7 @@
 #include "app/image_views.h"
 #include "app/music_warp.h"
 #include "app/music_warp_middleware.h"
+#include "app/playback_views.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -279,6 +280,7 @@ WvnAppRoot::~WvnAppRoot()
         settingStore->musicWarp = nullptr;
     MusicWarp::get().disconnectStores();
     MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
+    WvnNowPlaying::get().bind(nullptr, nullptr, nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
     if (userStore) {
@@ -439,6 +441,8 @@ void WvnAppRoot::installPorts()
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
+    // the playback views follow the real player
+    WvnNowPlaying::get().bind(audioStore, queue, settingStore);
     m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
     queue->ports.drives = m_playlistDrives.get();
     // the lyric store holds the playing song's lyric: the queue clears it and picks the

@@ -39,6 +39,9 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
         // the playback views on a made-up song, for people to look at
         page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
+        // the music animation's kinds, and the playing song's waveform
+        page(QStringLiteral("/plugins/audioWave"), QStringLiteral("AudioWavePage.qml")),
+        page(QStringLiteral("/plugins/audioWave/view"), QStringLiteral("AudioWaveView.qml")),
         // the lyric list and its two sheets on a generated lyric
         page(QStringLiteral("/dev/lyric"), QStringLiteral("LyricDemoPage.qml")),
         page(QStringLiteral("/dev/lyric/picker"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("picker")}}),
