@@ -14,7 +14,7 @@
 
 namespace {
 
-UserStore *g_instance = nullptr;
+UserStore *g_userStore = nullptr;
 
 QString orNull(const std::optional<QString> &text, const char *what)
 {
@@ -93,18 +93,18 @@ void remove(QList<qint64> keys)
 UserStore::UserStore(QObject *parent)
     : MyStore(parent)
 {
-    g_instance = this;
+    g_userStore = this;
 }
 
 UserStore::~UserStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_userStore == this)
+        g_userStore = nullptr;
 }
 
 UserStore *UserStore::to()
 {
-    return g_instance;
+    return g_userStore;
 }
 
 const MyLogger &UserStore::mylog()

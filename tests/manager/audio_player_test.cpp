@@ -5,6 +5,7 @@
 #include "quillon/util/setting_keys.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,15 +15,6 @@
 #include <clocale>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 // A player with every port filled by a test double.
 struct Rig {

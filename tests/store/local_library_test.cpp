@@ -3,6 +3,7 @@
 #include "support/file_fixture.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
@@ -21,11 +22,6 @@
 #include <QThreadPool>
 
 namespace {
-
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 QString fileDigest(const QString &path, QCryptographicHash::Algorithm algorithm)
 {

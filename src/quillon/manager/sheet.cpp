@@ -30,7 +30,7 @@ const MyTheme_c &theme()
     return MyThemeStoreBase::currentTheme();
 }
 
-QCoro::Task<> runDetached(std::function<QCoro::Task<>()> fn)
+QCoro::Task<> callTask(std::function<QCoro::Task<>()> fn)
 {
     co_await fn();
 }
@@ -86,7 +86,7 @@ void MySheet::confirm()
         emit confirmBusyChanged();
         QPointer<MySheet> self(this);
         auto fn = m_onConfirmAsync;
-        detach(runDetached([self, fn]() -> QCoro::Task<> {
+        detach(callTask([self, fn]() -> QCoro::Task<> {
             auto task = fn();
             std::optional<QVariant> r = co_await std::move(task);
             if (!self)
@@ -332,7 +332,7 @@ QCoro::Task<> MySheets::showListInfo(std::function<QCoro::Task<QList<MySettingLi
     auto *controller = new MySimpleListController({}, true, &get());
     QPointer<MySimpleListController> guard(controller);
     // the rows load after the sheet's entry; a sheet closed early still lets them land
-    detach(runDetached([guard, builder]() -> QCoro::Task<> {
+    detach(callTask([guard, builder]() -> QCoro::Task<> {
         co_await Clock::sleep(500ms);
         auto task = builder();
         QList<MySettingListItemData_c> rows = co_await std::move(task);
@@ -372,7 +372,7 @@ QCoro::Task<std::optional<QVariant>> MySheets::showSelectSimple(QVariantList val
         row.onTap = [value, chosen, onTap = options.onTap](MySimpleListController *c, const MySettingListItemData_c &,
                         int) {
             QPointer<MySimpleListController> controller(c);
-            detach(runDetached([value, chosen, onTap, controller]() -> QCoro::Task<> {
+            detach(callTask([value, chosen, onTap, controller]() -> QCoro::Task<> {
                 std::optional<bool> answer;
                 if (onTap) {
                     auto task = onTap(value);
@@ -460,7 +460,7 @@ void MySheets::alert(const QString &title, const QString &text, const QJSValue &
             return true;
         };
     }
-    detach(runDetached([title, o]() -> QCoro::Task<> { co_await showAlert(title, o); }), "MySheets::alert");
+    detach(callTask([title, o]() -> QCoro::Task<> { co_await showAlert(title, o); }), "MySheets::alert");
 }
 
 void MySheets::selectSimple(const QString &title, const QStringList &names, int selected, const QJSValue &onChosen,
@@ -473,7 +473,7 @@ void MySheets::selectSimple(const QString &title, const QStringList &names, int 
     o.depict = depict;
     if (selected >= 0)
         o.selectValue = selected;
-    detach(runDetached([title, values, names, o, onChosen]() -> QCoro::Task<> {
+    detach(callTask([title, values, names, o, onChosen]() -> QCoro::Task<> {
         auto task = showSelectSimple(values, title, [names](const QVariant &v) { return names.value(v.toInt()); }, o);
         std::optional<QVariant> r = co_await std::move(task);
         if (r)
@@ -484,7 +484,7 @@ void MySheets::selectSimple(const QString &title, const QStringList &names, int 
 
 void MySheets::selectColor(const QString &title, const QColor &color, const QJSValue &onChanged)
 {
-    detach(runDetached([title, color, onChanged]() -> QCoro::Task<> {
+    detach(callTask([title, color, onChanged]() -> QCoro::Task<> {
         co_await showSelectColor(color, [onChanged](const QColor &c) {
             if (onChanged.isCallable())
                 QJSValue(onChanged).call({QJSValue(c.name(QColor::HexArgb))});
@@ -498,7 +498,7 @@ void MySheets::bottomSheet(const QString &title, const QUrl &content, const QVar
     MyBottomSheetOptions o;
     o.enableDismissible = dismissible;
     o.contentProperties = properties;
-    detach(runDetached([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
+    detach(callTask([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
         "MySheets::bottomSheet");
 }
 
