@@ -3,6 +3,7 @@
 #include "app/first_page.h"
 #include "app/image_views.h"
 #include "app/route_table.h"
+#include "app/song_list_views.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
 #include "manager/audio_handler.h"
@@ -363,6 +364,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("PlaylistStore"),
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
+             wvnInstallSongListPorts();
              co_return;
          }},
         {QStringLiteral("LyricStore"),
