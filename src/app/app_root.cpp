@@ -7,6 +7,7 @@
 #include "app/music_warp_middleware.h"
 #include "app/playback_views.h"
 #include "app/route_table.h"
+#include "app/song_list_views.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
@@ -376,6 +377,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("PlaylistStore"),
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
+             wvnInstallSongListPorts();
              co_return;
          }},
         {QStringLiteral("LyricStore"),

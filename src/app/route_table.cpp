@@ -37,6 +37,9 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
         // the list framework on 10,000 rows, for people to look at
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
+        // the song list on 10,000 generated songs, for people to look at
+        page(QStringLiteral("/dev/songlist"), QStringLiteral("SongListDemoPage.qml")),
+        page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml")),
         // the playback views on a made-up song, for people to look at
         page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
         // the music animation's kinds, and the playing song's waveform
