@@ -13,6 +13,13 @@
 #include <QSignalSpy>
 #include <qcoro/qcorosignal.h>
 
+// Holds the fake calls until the test opens it.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 namespace {
 
 // A route stack of a page under the login page, so back() has somewhere to go.
@@ -41,7 +48,7 @@ struct HeldPort {
         std::optional<QString> name, email, code;
     };
     std::shared_ptr<QList<Call>> calls = std::make_shared<QList<Call>>();
-    std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::shared_ptr<bool> answer = std::make_shared<bool>(false);
     std::shared_ptr<bool> hold = std::make_shared<bool>(false);
     std::shared_ptr<std::optional<qint64>> codeWait = std::make_shared<std::optional<qint64>>(3);
@@ -58,7 +65,7 @@ struct HeldPort {
                        std::optional<QString> email) -> QCoro::Task<bool> {
             calls->append({passwd, uid, name, email, std::nullopt});
             if (*hold)
-                co_await qCoro(gate.get(), &QObject::objectNameChanged);
+                co_await qCoro(gate.get(), &Gate::opened);
             co_return *answer;
         };
         p.signUp = [=](QString email, QString code, QString passwd, QString name) -> QCoro::Task<bool> {
@@ -67,12 +74,12 @@ struct HeldPort {
         };
         p.loadBindEmailCode = [=](QString) -> QCoro::Task<std::optional<qint64>> {
             if (*hold)
-                co_await qCoro(gate.get(), &QObject::objectNameChanged);
+                co_await qCoro(gate.get(), &Gate::opened);
             co_return *codeWait;
         };
         return p;
     }
-    void release() { gate->setObjectName(gate->objectName() + u'x'); }
+    void release() { emit gate->opened(); }
 };
 
 QString lastToast()
