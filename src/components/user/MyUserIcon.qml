@@ -16,7 +16,6 @@ Item {
         source: "qrc:/assets/images/gravatar.png"
         // the small built-in picture decodes at once, so it shows on the first frame
         asynchronous: false
-        cache: false
         fillMode: Image.PreserveAspectCrop
         visible: !root.ready
     }
