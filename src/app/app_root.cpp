@@ -2,9 +2,12 @@
 
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/music_warp.h"
+#include "app/music_warp_middleware.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
+#include "manager/image_chooser.h"
 #include "manager/audio_handler.h"
 #include "manager/audio_player.h"
 #include "manager/clocking.h"
@@ -275,6 +278,10 @@ WvnAppRoot::~WvnAppRoot()
         themeStore->effectLayer = nullptr;
         themeStore->musicWarp = nullptr;
     }
+    if (settingStore)
+        settingStore->musicWarp = nullptr;
+    MusicWarp::get().disconnectStores();
+    MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
     if (userStore) {
@@ -299,7 +306,9 @@ void WvnAppRoot::installImagePicker()
         co_return result.toByteArray();
     };
     ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
-    // the choice of a file waits for the selection sheet of the kit
+    ports.choose = [](QString title, QString depict, bool enableEmpty) {
+        return WvnImageChooser_c::choose(std::move(title), std::move(depict), enableEmpty, &WvnImages::pickPictureFile);
+    };
     MyImagePicker_c::setPorts(std::move(ports));
 }
 
@@ -391,6 +400,8 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              installPorts();
              audioStore->onInit();
+             // the now-playing page follows the stores once each is registered
+             MusicWarp::get().connectStores();
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
@@ -446,6 +457,10 @@ void WvnAppRoot::installPorts()
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
+    // the now-playing page: its stored sub-page, its view of the stores, its route's middleware
+    settingStore->musicWarp = &MusicWarp::get();
+    m_musicWarpWorld = MusicWarp::makeWorld();
+    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and

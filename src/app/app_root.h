@@ -22,6 +22,7 @@ class IUserSettingsPort;
 class IPlaylistUserPort;
 class IPlaylistViewPort;
 class IThemeMusicWarpPort;
+class IMusicWarpWorld;
 class IPlaylistDrivePort;
 class LyricStore;
 class IPlaylistLibraryPort;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
     std::unique_ptr<IPlaylistViewPort> m_playlistView;
     std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
+    std::unique_ptr<IMusicWarpWorld> m_musicWarpWorld;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<WvnSheetAgreement> m_agreement;

@@ -1,5 +1,7 @@
 #include "app/route_table.h"
 
+#include "app/music_warp_middleware.h"
+
 MyRoute_c &WvnRoute_c::to()
 {
     static MyRoute_c *navigator = new MyRoute_c(); // lives as long as the process
@@ -49,6 +51,15 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         // the crop page of the picture chooser; its result is the cropped picture's bytes
         page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
         page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
+        [&page] {
+            // the playing song over the whole window; the main window shows beneath while
+            // the page is dragged down
+            MyRoutePage_c r = page(QStringLiteral("/musicWarp"), QStringLiteral("MusicWarpPage.qml"));
+            r.middleware = {MuiscWarpMiddleware_c::shared()};
+            r.opaque = false;
+            r.fullscreenDialog = true;
+            return r;
+        }(),
         // each kind of sheet drawn in both shapes (Content 0, Alert 1, Select 2, Color 3)
         MyRoutePage_c{QStringLiteral("/dev/sheets/alert"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 1}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/select"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 2}}},

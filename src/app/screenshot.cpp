@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -21,16 +22,21 @@ void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, cons
     if (const auto theme = myThemeIndexFromName(qEnvironmentVariable("WAVENEST_THEME")))
         if (MyGlobalStoreBase::hasTheme_s())
             detach(MyGlobalStoreBase::theme_s()->setIndex(*theme, false), "shot theme");
+    // a window of the asked size ("900x1400"), for a page's other layout
+    if (const QStringList size = qEnvironmentVariable("WAVENEST_SHOT_SIZE").split(u'x'); size.size() == 2)
+        window->resize(size[0].toInt(), size[1].toInt());
     if (!route.isEmpty())
         WvnRoute_c::to().open(route);
     auto *timer = new QTimer(window);
+    // at least the asked wait (a song to start playing), and a few quiet frames
+    const int least = std::max(5, qEnvironmentVariableIntValue("WAVENEST_SHOT_WAIT") / 100);
     auto tries = std::make_shared<int>(0);
     QPointer<QQuickWindow> win(window);
-    QObject::connect(timer, &QTimer::timeout, window, [win, timer, tries, path] {
+    QObject::connect(timer, &QTimer::timeout, window, [win, timer, tries, path, least] {
         const QObject *stack = win->findChild<QObject *>(QStringLiteral("pageStack"));
         const bool busy = stack && stack->property("busy").toBool();
         // a few quiet frames after the transitions end
-        if ((busy || ++*tries < 5) && *tries < 100)
+        if ((busy || ++*tries < least) && *tries < std::max(100, least + 20))
             return;
         timer->stop();
         const QImage image = win->grabWindow();

@@ -4,6 +4,8 @@
 #include "manager/image_source.h"
 #include "platform/volumes.h"
 #include "quillon/manager/popup.h"
+#include "store/download_src_controller.h"
+#include "store/src_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -264,6 +266,8 @@ void MyDirBrowser::downloadSelected()
     const QList<SongEntity_c> songs = MyDirEntity_c::downloadable(selected);
     if (m_options.onDownload)
         m_options.onDownload(songs);
+    else if (SrcStore *store = SrcStore::to())
+        store->getDownloadController()->addDownloadSongList(songs);
 }
 
 QCoro::Task<std::optional<QList<MyListMenuItem_c>>> MyDirBrowser::onMenuTap(QList<MyListMenuItem_c> entries, bool)

@@ -52,7 +52,7 @@ public:
         QString loadFailedTip = QStringLiteral("文件列表加载失败");
         // plays a song among the current folder's songs
         std::function<void(QList<SongEntity_c> songs, int index)> onPlay;
-        // queues songs for download
+        // queues songs for download; the source store's queue when absent
         std::function<void(QList<SongEntity_c> songs)> onDownload;
     };
 

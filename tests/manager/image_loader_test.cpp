@@ -411,6 +411,19 @@ void ImageLoaderTest::cropsStillAndAnimatedPictures()
         QCOMPARE(back.images[i].size(), QSize(15, 12));
         QVERIFY(near(back.images[i].pixel(7, 6), colours[i]));
     }
+    // a quarter turn (the crop page's rotate button) turns every frame after the cut
+    const auto turned = WvnImageCrop_c::apply(gif, {QRectF(0, 0, 30, 30), 90}, &error);
+    QVERIFY2(turned, qPrintable(error));
+    const WvnImageCrop_c::Frames turnedBack = WvnImageCrop_c::decodeFrames(*turned);
+    QCOMPARE(turnedBack.images.size(), 3);
+    for (int i = 0; i < 3; ++i) // the white corner moved from the top left to the top right
+        QVERIFY(near(turnedBack.images[i].pixel(25, 4), Qt::white) && near(turnedBack.images[i].pixel(4, 4), colours[i]));
+    QImage wide(40, 20, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const auto still = WvnImageCrop_c::apply(WvnImageCrop_c::encodeJpeg(wide), {QRectF(0, 0, 40, 20), 270}, &error);
+    QVERIFY2(still && still->startsWith("\xFF\xD8"), qPrintable(error));
+    QCOMPARE(QImage::fromData(*still).size(), QSize(20, 40));
+
     // the provider shows an animated picture's first frame
     const QString path = m_dir.path() + QStringLiteral("/a.gif");
     writeTestFile(path, *cut);

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import Quillon
+import Wavenest.Shell
+
+// The page's top bar: back, the song's name and artist (dragging there moves the
+// window), and the immersion button with its menu; the side buttons hide with the
+// controls. Over the blurred colours its texts and icons are white.
+Item {
+    id: root
+
+    property bool isColumn: true
+    readonly property bool white: MusicWarpState.backgroundKind === 3
+    readonly property bool shown: !MusicWarpState.controlsHidden
+    readonly property real side: MyScale.u(150)
+
+    height: side
+
+    // the app bar keeps tracking the pointer under the touch lock
+    HoverHandler {
+        enabled: MusicWarpState.canHide && MusicWarpState.isLockTap
+        onPointChanged: MusicWarpState.setIsHideMax(false)
+        onHoveredChanged: if (!hovered) MusicWarpState.setIsHideMax(true)
+    }
+
+    Item {
+        id: left
+        width: root.side
+        height: root.side
+        visible: root.shown
+        MySvg {
+            anchors.centerIn: parent
+            name: "pointDown"
+            size: MyScale.u(72)
+            color: root.white ? "white" : null
+        }
+        MyGestureDetector { anchors.fill: parent; onTapped: MusicWarpState.back() }
+    }
+
+    Item {
+        id: middle
+        x: root.side
+        width: root.width - 2 * root.side
+        height: root.side
+        DragHandler {
+            target: null
+            onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
+        }
+        Column {
+            anchors.centerIn: parent
+            width: parent.width
+            spacing: MyScale.u(6)
+            MyTextMarquee {
+                width: parent.width
+                centered: true
+                text: MusicWarpState.songName
+                rFontSize: 60
+                textStyle: root.white ? MyText.mainStyle({ rFontSize: 60, color: "white" }) : null
+            }
+            MyTextCross {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: MusicWarpState.songArtist
+                rFontSize: 40
+                color: root.white ? "white" : MyThemeStore.theme.textCrossColor
+            }
+        }
+    }
+
+    Item {
+        id: right
+        x: root.width - root.side
+        width: root.side
+        height: root.side
+        visible: root.shown
+
+        MySvgImage {
+            anchors.centerIn: parent
+            visible: MusicWarpState.isLockTap
+            name: "lock"
+            size: MyScale.u(64)
+        }
+        MyShimmerBase {
+            anchors.centerIn: parent
+            visible: !MusicWarpState.isLockTap
+            size: 100
+            MySvg {
+                anchors.centerIn: parent
+                // a new face each time the controls come back
+                name: { root.shown; MusicWarpState.immersionModel; return MusicWarpState.randomFace() }
+                size: MyScale.u(64)
+                color: root.white ? "white" : MyThemeStore.theme.iconColor
+            }
+        }
+        MyGestureDetector { anchors.fill: parent; onTapped: MusicWarpState.faceTapped() }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: menu.popup()
+        }
+        TapHandler { onLongPressed: menu.popup() }
+    }
+
+    Popup {
+        id: menu
+        function popup() { open() }
+        x: root.width - width - MyScale.u(20)
+        y: root.height + MyScale.u(128)
+        padding: MyScale.u(8)
+        background: Rectangle {
+            color: MyThemeStore.theme.bgColor
+            radius: MyScale.u(24)
+            border.color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
+        }
+        contentItem: Column {
+            Repeater {
+                model: { menu.visible; MusicWarpState.immersionModel; return MusicWarpState.immersionMenuItems() }
+                Item {
+                    required property var modelData
+                    width: MyScale.u(320)
+                    height: 48
+                    MyTextMain {
+                        anchors.centerIn: parent
+                        text: modelData.text
+                        rFontSize: 40
+                        font.weight: Font.Normal
+                    }
+                    MyGestureDetector {
+                        anchors.fill: parent
+                        onTapped: {
+                            menu.close()
+                            MusicWarpState.immersionMenuChosen(modelData.value)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Controls
+import Quillon
+import Wavenest.Shell
+
+// The playing song over the whole window ("/musicWarp"): the app bar, the sub-pages
+// (more, lyric, cover, queue) with the progress and control bars in the column
+// layout, the cover beside them in the row layout. It follows the keys, hides its
+// controls in immersion and closes when pulled down. The decisions are
+// MusicWarpState's; this lays out and animates.
+Page {
+    id: page
+    property QtObject router
+    property string routeName
+    property var routeArgument
+
+    readonly property bool isColumn: MyLayout.isColumn
+    // the view in design units
+    readonly property real viewHu: height / Math.max(0.01, MyScale.factor)
+    readonly property bool tall: viewHu >= 1300
+    // the drag offset, a fraction of the height
+    property real offset: 0
+    property real lastDragY: 0
+
+    background: Item {}
+    focus: true
+
+    // the window's key events feed the page's held keys
+    readonly property var win: page.Window.window
+    property var attached: null
+    onWinChanged: {
+        if (attached && attached !== win)
+            MusicWarpState.detachWindow(attached)
+        attached = win
+        if (win)
+            MusicWarpState.attachWindow(win)
+    }
+    Component.onDestruction: if (attached) MusicWarpState.detachWindow(attached)
+
+    NumberAnimation {
+        id: closing
+        target: page; property: "offset"; to: 1
+        onFinished: if (page.router) page.router.back()
+    }
+    NumberAnimation {
+        id: returning
+        target: page; property: "offset"; to: 0; duration: 200
+        easing.type: Easing.OutBack
+    }
+
+    Item {
+        id: sheet
+        width: page.width
+        height: page.height
+        y: page.offset * page.height
+
+        MusicWarpBackground {
+            anchors.fill: parent
+            kind: MusicWarpState.backgroundKind
+            isColumn: page.isColumn
+            palette: MusicWarpState.palette
+            weatherName: MusicWarpState.weatherName
+        }
+
+        // the pointer keeps the controls shown; leaving hides them
+        HoverHandler {
+            id: hover
+            enabled: MusicWarpState.canHide && !MusicWarpState.isLockTap
+            cursorShape: MusicWarpState.controlsHidden ? Qt.BlankCursor : Qt.ArrowCursor
+            onPointChanged: MusicWarpState.setIsHideMax(false)
+            onHoveredChanged: if (!hovered) MusicWarpState.setIsHideMax(true)
+        }
+        TapHandler {
+            enabled: MusicWarpState.canHide && !MusicWarpState.isLockTap
+            gesturePolicy: TapHandler.DragThreshold
+            onPressedChanged: if (pressed) MusicWarpState.setIsHideMax(false)
+        }
+
+        Column {
+            id: content
+            anchors.fill: parent
+            anchors.bottomMargin: MyScale.u(10)
+
+            MusicWarpAppBar {
+                id: appBar
+                width: parent.width
+                isColumn: page.isColumn
+            }
+
+            Item {
+                id: area
+                width: parent.width
+                height: content.height - appBar.height
+
+                // pulling the page down closes it; up it moves at most 7 %
+                DragHandler {
+                    target: null
+                    xAxis.enabled: false
+                    enabled: !MusicWarpState.isLockTap
+                    onActiveChanged: {
+                        if (active) {
+                            closing.stop(); returning.stop()
+                            page.lastDragY = 0
+                            return
+                        }
+                        const v = centroid.velocity.y
+                        const d = MusicWarpState.dismiss(page.offset, v === 0 ? NaN : v)
+                        if (d.close) {
+                            closing.duration = d.duration
+                            closing.start()
+                        } else {
+                            returning.start()
+                        }
+                    }
+                    onTranslationChanged: {
+                        const delta = translation.y - page.lastDragY
+                        page.lastDragY = translation.y
+                        page.offset = MusicWarpState.drag(page.offset, delta, page.height)
+                    }
+                }
+
+                Loader {
+                    anchors.fill: parent
+                    anchors.leftMargin: page.isColumn ? 0 : MyScale.u(30)
+                    anchors.rightMargin: anchors.leftMargin
+                    sourceComponent: page.isColumn ? columnBody : rowBody
+                }
+
+                // the touch lock: the content takes no pointer at all
+                MouseArea {
+                    anchors.fill: parent
+                    visible: MusicWarpState.isLockTap
+                    hoverEnabled: true
+                    acceptedButtons: Qt.AllButtons
+                    preventStealing: true
+                    onWheel: (wheel) => wheel.accepted = true
+                }
+            }
+        }
+    }
+
+    Component {
+        id: columnBody
+        Column {
+            MusicWarpPager {
+                width: parent.width
+                height: parent.height - progress.height - ctrl.height - MyScale.u(25)
+                isColumn: true
+            }
+            Item { width: 1; height: MyScale.u(25) }
+            AudioProgress {
+                id: progress
+                width: parent.width - MyScale.u(100)
+                x: MyScale.u(50)
+                player: MusicWarpState.player
+            }
+            MusicWarpCtrlBar {
+                id: ctrl
+                width: parent.width
+                isColumn: true
+                viewHu: page.viewHu
+            }
+        }
+    }
+
+    Component {
+        id: rowBody
+        Row {
+            // the left half: the cover, the mini lyric, the progress block, the controls
+            Column {
+                id: left
+                width: parent.width / 2
+                height: parent.height
+                readonly property real pad: MyScale.u(30)
+                readonly property bool showMini: MusicWarpState.currentIndex !== 1 && MusicWarpState.miniLyricWanted(false)
+                Item {
+                    width: parent.width
+                    height: parent.height - mini.height - progressBlock.height - rowCtrl.height
+                    MusicWarpCover {
+                        anchors.centerIn: parent
+                        size: MusicWarpState.rowCover(parent.height, parent.width - 2 * left.pad)
+                        availableWidth: parent.width - 2 * left.pad
+                        tapToPlay: false
+                        rowGestures: true
+                    }
+                }
+                MusicWarpMiniLyric {
+                    id: mini
+                    x: left.pad
+                    width: parent.width - 2 * left.pad
+                    height: left.showMini && MusicWarpState.miniText !== "" ? MyScale.u(150) : 0
+                    visible: height > 0
+                    twoLine: false
+                    fontScale: 0.6
+                }
+                Item {
+                    id: progressBlock
+                    x: left.pad
+                    width: parent.width - 2 * left.pad
+                    height: MyScale.u(170)
+                    layer.enabled: true // repaints on its own with each position tick
+                    AudioProgressTime {
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.topMargin: MyScale.u(20)
+                        ms: MusicWarpState.player ? MusicWarpState.player.current : 0
+                    }
+                    AudioProgressTime {
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.topMargin: MyScale.u(20)
+                        ms: MusicWarpState.player ? MusicWarpState.player.duration : 0
+                    }
+                    AudioProgressBase {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: MyScale.u(20)
+                        player: MusicWarpState.player
+                        enableProgressWave: true
+                    }
+                }
+                Item {
+                    id: rowCtrl
+                    width: parent.width
+                    height: page.tall ? bar.height : MyScale.u(50)
+                    MusicWarpCtrlBar {
+                        id: bar
+                        visible: page.tall
+                        width: parent.width
+                        isColumn: false
+                        viewHu: page.viewHu
+                    }
+                }
+            }
+            // the right half: the pager, the page buttons or the controls
+            Column {
+                width: parent.width / 2
+                height: parent.height
+                MusicWarpPager {
+                    width: parent.width
+                    height: parent.height - below.height
+                    isColumn: false
+                }
+                Item {
+                    id: below
+                    width: parent.width
+                    height: page.tall ? (btns.visible ? btns.height + MyScale.u(10) : MyScale.u(10)) : rightCtrl.height
+                    MusicWarpPageBtnBar {
+                        id: btns
+                        width: parent.width
+                        visible: page.tall && !MusicWarpState.controlsHidden
+                    }
+                    MusicWarpCtrlBar {
+                        id: rightCtrl
+                        visible: !page.tall
+                        width: parent.width
+                        isColumn: false
+                        viewHu: page.viewHu
+                    }
+                }
+            }
+        }
+    }
+}
