@@ -3,6 +3,7 @@
 #include "app/clocking_view.h"
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/main_drawer.h"
 #include "app/music_warp.h"
 #include "app/music_warp_middleware.h"
 #include "app/playback_views.h"
@@ -14,6 +15,11 @@
 #include "manager/audio_handler.h"
 #include "manager/audio_player.h"
 #include "manager/clocking.h"
+#include "app/first_page.h"
+#include "app/home_pages.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys.h"
+#include "quillon/util/settings_rows.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
 #include "platform/keep_awake.h"
@@ -425,6 +431,10 @@ void WvnAppRoot::installPorts()
     globalStore->shareList = queue;
     audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
     WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
+    MainDrawer::get().ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
+    // the first start's agreement asks through the sheets
+    m_agreement = std::make_unique<WvnSheetAgreement>();
+    settingStore->agreement = m_agreement.get();
     // the user store signs in again when the service answers 4000, and gives the
     // drive and video-site requests the bound accounts' tokens
     MyNet_c::setSignInPort(userStore);
@@ -724,18 +734,35 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
     WvnFirstPageInput in;
-    // The first start's agreement and hello page come with their pages; until then a
-    // first start opens the music page like any other.
+    in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;
+    in.startPageName = settingStore->startPageNameOrHome();
     auto present = FFMpegHelper::to().isFFMpegPresent();
     in.ffmpegPresent = co_await present;
+    // the music page opens on the collection chosen last
+    auto contentType = MusicPage::get().initPlaylistContentType();
+    co_await contentType;
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
-    MyRoute_c &nav = WvnRoute_c::to();
-    nav.open(plan.home);
     if (plan.initData)
         log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
-    for (const QString &route : plan.open)
-        nav.open(route);
+    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, &WvnRoute_c::to());
+    co_await opening;
+}
+
+QCoro::Task<bool> WvnAppRoot::askFirstStartAgreement()
+{
+    if (!m_askAgreement || !MySheets::get().overlayReady()) {
+        // nobody can be asked without a window: the next start with one asks
+        log().warning(MyLogItem(QStringLiteral("first start"), {QStringLiteral("no sheet layer; the agreement waits for the next start")}));
+        if (ISettingsRowsPort *port = ISettingsRowsPort::get()) {
+            auto unmarking = port->setRow(WvnSettingKey::FirstStartApp, std::nullopt);
+            co_await unmarking;
+        }
+        co_return true;
+    }
+    auto asking = settingStore->firstStartApp_todo();
+    co_await asking;
+    co_return m_agreement && m_agreement->accepted();
 }
 
 QCoro::Task<> WvnAppRoot::startPlayback()

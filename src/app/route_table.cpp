@@ -26,6 +26,11 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+        page(QStringLiteral("/user/login"), QStringLiteral("LoginPage.qml")),
+        page(QStringLiteral("/hello"), QStringLiteral("HelloPage.qml")),
+        // the tabs page with its drawer open, for people to look at
+        page(QStringLiteral("/dev/drawer"), QStringLiteral("TabsPage.qml"),
+             {{QStringLiteral("tabIndex"), 0}, {QStringLiteral("openDrawer"), true}}),
         [&page] {
             // a dialog over the page beneath, which stays visible
             MyRoutePage_c r = page(QStringLiteral("/global/textInput"), QStringLiteral("TextInputPage.qml"));

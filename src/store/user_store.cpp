@@ -498,10 +498,11 @@ QCoro::Task<> UserStore::signOut_todo()
 
 QCoro::Task<> UserStore::rewriteSignedOutRow(Generation::Ticket session)
 {
+    const auto alive = m_alive.watch();
     auto read = UserRows::read(WvnSettingKey::UserPrivate);
     const std::optional<QString> row = co_await read;
-    // a sign-in since has written its own row: that one stands
-    if (!row || row->isEmpty() || m_isLogin || !m_identity.isCurrent(session))
+    // the store may be gone, or a sign-in since has written its own row: that one stands
+    if (!alive || !row || row->isEmpty() || m_isLogin || !m_identity.isCurrent(session))
         co_return;
     UserPrivateEntity_c saved = UserPrivateEntity_c::fromJsonStr(*row);
     saved.passwd.clear();
