@@ -2,6 +2,7 @@
 
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/local_songs_page.h"
 #include "app/route_table.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -10,6 +11,7 @@
 #include "manager/clocking.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
+#include "platform/file_shell.h"
 #include "platform/keep_awake.h"
 #include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
@@ -199,13 +201,11 @@ public:
     QCoro::Task<> autoScanAtStart() override
     {
         QPointer<LocalLibrary> library = m_library;
-        auto cached = library->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly());
+        auto cached = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::TryLoadCache);
         co_await cached;
         if (!library)
             co_return;
-        LocalSongsLoadOptions scan;
-        scan.incrementScan = true;
-        auto scanning = library->load_localSongs(SongHashCalcType_e::None, true, false, scan);
+        auto scanning = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::AutoScan);
         co_await scanning;
     }
 
@@ -436,6 +436,10 @@ void WvnAppRoot::installPorts()
     lyricStore->onInit(audioStore->player);
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
+    // the local songs page shows this library; folders are picked with the desktop's dialog
+    WvnLocalSongsPage::setLibrary(localLibrary);
+    if (!IFileShell::get())
+        IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // Installed where they land: the settings rows (by the database), the image cache
