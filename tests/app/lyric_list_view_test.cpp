@@ -114,6 +114,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player.state(), WvnAudioState_e::Play, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(player.current() > 1500, 5000);
         wait(player.pause(false));
+        // a fixed place, so how far a loaded machine played meanwhile does not matter
+        wait(player.setCurrent(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player.current() - 2000) < 300, 3000);
         // the list settles with the playing line's successor at the middle
         QTest::qWait(500);
         const qint64 at = player.current();

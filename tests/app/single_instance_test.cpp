@@ -38,7 +38,8 @@ int runChild(const QString &folder, const QStringList &args)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
     // the child blocks on the socket while this process must answer: keep the loop turning
-    QDeadlineTimer deadline(20000);
+    // a sanitizer build's start is slow on a loaded machine; a real hang still meets the test's limit
+    QDeadlineTimer deadline(120000);
     while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         child.waitForFinished(10);
