@@ -117,7 +117,8 @@ void LocalSongsTest::initTestCase()
 {
     QVERIFY(wait(WvnDataBase::initDataBase()));
     m_media = m_dir.filePath("media");
-    QVERIFY(makeMedia(m_media + "/one.mp3", toneInput(1) + QStringList{"-c:a", "libmp3lame", "-b:a", "32k"}));
+    QVERIFY(makeMedia(m_media + "/one.mp3", toneInput(1) + QStringList{"-metadata", "artist=歌手", "-metadata",
+        "album=专辑", "-c:a", "libmp3lame", "-b:a", "32k"}));
 }
 
 void LocalSongsTest::cleanupTestCase()
