@@ -47,7 +47,7 @@ MyList {
                 MySvg {
                     id: cube
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "cube"
+                    name: "folder"
                     size: MyScale.u(100)
                 }
                 MyTextMain {
@@ -94,7 +94,7 @@ MyList {
             MySvg {
                 anchors.fill: parent
                 visible: row ? !row.isFile : false
-                name: root.dirs && root.dirs.showType === 1 ? "folder" : "songIcon"
+                name: root.dirs && root.dirs.showType === 1 ? "folder" : "music"
                 size: parent.width
             }
             MySvg {

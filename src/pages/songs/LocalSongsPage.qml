@@ -53,7 +53,7 @@ Page {
     Keys.onEscapePressed: goBack()
 
     Component {
-        id: tipLine
+        id: tipLineComponent
         Item {
             width: parent ? parent.width : 0
             height: logic.tip === "" ? 0 : tipBlock.height
@@ -95,20 +95,20 @@ Page {
                 anchors.fill: parent
                 visible: page.view ? page.view.showType === 0 : true
                 view: page.view
-                tipLine: tipLine
+                tipLine: tipLineComponent
             }
             Repeater {
                 model: 3
                 Loader {
                     required property int index
                     anchors.fill: parent
-                    // each category view is made on its first showing and kept
-                    active: page.view && (active || page.view.showType === index + 1)
+                    // the category's list and its folder stack live in C++; the view is made when shown
+                    active: page.view !== null && page.view.showType === index + 1
                     visible: page.view ? page.view.showType === index + 1 : false
                     sourceComponent: SongDirList {
                         objectName: ["folderList", "artistList", "albumList"][index]
                         dirs: page.view ? [page.view.folders, page.view.artists, page.view.albums][index] : null
-                        tipLine: tipLine
+                        tipLine: tipLineComponent
                         router: page.router
                     }
                 }
