@@ -7,6 +7,7 @@
 #include "app/music_warp.h"
 #include "app/music_warp_middleware.h"
 #include "app/playback_views.h"
+#include "app/local_songs_page.h"
 #include "app/route_table.h"
 #include "app/song_list_views.h"
 #include "app/tray.h"
@@ -22,6 +23,7 @@
 #include "quillon/util/settings_rows.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
+#include "platform/file_shell.h"
 #include "platform/keep_awake.h"
 #include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
@@ -212,13 +214,11 @@ public:
     QCoro::Task<> autoScanAtStart() override
     {
         QPointer<LocalLibrary> library = m_library;
-        auto cached = library->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly());
+        auto cached = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::TryLoadCache);
         co_await cached;
         if (!library)
             co_return;
-        LocalSongsLoadOptions scan;
-        scan.incrementScan = true;
-        auto scanning = library->load_localSongs(SongHashCalcType_e::None, true, false, scan);
+        auto scanning = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::AutoScan);
         co_await scanning;
     }
 
@@ -471,6 +471,10 @@ void WvnAppRoot::installPorts()
     lyricStore->onInit(audioStore->player);
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
+    // the local songs page shows this library; folders are picked with the desktop's dialog
+    WvnLocalSongsPage::setLibrary(localLibrary);
+    if (!IFileShell::get())
+        IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // the now-playing page: its stored sub-page, its view of the stores, its route's middleware

@@ -66,6 +66,12 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
             r.fullscreenDialog = true;
             return r;
         }(),
+        page(QStringLiteral("/songs/local"), QStringLiteral("LocalSongsPage.qml")),
+        // the local songs page over generated songs, each tab and the scan sheet, for people to look at
+        page(QStringLiteral("/dev/songs/local"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}}),
+        page(QStringLiteral("/dev/songs/local/folders"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 1}}),
+        page(QStringLiteral("/dev/songs/local/artists"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 2}}),
+        page(QStringLiteral("/dev/songs/local/albums"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 3}}),
         // each kind of sheet drawn in both shapes (Content 0, Alert 1, Select 2, Color 3)
         MyRoutePage_c{QStringLiteral("/dev/sheets/alert"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 1}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/select"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 2}}},

@@ -1,6 +1,7 @@
 // test-label: library
 // test-timeout: 600
 #include "support/file_fixture.h"
+#include "support/scan_drain.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
 #include "support/wait.h"
@@ -59,16 +60,6 @@ QList<SongEntity_c> storedSongs()
     return out;
 }
 
-// The background work a scan leaves (covers) runs out before the next test.
-void drain()
-{
-    for (int i = 0; i < 5; ++i) {
-        WvnMediaProbe_c::pool().waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 } // namespace
 
 class LocalLibraryTest : public QObject {
@@ -124,7 +115,7 @@ void LocalLibraryTest::initTestCase()
 
 void LocalLibraryTest::cleanupTestCase()
 {
-    drain();
+    drainScanWork();
     WvnDataBase::closeForTests();
 }
 
@@ -141,7 +132,7 @@ void LocalLibraryTest::init()
 
 void LocalLibraryTest::cleanup()
 {
-    drain();
+    drainScanWork();
     m_lib.reset();
     Clock::install(nullptr);
     m_clock.reset();
@@ -464,7 +455,7 @@ void LocalLibraryTest::configurationRoundTrip()
     c.ignorePaths = {"/m/Live"};
     c.calcHashType = SongHashCalcType_e::Increment;
     m_lib->setLocalSongSort(WvnLocalFileSortType_e::Artist, MySortOrder_e::Desc);
-    drain();
+    drainScanWork();
     const QString row = *wait(ISettingsRowsPort::get()->getRow(1100005));
     QVERIFY(row.contains(R"("limitSize":512000.0)"));
     QVERIFY(row.contains(R"("order":1,"type":7,"calcHashType":2)"));
