@@ -507,7 +507,7 @@ void MySheets::help(const QString &title, const QString &markdown)
     MyBottomSheetOptions o;
     o.contentProperties = {{QStringLiteral("markdown"), markdown}};
     const QUrl content(QStringLiteral("qrc:/qt-project.org/imports/Quillon/MyHelpSheetContent.qml"));
-    detach(runDetached([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
+    detach(callTask([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
         "MySheets::help");
 }
 
