@@ -167,7 +167,7 @@ void WvnClocking_c::tick()
         detach(p->setSpeed(speed, false), "WvnClocking_c.tick");
     }
     // views show the time left
-    if (g_instance.get() == this)
+    if (g_clocking.get() == this)
         changes().notify(this);
     auto *view = g_services.view;
     if (view && view->hasTask(msgId)) {
