@@ -14,7 +14,7 @@
 #include <qcoro/qcorosignal.h>
 
 // Holds the fake calls until the test opens it.
-class Gate : public QObject {
+class LoginGate : public QObject {
     Q_OBJECT
 signals:
     void opened();
@@ -48,7 +48,7 @@ struct HeldPort {
         std::optional<QString> name, email, code;
     };
     std::shared_ptr<QList<Call>> calls = std::make_shared<QList<Call>>();
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<LoginGate> gate = std::make_shared<LoginGate>();
     std::shared_ptr<bool> answer = std::make_shared<bool>(false);
     std::shared_ptr<bool> hold = std::make_shared<bool>(false);
     std::shared_ptr<std::optional<qint64>> codeWait = std::make_shared<std::optional<qint64>>(3);
@@ -65,7 +65,7 @@ struct HeldPort {
                        std::optional<QString> email) -> QCoro::Task<bool> {
             calls->append({passwd, uid, name, email, std::nullopt});
             if (*hold)
-                co_await qCoro(gate.get(), &Gate::opened);
+                co_await qCoro(gate.get(), &LoginGate::opened);
             co_return *answer;
         };
         p.signUp = [=](QString email, QString code, QString passwd, QString name) -> QCoro::Task<bool> {
@@ -74,7 +74,7 @@ struct HeldPort {
         };
         p.loadBindEmailCode = [=](QString) -> QCoro::Task<std::optional<qint64>> {
             if (*hold)
-                co_await qCoro(gate.get(), &Gate::opened);
+                co_await qCoro(gate.get(), &LoginGate::opened);
             co_return *codeWait;
         };
         return p;
