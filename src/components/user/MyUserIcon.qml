@@ -14,8 +14,7 @@ Item {
         id: fallback
         anchors.fill: parent
         source: "qrc:/assets/images/gravatar.png"
-        // the small built-in picture decodes at once, so it shows on the first frame
-        asynchronous: false
+        asynchronous: true
         fillMode: Image.PreserveAspectCrop
         visible: !root.ready
     }

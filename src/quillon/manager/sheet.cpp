@@ -170,14 +170,19 @@ void MySheets::attachLayer(QObject *layer)
     if (!layer || m_layers.contains(layer))
         return;
     m_layers << layer;
+    // a layer draws sheets, so they now wait for their answer
+    m_overlayReady = true;
     emit sheetsChanged();
 }
 
 void MySheets::detachLayer(QObject *layer)
 {
     m_layers.removeAll(nullptr);
-    if (m_layers.removeAll(layer) > 0)
+    if (m_layers.removeAll(layer) > 0) {
+        if (m_layers.isEmpty())
+            m_overlayReady = false;
         emit sheetsChanged();
+    }
 }
 
 QObject *MySheets::layer() const

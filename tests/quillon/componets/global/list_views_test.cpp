@@ -56,7 +56,7 @@ Window {
     MyListBase { objectName: "grid"; x: 500; y: 0; width: 500; height: 400; store: win.grid; itemInfo: info
                  itemLeading: lead }
     MyListBase { objectName: "empty"; x: 500; y: 400; width: 250; height: 500; store: win.empty; header: head }
-    MyListBase { objectName: "loading"; x: 750; y: 400; width: 250; height: 500; store: win.loading; header: head }
+    MyListBase { objectName: "loadingList"; x: 750; y: 400; width: 250; height: 500; store: win.loading; header: head }
     MyListPromptLayer {}
 }
 )QML";
@@ -171,7 +171,7 @@ void ListViewsTest::everyBodyLoads()
         QStringLiteral("list"));
     QCOMPARE(find(m_window.get(), "grid")->property("bodyKind").toString(), QStringLiteral("grid"));
     QCOMPARE(find(m_window.get(), "empty")->property("bodyKind").toString(), QStringLiteral("empty"));
-    QCOMPARE(find(m_window.get(), "loading")->property("bodyKind").toString(), QStringLiteral("loading"));
+    QCOMPARE(find(m_window.get(), "loadingList")->property("bodyKind").toString(), QStringLiteral("loading"));
     QVERIFY(find(m_window.get(), "emptyText"));
     QVERIFY(find(m_window.get(), "loadingBody"));
     auto *listView = find(m_window.get(), "listBody");
@@ -190,7 +190,7 @@ void ListViewsTest::everyBodyLoads()
     // the loading list shows its rows once loaded, the empty one once it has some
     m_loading->setIsAllShimmer(false);
     m_empty->update_list(testRows(2));
-    QCOMPARE(find(m_window.get(), "loading")->property("bodyKind").toString(), QStringLiteral("list"));
+    QCOMPARE(find(m_window.get(), "loadingList")->property("bodyKind").toString(), QStringLiteral("list"));
     QCOMPARE(find(m_window.get(), "empty")->property("bodyKind").toString(), QStringLiteral("list"));
     auto *window = qobject_cast<QQuickWindow *>(m_window.get());
     QVERIFY(!window->grabWindow().isNull());
