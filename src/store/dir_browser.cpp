@@ -196,6 +196,15 @@ QCoro::Task<bool> MyDirBrowser::openFolder(int index)
     co_return true;
 }
 
+void MyDirBrowser::resetRoot(MyDirEntity_c root)
+{
+    m_generation.invalidate(); // a folder still loading belongs to the old root
+    m_loading = false;
+    m_stack = MyDirStack_c(std::move(root));
+    m_offset = 0;
+    show(m_stack.current());
+}
+
 void MyDirBrowser::onFolderUpTap()
 {
     const std::optional<double> offset = m_stack.up();

@@ -89,6 +89,8 @@ public:
 
     // The "下载" row's action.
     void downloadSelected();
+    // The stack becomes this root alone, showing the children it holds.
+    void resetRoot(MyDirEntity_c root);
 
 signals:
     void folderChanged();

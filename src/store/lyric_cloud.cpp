@@ -18,12 +18,12 @@ namespace {
 
 using ServiceCall::Env;
 
-const MyLogger &log()
+const MyLogger &cloudLog()
 {
     return LyricStore::mylog();
 }
 
-QList<LyricEntity_c> recordsOf(const Json &data)
+QList<LyricEntity_c> lyricRecordsOf(const Json &data)
 {
     QList<LyricEntity_c> out;
     if (!data.is_array())
@@ -32,7 +32,7 @@ QList<LyricEntity_c> recordsOf(const Json &data)
         try {
             out << LyricEntity_c::fromJson(e);
         } catch (const std::exception &err) {
-            log().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(err)}));
+            cloudLog().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(err)}));
         }
     }
     return out;
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<QList<LyricEntity_c>>> storedRecords(QList<qint64> ids
     co_return out;
 }
 
-void noteOutOfReach(MyObj_c<bool> *box, const Env &env)
+void noteLyricOutOfReach(MyObj_c<bool> *box, const Env &env)
 {
     if (box)
         box->value = env->isFaild_external();
@@ -134,7 +134,7 @@ QCoro::Task<bool> createdIdsFromNet(std::optional<QList<qint64>> *out, MyObj_c<b
     auto asking = ServiceCall::get(QStringLiteral("/api/lyric/get/create"), Json::object(), createdErrs, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        noteLyricOutOfReach(box, env);
         co_return false;
     }
     *out = ServiceRows::intsOf(env->data);
@@ -159,7 +159,7 @@ QCoro::Task<bool> createdIdsFromRow(std::optional<QList<qint64>> *out)
         *out = std::nullopt;
     }
     if (!*out)
-        log().severe(MyLogItem(QStringLiteral("json 解析错误"), {QStringLiteral("LyricCreatedIds")}));
+        cloudLog().severe(MyLogItem(QStringLiteral("json 解析错误"), {QStringLiteral("LyricCreatedIds")}));
     co_return out->has_value();
 }
 
@@ -168,10 +168,10 @@ QCoro::Task<bool> createdInfoFromNet(std::optional<QList<LyricEntity_c>> *out, M
     auto asking = ServiceCall::get(QStringLiteral("/api/lyric/get/create/info"), Json::object(), createdErrs, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        noteLyricOutOfReach(box, env);
         co_return false;
     }
-    *out = recordsOf(env->data);
+    *out = lyricRecordsOf(env->data);
     ServiceRows::writeSyncedRow(WvnSettingKey::LyricCreatedInfos, JsonHelper::dump(env->data));
     co_return true;
 }
@@ -192,7 +192,7 @@ QCoro::Task<bool> createdInfoFromRow(std::optional<QList<LyricEntity_c>> *out)
         *out = std::move(records);
         co_return true;
     } catch (const std::exception &e) {
-        log().severe(MyLogItem(QStringLiteral("json解析错误"), {EntityLog::whatWithoutInput(e)}));
+        cloudLog().severe(MyLogItem(QStringLiteral("json解析错误"), {EntityLog::whatWithoutInput(e)}));
         co_return false;
     }
 }
@@ -319,7 +319,7 @@ QCoro::Task<std::optional<QList<LyricEntity_c>>> LyricCloudService::load_lyric_b
     const Env env = co_await asking;
     QList<LyricEntity_c> records;
     if (env->isSuccess()) {
-        records = recordsOf(env->data);
+        records = lyricRecordsOf(env->data);
         detach(storeRecords(records), "LyricStore.storeRecords");
     } else if (env->isFaild_external()) {
         auto reading = storedRecords(ids);

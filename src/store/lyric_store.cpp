@@ -18,7 +18,7 @@
 
 namespace {
 
-LyricStore *g_instance = nullptr;
+LyricStore *g_lyricStore = nullptr;
 
 // The lyric file of an audio location: everything from the last "." becomes ".lrc".
 std::optional<QString> lrcBeside(const QString &text)
@@ -48,13 +48,13 @@ LyricStore::LyricStore(QObject *parent)
 
 LyricStore::~LyricStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_lyricStore == this)
+        g_lyricStore = nullptr;
 }
 
 LyricStore *LyricStore::to()
 {
-    return g_instance;
+    return g_lyricStore;
 }
 
 const MyLogger &LyricStore::mylog()
@@ -71,15 +71,15 @@ QHash<QString, SongLyricSrc_c> &LyricStore::songLrcMap()
 
 void LyricStore::onInit(WvnAudioPlayer_c *player)
 {
-    g_instance = this;
+    g_lyricStore = this;
     m_tracker->onInit(player);
 }
 
 void LyricStore::onClose()
 {
     m_tracker->onClose();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_lyricStore == this)
+        g_lyricStore = nullptr;
 }
 
 QCoro::Task<> LyricStore::initDo()

@@ -9,6 +9,7 @@
 #include "quillon/util/parse.h"
 #include "store/service_call.h"
 #include "store/service_rows.h"
+#include "store/song_list_rules.h"
 
 #include <QUrlQuery>
 
@@ -530,19 +531,11 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::historySongs()
 {
     if (!WvnDataBase::isOpen())
         co_return std::nullopt;
-    auto reading = HistorySongEntityDB::findNewestFirst(100);
+    auto reading = HistorySongEntityDB::findNewestFirst(WvnSongListRules::historyLimit);
     const auto rows = co_await reading;
     if (!rows)
         co_return std::nullopt;
-    QList<SongEntity_c> songs;
-    for (const HistorySongEntityDB &row : *rows) {
-        if (const auto song = row.data()) {
-            SongEntity_c s = *song;
-            s.sid = songs.size(); // a song may have been played twice: positions tell them apart
-            songs << s;
-        }
-    }
-    co_return songs;
+    co_return WvnSongListRules::historySongs(*rows);
 }
 
 // ---------------------------------------------------------------- the user store's hooks

@@ -14,15 +14,11 @@
 #include "store/playlist_ports.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QTest>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 struct SignedIn : IPlaylistUserPort {
     bool isSignedIn() const override { return true; }

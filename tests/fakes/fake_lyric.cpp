@@ -2,17 +2,17 @@
 
 namespace {
 
-FakeReply ok(Json data = Json::object())
+FakeReply lyricOk(Json data = Json::object())
 {
     return FakeReply::envelope(2000, std::move(data));
 }
 
-FakeReply code(int c)
+FakeReply lyricCode(int c)
 {
     return FakeReply::envelope(c);
 }
 
-QString param(const QUrlQuery &q, const QString &name)
+QString lyricParam(const QUrlQuery &q, const QString &name)
 {
     return q.queryItemValue(name, QUrl::FullyDecoded);
 }
@@ -76,116 +76,116 @@ void FakeLyricService::install()
 {
     FakeService &h = m_http;
     h.on(QStringLiteral("/api/lyric/get/src"), [this](const FakeRequest &r) {
-        const QString id = param(r.query, QStringLiteral("lrcid"));
+        const QString id = lyricParam(r.query, QStringLiteral("lrcid"));
         if (id.isEmpty())
-            return code(4010);
+            return lyricCode(4010);
         const Lyric *l = lyric(id.toLongLong());
         if (!l)
-            return code(4011);
+            return lyricCode(4011);
         if (l->state == 300)
-            return code(4012);
+            return lyricCode(4012);
         if (l->state == 400)
-            return code(4014);
+            return lyricCode(4014);
         if (l->access != 200 && l->uid != uidOf(r))
-            return code(4001);
-        return ok(l->src.empty() ? Json(std::string()) : Json(l->src.dump()));
+            return lyricCode(4001);
+        return lyricOk(l->src.empty() ? Json(std::string()) : Json(l->src.dump()));
     });
     h.on(QStringLiteral("/api/lyric/get/info/bylrcids"), [this](const FakeRequest &r) {
         const QStringList ids = r.query.allQueryItemValues(QStringLiteral("lrcid"));
         if (ids.isEmpty())
-            return code(4010);
-        if (param(r.query, QStringLiteral("load_all")) != QStringLiteral("false"))
-            return code(4011);
+            return lyricCode(4010);
+        if (lyricParam(r.query, QStringLiteral("load_all")) != QStringLiteral("false"))
+            return lyricCode(4011);
         Json out = Json::array();
         for (const auto &[id, l] : m_lyrics.asKeyValueRange())
             if (ids.contains(QString::number(id)))
                 out.push_back(recordOf(l));
-        return ok(out);
+        return lyricOk(out);
     });
     h.on(QStringLiteral("/api/search/lyric"), [this](const FakeRequest &r) {
-        const QString text = param(r.query, QStringLiteral("str"));
+        const QString text = lyricParam(r.query, QStringLiteral("str"));
         if (text.isEmpty())
-            return code(4010);
-        return ok(searchAnswers.value(text, Json::array()));
+            return lyricCode(4010);
+        return lyricOk(searchAnswers.value(text, Json::array()));
     });
     h.on(QStringLiteral("/api/lyric/get/recommend"), [this](const FakeRequest &r) {
-        if (r.method != "POST" || param(r.form(), QStringLiteral("info")).isEmpty())
-            return code(4010);
-        return ok(recommendAnswer);
+        if (r.method != "POST" || lyricParam(r.form(), QStringLiteral("info")).isEmpty())
+            return lyricCode(4010);
+        return lyricOk(recommendAnswer);
     });
     h.on(QStringLiteral("/api/lyric/get/create"), [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
-        return uid < 0 ? code(4000) : ok(idsJson(created.value(uid)));
+        return uid < 0 ? lyricCode(4000) : lyricOk(idsJson(created.value(uid)));
     });
     h.on(QStringLiteral("/api/lyric/get/create/info"), [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
+            return lyricCode(4000);
         Json out = Json::array();
         for (const Lyric &l : m_lyrics)
             if (created.value(uid).contains(l.lrcid))
                 out.push_back(recordOf(l));
-        return ok(out);
+        return lyricOk(out);
     });
     h.on(QStringLiteral("/api/lyric/add/create"), [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
-        const QString name = param(r.query, QStringLiteral("name"));
+            return lyricCode(4000);
+        const QString name = lyricParam(r.query, QStringLiteral("name"));
         const Json body = r.json();
         if (name.isEmpty())
-            return code(4010);
+            return lyricCode(4010);
         if (!body.is_object())
-            return code(4011);
+            return lyricCode(4011);
         Lyric &l = addLyric(m_nextId++, uid, name, body);
-        l.artist = param(r.query, QStringLiteral("artist"));
-        l.depict = param(r.query, QStringLiteral("depict"));
+        l.artist = lyricParam(r.query, QStringLiteral("artist"));
+        l.depict = lyricParam(r.query, QStringLiteral("depict"));
         created[uid].prepend(l.lrcid);
-        return ok(l.lrcid);
+        return lyricOk(l.lrcid);
     });
     // the writes on a user's own lyric: its id, then the owner's check
     auto owned = [this](const FakeRequest &r, const QString &id, auto &&apply) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
+            return lyricCode(4000);
         if (id.isEmpty())
-            return code(4010);
+            return lyricCode(4010);
         Lyric *l = lyric(id.toLongLong());
         if (!l || l->uid != uid)
-            return code(4001);
+            return lyricCode(4001);
         return apply(*l);
     };
     h.on(QStringLiteral("/api/lyric/remove/create"), [this, owned](const FakeRequest &r) {
-        return owned(r, param(r.query, QStringLiteral("lrcid")), [&](Lyric &l) {
+        return owned(r, lyricParam(r.query, QStringLiteral("lrcid")), [&](Lyric &l) {
             created[l.uid].removeAll(l.lrcid);
             m_lyrics.remove(l.lrcid);
-            return ok();
+            return lyricOk();
         });
     });
     h.on(QStringLiteral("/api/lyric/set/create/info"), [this, owned](const FakeRequest &r) {
         const QUrlQuery form = r.form();
-        return owned(r, param(form, QStringLiteral("lrcid")), [&](Lyric &l) {
-            l.name = param(form, QStringLiteral("name"));
-            l.artist = param(form, QStringLiteral("artist"));
-            l.depict = param(form, QStringLiteral("depict"));
-            return ok();
+        return owned(r, lyricParam(form, QStringLiteral("lrcid")), [&](Lyric &l) {
+            l.name = lyricParam(form, QStringLiteral("name"));
+            l.artist = lyricParam(form, QStringLiteral("artist"));
+            l.depict = lyricParam(form, QStringLiteral("depict"));
+            return lyricOk();
         });
     });
     h.on(QStringLiteral("/api/lyric/set/create/src"), [owned](const FakeRequest &r) {
-        return owned(r, param(r.query, QStringLiteral("lrcid")), [&](Lyric &l) {
+        return owned(r, lyricParam(r.query, QStringLiteral("lrcid")), [&](Lyric &l) {
             if (!r.json().is_object())
-                return code(4011);
+                return lyricCode(4011);
             l.src = r.json();
-            return ok();
+            return lyricOk();
         });
     });
     h.on(QStringLiteral("/api/lyric/order/create"), [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
+            return lyricCode(4000);
         const Json body = r.json();
         if (!body.is_array() || body.empty())
-            return code(4010);
+            return lyricCode(4010);
         QList<qint64> ids;
         for (const Json &e : body)
             if (e.is_number_integer())
@@ -195,9 +195,9 @@ void FakeLyricService::install()
         QList<qint64> sorted = ids;
         std::sort(sorted.begin(), sorted.end());
         if (sorted != mine)
-            return code(4011);
+            return lyricCode(4011);
         created[uid] = ids;
-        return ok();
+        return lyricOk();
     });
     h.on(QStringLiteral("/api/lyric/add/use"), [this](const FakeRequest &r) {
         const QUrlQuery form = r.form();
@@ -207,6 +207,6 @@ void FakeLyricService::install()
         for (const auto &[k, v] : r.query.queryItems(QUrl::FullyDecoded))
             use[k.toStdString()] = v.toStdString();
         uses << use;
-        return ok();
+        return lyricOk();
     });
 }

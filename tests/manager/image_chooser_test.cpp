@@ -22,7 +22,7 @@ QStringList titles(MySheet *sheet)
 }
 
 // Lets the file dialog answer when the test says so.
-class Gate : public QObject {
+class DialogGate : public QObject {
     Q_OBJECT
 signals:
     void open();
@@ -97,9 +97,9 @@ void ImageChooserTest::rowsAndChoices()
 
 void ImageChooserTest::lateDialogAfterDismiss()
 {
-    Gate gate;
+    DialogGate gate;
     auto pick = [&]() -> QCoro::Task<std::optional<QString>> {
-        co_await qCoro(&gate, &Gate::open);
+        co_await qCoro(&gate, &DialogGate::open);
         co_return QStringLiteral("/pics/late.png");
     };
     auto choosing = WvnImageChooser_c::choose(QStringLiteral("t"), {}, true, pick);
@@ -114,7 +114,7 @@ void ImageChooserTest::lateDialogAfterDismiss()
     MySheet *otherSheet = top();
     QVERIFY(otherSheet);
     bool answered = false;
-    connect(&gate, &Gate::open, &gate, [&] { QMetaObject::invokeMethod(&gate, [&] { answered = true; }, Qt::QueuedConnection); });
+    connect(&gate, &DialogGate::open, &gate, [&] { QMetaObject::invokeMethod(&gate, [&] { answered = true; }, Qt::QueuedConnection); });
     emit gate.open();
     QTRY_VERIFY_WITH_TIMEOUT(answered, 1000);
     QCoreApplication::processEvents();

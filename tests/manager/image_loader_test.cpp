@@ -1,5 +1,6 @@
 // test-label: images
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "entity/src_image_extend.h"
 #include "fakes/fake_service.h"
@@ -17,11 +18,6 @@
 #include <QSignalSpy>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // Two colours side by side: left red, right blue.
 QImage halves(int w, int h)

@@ -11,6 +11,7 @@
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 #include "support/user_fixture.h"
 
 #include <QDir>
@@ -21,12 +22,7 @@
 
 namespace {
 
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
-
-struct FakeUser : IPlaylistUserPort {
+struct LyricFakeUser : IPlaylistUserPort {
     bool signedIn = true;
     bool isSignedIn() const override { return signedIn; }
     qint64 uid() const override { return 7; }
@@ -102,7 +98,7 @@ private:
     std::unique_ptr<FakeLyricService> m_service;
     std::unique_ptr<LyricCloudService> m_cloud;
     std::unique_ptr<LyricStore> m_store;
-    FakeUser m_user;
+    LyricFakeUser m_user;
     bool m_upload = true;
     void serviceDown(bool down)
     {
@@ -130,7 +126,7 @@ void LyricCloudTest::init()
     s.addLyric(12345, 8, QStringLiteral("一二三四五"));
     s.created[7] = {3002, 3001};
     serviceDown(false);
-    m_user = FakeUser();
+    m_user = LyricFakeUser();
     m_cloud = std::make_unique<LyricCloudService>(&m_user, [this] { return m_upload; });
     m_store = std::make_unique<LyricStore>();
     m_store->cloud = m_cloud.get();
