@@ -6,6 +6,8 @@
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
+#include "quillon/componets/global/scale.h"
+#include "quillon/manager/sheet.h"
 #include "quillon/store/theme_store_base.h"
 #include "store/lyric_line_tracker.h"
 #include "support/player_doubles.h"
@@ -41,6 +43,15 @@ Window {
     property alias list: l
     LyricListBase { id: l; anchors.fill: parent
         topInset: Math.max(0, height / 2 - 60); bottomInset: Math.max(0, height / 2 - 60) }
+})";
+
+// a window as Main.qml makes it: the kit's sheet layer over the page
+const char *kSheetWindow = R"(import QtQuick
+import QtQuick.Controls
+import Quillon
+ApplicationWindow {
+    visible: true
+    MySheetLayer {}
 })";
 
 } // namespace
@@ -140,6 +151,68 @@ private slots:
         tracker.onClose();
         wait(player.dispose());
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+    }
+
+    // Each sheet, the lyric ones and the kit's, opens on the real sheet layer and settles:
+    // no layout loop, no warning, in the column and the row layout.
+    void sheetsOpenOnTheLayer()
+    {
+        const auto polishLoop = [] {
+            return std::any_of(g_warnings.begin(), g_warnings.end(),
+                [](const QString &w) { return w.contains(QStringLiteral("polish()")); });
+        };
+        for (const QSize size : {QSize(480, 800), QSize(1280, 720)}) {
+            for (const char *which : {"showPicker", "showOffset", "alert", "selectSimple"}) {
+                g_warnings.clear();
+                MySheets::get().resetForTests();
+                MyScale::get().setWindowSize(size.width(), size.height());
+                QQmlEngine engine;
+                QQmlComponent component(&engine);
+                component.setData(kSheetWindow, QUrl());
+                std::unique_ptr<QObject> object(component.create());
+                QVERIFY2(object, qPrintable(component.errorString()));
+                auto *window = qobject_cast<QQuickWindow *>(object.get());
+                window->resize(size);
+                QTRY_VERIFY(MySheets::get().overlayReady());
+                WvnLyricDemo demo;
+                if (QByteArray(which).startsWith("show"))
+                    QMetaObject::invokeMethod(&demo, which);
+                else if (QByteArray(which) == "alert")
+                    MySheets::get().alert(QStringLiteral("删除歌单"), QStringLiteral("确定要删除歌单吗？"));
+                else
+                    MySheets::get().selectSimple(QStringLiteral("播放音质"), {QStringLiteral("标准"), QStringLiteral("无损")}, 0);
+                QTRY_VERIFY(MySheets::get().top());
+                const auto popupItem = [&] {
+                    QQuickItem *found = nullptr;
+                    QList<QQuickItem *> items{window->contentItem()};
+                    while (!items.isEmpty() && !found) {
+                        QQuickItem *item = items.takeFirst();
+                        if (item->inherits("QQuickPopupItem"))
+                            found = item;
+                        items << item->childItems();
+                    }
+                    return found;
+                };
+                // a few frames, and the enter transition
+                for (int frame = 0; frame < 10 && !polishLoop(); ++frame)
+                    QVERIFY(!window->grabWindow().isNull());
+                QTest::qWait(450);
+                const QString where = QStringLiteral("%1 %2x%3").arg(which).arg(size.width()).arg(size.height());
+                QVERIFY2(!polishLoop(), qPrintable(where + u'\n' + g_warnings.value(0)));
+                QVERIFY2(g_warnings.isEmpty(), qPrintable(where + u'\n' + g_warnings.join(u'\n')));
+                // the panel has the sheet's size and rests on the window's bottom
+                QQuickItem *panel = popupItem();
+                QVERIFY2(panel, qPrintable(where));
+                if (MySheets::get().top()->kind() != MySheet::Kind::Alert)
+                    QCOMPARE(panel->height(), MySheets::get().top()->panelHeight());
+                QVERIFY2(panel->mapToScene({0, panel->height()}).y() <= size.height() + 0.5, qPrintable(where));
+                MySheets::get().back();
+                QTRY_VERIFY(!MySheets::get().top());
+                QTest::qWait(50);
+                QVERIFY2(g_warnings.isEmpty(), qPrintable(where + u'\n' + g_warnings.join(u'\n')));
+            }
+        }
+        MySheets::get().resetForTests();
     }
 
     // The dev page's sources load in the kit's QML without a warning.

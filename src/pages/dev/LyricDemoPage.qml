@@ -29,13 +29,14 @@ Page {
         onTriggered: demo.source.toCurrentLine()
     }
 
-    // the sheet of the route opens on a tap (on the kit's sheet layer)
-    MyBtn {
-        visible: page.sheet !== ""
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: MyScale.u(40)
-        text: page.sheet === "picker" ? "选择歌词" : "调整歌词时间"
-        tapAction: () => page.sheet === "picker" ? demo.showPicker() : demo.showOffset()
+    // the sheets open on the kit's sheet layer once the page stands, and go with it
+    property bool sheetOpen: false
+    Component.onCompleted: {
+        if (page.sheet === "picker")
+            demo.showPicker()
+        else if (page.sheet === "offset")
+            demo.showOffset()
+        page.sheetOpen = page.sheet !== "" && MySheets.sheets.length > 0
     }
+    Component.onDestruction: if (page.sheetOpen && MySheets.sheets.length > 0) MySheets.back()
 }

@@ -28,13 +28,16 @@ Item {
                 visible: true
                 closePolicy: Popup.NoAutoClose
                 padding: 0
+                // the overlay's size: the popup's coordinates are in its parent's space
+                readonly property real areaWidth: parent ? parent.width : 0
+                readonly property real areaHeight: parent ? parent.height : 0
                 readonly property bool isColumn: MyLayout.isColumn
                 readonly property real sheetWidth: {
                     if (slot.modelData.kind === MySheet.Alert) {
-                        const w = layer.width - (isColumn ? 2 * MyScale.u(50) : 0)
-                        return isColumn ? w : Math.max(layer.width * 0.6, Math.min(layer.width * 0.9, panel.implicitWidth))
+                        const w = popup.areaWidth - (isColumn ? 2 * MyScale.u(50) : 0)
+                        return isColumn ? w : Math.max(popup.areaWidth * 0.6, Math.min(popup.areaWidth * 0.9, panel.implicitWidth))
                     }
-                    return isColumn ? layer.width : slot.modelData.panelWidth
+                    return isColumn ? popup.areaWidth : slot.modelData.panelWidth
                 }
                 readonly property real sheetHeight: slot.modelData.kind === MySheet.Alert
                     ? Math.min(slot.modelData.panelHeight, panel.implicitHeight) : slot.modelData.panelHeight
@@ -42,8 +45,8 @@ Item {
                 property real dragOffset: 0
                 width: sheetWidth
                 height: sheetHeight
-                x: (layer.width - width) / 2
-                y: layer.height - height - bottomGap + dragOffset
+                x: (popup.areaWidth - width) / 2
+                y: popup.areaHeight - height - bottomGap + dragOffset
 
                 Overlay.modal: Rectangle {
                     color: MyThemeStore.theme.barrierColor
