@@ -1,7 +1,9 @@
 #include "app/app_root.h"
 
+
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/lyric_views.h"
 #include "app/music_warp.h"
 #include "app/music_warp_middleware.h"
 #include "app/route_table.h"
@@ -263,6 +265,8 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
+    WvnLyricViews::get().setCurrent(nullptr);
+    m_lyricSource.reset(); // before the tracker it listens to
     if (lyricStore) {
         if (audioStore)
             audioStore->player->ports.lyric = nullptr;
@@ -442,6 +446,8 @@ void WvnAppRoot::installPorts()
     audioStore->player->ports.lyric = lyricStore;
     userStore->ports.lyric = lyricStore;
     lyricStore->onInit(audioStore->player);
+    m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
+    WvnLyricViews::get().setCurrent(m_lyricSource.get());
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     queue->ports.library = m_playlistLibrary.get();

@@ -28,6 +28,7 @@ class LyricStore;
 class IPlaylistLibraryPort;
 class LocalLibrary;
 class IWindowLayer;
+class WvnLyricSource;
 class QQmlApplicationEngine;
 class SettingStore;
 class SrcStore;
@@ -133,6 +134,8 @@ private:
     std::unique_ptr<IPlaylistViewPort> m_playlistView;
     std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
     std::unique_ptr<IMusicWarpWorld> m_musicWarpWorld;
+    // the lyric lists' source over the lyric store's tracker
+    std::unique_ptr<WvnLyricSource> m_lyricSource;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     bool m_showWindow = true;

@@ -24,6 +24,8 @@ Item {
     property bool pulseSetting: true
 
     signal openRequested()
+    // no cover, or it cannot be read: the owner may extract the file's own
+    signal coverMissing()
 
     readonly property var motion: WvnPlaybackViews.iconMotion(circle, rotateSetting, pulseSetting)
     readonly property color accent: MyThemeStore.theme.waveColor
@@ -117,6 +119,7 @@ Item {
             fillMode: Image.PreserveAspectCrop
             sourceSize.width: Math.ceil(root.size * 2)
             visible: status === Image.Ready
+            onStatusChanged: if (status === Image.Error) root.coverMissing()
         }
     }
 
