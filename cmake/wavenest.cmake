@@ -36,6 +36,13 @@ function(wvn_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
   target_compile_definitions(${name} PUBLIC
     WVN_VERSION_NUMBER=1700 WVN_VERSION_TEXT="${PROJECT_VERSION}")
+  wvn_unity(${name})
+endfunction()
+
+function(wvn_unity target)
+  if(WVN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WVN_UNITY_BATCH})
+  endif()
 endfunction()
 
 # The tests of one area (CTest label) share one executable, so each area costs one
@@ -70,6 +77,14 @@ function(wvn_tests)
     target_link_libraries(${exe} PRIVATE wvn_testsupport Qt6::Test)
     # keeps the absolute build path out of the objects, so ccache hits across clones
     set_target_properties(${exe} PROPERTIES QT_TESTCASE_BUILDDIR ".")
+    wvn_unity(${exe})
+    foreach(file ${files_${area}})
+      # a QML plugin's import defines one object per program, so such files stay alone
+      file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
+      if(imports)
+        set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     foreach(file ${files_${area}})
       wvn_test_register(${exe} ${area} ${file})
     endforeach()

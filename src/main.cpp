@@ -84,6 +84,8 @@ int main(int argc, char *argv[])
     // the tray keeps the program when its window is hidden
     QApplication::setQuitOnLastWindowClosed(false);
     WvnAppRoot root;
+    // a picture of a page is not held up by the first start's agreement
+    root.setAskAgreement(qEnvironmentVariable("WAVENEST_SHOT").isEmpty());
     QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
     MyGlobalStoreBase::setCloseHandler([&root] { detach(root.shutdown(0), "closeApp"); });
     QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });

@@ -1,19 +1,30 @@
 #include "app/app_root.h"
 
-
+#include "app/clocking_view.h"
 #include "app/first_page.h"
 #include "app/image_views.h"
 #include "app/lyric_views.h"
+#include "app/main_drawer.h"
 #include "app/music_warp.h"
 #include "app/music_warp_middleware.h"
+#include "app/playback_views.h"
+#include "app/local_songs_page.h"
 #include "app/route_table.h"
+#include "app/song_list_views.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
+#include "manager/image_chooser.h"
 #include "manager/audio_handler.h"
 #include "manager/audio_player.h"
 #include "manager/clocking.h"
+#include "app/first_page.h"
+#include "app/home_pages.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys.h"
+#include "quillon/util/settings_rows.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
+#include "platform/file_shell.h"
 #include "platform/keep_awake.h"
 #include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
@@ -24,6 +35,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
 #include "store/global_store.h"
+#include "store/lyric_cloud.h"
 #include "store/lyric_store.h"
 #include "store/local_library.h"
 #include "store/playlist_store.h"
@@ -203,13 +215,11 @@ public:
     QCoro::Task<> autoScanAtStart() override
     {
         QPointer<LocalLibrary> library = m_library;
-        auto cached = library->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly());
+        auto cached = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::TryLoadCache);
         co_await cached;
         if (!library)
             co_return;
-        LocalSongsLoadOptions scan;
-        scan.incrementScan = true;
-        auto scanning = library->load_localSongs(SongHashCalcType_e::None, true, false, scan);
+        auto scanning = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::AutoScan);
         co_await scanning;
     }
 
@@ -280,6 +290,7 @@ WvnAppRoot::~WvnAppRoot()
         settingStore->musicWarp = nullptr;
     MusicWarp::get().disconnectStores();
     MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
+    WvnNowPlaying::get().bind(nullptr, nullptr, nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
     if (userStore) {
@@ -304,7 +315,9 @@ void WvnAppRoot::installImagePicker()
         co_return result.toByteArray();
     };
     ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
-    // the choice of a file waits for the selection sheet of the kit
+    ports.choose = [](QString title, QString depict, bool enableEmpty) {
+        return WvnImageChooser_c::choose(std::move(title), std::move(depict), enableEmpty, &WvnImages::pickPictureFile);
+    };
     MyImagePicker_c::setPorts(std::move(ports));
 }
 
@@ -373,6 +386,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("PlaylistStore"),
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
+             wvnInstallSongListPorts();
              co_return;
          }},
         {QStringLiteral("LyricStore"),
@@ -419,7 +433,11 @@ void WvnAppRoot::installPorts()
     audioStore->player->ports.playlist = queue;
     globalStore->shareList = queue;
     audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
-    WvnClocking_c::install({audioStore->player, queue, nullptr});
+    WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
+    MainDrawer::get().ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
+    // the first start's agreement asks through the sheets
+    m_agreement = std::make_unique<WvnSheetAgreement>();
+    settingStore->agreement = m_agreement.get();
     // the user store signs in again when the service answers 4000, and gives the
     // drive and video-site requests the bound accounts' tokens
     MyNet_c::setSignInPort(userStore);
@@ -438,6 +456,8 @@ void WvnAppRoot::installPorts()
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
+    // the playback views follow the real player
+    WvnNowPlaying::get().bind(audioStore, queue, settingStore);
     m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
     queue->ports.drives = m_playlistDrives.get();
     // the lyric store holds the playing song's lyric: the queue clears it and picks the
@@ -445,11 +465,21 @@ void WvnAppRoot::installPorts()
     queue->ports.lyric = lyricStore;
     audioStore->player->ports.lyric = lyricStore;
     userStore->ports.lyric = lyricStore;
+    // the lyric service's calls; found lyrics are uploaded only when the service is up
+    // and the start was not offline
+    m_lyricCloud = std::make_unique<LyricCloudService>(m_playlistUser.get(), [this] {
+        return !settingStore->offlineInitApp && globalStore->serverAvailable() == 200;
+    });
+    lyricStore->cloud = m_lyricCloud.get();
     lyricStore->onInit(audioStore->player);
     m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
     WvnLyricViews::get().setCurrent(m_lyricSource.get());
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
+    // the local songs page shows this library; folders are picked with the desktop's dialog
+    WvnLocalSongsPage::setLibrary(localLibrary);
+    if (!IFileShell::get())
+        IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // the now-playing page: its stored sub-page, its view of the stores, its route's middleware
@@ -459,8 +489,7 @@ void WvnAppRoot::installPorts()
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
-    // desktop-lyric ports; the lyric store's cloud port (the lyric service's calls); the
-    // user store's WebDAV and drive ports; the playlist store's automated-task port.
+    // desktop-lyric ports; the user store's WebDAV and drive ports; the playlist store's automated-task port.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -714,18 +743,35 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
     WvnFirstPageInput in;
-    // The first start's agreement and hello page come with their pages; until then a
-    // first start opens the music page like any other.
+    in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;
+    in.startPageName = settingStore->startPageNameOrHome();
     auto present = FFMpegHelper::to().isFFMpegPresent();
     in.ffmpegPresent = co_await present;
+    // the music page opens on the collection chosen last
+    auto contentType = MusicPage::get().initPlaylistContentType();
+    co_await contentType;
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
-    MyRoute_c &nav = WvnRoute_c::to();
-    nav.open(plan.home);
     if (plan.initData)
         log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
-    for (const QString &route : plan.open)
-        nav.open(route);
+    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, &WvnRoute_c::to());
+    co_await opening;
+}
+
+QCoro::Task<bool> WvnAppRoot::askFirstStartAgreement()
+{
+    if (!m_askAgreement || !MySheets::get().overlayReady()) {
+        // nobody can be asked without a window: the next start with one asks
+        log().warning(MyLogItem(QStringLiteral("first start"), {QStringLiteral("no sheet layer; the agreement waits for the next start")}));
+        if (ISettingsRowsPort *port = ISettingsRowsPort::get()) {
+            auto unmarking = port->setRow(WvnSettingKey::FirstStartApp, std::nullopt);
+            co_await unmarking;
+        }
+        co_return true;
+    }
+    auto asking = settingStore->firstStartApp_todo();
+    co_await asking;
+    co_return m_agreement && m_agreement->accepted();
 }
 
 QCoro::Task<> WvnAppRoot::startPlayback()

@@ -26,6 +26,7 @@ class IMusicWarpWorld;
 class IPlaylistDrivePort;
 class LyricStore;
 class IPlaylistLibraryPort;
+class ILyricCloudPort;
 class LocalLibrary;
 class IWindowLayer;
 class WvnLyricSource;
@@ -36,6 +37,7 @@ class PlaylistStore;
 class ThemeStore;
 class UserStore;
 class WvnTray_c;
+class WvnSheetAgreement;
 
 // The application root: the one place that makes the stores, in one order, and
 // installs every port between the layers; then it loads what needs the stores, opens
@@ -86,6 +88,8 @@ public:
     // without them).
     void setShowWindow(bool on) { m_showWindow = on; }
     void setUseTray(bool on) { m_useTray = on; }
+    // Off: a first start does not ask for the agreement now (a picture of a page is wanted).
+    void setAskAgreement(bool on) { m_askAgreement = on; }
 
     GlobalStore *globalStore = nullptr;
     SrcStore *srcStore = nullptr;
@@ -113,6 +117,8 @@ private:
     void initDesktopSystemTray();
     void initMediaControls();
     QCoro::Task<> chooseFirstPage();
+    // The first start's agreement; true when accepted (declining ends the process).
+    QCoro::Task<bool> askFirstStartAgreement();
     QCoro::Task<> startPlayback();
     void ensureShownWithPage();
     QQmlApplicationEngine &ensureEngine();
@@ -138,8 +144,11 @@ private:
     std::unique_ptr<WvnLyricSource> m_lyricSource;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
+    std::unique_ptr<ILyricCloudPort> m_lyricCloud;
+    std::unique_ptr<WvnSheetAgreement> m_agreement;
     bool m_showWindow = true;
     bool m_useTray = true;
+    bool m_askAgreement = true;
     bool m_started = false;
     QStringList m_pendingHandOver;
     QList<WvnStepOutcome> m_hookOutcomes;

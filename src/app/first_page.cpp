@@ -1,5 +1,9 @@
 #include "app/first_page.h"
 
+#include "app/hello_page.h"
+#include "quillon/manager/route.h"
+#include "quillon/manager/sheet.h"
+
 const QStringList WvnFirstPage::startPages{QStringLiteral("/home/music"), QStringLiteral("/home/user"),
                                            QStringLiteral("/musicWarp"), QStringLiteral("/songs/local")};
 
@@ -35,4 +39,42 @@ QString WvnFirstPage::getShowName(const QString &route)
     if (route == QStringLiteral("/songs/local"))
         return QStringLiteral("本地歌曲");
     return QStringLiteral("音乐主页");
+}
+
+QCoro::Task<bool> WvnFirstPage::openPages(WvnFirstPagePlan plan, std::function<QCoro::Task<bool>()> agreement,
+                                          MyRoute_c *navigator)
+{
+    if (plan.agreement && agreement) {
+        auto asking = agreement();
+        if (!co_await asking)
+            co_return false;
+    }
+    if (plan.helloNewFuture)
+        HelloPageState::get().setShowType(HelloPageShowType_e::NewFuture);
+    if (!navigator)
+        co_return true;
+    navigator->open(plan.home);
+    for (const QString &route : plan.open)
+        navigator->open(route);
+    co_return true;
+}
+
+QCoro::Task<bool> WvnSheetAgreement::askAgreement(Dialog dialog)
+{
+    MyAlertOptions o;
+    o.contentStr = dialog.text;
+    o.enableDismissible = false;
+    o.textCancel = dialog.cancelText;
+    o.textConfirm = dialog.confirmText;
+    const auto agreed = std::make_shared<bool>(false);
+    o.onConfirm = [agreed] {
+        *agreed = true;
+        MySheets::get().back();
+        return std::optional<QVariant>();
+    };
+    m_accepted = false;
+    auto asking = MySheets::showAlert(dialog.title, std::move(o));
+    co_await asking;
+    m_accepted = *agreed;
+    co_return m_accepted;
 }

@@ -3,7 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/setting_ports.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
+
+class MyRoute_c;
 
 // What decides the first page of a start.
 struct WvnFirstPageInput {
@@ -31,4 +38,20 @@ public:
     // The start pages a user can choose, and their names shown: every other text is the music page.
     static QString getShowName(const QString &route);
     static const QStringList startPages; // "/home/music", "/home/user", "/musicWarp", "/songs/local"
+
+    // Opens the plan's pages; with the agreement in the plan, only once it was accepted
+    // (false, and nothing opens, when it was declined).
+    static QCoro::Task<bool> openPages(WvnFirstPagePlan plan, std::function<QCoro::Task<bool>()> agreement,
+                                       MyRoute_c *navigator);
+};
+
+// The first-start agreement as an alert sheet that a tap outside cannot close.
+class WvnSheetAgreement final : public ISettingAgreementPort {
+public:
+    QCoro::Task<bool> askAgreement(Dialog dialog) override;
+    // The answer of the last dialog.
+    bool accepted() const { return m_accepted; }
+
+private:
+    bool m_accepted = false;
 };

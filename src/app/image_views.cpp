@@ -1,11 +1,20 @@
 #include "app/image_views.h"
 
+#include "manager/image_chooser.h"
+#include "manager/image_frame.h"
 #include "manager/image_loader.h"
 #include "quillon/manager/popup.h"
+#include "quillon/store/theme.h"
+#include "quillon/store/theme_store_base.h"
 #include "quillon/util/logger.h"
 
 #include <QBuffer>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QImageReader>
+
+#include <qcoro/qcorosignal.h>
 
 Q_DECLARE_METATYPE(EditImagePageArg_c)
 
@@ -38,6 +47,74 @@ QString WvnImages::localUrl(const QString &path) const
 QString WvnImages::assetUrl(const QString &name) const
 {
     return WvnImageSource_c::url(MySrcImage_c(name, MySrcInfo_c(MySrcType_e::Asset)));
+}
+
+double WvnImages::frameSide(double width, double height) const { return WvnImageFrame_c::side(width, height); }
+double WvnImages::frameBorderWidth(double side) const { return WvnImageFrame_c::borderWidth(side); }
+double WvnImages::maskHeightPx(double heightPx) const { return WvnImageFrame_c::maskHeightPx(heightPx); }
+double WvnImages::pageSvgSide(double w, double h) const { return WvnImageFrame_c::pageSvgSide(w, h); }
+int WvnImages::pageSvgRadius(double side) const { return WvnImageFrame_c::pageSvgRadius(side); }
+
+namespace {
+MyDecoration_c frameBox(double radius, bool circle)
+{
+    MyDecoration_c d;
+    if (circle)
+        d.shape = MyBoxShape_e::Circle;
+    else if (radius > 0)
+        d.corners = MyCorners_c::all(MyLen_c::units(radius));
+    return d;
+}
+} // namespace
+
+QVariant WvnImages::frameDecoration(double side, double radius, bool circle) const
+{
+    const MyThemeImageStyle_c &style = MyThemeStoreBase::currentTheme().imageStyle();
+    MyDecoration_c d = frameBox(radius, circle);
+    d.color = style.frameBgColor;
+    if (style.frameShadowsFn)
+        d.shadows = style.frameShadowsFn(side);
+    return QVariant::fromValue(d);
+}
+
+QVariant WvnImages::frameForeground(double side, double radius, bool circle) const
+{
+    const MyThemeImageStyle_c &style = MyThemeStoreBase::currentTheme().imageStyle();
+    MyDecoration_c d = frameBox(radius, circle);
+    d.border = MyBorder_c{style.frameColor, MyLen_c::units(WvnImageFrame_c::borderWidth(side))};
+    return QVariant::fromValue(d);
+}
+
+void WvnImages::changePicture(const QString &title, const QJSValue &onPicked)
+{
+    auto run = [](QString title, QJSValue onPicked) -> QCoro::Task<> {
+        MyImagePicker_c::Args args;
+        if (!title.isEmpty())
+            args.title = title;
+        args.enableEmpty = true;
+        auto picking = MyImagePicker_c::localImagePicker(args);
+        const std::optional<MySrcImage_c> picked = co_await picking;
+        if (picked && onPicked.isCallable())
+            onPicked.call({picked->src.isEmpty() ? QString() : picked->toString()});
+    };
+    detach(run(title, onPicked), "WvnImages.changePicture");
+}
+
+QCoro::Task<std::optional<QString>> WvnImages::pickPictureFile()
+{
+    // opened with open(), so the event loop keeps running while it shows
+    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, QStringLiteral("选择图片"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), WvnImageChooser_c::nameFilter());
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->open();
+    const int finished = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (finished != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
 }
 
 // ---------------------------------------------------------------- crop page
@@ -102,6 +179,14 @@ QCoro::Task<std::optional<QByteArray>> WvnEditImage::crop(QRectF rect, QSizeF sh
         MyPopup::showSWinToast(QStringLiteral("图片截取失败"));
     }
     co_return bytes;
+}
+
+void WvnEditImage::rotate()
+{
+    if (m_busy)
+        return;
+    m_rotation = (m_rotation + 90) % 360;
+    emit changed();
 }
 
 void WvnEditImage::confirm(const QRectF &rect, const QSizeF &shown, double rotation)

@@ -5,6 +5,7 @@
 #include "store/dir_browser.h"
 #include "store/image_picker.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QQmlEngine>
 #include <QRectF>
@@ -29,6 +30,24 @@ public:
     // A local file or an asset as a provider URL.
     Q_INVOKABLE QString localUrl(const QString &path) const;
     Q_INVOKABLE QString assetUrl(const QString &name) const;
+
+    // The frame's and the illustration's sizes in design units (see WvnImageFrame_c).
+    Q_INVOKABLE double frameSide(double width, double height) const;
+    Q_INVOKABLE double frameBorderWidth(double side) const;
+    Q_INVOKABLE double maskHeightPx(double heightPx) const;
+    Q_INVOKABLE double pageSvgSide(double viewWidth, double viewHeight) const;
+    Q_INVOKABLE int pageSvgRadius(double side) const;
+    // The theme's default frame of a picture of that side: behind it (colour, shadows)
+    // and over it (the border); radius in design units.
+    Q_INVOKABLE QVariant frameDecoration(double side, double radius, bool circle) const;
+    Q_INVOKABLE QVariant frameForeground(double side, double radius, bool circle) const;
+
+    // The picture chooser of a view (removal offered, upload on): onPicked(locator), "" when
+    // the picture was removed; not called when cancelled or failed.
+    Q_INVOKABLE void changePicture(const QString &title, const QJSValue &onPicked);
+
+    // The system's open-file dialog for one picture, shown without blocking; none when cancelled.
+    static QCoro::Task<std::optional<QString>> pickPictureFile();
 };
 
 // The crop page's logic: its argument (read once), the picture's size, and the
@@ -41,6 +60,7 @@ class WvnEditImage : public QObject {
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY changed)         // 0: free
     Q_PROPERTY(double initialAspectRatio READ initialAspectRatio NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(int rotation READ rotation NOTIFY changed) // degrees clockwise: 0, 90, 180, 270
 public:
     explicit WvnEditImage(QObject *parent = nullptr);
 
@@ -50,10 +70,13 @@ public:
     double aspectRatio() const { return m_arg.aspectRatio.value_or(0); }
     double initialAspectRatio() const { return m_arg.initialAspectRatio.value_or(0); }
     bool busy() const { return m_busy; }
+    int rotation() const { return m_rotation; }
     const EditImagePageArg_c &arg() const { return m_arg; }
 
     // The crop in the shown picture's pixels, the shown and the decoded size, the rotation.
     Q_INVOKABLE void confirm(const QRectF &rect, const QSizeF &shown, double rotation);
+    // The rotate button: a quarter turn clockwise (not while the crop runs).
+    Q_INVOKABLE void rotate();
     // The bytes of the cropped picture; none when it failed (the toast said so).
     QCoro::Task<std::optional<QByteArray>> crop(QRectF rect, QSizeF shown, double rotation);
 
@@ -68,6 +91,7 @@ private:
     EditImagePageArg_c m_arg;
     bool m_hasArg = false;
     bool m_busy = false;
+    int m_rotation = 0;
     AliveToken m_alive;
 };
 

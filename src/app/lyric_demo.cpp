@@ -1,5 +1,7 @@
 #include "app/lyric_demo.h"
 
+#include "quillon/manager/sheet.h"
+#include "quillon/util/async.h"
 #include "store/lyric_line_tracker.h"
 
 class WvnLyricDemo::Port final : public ILyricPickerPort {
@@ -59,7 +61,12 @@ WvnLyricDemo::WvnLyricDemo(QObject *parent)
     m_source = new WvnTrackerLyricSource(m_tracker.get(), nullptr, this);
     m_tracker->set_slrcIndex_byIndex(12);
 
-    m_picker = new WvnLyricPicker(binding, QStringLiteral("晴天 周二"), m_port.get(), {}, this);
+    m_picker = new WvnLyricPicker(binding, QStringLiteral("晴天 周二"), m_port.get(),
+        [](LyricEntity_c, SongLyricSrc_c) -> QCoro::Task<> {
+            MySheets::get().back();
+            co_return;
+        },
+        this);
     m_picker->loadSearch();
     m_offset = new WvnLyricOffsetSheet(lyric.src, SongAppendLyricInfo_c::copySrcItem(binding), true, nullptr, this);
     m_offset->set_slrcIndex_byTime(30);
@@ -69,6 +76,16 @@ WvnLyricDemo::~WvnLyricDemo()
 {
     delete m_source; // before the tracker it listens to
     m_source = nullptr;
+}
+
+void WvnLyricDemo::showPicker()
+{
+    m_picker->show();
+}
+
+void WvnLyricDemo::showOffset()
+{
+    detach(WvnLyricSheets::showOffset(m_offset), "LyricDemo.showOffset");
 }
 
 WvnLyricSource *WvnLyricDemo::source() const

@@ -25,6 +25,9 @@ public:
     WvnLyricSource *source() const;
     WvnLyricPicker *picker() const { return m_picker; }
     WvnLyricOffsetSheet *offsetSheet() const { return m_offset; }
+    // The two sheets on the kit's sheets, as the app opens them.
+    Q_INVOKABLE void showPicker();
+    Q_INVOKABLE void showOffset();
 
     // A lyric of n lines, 3 s apart, every fifth line followed by its translation.
     static LyricSrcEntity_c generate(int n);

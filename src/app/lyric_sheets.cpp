@@ -2,8 +2,11 @@
 
 #include "manager/audio_player.h"
 #include "quillon/manager/popup.h"
+#include "quillon/componets/global/button.h"
+#include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
 #include "store/lyric_line_tracker.h"
+#include "store/lyric_store.h"
 
 // ---------------------------------------------------------------- the offset sheet
 
@@ -22,6 +25,7 @@ WvnLyricOffsetSheet::WvnLyricOffsetSheet(LyricSrcEntity_c lyric, SongLyricSrc_c 
             if (m_player)
                 set_slrcIndex_byTime(double(m_player->current()) / 1000);
         });
+        connect(player, &WvnAudioPlayer_c::stateChanged, this, &WvnLyricOffsetSheet::playingChanged);
     }
 }
 
@@ -40,6 +44,22 @@ void WvnLyricOffsetSheet::clearOffset()
 {
     m_editor.clearOffset();
     emit offsetChanged();
+}
+
+QObject *WvnLyricOffsetSheet::playerObject() const
+{
+    return m_player.data();
+}
+
+bool WvnLyricOffsetSheet::playing() const
+{
+    return m_player && m_player->state() == WvnPlayback::WvnAudioState_e::Play;
+}
+
+void WvnLyricOffsetSheet::playOrPause()
+{
+    if (m_player)
+        detach(m_player->playOrPause(), "LyricOffsetSheet.playOrPause");
 }
 
 void WvnLyricOffsetSheet::confirm()
@@ -108,7 +128,17 @@ WvnLyricPicker::WvnLyricPicker(
     , m_state(binding, searchText)
     , m_port(port)
     , m_onDone(std::move(onDone))
+    , m_offsetTap(new MyAsyncTap(this))
+    , m_confirmTap(new MyAsyncTap(this))
 {
+    m_offsetTap->setAction([this]() -> QCoro::Task<> {
+        auto opening = openOffsetSheetTask();
+        co_await opening;
+    });
+    m_confirmTap->setAction([this]() -> QCoro::Task<> {
+        auto confirming = confirmTask();
+        co_await confirming;
+    });
 }
 
 void WvnLyricPicker::setShowType(int t)
@@ -265,10 +295,13 @@ QCoro::Task<> WvnLyricPicker::openOffsetSheetTask()
         m_state.selectLyric.srcAvailable = true;
         m_state.selectLyricLoaded = true;
     }
-    if (!openOffset)
-        co_return;
+    const OpenOffset open = openOffset ? openOffset
+                                       : [player = player](LyricSrcEntity_c lyric, SongLyricSrc_c binding, bool hasTranslate) {
+                                             return WvnLyricSheets::showChangeItemOffset(std::move(lyric),
+                                                 std::move(binding), hasTranslate, player.data());
+                                         };
     const bool hasTranslate = LyricLineTracker::flush_slrcHasTranslate(m_state.selectLyric.src);
-    auto opening = openOffset(m_state.selectLyric.src, SongAppendLyricInfo_c::copySrcItem(m_state.selectSrc), hasTranslate);
+    auto opening = open(m_state.selectLyric.src, SongAppendLyricInfo_c::copySrcItem(m_state.selectSrc), hasTranslate);
     auto edited = co_await opening;
     if (!alive || !edited)
         co_return;
@@ -278,9 +311,104 @@ QCoro::Task<> WvnLyricPicker::openOffsetSheetTask()
 
 void WvnLyricPicker::confirm()
 {
+    detach(confirmTask(), "LyricPicker.onDone");
+}
+
+QCoro::Task<> WvnLyricPicker::confirmTask()
+{
     // the service learns of a chosen cloud lyric; nobody waits for its answer
     if (m_port && m_state.reportsUse())
         m_port->reportUse(m_state.selectLyric, m_state.selectSrc);
-    if (m_onDone)
-        detach(m_onDone(m_state.selectLyric, m_state.selectSrc), "LyricPicker.onDone");
+    if (m_onDone) {
+        auto done = m_onDone(m_state.selectLyric, m_state.selectSrc);
+        co_await done;
+    }
 }
+
+void WvnLyricPicker::show()
+{
+    detach(WvnLyricSheets::showPicker(this), "LyricPicker.show");
+}
+
+// ---------------------------------------------------------------- the kit's sheets
+
+namespace WvnLyricSheets {
+
+namespace {
+QUrl contentUrl(const char *file)
+{
+    return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/") + QLatin1String(file));
+}
+
+MyBottomSheetOptions largest(const char *property, QObject *object)
+{
+    MyBottomSheetOptions o;
+    o.sizeBuilder = [](double h) { return std::optional<MySize_c>(MySheetRules::bottomSheetMaxSize(h)); };
+    o.contentProperties.insert(QLatin1String(property), QVariant::fromValue(object));
+    return o;
+}
+} // namespace
+
+QCoro::Task<> showPicker(QPointer<WvnLyricPicker> picker)
+{
+    if (!picker)
+        co_return;
+    auto showing = MySheets::showBottomSheet(QStringLiteral("选择歌词"), contentUrl("LyricPickerContent.qml"),
+                                             largest("picker", picker.data()));
+    co_await showing;
+}
+
+QCoro::Task<> showOffset(QPointer<WvnLyricOffsetSheet> sheet)
+{
+    if (!sheet)
+        co_return;
+    auto showing = MySheets::showBottomSheet(QStringLiteral("调整歌词时间"), contentUrl("LyricOffsetContent.qml"),
+                                             largest("sheet", sheet.data()));
+    co_await showing;
+}
+
+QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c lyric, SongLyricSrc_c binding,
+    bool hasTranslate, WvnAudioPlayer_c *player)
+{
+    // the view may still hold the sheet while the panel closes: it goes with the event loop
+    std::unique_ptr<WvnLyricOffsetSheet, void (*)(WvnLyricOffsetSheet *)> sheet(
+        new WvnLyricOffsetSheet(std::move(lyric), std::move(binding), hasTranslate, player),
+        [](WvnLyricOffsetSheet *s) { s->deleteLater(); });
+    if (player)
+        sheet->set_slrcIndex_byTime(double(player->current()) / 1000);
+    auto showing = showOffset(sheet.get());
+    co_await showing;
+    co_return sheet->close();
+}
+
+QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
+{
+    if (!store)
+        co_return;
+    SongLyricSrc_c binding;
+    if (store->lyricSrc()) {
+        binding = SongAppendLyricInfo_c::copySrcItem(*store->lyricSrc());
+    } else {
+        binding = SongLyricSrc_c(QString::number(store->slrc() ? store->slrc()->lrcid : -1),
+                                 std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::MyId));
+    }
+    QString search;
+    if (const auto &song = store->lastSong())
+        search = song->first.name + u' ' + song->first.artist;
+    WvnLyricPicker::OnDone onDone = [store](LyricEntity_c, SongLyricSrc_c chosen) -> QCoro::Task<> {
+        if (store) {
+            auto choosing = store->choosePlayingLyric(std::move(chosen));
+            co_await choosing;
+        }
+        MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
+    };
+    std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
+        new WvnLyricPicker(binding, search, store.data(), std::move(onDone)), [](WvnLyricPicker *p) { p->deleteLater(); });
+    picker->player = store->tracker().player();
+    if (!picker->searchStr().isEmpty())
+        picker->loadSearch();
+    auto showing = showPicker(picker.get());
+    co_await showing;
+}
+
+} // namespace WvnLyricSheets

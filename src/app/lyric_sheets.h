@@ -2,6 +2,8 @@
 
 #include "app/lyric_views.h"
 #include "store/lyric_picker.h"
+#include "quillon/componets/global/button.h"
+#include "store/lyric_ports.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,21 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-#include <optional>
 
-// What the lyric picker needs of the lyric store: the service search, the user's own
-// cloud lyrics, the sign-in state and loading a chosen lyric's text.
-class ILyricPickerPort {
-public:
-    virtual ~ILyricPickerPort() = default;
-    // None when the search failed (the store has shown why).
-    virtual QCoro::Task<std::optional<QList<LyricEntity_c>>> searchLyrics(QString text) = 0;
-    virtual QCoro::Task<QList<LyricEntity_c>> createdLyrics() = 0;
-    virtual bool isSignedIn() const = 0;
-    virtual QCoro::Task<std::optional<LyricSrcEntity_c>> loadLyricSrc(LyricEntity_c lyric) = 0;
-    // Tells the service the song uses a cloud lyric, without waiting for its answer.
-    virtual void reportUse(const LyricEntity_c &lyric, const SongLyricSrc_c &binding) = 0;
-};
+class LyricStore;
+#include <optional>
 
 // The per-song offset sheet's C++ side: the binding copy being edited, the preview's
 // lines following the player with that offset (it is the preview list's source), and
@@ -40,6 +30,8 @@ class WvnLyricOffsetSheet final : public WvnLyricSource {
     Q_PROPERTY(QString valueText READ valueText NOTIFY offsetChanged)
     Q_PROPERTY(bool hasLines READ hasLines CONSTANT)
     Q_PROPERTY(int slrcIndex READ slrcIndex NOTIFY showIndexChanged)
+    Q_PROPERTY(QObject *player READ playerObject CONSTANT)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 public:
     WvnLyricOffsetSheet(LyricSrcEntity_c lyric, SongLyricSrc_c binding, bool hasTranslate,
         WvnAudioPlayer_c *player, QObject *parent = nullptr);
@@ -52,6 +44,10 @@ public:
     int slrcIndex() const { return m_editor.slrcIndex(); }
     const LyricOffsetEditor &editor() const { return m_editor; }
 
+    QObject *playerObject() const;
+    bool playing() const;
+    // The progress block's button: plays or pauses the player.
+    Q_INVOKABLE void playOrPause();
     Q_INVOKABLE void stepOffset(double delta);
     Q_INVOKABLE void clearOffset();
     // "确定": the sheet's result becomes the edited binding.
@@ -73,6 +69,7 @@ public:
 
 signals:
     void offsetChanged();
+    void playingChanged();
     void closed();
 
 private:
@@ -102,6 +99,8 @@ class WvnLyricPicker final : public QObject {
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(MyAsyncTap *offsetTap READ offsetTap CONSTANT)
+    Q_PROPERTY(MyAsyncTap *confirmTap READ confirmTap CONSTANT)
 public:
     using OnDone = std::function<QCoro::Task<>(LyricEntity_c, SongLyricSrc_c)>;
     using OpenOffset = std::function<QCoro::Task<std::optional<SongLyricSrc_c>>(
@@ -111,7 +110,9 @@ public:
         QObject *parent = nullptr);
 
     LyricPickerState &state() { return m_state; }
-    OpenOffset openOffset; // the offset sheet; none leaves the binding as it was
+    // The offset sheet; by default the kit's sheet over `player`. None leaves the binding as it was.
+    OpenOffset openOffset;
+    QPointer<WvnAudioPlayer_c> player;
 
     int showType() const { return int(m_state.selectShowType); }
     void setShowType(int t);
@@ -124,6 +125,10 @@ public:
     QVariantList items() const;
     QString emptyText() const;
     bool searching() const { return m_searching; }
+    // The offset button's action: opens the offset sheet, busy until it closes.
+    MyAsyncTap *offsetTap() const { return m_offsetTap; }
+    // "确定": reports a chosen cloud lyric's use, then the caller's onDone; busy meanwhile.
+    MyAsyncTap *confirmTap() const { return m_confirmTap; }
 
     void setSearchResult(std::optional<QList<LyricEntity_c>> r);
 
@@ -134,9 +139,12 @@ public:
     Q_INVOKABLE void loadSearch();
     Q_INVOKABLE void openOffsetSheet();
     Q_INVOKABLE void confirm();
+    // Opens the picker in the kit's bottom sheet.
+    Q_INVOKABLE void show();
 
     QCoro::Task<> load_search();
     QCoro::Task<> openOffsetSheetTask();
+    QCoro::Task<> confirmTask();
 
 signals:
     void changed();
@@ -150,6 +158,24 @@ private:
     std::optional<QList<LyricEntity_c>> m_searchResult;
     QList<LyricEntity_c> m_mine;
     bool m_searching = false;
+    MyAsyncTap *m_offsetTap;
+    MyAsyncTap *m_confirmTap;
     Generation m_searchGeneration;
     AliveToken m_alive;
 };
+
+// The two lyric sheets on the kit's bottom sheets (the largest size).
+namespace WvnLyricSheets {
+// Shows the picker until its sheet closes ("确定" closes it too).
+QCoro::Task<> showPicker(QPointer<WvnLyricPicker> picker);
+// Shows an offset sheet until it closes; its result is the caller's to read.
+QCoro::Task<> showOffset(QPointer<WvnLyricOffsetSheet> sheet);
+// The per-song offset sheet over a copy of the binding: the edited binding after
+// "确定", none when it was left otherwise.
+QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c lyric, SongLyricSrc_c binding,
+    bool hasTranslate, WvnAudioPlayer_c *player);
+// The picker for the playing song over the lyric store: the store's binding (or a
+// cloud-id one of the current lyric), the song's name and artist as the search; "确定"
+// makes the choice the store's and closes the sheet.
+QCoro::Task<> showSelectLyric(QPointer<LyricStore> store);
+} // namespace WvnLyricSheets

@@ -1,5 +1,8 @@
 #include "app/lyric_views.h"
 
+#include "app/lyric_sheets.h"
+#include "store/lyric_store.h"
+
 #include "manager/audio_player.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/util/async.h"
@@ -352,4 +355,9 @@ void WvnLyricViews::setCurrent(WvnLyricSource *s)
         return;
     m_current = s;
     emit currentChanged();
+}
+
+void WvnLyricViews::showSelectLyric()
+{
+    detach(WvnLyricSheets::showSelectLyric(LyricStore::to()), "LyricViews.showSelectLyric");
 }

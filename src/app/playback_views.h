@@ -6,10 +6,21 @@
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include "store/audio_wave_controller.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
+class AudioStore;
+class PlaylistStore;
+class SettingStore;
 
 // The playback views' arithmetic for QML: the fills, rings, time texts, waveform
 // preview points, equaliser slider and background colours. The views only draw.
@@ -42,6 +53,11 @@ public:
     Q_INVOKABLE double gainFill(double value, double min, double max) const;
     Q_INVOKABLE double gainAt(double fraction, double min, double max) const;
     Q_INVOKABLE QString gainText(double value) const;
+    // The played fill's colours: the theme's bar gradient, else its accent colour (a
+    // white fill would vanish on a light track).
+    Q_INVOKABLE QVariantList playedGradient(const QVariantList &themeGradient, const QColor &accent) const;
+    // The waveform page's chart: each point smoothed with its two neighbours each side.
+    Q_INVOKABLE QVariantList waveChart(const QVariantList &levels) const;
     // background colours of a palette (invalid colours are absent)
     Q_INVOKABLE QVariantList gradientColors(const QVariantList &palette, bool isDay) const;
     Q_INVOKABLE QColor maskTileColor(int index, const QVariantList &palette) const;
@@ -67,4 +83,107 @@ private:
     double m_viewValue = -1;
     class Debounce;
     std::unique_ptr<Debounce> m_debounce;
+};
+
+// What the playback views show of the real player, so that a page drops them in with
+// no wiring: the player's values under the names the views read (current, duration,
+// cacheLength, isLoading), the current song, its cover, its waveform and the time
+// layout. The root binds the stores once they exist; unbound, every value is at rest.
+class WvnNowPlaying : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool bound READ bound NOTIFY boundChanged)
+    Q_PROPERTY(double current READ current NOTIFY currentChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(double cacheLength READ cacheLength NOTIFY cacheLengthChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    Q_PROPERTY(double sid READ sid NOTIFY songChanged) // -1 without a song
+    Q_PROPERTY(QString name READ name NOTIFY songChanged)
+    Q_PROPERTY(QString artist READ artist NOTIFY songChanged)
+    // the cover's picture URL ("" without one) and a key that changes when it must reload
+    Q_PROPERTY(QString cover READ cover NOTIFY coverChanged)
+    Q_PROPERTY(QString coverKey READ coverKey NOTIFY coverChanged)
+    // the playing song's waveform levels ([] while unknown)
+    Q_PROPERTY(QVariantList wave READ wave NOTIFY waveChanged)
+    // the progress bar may preview the waveform: the plug-in's controller asks for it
+    Q_PROPERTY(bool progressWave READ progressWave NOTIFY waveControllerChanged)
+    Q_PROPERTY(AudioWaveController *waveController READ waveController NOTIFY waveControllerChanged)
+    Q_PROPERTY(bool minuteLayout READ minuteLayout NOTIFY settingsChanged)
+    Q_PROPERTY(bool rotateSetting READ rotateSetting NOTIFY settingsChanged)
+    Q_PROPERTY(bool pulseSetting READ pulseSetting NOTIFY settingsChanged)
+public:
+    static WvnNowPlaying *create(QQmlEngine *, QJSEngine *);
+    static WvnNowPlaying &get();
+    ~WvnNowPlaying() override;
+
+    // Any store may be null; bind(nullptr, ...) unbinds.
+    void bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *settings);
+    void setWaveController(AudioWaveController *controller);
+
+    bool bound() const;
+    double current() const;
+    double duration() const;
+    double cacheLength() const;
+    bool isLoading() const;
+    bool playing() const;
+    double sid() const;
+    QString name() const;
+    QString artist() const;
+    QString cover() const;
+    QString coverKey() const;
+    QVariantList wave() const { return m_wave; }
+    bool progressWave() const;
+    AudioWaveController *waveController() const;
+    bool minuteLayout() const;
+    bool rotateSetting() const;
+    bool pulseSetting() const;
+
+    // A tap seeks exactly; a drag (checkEnd) stays 5 s off the end.
+    Q_INVOKABLE void seek(double fraction, bool checkEnd);
+    Q_INVOKABLE void playOrPause();
+    // The now-playing page, from a clickable cover.
+    Q_INVOKABLE void openPage();
+    // The play button of a sheet's player block: its own song (the song's JSON text,
+    // "" for none) starts in the current list when it is not the playing one; else
+    // play or pause.
+    Q_INVOKABLE void helpTap(const QString &songJson);
+    enum class HelpAction_e { PlayOrPause, PlaySong };
+    static HelpAction_e helpAction(std::optional<qint64> songSid, std::optional<qint64> currentSid);
+    // The choice of the time layout; a chosen value is stored and rebuilds the application.
+    Q_INVOKABLE void switchTimeType();
+    // The music animation page: the kinds' rows {type, label, depict, inUse, button},
+    // a kind chosen (inert for the one in use or without a controller), the spectrum switch.
+    Q_INVOKABLE QVariantList audioWaveRows() const;
+    Q_INVOKABLE void useAudioWave(int type);
+    Q_INVOKABLE void toggleProgressWave();
+    static QCoro::Task<> switchTimeTypeDo(SettingStore *settings);
+    static QString timeTypeName(bool minuteLayout);
+    static QString timeTypeExample(bool minuteLayout);
+
+signals:
+    void boundChanged();
+    void currentChanged();
+    void durationChanged();
+    void cacheLengthChanged();
+    void isLoadingChanged();
+    void stateChanged();
+    void songChanged();
+    void coverChanged();
+    void waveChanged();
+    void waveControllerChanged();
+    void settingsChanged();
+
+private:
+    explicit WvnNowPlaying(QObject *parent = nullptr);
+    void reloadWave();
+    void onAudioChanged(const QStringList &ids);
+
+    QPointer<AudioStore> m_audio;
+    QPointer<PlaylistStore> m_playlist;
+    QPointer<SettingStore> m_settings;
+    QPointer<AudioWaveController> m_waveController;
+    QList<QMetaObject::Connection> m_connections;
+    QVariantList m_wave;
 };

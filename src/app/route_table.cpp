@@ -26,6 +26,11 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
+        page(QStringLiteral("/user/login"), QStringLiteral("LoginPage.qml")),
+        page(QStringLiteral("/hello"), QStringLiteral("HelloPage.qml")),
+        // the tabs page with its drawer open, for people to look at
+        page(QStringLiteral("/dev/drawer"), QStringLiteral("TabsPage.qml"),
+             {{QStringLiteral("tabIndex"), 0}, {QStringLiteral("openDrawer"), true}}),
         [&page] {
             // a dialog over the page beneath, which stays visible
             MyRoutePage_c r = page(QStringLiteral("/global/textInput"), QStringLiteral("TextInputPage.qml"));
@@ -37,8 +42,14 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         MyRoutePage_c{QStringLiteral("/dev/kit"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/KitGallery.qml")), {}},
         // the list framework on 10,000 rows, for people to look at
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
+        // the song list on 10,000 generated songs, for people to look at
+        page(QStringLiteral("/dev/songlist"), QStringLiteral("SongListDemoPage.qml")),
+        page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml")),
         // the playback views on a made-up song, for people to look at
         page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
+        // the music animation's kinds, and the playing song's waveform
+        page(QStringLiteral("/plugins/audioWave"), QStringLiteral("AudioWavePage.qml")),
+        page(QStringLiteral("/plugins/audioWave/view"), QStringLiteral("AudioWaveView.qml")),
         // the lyric list and its two sheets on a generated lyric
         page(QStringLiteral("/dev/lyric"), QStringLiteral("LyricDemoPage.qml")),
         page(QStringLiteral("/dev/lyric/picker"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("picker")}}),
@@ -55,11 +66,18 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
             r.fullscreenDialog = true;
             return r;
         }(),
+        page(QStringLiteral("/songs/local"), QStringLiteral("LocalSongsPage.qml")),
+        // the local songs page over generated songs, each tab and the scan sheet, for people to look at
+        page(QStringLiteral("/dev/songs/local"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}}),
+        page(QStringLiteral("/dev/songs/local/folders"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 1}}),
+        page(QStringLiteral("/dev/songs/local/artists"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 2}}),
+        page(QStringLiteral("/dev/songs/local/albums"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 3}}),
         // each kind of sheet drawn in both shapes (Content 0, Alert 1, Select 2, Color 3)
         MyRoutePage_c{QStringLiteral("/dev/sheets/alert"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 1}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/select"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 2}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/color"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 3}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/clocking"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ClockingSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("定时停止播放")}}},
     };
 }
 

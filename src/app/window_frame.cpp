@@ -1,11 +1,13 @@
 #include "app/window_frame.h"
 
 #include "platform/window_layer.h"
+#include "quillon/manager/sheet.h"
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/async.h"
 #include "store/setting_store.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QQmlEngine>
 
 WvnWindowFrame::WvnWindowFrame(QObject *parent)
@@ -133,6 +135,30 @@ bool WvnWindowFrame::close()
         break;
     }
     return true;
+}
+
+void WvnWindowFrame::askExit()
+{
+    auto remember = std::make_shared<bool>(false);
+    QPointer<WvnWindowFrame> self(this);
+    const auto answer = [self, remember](bool hide) -> std::optional<QVariant> {
+        const bool keep = *remember;
+        MySheets::get().back();
+        if (self)
+            detach(self->answerExit(hide, keep), "MyWindowFrame.askExit");
+        return hide;
+    };
+    MyAlertOptions o;
+    o.optionText = QStringLiteral("记住我的选择");
+    o.onOption = [remember](bool value) { *remember = value; };
+    o.textCancel = QStringLiteral("退出应用");
+    o.textConfirm = QStringLiteral("后台播放");
+    o.onCancel = [answer] { return answer(false); };
+    o.onConfirm = [answer] { return answer(true); };
+    auto asking = MySheets::showAlert(QStringLiteral("退出应用"), std::move(o));
+    detach([](QCoro::Task<std::optional<QVariant>> asking) -> QCoro::Task<> { co_await std::move(asking); }(
+               std::move(asking)),
+        "MyWindowFrame.askExit");
 }
 
 void WvnWindowFrame::exitApp(bool remember)

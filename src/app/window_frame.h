@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE void toggleMaximize();
     // Acts by the exit policy; true when the view has to ask (the exit dialog).
     Q_INVOKABLE bool close();
+    // The exit dialog: an alert "退出应用" with "记住我的选择", answered by the two below.
+    Q_INVOKABLE void askExit();
     // The exit dialog's two answers: with `remember` the policy is stored first.
     Q_INVOKABLE void exitApp(bool remember);
     Q_INVOKABLE void playInBackground(bool remember);

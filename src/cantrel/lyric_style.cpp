@@ -15,7 +15,7 @@ namespace {
 }
 
 // The member, or null for a missing key.
-const Json &member(const Json &j, const char *key)
+const Json &memberOrNull(const Json &j, const char *key)
 {
     static const Json null;
     const auto it = j.find(key);
@@ -25,7 +25,7 @@ const Json &member(const Json &j, const char *key)
 // A real must carry its fraction: 50 is not 50.0.
 void readReal(const Json &j, const char *key, double &out)
 {
-    const Json &v = member(j, key);
+    const Json &v = memberOrNull(j, key);
     if (v.is_null())
         return;
     if (!v.is_number_float())
@@ -35,7 +35,7 @@ void readReal(const Json &j, const char *key, double &out)
 
 void readBool(const Json &j, const char *key, bool &out)
 {
-    const Json &v = member(j, key);
+    const Json &v = memberOrNull(j, key);
     if (v.is_null())
         return;
     if (!v.is_boolean())
@@ -43,9 +43,9 @@ void readBool(const Json &j, const char *key, bool &out)
     out = v.get<bool>();
 }
 
-void readInteger(const Json &j, const char *key, qint64 &out)
+void readIntegerMember(const Json &j, const char *key, qint64 &out)
 {
-    const Json &v = member(j, key);
+    const Json &v = memberOrNull(j, key);
     if (v.is_null())
         return;
     if (!v.is_number_integer())
@@ -55,7 +55,7 @@ void readInteger(const Json &j, const char *key, qint64 &out)
 
 void readColor(const Json &j, const char *key, MyArgb &out)
 {
-    const Json &v = member(j, key);
+    const Json &v = memberOrNull(j, key);
     if (v.is_null())
         return;
     if (!v.is_number_integer())
@@ -69,7 +69,7 @@ void readColor(const Json &j, const char *key, MyArgb &out)
 // A code: an integer; an unknown code keeps the default.
 std::optional<qint64> readCode(const Json &j, const char *key)
 {
-    const Json &v = member(j, key);
+    const Json &v = memberOrNull(j, key);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_number_integer())
@@ -264,7 +264,7 @@ CantrelDesktopStyle_c CantrelDesktopStyle_c::fromJson(const Json &j)
     readReal(j, "hBarrageDx", s.hBarrageDx);
     readReal(j, "vWidth", s.vWidth);
     readReal(j, "hWidth", s.hWidth);
-    readInteger(j, "lyricNum", s.lyricNum);
+    readIntegerMember(j, "lyricNum", s.lyricNum);
     readBool(j, "isLocked", s.isLocked);
     readBool(j, "enableMuiltLine", s.enableMuiltLine);
     readBool(j, "isBlod", s.isBlod);

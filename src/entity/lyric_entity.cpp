@@ -7,15 +7,6 @@
 #include <array>
 #include <typeinfo>
 
-namespace {
-
-template<typename T> Json orNull(const std::optional<T> &v)
-{
-    return v ? Json(*v) : Json(nullptr);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- lines and lyrics
 
 LyricSrcItemEntity_c LyricSrcItemEntity_c::fromJson(const Json &map)
@@ -81,7 +72,7 @@ Json LyricSrcInfo_c::toJson() const
 {
     Json j = MySrcInfo_c::toJson();
     if (!j.empty())
-        j["src_position"] = orNull(src_position);
+        j["src_position"] = JsonHelper::orNull(src_position);
     return j;
 }
 
@@ -101,7 +92,7 @@ qint64 LyricSrcInfo_c::hashCode() const
 Json LyricSrcInfo_c::fieldsJson() const
 {
     Json j = MySrcInfo_c::fieldsJson();
-    j["src_position"] = orNull(src_position);
+    j["src_position"] = JsonHelper::orNull(src_position);
     return j;
 }
 
@@ -119,7 +110,7 @@ Json SongAppendLyricInfo_c::toJson() const
 {
     Json j = MySrcInfo_c::toJson();
     if (!j.empty())
-        j["offset"] = orNull(offset);
+        j["offset"] = JsonHelper::orNull(offset);
     return j;
 }
 
@@ -139,7 +130,7 @@ qint64 SongAppendLyricInfo_c::hashCode() const
 Json SongAppendLyricInfo_c::fieldsJson() const
 {
     Json j = MySrcInfo_c::fieldsJson();
-    j["offset"] = orNull(offset);
+    j["offset"] = JsonHelper::orNull(offset);
     return j;
 }
 
@@ -221,13 +212,13 @@ Json LyricEntity_c::toJson_noSrc() const
     j["used"] = used;
     j["infoAvailable"] = infoAvailable;
     j["src_info"] = src_info.toString();
-    j["src_hash"] = orNull(src_hash);
+    j["src_hash"] = JsonHelper::orNull(src_hash);
     j["srcAvailable"] = srcAvailable;
     j["from_action"] = from_action;
     j["islove"] = islove;
     j["isused"] = isused;
-    j["created_time"] = orNull(created_time);
-    j["lasted_time"] = orNull(lasted_time);
+    j["created_time"] = JsonHelper::orNull(created_time);
+    j["lasted_time"] = JsonHelper::orNull(lasted_time);
     return j;
 }
 

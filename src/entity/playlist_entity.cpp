@@ -8,11 +8,6 @@
 
 namespace {
 
-Json orNull(const std::optional<qint64> &v)
-{
-    return v ? Json(*v) : Json(nullptr);
-}
-
 // Songs grouped by a cheap key that equal audio lists always share, so the
 // same-audio test compares a song only with the few songs of its group.
 class SameAudioIndex {
@@ -155,8 +150,8 @@ QString PlaylistEntity_c::toJsonStr_noSong() const
     j["songAvailable"] = false;
     j["islove"] = islove;
     j["isstar"] = isstar;
-    j["created_time"] = orNull(created_time);
-    j["lasted_time"] = orNull(lasted_time);
+    j["created_time"] = JsonHelper::orNull(created_time);
+    j["lasted_time"] = JsonHelper::orNull(lasted_time);
     j["script"] = script.toJsonOrNull();
     return JsonHelper::dump(j);
 }

@@ -156,11 +156,6 @@ void putOpt(Json &j, const char *key, const std::optional<QString> &v)
         j[key] = *v;
 }
 
-template<typename T> Json orNull(const std::optional<T> &v)
-{
-    return v ? Json(*v) : Json(nullptr);
-}
-
 // Reads "addInfos" as far as it goes: a list, or JSON text of a list, of texts.
 void readAddInfos(const Json &value, QStringList &out)
 {
@@ -337,13 +332,13 @@ Json SongVideoSrcInfo_c::fieldsJson() const
 
 void SongVideoSrcInfo_c::appendOwn(Json &j) const
 {
-    j["size"] = orNull(size);
-    j["duration"] = orNull(duration);
-    j["bitrate"] = orNull(bitrate);
-    j["height"] = orNull(height);
-    j["width"] = orNull(width);
-    j["fps"] = orNull(fps);
-    j["add_biliPage"] = orNull(add_biliPage);
+    j["size"] = JsonHelper::orNull(size);
+    j["duration"] = JsonHelper::orNull(duration);
+    j["bitrate"] = JsonHelper::orNull(bitrate);
+    j["height"] = JsonHelper::orNull(height);
+    j["width"] = JsonHelper::orNull(width);
+    j["fps"] = JsonHelper::orNull(fps);
+    j["add_biliPage"] = JsonHelper::orNull(add_biliPage);
 }
 
 bool SongVideoSrcInfo_c::oFromJson(const Json &map)

@@ -159,6 +159,13 @@ void WvnAudioHandler::updateMediaItemDuration(qint64 ms)
     cUpdateMediaItemByCopy([ms](const WvnMediaItem_c &item) { return cCopyWith(item, std::optional<qint64>(ms)); });
 }
 
+void WvnAudioHandler::updateMediaItemCover(QString uri, MyHeaders headers)
+{
+    cUpdateMediaItemByCopy([&uri, &headers](const WvnMediaItem_c &item) {
+        return cCopyWith(item, std::nullopt, uri, headers);
+    });
+}
+
 void WvnAudioHandler::publishPlayback()
 {
     if (!m_baseType)

@@ -71,6 +71,7 @@ public:
     void cUpdateState() override;
     void cUpdateMediaItem(WvnMediaItem_c item) override;
     void updateMediaItemDuration(qint64 ms) override;
+    void updateMediaItemCover(QString uri, MyHeaders headers) override;
 
     // ITaskbarControl
     void play() override;

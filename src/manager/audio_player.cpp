@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isLocalKind(MySrcType_e t)
+bool playsLocally(MySrcType_e t)
 {
     return SourceResolver::openingOf(t).isLocal();
 }
@@ -316,8 +316,8 @@ void WvnAudioPlayer_c::onPositionReport(qint64 ms)
 
 void WvnAudioPlayer_c::onBufferReport(qint64 ms)
 {
-    if (playingAudioSrc && isLocalKind(playingAudioSrc->info->type)
-        && (!playingVideoSrc || isLocalKind(playingVideoSrc->info->type))) {
+    if (playingAudioSrc && playsLocally(playingAudioSrc->info->type)
+        && (!playingVideoSrc || playsLocally(playingVideoSrc->info->type))) {
         setCacheLength(1.0);
         return;
     }

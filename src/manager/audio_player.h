@@ -105,6 +105,9 @@ public:
     std::optional<QList<SongAudioSrc_c>> audioSrcList;
     int audioSrcIndex = 0;
     std::optional<SongAudioSrc_c> playingAudioSrc;
+    // The playing song's waveform while the music-animation plug-in is on; empty
+    // until it is known, none while the plug-in is off.
+    std::optional<WvnAudioWaveImage_c> audioWave;
     std::optional<SongVideoSrc_c> playingVideoSrc;
     double volumeBeforeMute = 1;
     double volumeUserLast = 1;

@@ -113,9 +113,32 @@ void WvnAudioPlayer_c::armCacheJob(WvnMediaSrcLockCache_c job, bool audio)
     });
 }
 
-// The waveform picture belongs to the waveform plug-in's work; until it exists the
-// player requests none.
+QCoro::Task<std::optional<WvnAudioWaveImage_c>> IPlayerAudioStorePort::getAudioWave(SongEntity_c, SongAudioSrc_c,
+                                                                                    SongAudioSrc_c, qint64)
+{
+    co_return std::nullopt;
+}
+
+// Only while the music-animation plug-in is on: the waveform is emptied at once (the
+// previous song's must not show), then filled when the store has it for this opening.
 QCoro::Task<> WvnAudioPlayer_c::_tryGetAudioWave()
 {
-    co_return;
+    if (!ports.plugin || !ports.plugin->isAudioWaveEnabled())
+        co_return;
+    audioWave = WvnAudioWaveImage_c();
+    if (ports.audioStore)
+        ports.audioStore->updateAudioWave();
+    const std::optional<SongAudioSrc_c> tried = audioSrc();
+    const std::optional<SongAudioSrc_c> opened = playingAudioSrc;
+    const auto song = ports.playlist ? ports.playlist->currentSong() : nullptr;
+    if (!tried || !opened || !song || !ports.audioStore)
+        co_return;
+    const AliveToken::Watch alive = m_alive.watch();
+    auto getting = ports.audioStore->getAudioWave(*song, *tried, *opened, duration());
+    std::optional<WvnAudioWaveImage_c> wave = co_await getting;
+    // a waveform that comes after another song opened belongs to no one
+    if (!alive || !wave || playingAudioSrc != opened || !ports.audioStore)
+        co_return;
+    audioWave = std::move(*wave);
+    ports.audioStore->updateAudioWave();
 }

@@ -8,6 +8,8 @@
 #include "manager/net_manager.h"
 #include "quillon/util/logger.h"
 
+#include "quillon/util/files.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -16,11 +18,6 @@
 // background cache jobs of a stream. Only the newest opening may touch the engine.
 
 namespace {
-
-bool isFile(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
 
 } // namespace
 
@@ -110,7 +107,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
     playingAudioSrc = audio;
     playingQuality.value = audio.info->quality;
     const MySrcType_e kind = audio.info->type;
-    if (ready.needsLookup && (kind == MySrcType_e::Local || kind == MySrcType_e::LocalCache) && !isFile(audio.src))
+    if (ready.needsLookup && (kind == MySrcType_e::Local || kind == MySrcType_e::LocalCache) && !MyFiles::isFile(audio.src))
         co_return false;
     if (onReady) {
         auto readying = onReady(source, audio);

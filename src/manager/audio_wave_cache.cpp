@@ -66,11 +66,6 @@ void WvnAudioWaveCache_c::remember(const QString &key, const WvnAudioWaveImage_c
 
 namespace {
 
-bool isLocalKind(MySrcType_e type)
-{
-    return type == MySrcType_e::Local || type == MySrcType_e::LocalCache || type == MySrcType_e::LocalCacheId;
-}
-
 QCoro::Task<> writeRow(AudioWaveDBEntityDB row)
 {
     if (!WvnDataBase::isOpen())
@@ -87,7 +82,7 @@ QCoro::Task<std::optional<WvnAudioWaveImage_c>> WvnAudioWaveCache_c::getAudioWav
                                                                                   qint64 durationMs)
 {
     const qint64 seconds = durationMs / 1000;
-    if (seconds < 1 || seconds >= maxSeconds || openedSrc.src.isEmpty() || !isLocalKind(openedSrc.info->type))
+    if (seconds < 1 || seconds >= maxSeconds || openedSrc.src.isEmpty() || !mySrcIsFile(openedSrc.info->type))
         co_return std::nullopt;
     const QString key = SongEntity_c::audioSrcToKey(audioSrc);
     if (auto wave = cached(key))

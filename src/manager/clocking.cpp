@@ -22,7 +22,7 @@ const QString tip_setClocking_length0 = QStringLiteral("请选择定时时长");
 constexpr double sleepSpeedSpan = 0.09999999999999998;
 
 WvnClocking_c::Services g_services;
-std::unique_ptr<WvnClocking_c> g_instance;
+std::unique_ptr<WvnClocking_c> g_clocking;
 quint64 g_serial = 0;
 
 MyStream_c<const WvnClocking_c *> &changes()
@@ -35,9 +35,9 @@ void setInstance(std::unique_ptr<WvnClocking_c> next)
 {
     // the old timer goes only after the new one is in place: its destructor may run
     // while one of its own steps is on the stack
-    std::unique_ptr<WvnClocking_c> old = std::move(g_instance);
-    g_instance = std::move(next);
-    changes().notify(g_instance.get());
+    std::unique_ptr<WvnClocking_c> old = std::move(g_clocking);
+    g_clocking = std::move(next);
+    changes().notify(g_clocking.get());
     old.reset();
 }
 
@@ -55,7 +55,7 @@ void WvnClocking_c::install(Services services)
 
 WvnClocking_c *WvnClocking_c::to()
 {
-    return g_instance.get();
+    return g_clocking.get();
 }
 
 MyStream_c<const WvnClocking_c *> &WvnClocking_c::instanceChanges()
@@ -86,8 +86,8 @@ bool WvnClocking_c::setClock(qint64 lengthMs, bool waitSongComplete, bool sleepM
         detach(std::move(saving), "WvnClocking_c.setClock");
     }
     const QString text = formatLength(lengthMs);
-    if (g_instance)
-        g_instance->cancle();
+    if (g_clocking)
+        g_clocking->cancle();
     auto *view = g_services.view;
     int msgId = 0;
     if (view) {
@@ -166,6 +166,9 @@ void WvnClocking_c::tick()
         sleepSpeed = speed;
         detach(p->setSpeed(speed, false), "WvnClocking_c.tick");
     }
+    // views show the time left
+    if (g_clocking.get() == this)
+        changes().notify(this);
     auto *view = g_services.view;
     if (view && view->hasTask(msgId)) {
         const QString text = formatLength(remaining);
@@ -184,8 +187,8 @@ void WvnClocking_c::tick()
             view->showSnackBar(labelText_setClocking, QStringLiteral("当前歌曲播放完将停止播放"),
                                WvnSnackButton_c{QStringLiteral("取消"), [serial] {
                                                     // a late click must not end a timer set since
-                                                    if (g_instance && g_instance->m_serial == serial)
-                                                        g_instance->cancle();
+                                                    if (g_clocking && g_clocking->m_serial == serial)
+                                                        g_clocking->cancle();
                                                 }});
         }
         return;
@@ -220,7 +223,7 @@ void WvnClocking_c::finish(bool removeInstance)
         return;
     if (auto *q = g_services.queue)
         q->setStopAfterCurrentSong(false);
-    if (g_instance.get() == this)
+    if (g_clocking.get() == this)
         setInstance(nullptr);
 }
 
@@ -236,7 +239,7 @@ bool WvnClocking_c::stopAtSongEnd()
     if (!q || !q->stopAfterCurrentSong())
         return false;
     q->setStopAfterCurrentSong(false);
-    if (auto *c = g_instance.get()) {
+    if (auto *c = g_clocking.get()) {
         c->finishPause();
         c->finishSleepSpeedMode();
         c->finish();
@@ -248,7 +251,7 @@ bool WvnClocking_c::stopAtSongEnd()
 
 void WvnClocking_c::setWaitSongComplete(bool value)
 {
-    if (auto *c = g_instance.get())
+    if (auto *c = g_clocking.get())
         c->waitSongComplete = value;
     auto *q = g_services.queue;
     if (!value && q && q->stopAfterCurrentSong()) {
@@ -265,7 +268,7 @@ void WvnClocking_c::setWaitSongComplete(bool value)
 
 void WvnClocking_c::setSleepMode(bool value)
 {
-    if (auto *c = g_instance.get()) {
+    if (auto *c = g_clocking.get()) {
         c->sleepMode = value;
         if (value)
             c->initSleepSpeedDown();

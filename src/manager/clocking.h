@@ -63,7 +63,8 @@ public:
     static bool setClock(qint64 lengthMs, bool waitSongComplete, bool sleepMode);
     // The running (or song-end waiting) timer.
     static WvnClocking_c *to();
-    // Views follow the timer through this: the new instance (or null) after each change.
+    // Views follow the timer through this: the new instance (or null) after each change,
+    // and the running one after each tick.
     static MyStream_c<const WvnClocking_c *> &instanceChanges();
     // The playlist store's move while stop-after-this-song is set: pauses, restores the
     // speed, ends the timer. False (and nothing done) when the flag is not set.

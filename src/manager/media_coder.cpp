@@ -35,11 +35,6 @@
 
 namespace {
 
-bool isLocalKind(MySrcType_e type)
-{
-    return type == MySrcType_e::Local || type == MySrcType_e::LocalCache || type == MySrcType_e::LocalCacheId;
-}
-
 bool hasVideoStream(const WvnMediaInfo_c &info)
 {
     for (const auto &s : info.getStreams())
@@ -440,7 +435,7 @@ QCoro::Task<std::optional<MySrcPlain_c>> WvnMediaCoder_c::saveSongIcon(SongAudio
     if (!output)
         co_return std::nullopt;
 
-    const bool local = isLocalKind(source.info->type);
+    const bool local = mySrcIsFile(source.info->type);
     bool readable = true;
     if (local) {
         auto reading = QtConcurrent::run(&WvnMediaProbe_c::pool(), [file = *path, target = *output] {

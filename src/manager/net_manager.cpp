@@ -26,7 +26,7 @@ QString baseOr(const char *variable, const char *fallback)
     return MyNet_c::urlRtrim(set.isEmpty() ? QString::fromLatin1(fallback) : set);
 }
 
-std::unique_ptr<WvnNetManager_c> g_instance;
+std::unique_ptr<WvnNetManager_c> g_netManager;
 std::optional<QString> g_userAgentStr;
 IAccountTokensPort *g_tokens = nullptr;
 IWebdavClientsPort *g_webdav = nullptr;
@@ -35,16 +35,16 @@ IWebdavClientsPort *g_webdav = nullptr;
 
 WvnNetManager_c &WvnNetManager_c::to()
 {
-    if (!g_instance) {
-        g_instance.reset(new WvnNetManager_c(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix,
+    if (!g_netManager) {
+        g_netManager.reset(new WvnNetManager_c(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix,
                                              MyUrl_e::myUrl_referer, getUserAgentStr()));
     }
-    return *g_instance;
+    return *g_netManager;
 }
 
 void WvnNetManager_c::resetForTests()
 {
-    g_instance.reset();
+    g_netManager.reset();
     g_userAgentStr.reset();
 }
 

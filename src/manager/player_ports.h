@@ -3,6 +3,7 @@
 #include "entity/playlist_entity.h"
 #include "entity/song_entity.h"
 #include "entity/song_src_cache_value.h"
+#include "manager/audio_wave_image.h"
 #include "manager/cache_config.h"
 #include "manager/playback_settings.h"
 #include "quillon/util/net.h"
@@ -67,6 +68,8 @@ public:
     virtual void setAudioWaveValue(double value) = 0;
     // The automated tasks' play-position stream, when the task manager runs.
     virtual void notifyPlayPosition(qint64 ms) = 0;
+    // The music-animation plug-in is on: the player then asks for each song's waveform.
+    virtual bool isAudioWaveEnabled() const { return false; }
 };
 
 // The media item the taskbar and the system's media controls show.
@@ -88,6 +91,12 @@ public:
     virtual void cUpdateMediaItem(WvnMediaItem_c item) = 0;
     // Replaces the duration of the current media item, when there is one.
     virtual void updateMediaItemDuration(qint64 ms) = 0;
+    // Replaces the cover of the current media item, when there is one.
+    virtual void updateMediaItemCover(QString uri, MyHeaders headers)
+    {
+        Q_UNUSED(uri);
+        Q_UNUSED(headers);
+    }
 };
 
 // The audio store that owns the player.
@@ -104,6 +113,12 @@ public:
     virtual bool isEnableAutoBiliMV() const = 0;
     virtual bool isEnableMv() const = 0;
     virtual bool isPlayAfterLoadComplete() const = 0;
+    // The waveform of the playing song's source, given the local file opened for it;
+    // none where there is no waveform store.
+    virtual QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
+                                                                         SongAudioSrc_c openedSrc, qint64 durationMs);
+    // Refreshes the views of the playing song's waveform ("audioWave").
+    virtual void updateAudioWave() {}
 };
 
 // The source store: the audio cache and the cache settings.

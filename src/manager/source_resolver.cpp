@@ -40,11 +40,6 @@ constexpr SourceOpening kAsset     {W::AssetDataUri, A::Text,            H::None
 constexpr SourceOpening kDisable   {W::None,         A::None,            H::None,           false, A::None,            H::None,           false,  false,   L::Never,          N::None};
 constexpr SourceOpening kUndefined {W::Stream,       A::Text,            H::None,           true,  A::Text,            H::None,           false,  false,   L::Always,         N::Text};
 
-bool isFile(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
 std::optional<QString> fullUri(const QString &text)
 {
     const auto url = MyGlobalUtil_c::tryParseFullUri(text);
@@ -130,7 +125,7 @@ QCoro::Task<std::optional<SongAudioSrc_c>> copyByFileName(SongAudioSrc_c source)
         co_return std::nullopt;
     for (const LocalSongEntityDB &row : *rows) {
         const auto song = row.data();
-        if (song && !song->audio.isEmpty() && isFile(song->audio.first().src))
+        if (song && !song->audio.isEmpty() && MyFiles::isFile(song->audio.first().src))
             co_return song->audio.first();
     }
     co_return std::nullopt;
@@ -176,7 +171,7 @@ QCoro::Task<SourceResolver::CacheSrc> SourceResolver::tryGetCacheSrc(
     case WvnLocalLookup_e::Always:
         break;
     case WvnLocalLookup_e::WhenFileMissing:
-        needsLookup = !isFile(source.src);
+        needsLookup = !MyFiles::isFile(source.src);
         break;
     case WvnLocalLookup_e::Never:
         needsLookup = false;

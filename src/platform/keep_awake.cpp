@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
 } // namespace
 
@@ -23,7 +23,7 @@ ScreenSaverKeepAwake::ScreenSaverKeepAwake(QDBusConnection bus, QObject *parent)
 ScreenSaverKeepAwake::~ScreenSaverKeepAwake()
 {
     if (m_cookie) {
-        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(service), kPath, kInterface,
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(service), kScreenSaverPath, kScreenSaverInterface,
                                                         QStringLiteral("UnInhibit"));
         m << *m_cookie;
         m_bus.call(m, QDBus::NoBlock);
@@ -49,7 +49,7 @@ QCoro::Task<> ScreenSaverKeepAwake::settle()
     const QPointer<ScreenSaverKeepAwake> self(this);
     while (m_cookie.has_value() != m_wanted) {
         if (m_wanted) {
-            QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(service), kPath, kInterface,
+            QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(service), kScreenSaverPath, kScreenSaverInterface,
                                                             QStringLiteral("Inhibit"));
             m << QStringLiteral("TavrinMusic") << QStringLiteral("播放中");
             QDBusPendingCallWatcher watcher(m_bus.asyncCall(m));
@@ -66,7 +66,7 @@ QCoro::Task<> ScreenSaverKeepAwake::settle()
         } else {
             const uint cookie = *m_cookie;
             m_cookie.reset();
-            QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(service), kPath, kInterface,
+            QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(service), kScreenSaverPath, kScreenSaverInterface,
                                                             QStringLiteral("UnInhibit"));
             m << cookie;
             QDBusPendingCallWatcher watcher(m_bus.asyncCall(m));

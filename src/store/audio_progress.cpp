@@ -111,3 +111,26 @@ QString AudioProgressMath::gainText(double value)
 {
     return QString::number(value, 'f', 1) + QStringLiteral(" db");
 }
+
+QList<QColor> AudioProgressMath::playedGradient(const QList<QColor> &themeGradient, const QColor &accent)
+{
+    if (!themeGradient.isEmpty())
+        return themeGradient;
+    const QColor c = accent.isValid() ? accent : QColor(Qt::white);
+    return {c, c};
+}
+
+QList<double> AudioProgressMath::waveChart(const QList<qint64> &levels)
+{
+    const qsizetype n = levels.size();
+    QList<double> out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 1 && i < n - 2)
+            out << 0.25 * double(levels[i - 2]) + 0.4 * double(levels[i - 1]) + 0.5 * double(levels[i])
+                    + 0.4 * double(levels[i + 1]) + 0.25 * double(levels[i + 2]);
+        else
+            out << double(levels[i]);
+    }
+    return out;
+}

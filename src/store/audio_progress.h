@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -38,4 +39,11 @@ public:
     static double gainAt(double fraction, double min, double max);
     // "3.5 db"
     static QString gainText(double value);
+
+    // The played fill's colours: the theme's bar gradient when it has one, else the
+    // accent colour; white only when neither is known.
+    static QList<QColor> playedGradient(const QList<QColor> &themeGradient, const QColor &accent);
+    // The waveform page's heights: 0.25, 0.4, 0.5, 0.4, 0.25 of the counts around each
+    // point whose two neighbours on both sides exist (1 < i < n - 2); the counts elsewhere.
+    static QList<double> waveChart(const QList<qint64> &levels);
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-AudioStore *g_instance = nullptr;
+AudioStore *g_audioStore = nullptr;
 
 // The texts that the audio effects 1 to 3 put into "af".
 QString effectChain(int effect)
@@ -61,13 +61,13 @@ AudioStore::AudioStore(QObject *parent)
 
 AudioStore::~AudioStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_audioStore == this)
+        g_audioStore = nullptr;
 }
 
 AudioStore *AudioStore::to()
 {
-    return g_instance;
+    return g_audioStore;
 }
 
 void AudioStore::sendProperty(const QString &name, const QString &value)
@@ -80,7 +80,7 @@ void AudioStore::sendProperty(const QString &name, const QString &value)
 
 void AudioStore::onInit()
 {
-    g_instance = this;
+    g_audioStore = this;
     if (srcTypeWorker) {
         EntityLog::audioStore().severe(MyLogItem(QStringLiteral("AudioStore.onInit"), {QStringLiteral("srcTypeWorker set twice")}));
         return;
@@ -147,8 +147,8 @@ QCoro::Task<> AudioStore::onClose()
     co_await player->dispose();
     disposeRotationController();
     disposeWaveController();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_audioStore == this)
+        g_audioStore = nullptr;
 }
 
 // ---------------------------------------------------------------- playback

@@ -170,7 +170,8 @@ public:
     // The waveform of the playing song's source, given the local file opened for it;
     // the memory map, the waveform rows and the drawing are audioWaveCache's.
     QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
-                                                                 SongAudioSrc_c openedSrc, qint64 durationMs);
+                                                                 SongAudioSrc_c openedSrc, qint64 durationMs) override;
+    void updateAudioWave() override { update({QStringLiteral("audioWave")}); }
     static QCoro::Task<bool> post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
                                                std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
                                                SongInfoEntity_c info, std::optional<qint64> size);

@@ -1,4 +1,6 @@
+#include "entity/src_image_extend.h"
 #include "manager/media_coder.h"
+#include "manager/net_manager.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
 #include "store/audio_store.h"
@@ -61,4 +63,14 @@ QCoro::Task<> AudioStore::tryLoadIcon()
     setIconSrc(image);
     if (onIconExtracted)
         onIconExtracted();
+    // the desktop's media controls show the new cover too
+    if (!player->ports.taskbar)
+        co_return;
+    auto uriOf = MySrcImageExtend_c::toUri(image);
+    const std::optional<QUrl> uri = co_await uriOf;
+    auto headersOf = WvnNetManager_c::autoGetHeaders(image.toMySrc());
+    const std::optional<MyHeaders> headers = co_await headersOf;
+    if (!alive || !uri || !player->ports.taskbar || !sameOpened(player->playingAudioSrc, *opened))
+        co_return;
+    player->ports.taskbar->updateMediaItemCover(uri->toString(QUrl::FullyEncoded), headers.value_or(MyHeaders{}));
 }

@@ -40,6 +40,33 @@ QString AudioWaveController::toLabel(AudioWaveType_e type)
     return {};
 }
 
+QString AudioWaveController::toDepict(AudioWaveType_e type)
+{
+    switch (type) {
+    case AudioWaveType_e::None:
+        return QStringLiteral("• 不显示动效，但仍会提取音频信息用于『音乐进度条频谱』等功能，因此仍会有一些性能负担。\n"
+                              "• 在『设置-插件』移除『音乐动效』插件可完全移除相关的功能和性能负担");
+    case AudioWaveType_e::IconScale:
+        return QStringLiteral("在播放页面时让歌曲图跟随音乐节奏振动，播放视频画面时将禁用该效果");
+    case AudioWaveType_e::IOS_Siri_7:
+    case AudioWaveType_e::IOS_Siri_9:
+        break;
+    }
+    return {};
+}
+
+QList<AudioWaveController::PageRow_c> AudioWaveController::pageRows(std::optional<AudioWaveType_e> current)
+{
+    QList<PageRow_c> rows;
+    for (AudioWaveType_e t : {AudioWaveType_e::None, AudioWaveType_e::IOS_Siri_7, AudioWaveType_e::IOS_Siri_9,
+                              AudioWaveType_e::IconScale}) {
+        const bool inUse = current == t;
+        rows << PageRow_c{t, toLabel(t), toDepict(t), inUse,
+                          inUse ? QStringLiteral("正在使用") : QStringLiteral(" 使用 ")};
+    }
+    return rows;
+}
+
 QCoro::Task<> AudioWaveController::initDatabase()
 {
     auto *rows = ISettingsRowsPort::get();

@@ -41,6 +41,18 @@ public:
     static QString toCode(AudioWaveType_e type);
     static AudioWaveType_e fromCode(const std::optional<QString> &code);
     static QString toLabel(AudioWaveType_e type);
+    // The page's secondary text of a kind ("" for the kinds without one).
+    static QString toDepict(AudioWaveType_e type);
+    // The page's button of a kind: the kind in use reads "正在使用" and is inert.
+    struct PageRow_c {
+        AudioWaveType_e type;
+        QString label;
+        QString depict;
+        bool inUse = false;
+        QString button;
+    };
+    // The four kinds in order; none in use without a controller.
+    static QList<PageRow_c> pageRows(std::optional<AudioWaveType_e> current);
 
     // Reads the kind and the spectrum switch in one request.
     QCoro::Task<> initDatabase();

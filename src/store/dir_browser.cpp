@@ -4,6 +4,8 @@
 #include "manager/image_source.h"
 #include "platform/volumes.h"
 #include "quillon/manager/popup.h"
+#include "store/download_src_controller.h"
+#include "store/src_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,6 +196,15 @@ QCoro::Task<bool> MyDirBrowser::openFolder(int index)
     co_return true;
 }
 
+void MyDirBrowser::resetRoot(MyDirEntity_c root)
+{
+    m_generation.invalidate(); // a folder still loading belongs to the old root
+    m_loading = false;
+    m_stack = MyDirStack_c(std::move(root));
+    m_offset = 0;
+    show(m_stack.current());
+}
+
 void MyDirBrowser::onFolderUpTap()
 {
     const std::optional<double> offset = m_stack.up();
@@ -264,6 +275,8 @@ void MyDirBrowser::downloadSelected()
     const QList<SongEntity_c> songs = MyDirEntity_c::downloadable(selected);
     if (m_options.onDownload)
         m_options.onDownload(songs);
+    else if (SrcStore *store = SrcStore::to())
+        store->getDownloadController()->addDownloadSongList(songs);
 }
 
 QCoro::Task<std::optional<QList<MyListMenuItem_c>>> MyDirBrowser::onMenuTap(QList<MyListMenuItem_c> entries, bool)

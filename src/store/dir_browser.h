@@ -52,7 +52,7 @@ public:
         QString loadFailedTip = QStringLiteral("文件列表加载失败");
         // plays a song among the current folder's songs
         std::function<void(QList<SongEntity_c> songs, int index)> onPlay;
-        // queues songs for download
+        // queues songs for download; the source store's queue when absent
         std::function<void(QList<SongEntity_c> songs)> onDownload;
     };
 
@@ -89,6 +89,8 @@ public:
 
     // The "下载" row's action.
     void downloadSelected();
+    // The stack becomes this root alone, showing the children it holds.
+    void resetRoot(MyDirEntity_c root);
 
 signals:
     void folderChanged();

@@ -10,7 +10,7 @@
 #include "store/src_store.h"
 
 namespace {
-GlobalStore *g_instance = nullptr;
+GlobalStore *g_globalStore = nullptr;
 
 template<typename T>
 T *located(T *store, const char *what)
@@ -75,7 +75,7 @@ GlobalStore::GlobalStore(QObject *parent)
     : MyGlobalStoreBase(parent)
 {
     buildInstance();
-    g_instance = this;
+    g_globalStore = this;
     // a stored policy goes through its setter, so the row is written back
     exitAppBtnClickEventType.loadWith(
         [this](ExitAppBtnClickEventType_e v) { detach(setExitAppBtnClickEventType(v), "GlobalStore.initDo"); });
@@ -87,18 +87,18 @@ GlobalStore::GlobalStore(QObject *parent)
 
 GlobalStore::~GlobalStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_globalStore == this)
+        g_globalStore = nullptr;
 }
 
 GlobalStore *GlobalStore::to()
 {
-    return g_instance;
+    return g_globalStore;
 }
 
 GlobalStore *GlobalStore::global_s()
 {
-    return located(g_instance, "GlobalStore");
+    return located(g_globalStore, "GlobalStore");
 }
 
 AudioStore *GlobalStore::audio_s()
@@ -170,7 +170,7 @@ QCoro::Task<bool> GlobalStore::flushAlwaysTopWindow()
 
 void GlobalStore::desktopShowWindow()
 {
-    GlobalStore *self = g_instance;
+    GlobalStore *self = g_globalStore;
     if (!self || !self->window)
         return;
     self->window->show();
@@ -181,7 +181,7 @@ void GlobalStore::desktopShowWindow()
 
 void GlobalStore::desktopHideWindow()
 {
-    GlobalStore *self = g_instance;
+    GlobalStore *self = g_globalStore;
     if (!self || !self->window)
         return;
     if (self->barrage)
@@ -193,7 +193,7 @@ bool GlobalStore::initSongIntent()
 {
     if (appArg.isEmpty())
         return false;
-    GlobalStore *self = g_instance;
+    GlobalStore *self = g_globalStore;
     if (!self || !self->shareList) {
         globalLog().warning(MyLogItem(QStringLiteral("GlobalStore.initSongIntent"), {QStringLiteral("no play queue")}));
         return false;

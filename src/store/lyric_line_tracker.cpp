@@ -274,3 +274,8 @@ bool LyricLineTracker::flush_slrcHasTranslate(const LyricSrcEntity_c &lyric)
     const qsizetype middle = (n - 1) / 2;
     return isPair(middle) || (middle >= 1 && isPair(middle - 1));
 }
+
+WvnAudioPlayer_c *LyricLineTracker::player() const
+{
+    return m_player.data();
+}

@@ -52,6 +52,7 @@ public:
 
     // Follows the player's position from now on; onClose ends that.
     void onInit(WvnAudioPlayer_c *player);
+    WvnAudioPlayer_c *player() const;
     void onClose();
     bool isFollowing() const { return bool(m_positionWorker); }
 

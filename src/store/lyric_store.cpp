@@ -18,7 +18,7 @@
 
 namespace {
 
-LyricStore *g_instance = nullptr;
+LyricStore *g_lyricStore = nullptr;
 
 // The lyric file of an audio location: everything from the last "." becomes ".lrc".
 std::optional<QString> lrcBeside(const QString &text)
@@ -48,13 +48,13 @@ LyricStore::LyricStore(QObject *parent)
 
 LyricStore::~LyricStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_lyricStore == this)
+        g_lyricStore = nullptr;
 }
 
 LyricStore *LyricStore::to()
 {
-    return g_instance;
+    return g_lyricStore;
 }
 
 const MyLogger &LyricStore::mylog()
@@ -71,15 +71,15 @@ QHash<QString, SongLyricSrc_c> &LyricStore::songLrcMap()
 
 void LyricStore::onInit(WvnAudioPlayer_c *player)
 {
-    g_instance = this;
+    g_lyricStore = this;
     m_tracker->onInit(player);
 }
 
 void LyricStore::onClose()
 {
     m_tracker->onClose();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_lyricStore == this)
+        g_lyricStore = nullptr;
 }
 
 QCoro::Task<> LyricStore::initDo()
@@ -222,8 +222,7 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::autoMatchLyric(QString 
 
 QCoro::Task<> LyricStore::signOut_todo()
 {
-    lrcs_my.reset();
-    update();
+    set_lrcs_my(std::nullopt);
     co_return;
 }
 
@@ -456,6 +455,7 @@ QCoro::Task<LyricSearchResult_c> LyricStore::load_lyric_src_fromSong(SongEntity_
     SongAudioSrc_c openedSrc, bool doErrTip, bool doUploadLyric, bool enableCache)
 {
     LyricSearchResult_c result;
+    m_song = std::make_pair(song, songSrc);
     try {
         const AliveToken::Watch alive = m_alive.watch();
         SongLyricSrc_c binding = song.lyric;

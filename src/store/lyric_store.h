@@ -25,7 +25,8 @@ class MyLogger;
 class LyricStore : public MyStore,
                    public IPlaylistLyricPort,
                    public IPlayerLyricPort,
-                   public IUserSessionHooks {
+                   public IUserSessionHooks,
+                   public ILyricPickerPort {
     Q_OBJECT
 public:
     explicit LyricStore(QObject *parent = nullptr);
@@ -57,7 +58,8 @@ public:
     // The binding the user chose for a song's source, by its key, for this run.
     static QHash<QString, SongLyricSrc_c> &songLrcMap();
     QMap<qint64, LyricSrcEntity_c> lrcSrcMemo;
-    std::optional<QList<LyricEntity_c>> lrcs_my;
+    // The user's own cloud lyrics in the user's order; none until loaded and after sign-out.
+    const std::optional<QList<LyricEntity_c>> &lrcs_my() const { return m_lrcs_my; }
 
     void setEnableAutoGetLyric(std::optional<bool> value = std::nullopt);
     void setDoCacheAndUploadLyric();
@@ -91,12 +93,42 @@ public:
     bool isAutoServiceLyric() const override { return m_slrcSourceType == LyricSourceType_e::AutoMyId; }
     void clearCurrentLyric() override;
 
+    // --- the user's cloud lyrics
+    // Loads lrcs_my; false (and lrcs_my unchanged) when signed out or when it could not be had.
+    QCoro::Task<bool> load_created();
+    // lrcs_my, loaded first when it is none.
+    QCoro::Task<std::optional<QList<LyricEntity_c>>> getCreatedLyrics();
+    void set_lrcs_my(std::optional<QList<LyricEntity_c>> list);
+    // The writes to the user's lyrics; whether the service took them. lrcs_my reloads
+    // afterwards without being waited for (the order only when it was taken).
+    QCoro::Task<bool> post_remove_created_lyric(LyricEntity_c record);
+    QCoro::Task<bool> post_set_create_info(LyricEntity_c record);
+    QCoro::Task<bool> post_order_create(QList<qint64> ids);
+    // The lines as timed lyric text in a file of the download folder's sub-folder; the
+    // name is made one safe file name ending in ".lrc" once. The file, or none (told).
+    static QCoro::Task<std::optional<QString>> saveLyricToFile(LyricSrcEntity_c lyric, QString name,
+                                                              QString appendDirPath = QStringLiteral("/lyric/"));
+
+    // The song whose lyric was last looked for, with the source that was looked at.
+    const std::optional<std::pair<SongEntity_c, SongAudioSrc_c>> &lastSong() const { return m_song; }
+    // The picker's choice for the playing song: current from now on and the song's for
+    // this run (by its first audio source); an empty binding lets the search decide again.
+    QCoro::Task<> choosePlayingLyric(SongLyricSrc_c binding);
+
+    // --- the lyric picker's port
+    QCoro::Task<std::optional<QList<LyricEntity_c>>> searchLyrics(QString text) override;
+    QCoro::Task<QList<LyricEntity_c>> createdLyrics() override;
+    bool isSignedIn() const override { return cloud && cloud->isSignedIn(); }
+    QCoro::Task<std::optional<LyricSrcEntity_c>> loadLyricSrc(LyricEntity_c lyric) override;
+    void reportUse(const LyricEntity_c &lyric, const SongLyricSrc_c &binding) override;
+
     // --- the user store's hooks: sign-out drops the user's cloud lyrics
     QCoro::Task<> signIn_todo(bool) override { co_return; }
     QCoro::Task<> signOut_todo() override;
 
 signals:
     void slrcChanged();
+    void lrcsMyChanged();
 
 private:
     QCoro::Task<std::optional<LyricSrcEntity_c>> readLyricFile(QString path);
@@ -108,6 +140,9 @@ private:
                     std::optional<LyricSourceType_e> kind);
 
     LyricLineTracker *m_tracker;
+    std::optional<QList<LyricEntity_c>> m_lrcs_my;
+    // The song whose lyric was last looked for: the picker's use reports name it.
+    std::optional<std::pair<SongEntity_c, SongAudioSrc_c>> m_song;
     std::optional<LyricSourceType_e> m_slrcSourceType;
     AliveToken m_alive;
 };

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 namespace {
-MsgStore *g_instance = nullptr;
+MsgStore *g_msgStore = nullptr;
 }
 
 MsgStore::MsgStore(QObject *parent)
@@ -13,18 +13,18 @@ MsgStore::MsgStore(QObject *parent)
 
 MsgStore::~MsgStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_msgStore == this)
+        g_msgStore = nullptr;
 }
 
 MsgStore *MsgStore::to()
 {
-    return g_instance;
+    return g_msgStore;
 }
 
 void MsgStore::buildInstance()
 {
-    g_instance = this;
+    g_msgStore = this;
     m_top = firstTop;
     m_direction = PositionDirection_e::Left;
     m_isShow = true;

@@ -8,6 +8,8 @@
 #include "quillon/util/json.h"
 #include "quillon/util/parse.h"
 #include "store/service_call.h"
+#include "store/service_rows.h"
+#include "store/song_list_rules.h"
 
 #include <QUrlQuery>
 
@@ -18,30 +20,14 @@
 namespace {
 
 using ServiceCall::Env;
+using ServiceRows::intsOf;
+using ServiceRows::readCountedRow;
+using ServiceRows::writeSyncedRow;
 
 void noteOutOfReach(MyObj_c<bool> *box, const Env &env)
 {
     if (box)
         box->value = env->isFaild_external();
-}
-
-// Integers of a JSON array, taking integer texts too; none when the value is no array.
-std::optional<QList<qint64>> intsOf(const Json &data)
-{
-    if (!data.is_array())
-        return std::nullopt;
-    QList<qint64> out;
-    for (const Json &e : data) {
-        if (e.is_number_integer()) {
-            out << e.get<qint64>();
-        } else if (e.is_string()) {
-            bool ok = false;
-            const qint64 v = JsonHelper::toText(e).toLongLong(&ok);
-            if (ok)
-                out << v;
-        }
-    }
-    return out;
 }
 
 QList<PlaylistEntity_c> recordsOf(const Json &data)
@@ -57,38 +43,6 @@ QList<PlaylistEntity_c> recordsOf(const Json &data)
         }
     }
     return out;
-}
-
-// The settings row of a key with one more use counted (written back without waiting).
-QCoro::Task<std::optional<QString>> readCountedRow(qint64 key)
-{
-    if (!WvnDataBase::isOpen())
-        co_return std::nullopt;
-    auto reading = WvnDataBase::singletion().gets({key});
-    const auto rows = co_await reading;
-    if (!rows || rows->isEmpty() || !rows->first())
-        co_return std::nullopt;
-    SingletionEntityDB row = *rows->first();
-    row.info.addUseData();
-    WvnDataBase::singletion().sets(QList<SingletionEntityDB>{row}); // queued at once, not awaited
-    co_return row.info.data;
-}
-
-QCoro::Task<> writeSyncedRowTask(qint64 key, QString value)
-{
-    if (!WvnDataBase::isOpen())
-        co_return;
-    auto getting = SingletionEntityDB::syncGetDB(value, key);
-    const std::optional<SingletionEntityDB> row = co_await getting;
-    if (!row)
-        co_return;
-    auto writing = WvnDataBase::singletion().sets(QList<SingletionEntityDB>{*row});
-    co_await writing;
-}
-
-void writeSyncedRow(qint64 key, QString value)
-{
-    detach(writeSyncedRowTask(key, std::move(value)), "PlaylistStore.writeSyncedRow");
 }
 
 QCoro::Task<bool> pidsFromRow(qint64 key, std::optional<QList<qint64>> *out)
@@ -577,19 +531,11 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::historySongs()
 {
     if (!WvnDataBase::isOpen())
         co_return std::nullopt;
-    auto reading = HistorySongEntityDB::findNewestFirst(100);
+    auto reading = HistorySongEntityDB::findNewestFirst(WvnSongListRules::historyLimit);
     const auto rows = co_await reading;
     if (!rows)
         co_return std::nullopt;
-    QList<SongEntity_c> songs;
-    for (const HistorySongEntityDB &row : *rows) {
-        if (const auto song = row.data()) {
-            SongEntity_c s = *song;
-            s.sid = songs.size(); // a song may have been played twice: positions tell them apart
-            songs << s;
-        }
-    }
-    co_return songs;
+    co_return WvnSongListRules::historySongs(*rows);
 }
 
 // ---------------------------------------------------------------- the user store's hooks

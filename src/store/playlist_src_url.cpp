@@ -24,11 +24,6 @@ constexpr qint64 myIdTextLength = 73;
 constexpr qint64 myIdLifeS = 10800;
 constexpr qint64 baiduPanLifeS = 28800;
 
-qint64 nowS()
-{
-    return Clock::get().nowMs() / 1000;
-}
-
 // Addresses from outside answers are opened only over http or https. Nothing of the
 // address is logged: it carries the drive's token.
 bool isWebUrl(const QString &text, const QString &from)
@@ -244,7 +239,7 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveBaiduPan(SongAudioSrc
         if (!dlink || !isWebUrl(*dlink, QStringLiteral("BaiduPan")))
             co_return Resolved{std::nullopt, false};
         SongSrcCacheValue_c entry;
-        entry.deadline = nowS() + baiduPanLifeS;
+        entry.deadline = Clock::get().nowS() + baiduPanLifeS;
         auto info = std::make_shared<SongAudioSrcInfo_c>(MySrcType_e::BaiduPan);
         info->appInfo1 = source.info->appInfo1;
         entry.audio.push_back(SongAudioSrc_c(*dlink + QStringLiteral("&access_token=") + *token, std::move(info)));
@@ -291,7 +286,7 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveBili(SongAudioSrc_c s
                             entry.audio.push_back(biliAudio(url, size, -1, MyAudioQuality_e::Undefined));
                     }
                 }
-                entry.deadline = nowS() + timeout;
+                entry.deadline = Clock::get().nowS() + timeout;
                 co_return Resolved{std::move(entry), true};
             }
         } else {

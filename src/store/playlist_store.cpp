@@ -22,7 +22,7 @@ template class MyStoreSetting<MyAbilityState_e>;
 template class MyStoreSetting<SonglistAutoScrollType_e>;
 
 namespace {
-PlaylistStore *g_instance = nullptr;
+PlaylistStore *g_playlistStore = nullptr;
 } // namespace
 
 PlaylistStore::PlaylistStore(QObject *parent)
@@ -54,13 +54,13 @@ PlaylistStore::PlaylistStore(QObject *parent)
 
 PlaylistStore::~PlaylistStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_playlistStore == this)
+        g_playlistStore = nullptr;
 }
 
 PlaylistStore *PlaylistStore::to()
 {
-    return g_instance;
+    return g_playlistStore;
 }
 
 const MyLogger &PlaylistStore::mylog()
@@ -78,14 +78,14 @@ void PlaylistStore::writeRow(qint64 key, std::optional<QString> value)
 
 void PlaylistStore::onInit()
 {
-    g_instance = this;
+    g_playlistStore = this;
 }
 
 void PlaylistStore::onClose()
 {
     m_autoScanTimer.cancel();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_playlistStore == this)
+        g_playlistStore = nullptr;
 }
 
 QCoro::Task<> PlaylistStore::initDo()

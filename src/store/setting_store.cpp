@@ -19,7 +19,7 @@ template class MyStoreSetting<std::optional<QString>>;
 
 namespace {
 
-SettingStore *g_instance = nullptr;
+SettingStore *g_settingStore = nullptr;
 
 const QString kHomeMusic = QStringLiteral("/home/music");
 
@@ -143,7 +143,7 @@ const MyLogger &SettingStore::mylog()
 SettingStore::SettingStore(QObject *parent)
     : MySettingStoreBase(parent)
 {
-    g_instance = this;
+    g_settingStore = this;
     // the base's own defaults, kept in their rows
     immersionModel = immersionModelRow;
     animatedLevel = animatedLevelRow;
@@ -185,13 +185,13 @@ SettingStore::SettingStore(QObject *parent)
 
 SettingStore::~SettingStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_settingStore == this)
+        g_settingStore = nullptr;
 }
 
 SettingStore *SettingStore::to()
 {
-    return g_instance;
+    return g_settingStore;
 }
 
 QCoro::Task<> SettingStore::initDo()

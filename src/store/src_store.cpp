@@ -25,7 +25,7 @@
 
 namespace {
 
-SrcStore *g_instance = nullptr;
+SrcStore *g_srcStore = nullptr;
 
 std::function<void(QString)> &shaderInstaller()
 {
@@ -79,15 +79,15 @@ SrcStore::SrcStore(QObject *parent)
     : MyStore(parent)
 {
     buildInstance();
-    g_instance = this;
+    g_srcStore = this;
     MySrcImageExtend_c::setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
     WvnMediaCoder_c::to().setImageCachePath([this](const QString &key) { return imageCache().getPathByLocalCacheId(key); });
 }
 
 SrcStore::~SrcStore()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (g_srcStore == this) {
+        g_srcStore = nullptr;
         MySrcImageExtend_c::setImageCachePath({});
         WvnMediaCoder_c::to().setImageCachePath({});
     }
@@ -95,7 +95,7 @@ SrcStore::~SrcStore()
 
 SrcStore *SrcStore::to()
 {
-    return g_instance;
+    return g_srcStore;
 }
 
 void SrcStore::buildInstance()

@@ -48,7 +48,7 @@ bool commitPartial(const QString &partial, const QString &target, QString *error
 }
 
 // Runs a blocking write of the partial file on a worker, then commits it; the error text, empty on success.
-template<class Write> QCoro::Task<QString> writeWhole(QString target, Write write)
+template<class Write> QCoro::Task<QString> writeWholeAsync(QString target, Write write)
 {
     auto work = QtConcurrent::run([target, write] {
         QDir().mkpath(QFileInfo(target).absolutePath());
@@ -71,7 +71,7 @@ QCoro::Task<QString> writeBytes(QString target, QByteArray bytes)
             return f.errorString();
         return QString();
     };
-    auto task = writeWhole(target, write);
+    auto task = writeWholeAsync(target, write);
     co_return co_await task;
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<QString> copyFile(QString source, QString target)
             return in.errorString();
         return QString();
     };
-    auto task = writeWhole(target, write);
+    auto task = writeWholeAsync(target, write);
     co_return co_await task;
 }
 

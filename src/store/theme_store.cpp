@@ -33,7 +33,7 @@ template class MyStoreSetting<MyThemeBackgroundImg_c>;
 
 namespace {
 
-ThemeStore *g_instance = nullptr;
+ThemeStore *g_themeStore = nullptr;
 
 int minutesOf(QTime t)
 {
@@ -52,7 +52,7 @@ std::optional<QTime> timeOfMinutes(int minutes)
 ThemeStore::ThemeStore(bool isLoadSettings, QObject *parent)
     : MyThemeStoreBase(isLoadSettings, parent)
 {
-    g_instance = this;
+    g_themeStore = this;
     // how each row reaches the store at load; a row out of range keeps the start value
     lightTimeRow.loadWith([this](int m) {
         if (const auto t = timeOfMinutes(m)) {
@@ -108,13 +108,13 @@ ThemeStore::ThemeStore(bool isLoadSettings, QObject *parent)
 
 ThemeStore::~ThemeStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_themeStore == this)
+        g_themeStore = nullptr;
 }
 
 ThemeStore *ThemeStore::to()
 {
-    return g_instance;
+    return g_themeStore;
 }
 
 QCoro::Task<> ThemeStore::initDo()

@@ -14,7 +14,7 @@
 
 namespace {
 
-UserStore *g_instance = nullptr;
+UserStore *g_userStore = nullptr;
 
 QString orNull(const std::optional<QString> &text, const char *what)
 {
@@ -93,18 +93,18 @@ void remove(QList<qint64> keys)
 UserStore::UserStore(QObject *parent)
     : MyStore(parent)
 {
-    g_instance = this;
+    g_userStore = this;
 }
 
 UserStore::~UserStore()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_userStore == this)
+        g_userStore = nullptr;
 }
 
 UserStore *UserStore::to()
 {
-    return g_instance;
+    return g_userStore;
 }
 
 const MyLogger &UserStore::mylog()
@@ -498,10 +498,11 @@ QCoro::Task<> UserStore::signOut_todo()
 
 QCoro::Task<> UserStore::rewriteSignedOutRow(Generation::Ticket session)
 {
+    const auto alive = m_alive.watch();
     auto read = UserRows::read(WvnSettingKey::UserPrivate);
     const std::optional<QString> row = co_await read;
-    // a sign-in since has written its own row: that one stands
-    if (!row || row->isEmpty() || m_isLogin || !m_identity.isCurrent(session))
+    // the store may be gone, or a sign-in since has written its own row: that one stands
+    if (!alive || !row || row->isEmpty() || m_isLogin || !m_identity.isCurrent(session))
         co_return;
     UserPrivateEntity_c saved = UserPrivateEntity_c::fromJsonStr(*row);
     saved.passwd.clear();

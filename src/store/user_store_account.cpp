@@ -56,11 +56,6 @@ bool hasName(const Json &data)
     return data.is_object() && data.contains("name") && !data["name"].is_null();
 }
 
-qint64 nowS()
-{
-    return Clock::get().nowMs() / 1000;
-}
-
 template<class Token> std::optional<QString> tokenText(const std::optional<Token> &token)
 {
     if (!token)
@@ -357,7 +352,7 @@ UserStore::driveAuthorization(std::optional<Token> current, bool force,
     if (!current)
         co_return std::nullopt;
     Token token = *current;
-    if (force || nowS() >= token.expires - refreshLeadS) {
+    if (force || Clock::get().nowS() >= token.expires - refreshLeadS) {
         if (!ports.drives)
             co_return std::nullopt;
         const AliveToken::Watch alive = m_alive.watch();

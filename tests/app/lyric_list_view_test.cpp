@@ -10,6 +10,7 @@
 #include "store/lyric_line_tracker.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,15 +23,6 @@ Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 QStringList g_warnings;
 QtMessageHandler g_previous = nullptr;

@@ -7,7 +7,6 @@
 
 Q_DECLARE_METATYPE(MyIconShowType_e)
 Q_DECLARE_METATYPE(MyAutoFullScreen_e)
-Q_DECLARE_METATYPE(MyImmersionModel_e)
 Q_DECLARE_METATYPE(MusicWarpCoverAct_e)
 
 namespace {

@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 
 Q_DECLARE_METATYPE(MusicWarpKey_e)
-Q_DECLARE_METATYPE(MyImmersionModel_e)
 
 class MusicWarpTest : public QObject {
     Q_OBJECT

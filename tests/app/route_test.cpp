@@ -13,7 +13,7 @@ struct RecordingGuard : MyRouteMiddleware {
     void onPageDisposed(const QString &route) override { disposed << route; }
 };
 
-MyRoutePage_c route(const QString &name)
+MyRoutePage_c routePage(const QString &name)
 {
     MyRoutePage_c r;
     r.name = name;
@@ -29,10 +29,10 @@ struct Rig {
     int pops = 0;
     Rig()
     {
-        auto guarded = route(QStringLiteral("/user/info"));
+        auto guarded = routePage(QStringLiteral("/user/info"));
         guarded.middleware << guard;
-        nav.setRoutes({route(MyRoute_c::unknownRoute), route(QStringLiteral("/home/music")),
-                       route(QStringLiteral("/search")), route(QStringLiteral("/user/login")), guarded});
+        nav.setRoutes({routePage(MyRoute_c::unknownRoute), routePage(QStringLiteral("/home/music")),
+                       routePage(QStringLiteral("/search")), routePage(QStringLiteral("/user/login")), guarded});
         QObject::connect(&nav, &MyRoute_c::pushed, [this](const QString &name, const QUrl &, const QVariantMap &p) {
             pushes << name + QLatin1Char('=') + p.value(QStringLiteral("routeArgument")).toString();
         });

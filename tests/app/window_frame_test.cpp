@@ -3,6 +3,7 @@
 // answers with and without "记住我的选择", and the window buttons, on a recording window.
 #include "app/window_frame.h"
 #include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
 #include "quillon/store/theme_store_base.h"
@@ -53,6 +54,7 @@ struct FrameRig {
 void WindowFrameTest::cleanup()
 {
     MyPopup::get().resetForTests();
+    MySheets::get().resetForTests();
 }
 
 void WindowFrameTest::closeFollowsThePolicy_data()
@@ -104,7 +106,23 @@ void WindowFrameTest::exitDialogAnswers()
     int writesWhenActing = -1;
     MyGlobalStoreBase::setCloseHandler([&] { ++rig.closes; writesWhenActing = int(rig.rows.writes.size()); });
     WvnWindowFrame frame;
-    QCoro::waitFor(frame.answerExit(hide, remember));
+    // asked on the kit's alert sheet: its switch, then one of its two buttons
+    MySheets::get().setOverlayReady(true);
+    frame.askExit();
+    MySheet *sheet = MySheets::get().top();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->title(), QStringLiteral("退出应用"));
+    QCOMPARE(sheet->optionText(), QStringLiteral("记住我的选择"));
+    QCOMPARE(sheet->textCancel(), QStringLiteral("退出应用"));
+    QCOMPARE(sheet->textConfirm(), QStringLiteral("后台播放"));
+    QVERIFY(!sheet->optionValue());
+    sheet->setOptionValue(remember);
+    if (hide)
+        sheet->confirm();
+    else
+        sheet->cancel();
+    QVERIFY(MySheets::get().sheets().isEmpty());
+    QTRY_VERIFY(rig.closes == 1 || !rig.layer.visible);
     QCOMPARE(rig.closes, hide ? 0 : 1);
     QCOMPARE(rig.layer.visible, !hide);
     if (!hide)

@@ -36,16 +36,6 @@ std::optional<QString> settingValue(qint64 key)
     return rows->first()->info.data;
 }
 
-SongEntity_c songNamed(const QString &name, qint64 sid = 1)
-{
-    return SongEntity_c(sid, name, QStringLiteral("歌手"));
-}
-
-LyricSrcEntity_c lyricTitled(const QString &title)
-{
-    return LyricSrcEntity_c(Json::object({{"ti", title}}));
-}
-
 QString titleOf(const LyricCacheEntityDB &row)
 {
     return row.data()->data.value("ti", QString());

@@ -3,8 +3,11 @@
 // the worker, and a second plain SQLite connection to look at the stored file.
 
 #include "database/manager/database.h"
+#include "entity/lyric_entity.h"
+#include "entity/song_entity.h"
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
+#include "support/wait.h"
 
 #include <QFile>
 #include <QStringList>
@@ -14,10 +17,14 @@
 
 #include <future>
 
-// Waits for a task or a database operation.
-template<class A> decltype(auto) wait(A &&awaitable)
+inline SongEntity_c songNamed(const QString &name, qint64 sid = 1)
 {
-    return QCoro::waitFor(std::forward<A>(awaitable));
+    return SongEntity_c(sid, name, QStringLiteral("歌手"));
+}
+
+inline LyricSrcEntity_c lyricTitled(const QString &title)
+{
+    return LyricSrcEntity_c(Json::object({{"ti", title}}));
 }
 
 // Holds the database's worker on a job of its own until released, so that the

@@ -13,16 +13,6 @@
 
 namespace {
 
-SongEntity_c songNamed(const QString &name, qint64 sid = 1)
-{
-    return SongEntity_c(sid, name, QStringLiteral("歌手"));
-}
-
-LyricSrcEntity_c lyricTitled(const QString &title)
-{
-    return LyricSrcEntity_c(Json::object({{"ti", title}}));
-}
-
 PlaylistEntity_c listNamed(const QString &name)
 {
     PlaylistEntity_c p;

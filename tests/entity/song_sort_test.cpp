@@ -8,7 +8,7 @@
 
 namespace {
 
-SongEntity_c song(qint64 sid, const QString &name, const QString &artist = {},
+SongEntity_c sortSong(qint64 sid, const QString &name, const QString &artist = {},
                   std::optional<SongAudioSrc_c> audio = std::nullopt)
 {
     SongEntity_c s(sid, name, artist);
@@ -63,7 +63,7 @@ void SongSortTest::byName()
     QFETCH(QStringList, sorted);
     QList<SongEntity_c> list;
     for (const auto &n : names)
-        list << song(list.size(), n, n);
+        list << sortSong(list.size(), n, n);
     for (const auto type : {WvnLocalFileSortType_e::Name, WvnLocalFileSortType_e::Artist}) {
         QList<SongEntity_c> copy = list;
         WvnSongSort::sortSongs(copy, type, MySortOrder_e::Asc);
@@ -79,7 +79,7 @@ void SongSortTest::descIsTheReverse()
     QList<SongEntity_c> list;
     const QStringList names{"七里香", "晴天", "稻香", "Track 3", "track 20", "爱在西元前"};
     for (const auto &n : names)
-        list << song(list.size(), n);
+        list << sortSong(list.size(), n);
     QList<SongEntity_c> asc = list, desc = list;
     WvnSongSort::sortSongs(asc, WvnLocalFileSortType_e::Name, MySortOrder_e::Asc);
     WvnSongSort::sortSongs(desc, WvnLocalFileSortType_e::Name, MySortOrder_e::Desc);
@@ -91,7 +91,7 @@ void SongSortTest::descIsTheReverse()
 
 void SongSortTest::numbersWithAbsentValues()
 {
-    QList<SongEntity_c> list{song(1, "a", {}, local("/a", 300)), song(2, "none"), song(3, "b", {}, local("/b", 100))};
+    QList<SongEntity_c> list{sortSong(1, "a", {}, local("/a", 300)), sortSong(2, "none"), sortSong(3, "b", {}, local("/b", 100))};
     QList<SongEntity_c> asc = list;
     WvnSongSort::sortSongs(asc, WvnLocalFileSortType_e::Size, MySortOrder_e::Asc);
     QCOMPARE(sids(asc), (QList<qint64>{2, 3, 1}));
@@ -114,14 +114,14 @@ void SongSortTest::numbersWithAbsentValues()
 
 void SongSortTest::byFileName()
 {
-    SongEntity_c bili = song(1, "b-name");
+    SongEntity_c bili = sortSong(1, "b-name");
     bili.audio = {SongAudioSrc_c("BV1xx", SongAudioSrcInfo_c(MySrcType_e::Bili))};
-    SongEntity_c pan = song(2, "zzz");
+    SongEntity_c pan = sortSong(2, "zzz");
     SongAudioSrcInfo_c panInfo(MySrcType_e::BaiduPan);
     panInfo.appInfo1 = QStringLiteral("c-stored.mp3");
     pan.audio = {SongAudioSrc_c("123", panInfo)};
-    const SongEntity_c file = song(3, "zzz", {}, local("/m/a-file.mp3"));
-    const SongEntity_c none = song(4, "d-no-source");
+    const SongEntity_c file = sortSong(3, "zzz", {}, local("/m/a-file.mp3"));
+    const SongEntity_c none = sortSong(4, "d-no-source");
     QList<SongEntity_c> list{none, pan, bili, file};
     WvnSongSort::sortSongs(list, WvnLocalFileSortType_e::FileName, MySortOrder_e::Asc);
     QCOMPARE(sids(list), (QList<qint64>{3, 1, 2, 4}));
@@ -134,7 +134,7 @@ void SongSortTest::randomIsAShuffle()
     MyRandom::get().seed(7);
     QList<SongEntity_c> list;
     for (int i = 0; i < 50; ++i)
-        list << song(i, QString::number(i));
+        list << sortSong(i, QString::number(i));
     QList<SongEntity_c> a = list, b = list;
     WvnSongSort::sortSongs(a, WvnLocalFileSortType_e::Rand);
     WvnSongSort::sortSongs(b, WvnLocalFileSortType_e::Rand);

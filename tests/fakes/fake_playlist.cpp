@@ -2,12 +2,12 @@
 
 namespace {
 
-FakeReply ok(Json data = Json::object())
+FakeReply playlistOk(Json data = Json::object())
 {
     return FakeReply::envelope(2000, std::move(data));
 }
 
-FakeReply code(int c)
+FakeReply playlistCode(int c)
 {
     return FakeReply::envelope(c);
 }
@@ -90,7 +90,7 @@ void FakePlaylistService::install()
     const auto userPids = [this](QHash<qint64, QList<qint64>> *of) {
         return [this, of](const FakeRequest &r) {
             const qint64 uid = uidOf(r);
-            return uid < 0 ? code(4000) : ok(pidsJson(of->value(uid)));
+            return uid < 0 ? playlistCode(4000) : playlistOk(pidsJson(of->value(uid)));
         };
     };
     h.on("/api/playlist/get/create/list", userPids(&created));
@@ -98,127 +98,127 @@ void FakePlaylistService::install()
     h.on("/api/playlist/get/create/listInfo", [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
+            return playlistCode(4000);
         Json a = Json::array();
         for (const List &l : std::as_const(m_lists))
             if (created.value(uid).contains(l.pid))
                 a.push_back(recordOf(l));
-        return ok(a);
+        return playlistOk(a);
     });
     h.on("/api/playlist/get/favory/pid", [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
-        return favory.contains(uid) ? ok(Json(favory.value(uid))) : code(5000);
+            return playlistCode(4000);
+        return favory.contains(uid) ? playlistOk(Json(favory.value(uid))) : playlistCode(5000);
     });
     h.on("/api/playlist/get/list/bypids", [this](const FakeRequest &r) {
         const QStringList pids = r.query.allQueryItemValues(QStringLiteral("pid"));
         if (pids.isEmpty())
-            return code(4010);
+            return playlistCode(4010);
         const bool limit = param(r, QStringLiteral("limit_state")) != QLatin1String("false");
         Json a = Json::array();
         for (const List &l : std::as_const(m_lists))
             if (pids.contains(QString::number(l.pid)) && (!limit || l.state == 200))
                 a.push_back(recordOf(l));
-        return ok(a);
+        return playlistOk(a);
     });
     h.on("/api/playlist/get/list/songs", [this](const FakeRequest &r) {
         const QString pidText = param(r, QStringLiteral("pid"));
         if (pidText.isEmpty())
-            return code(4010);
+            return playlistCode(4010);
         const List *l = list(pidText.toLongLong());
         if (!l)
-            return code(4012);
+            return playlistCode(4012);
         if (l->state != 200)
-            return code(4014);
+            return playlistCode(4014);
         if (l->access == 100 && l->uid != uidOf(r) && param(r, QStringLiteral("passwd")) != l->passwd)
-            return code(4011);
-        return ok(Json(JsonHelper::toStd(JsonHelper::dump(l->songs))));
+            return playlistCode(4011);
+        return playlistOk(Json(JsonHelper::toStd(JsonHelper::dump(l->songs))));
     });
     h.on("/api/search/list", [this](const FakeRequest &r) {
         const QString text = param(r, QStringLiteral("str"));
         if (text.isEmpty())
-            return code(4010);
+            return playlistCode(4010);
         Json a = Json::array();
         for (const List &l : std::as_const(m_lists))
             if (l.name.contains(text))
                 a.push_back(l.pid);
-        return ok(a);
+        return playlistOk(a);
     });
 
     // writes
     h.on("/api/playlist/set/list/songs", [this](const FakeRequest &r) {
         List *l = list(param(r, QStringLiteral("pid")).toLongLong());
         if (!l || !r.json().is_array())
-            return code(4010);
+            return playlistCode(4010);
         if (l->uid != uidOf(r))
-            return code(4011);
+            return playlistCode(4011);
         l->songs = r.json();
-        return ok();
+        return playlistOk();
     });
     h.on("/api/playlist/set/list", [this](const FakeRequest &r) {
         List *l = list(param(r, QStringLiteral("pid")).toLongLong());
         if (!l)
-            return code(4010);
+            return playlistCode(4010);
         if (l->uid != uidOf(r))
-            return code(4001);
+            return playlistCode(4001);
         l->name = param(r, QStringLiteral("name"));
         l->depict = param(r, QStringLiteral("depict"));
         l->passwd = param(r, QStringLiteral("passwd"));
         l->access = param(r, QStringLiteral("access")).toLongLong();
         l->icon = param(r, QStringLiteral("icon"));
-        return ok();
+        return playlistOk();
     });
     h.on("/api/playlist/add/create/list", [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         if (uid < 0)
-            return code(4000);
+            return playlistCode(4000);
         if (param(r, QStringLiteral("name")).isEmpty())
-            return code(4010);
+            return playlistCode(4010);
         List &l = addList(m_nextPid++, uid, param(r, QStringLiteral("name")));
         l.access = param(r, QStringLiteral("access")).toLongLong();
         l.passwd = param(r, QStringLiteral("passwd"));
         l.depict = param(r, QStringLiteral("depict"));
         l.icon = param(r, QStringLiteral("icon"));
         created[uid].prepend(l.pid);
-        return ok(Json(l.pid));
+        return playlistOk(Json(l.pid));
     });
     h.on("/api/playlist/remove/create/list", [this](const FakeRequest &r) {
         const qint64 pid = param(r, QStringLiteral("pid")).toLongLong();
         const List *l = list(pid);
         if (!l)
-            return code(4010);
+            return playlistCode(4010);
         if (l->uid != uidOf(r))
-            return code(4013);
+            return playlistCode(4013);
         created[l->uid].removeAll(pid);
         m_lists.remove(pid);
-        return ok();
+        return playlistOk();
     });
     h.on("/api/playlist/add/star/list", [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         const qint64 pid = param(r, QStringLiteral("pid")).toLongLong();
         if (!list(pid))
-            return code(4011);
+            return playlistCode(4011);
         if (starred[uid].contains(pid))
-            return code(4013);
+            return playlistCode(4013);
         starred[uid].prepend(pid);
-        return ok();
+        return playlistOk();
     });
     h.on("/api/playlist/remove/star/list", [this](const FakeRequest &r) {
         const qint64 uid = uidOf(r);
         const qint64 pid = param(r, QStringLiteral("pid")).toLongLong();
         if (!starred[uid].contains(pid))
-            return code(4013);
+            return playlistCode(4013);
         starred[uid].removeAll(pid);
-        return ok();
+        return playlistOk();
     });
     const auto order = [this](QHash<qint64, QList<qint64>> *of) {
         return [this, of](const FakeRequest &r) {
             const QList<qint64> pids = pidsOf(r.json());
             if (pids.isEmpty())
-                return code(4010);
+                return playlistCode(4010);
             (*of)[uidOf(r)] = pids;
-            return ok();
+            return playlistOk();
         };
     };
     h.on("/api/playlist/order/star/list", order(&starred));
@@ -226,8 +226,8 @@ void FakePlaylistService::install()
     h.on("/api/playlist/add/listen/list", [this](const FakeRequest &r) {
         List *l = list(param(r, QStringLiteral("pid")).toLongLong());
         if (!l)
-            return code(4010);
+            return playlistCode(4010);
         ++l->listen;
-        return ok();
+        return playlistOk();
     });
 }

@@ -224,6 +224,13 @@ void AudioHandlerTest::mediaItemBecomesMetadata()
     QCOMPARE(second.artUrl, QString());
     QCOMPARE(second.lengthUs, 1000000);
 
+    // a cover drawn from the song's file later: the same track, now with art
+    m_handler->updateMediaItemCover(QStringLiteral("file:///cache/image/c1"), {});
+    auto drawn = *m_taskbar.media.last();
+    QCOMPARE(drawn.trackId, second.trackId);
+    QCOMPARE(drawn.artUrl, "file:///cache/image/c1");
+    QCOMPARE(drawn.lengthUs, 1000000);
+
     // cCopyWith keeps what is not given
     const auto copy = WvnAudioHandler::cCopyWith(item, std::optional<qint64>(5000), QStringLiteral("file:///x.png"));
     QCOMPARE(copy.title, item.title);

@@ -11,6 +11,7 @@
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// a task or a database operation
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 SongAudioSrc_c audio(MySrcType_e kind, const QString &text)
 {

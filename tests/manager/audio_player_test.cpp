@@ -5,6 +5,7 @@
 #include "quillon/util/setting_keys.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,15 +15,6 @@
 #include <clocale>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 // A player with every port filled by a test double.
 struct Rig {
@@ -110,6 +102,7 @@ private:
     QTemporaryDir m_dir;
     QString m_song3;
     QString m_song10;
+    void waveformFollowsThePlugin();
 };
 
 void AudioPlayerTest::initTestCase()
@@ -784,6 +777,52 @@ void AudioPlayerTest::engineQuitLeavesThePlayerInert()
     wait(r.player.pause(false));
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QVERIFY(!r.player.setMKCommand(QStringLiteral("stop")));
+}
+
+
+void AudioPlayerTest::waveformFollowsThePlugin()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    {
+        Rig rig;
+        const SongAudioSrc_c src(QStringLiteral("/music/a.flac"), SongAudioSrcInfo_c(MySrcType_e::Local));
+        rig.player.audioSrcList = QList<SongAudioSrc_c>{src};
+        rig.player.audioSrcIndex = 0;
+        rig.player.playingAudioSrc = src;
+        rig.playlist.song = std::make_shared<SongEntity_c>();
+        WvnAudioWaveImage_c drawn(512, 30);
+        drawn.list = {1, 2, 3};
+        drawn.maxPoint = 3;
+        rig.store.waveAnswer = [drawn]() -> QCoro::Task<std::optional<WvnAudioWaveImage_c>> {
+            co_await Clock::sleep(std::chrono::milliseconds(100));
+            co_return drawn;
+        };
+
+        // the plug-in is off: no waveform is asked for
+        wait(rig.player._tryGetAudioWave());
+        QVERIFY(!rig.player.audioWave);
+        QCOMPARE(rig.store.waveUpdates, 0);
+
+        // on: emptied at once, filled when the answer comes
+        rig.plugin.audioWaveOn = true;
+        auto asking = rig.player._tryGetAudioWave();
+        QVERIFY(rig.player.audioWave && rig.player.audioWave->isEmpty());
+        QCOMPARE(rig.store.waveUpdates, 1);
+        clock.advance(100);
+        wait(std::move(asking));
+        QCOMPARE(*rig.player.audioWave, drawn);
+        QCOMPARE(rig.store.waveUpdates, 2);
+
+        // another song opened before the answer: the answer is dropped
+        auto late = rig.player._tryGetAudioWave();
+        rig.player.playingAudioSrc = SongAudioSrc_c(QStringLiteral("/music/b.flac"), SongAudioSrcInfo_c(MySrcType_e::Local));
+        clock.advance(100);
+        wait(std::move(late));
+        QVERIFY(rig.player.audioWave->isEmpty());
+        QCOMPARE(rig.store.waveUpdates, 3);
+    }
+    Clock::install(nullptr);
 }
 
 WVN_TEST_MAIN(AudioPlayerTest)

@@ -1,5 +1,6 @@
 // test-label: media
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "database/manager/database.h"
 #include "database/sql/audio_wave.h"
@@ -15,12 +16,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-// Waits for a task or a database operation.
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 constexpr const char *kPostPath = "/api/media/add/audio_wave";
 

@@ -4,6 +4,7 @@
 #include "manager/mpv_engine.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/setting_keys.h"
+#include "support/clocking_doubles.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-struct FakeQueue : IClockingQueuePort {
-    bool flag = false;
-    bool stopAfterCurrentSong() const override { return flag; }
-    void setStopAfterCurrentSong(bool v) override { flag = v; }
-};
+using FakeQueue = FakeClockingQueue;
 
 struct RecordingView : IClockingViewPort {
     struct Snack {

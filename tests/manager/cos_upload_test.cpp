@@ -1,5 +1,6 @@
 // test-label: media
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "fakes/fake_cos.h"
 #include "manager/cos_upload.h"
@@ -14,11 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 QString md5Of(const QByteArray &b)
 {

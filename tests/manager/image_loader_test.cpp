@@ -1,5 +1,6 @@
 // test-label: images
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "entity/src_image_extend.h"
 #include "fakes/fake_service.h"
@@ -17,11 +18,6 @@
 #include <QSignalSpy>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // Two colours side by side: left red, right blue.
 QImage halves(int w, int h)
@@ -411,6 +407,19 @@ void ImageLoaderTest::cropsStillAndAnimatedPictures()
         QCOMPARE(back.images[i].size(), QSize(15, 12));
         QVERIFY(near(back.images[i].pixel(7, 6), colours[i]));
     }
+    // a quarter turn (the crop page's rotate button) turns every frame after the cut
+    const auto turned = WvnImageCrop_c::apply(gif, {QRectF(0, 0, 30, 30), 90}, &error);
+    QVERIFY2(turned, qPrintable(error));
+    const WvnImageCrop_c::Frames turnedBack = WvnImageCrop_c::decodeFrames(*turned);
+    QCOMPARE(turnedBack.images.size(), 3);
+    for (int i = 0; i < 3; ++i) // the white corner moved from the top left to the top right
+        QVERIFY(near(turnedBack.images[i].pixel(25, 4), Qt::white) && near(turnedBack.images[i].pixel(4, 4), colours[i]));
+    QImage wide(40, 20, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const auto still = WvnImageCrop_c::apply(WvnImageCrop_c::encodeJpeg(wide), {QRectF(0, 0, 40, 20), 270}, &error);
+    QVERIFY2(still && still->startsWith("\xFF\xD8"), qPrintable(error));
+    QCOMPARE(QImage::fromData(*still).size(), QSize(20, 40));
+
     // the provider shows an animated picture's first frame
     const QString path = m_dir.path() + QStringLiteral("/a.gif");
     writeTestFile(path, *cut);

@@ -1,6 +1,7 @@
 // test-label: media
 // test-timeout: 600
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "fakes/fake_service.h"
 #include "manager/ffmpeg_helper.h"
@@ -22,11 +23,6 @@
 #include <taglib/mpegfile.h>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 SongAudioSrc_c localSrc(const QString &path, MySrcType_e kind = MySrcType_e::Local)
 {

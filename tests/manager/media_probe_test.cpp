@@ -1,6 +1,7 @@
 // test-label: media
 // test-timeout: 600
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "manager/ffmpeg_helper.h"
 #include "manager/media_coder.h"
@@ -14,11 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 QString dumped(const std::optional<Json> &j)
 {

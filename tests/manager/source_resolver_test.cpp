@@ -6,6 +6,7 @@
 #include "quillon/util/url.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QTemporaryDir>
 
@@ -13,11 +14,6 @@
 // opens, the address and headers it is given, and the playlist store asked once.
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 SongAudioSrc_c audio(MySrcType_e kind, const QString &text)
 {

@@ -2,6 +2,7 @@
 // test-dbus
 #include "platform/keep_awake.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QDBusConnection>
 
@@ -32,11 +33,6 @@ public slots:
 private:
     uint m_next = 40;
 };
-
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 } // namespace
 

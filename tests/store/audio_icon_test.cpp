@@ -2,11 +2,13 @@
 // The cover drawn from the song's own file: once per song start, by the real ffmpeg,
 // dropped when the song changed during its waits.
 #include "database/db_test_util.h"
+#include "entity/src_image_extend.h"
 #include "manager/cache_config.h"
 #include "manager/file_cache_manager.h"
 #include "manager/media_coder.h"
 #include "store/audio_store.h"
 #include "support/media_fixture.h"
+#include "support/player_doubles.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -71,6 +73,9 @@ void AudioIconTest::extractsOncePerSong()
     int flushed = 0;
     store.onIconExtracted = [&flushed] { ++flushed; };
     QSignalSpy reloads(&store, &AudioStore::iconReloadCountChanged);
+    FakeTaskbarPort taskbar;
+    store.player->ports.taskbar = &taskbar;
+    MySrcImageExtend_c::setImageCachePath([](const QString &key) { return WvnMediaCoder_c::to().imageCachePath(key); });
 
     auto first = store.tryLoadIcon();
     drive(clock, first);
@@ -78,6 +83,9 @@ void AudioIconTest::extractsOncePerSong()
     QCOMPARE(store.iconSrc->info->type, MySrcType_e::LocalCacheId);
     QVERIFY(fileBytes(coverFileOf(src)).startsWith("\xff\xd8"));
     QCOMPARE(flushed, 1);
+    // the media controls get the extracted file as their art
+    QCOMPARE(taskbar.covers.size(), 1);
+    QCOMPARE(QUrl(taskbar.covers[0].first).toLocalFile(), coverFileOf(src));
     QCOMPARE(reloads.size(), 0);
 
     // the picture fails again in the same song: no second extraction
@@ -90,6 +98,9 @@ void AudioIconTest::extractsOncePerSong()
     wait(store.tryLoadIcon());
     QCOMPARE(flushed, 2);
     QCOMPARE(store.iconReloadCount(), 1);
+    QCOMPARE(taskbar.covers.size(), 2);
+    store.player->ports.taskbar = nullptr;
+    MySrcImageExtend_c::setImageCachePath(nullptr);
     Clock::install(nullptr);
     wait(store.onClose());
 }

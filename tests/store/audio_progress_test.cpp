@@ -19,6 +19,8 @@ private slots:
     void wavePoints();
     void indicesAndRings();
     void equaliserSlider();
+    void playedColours();
+    void waveChart();
     void waveCodes();
     void waveSteps_data();
     void waveSteps();
@@ -139,6 +141,30 @@ void AudioProgressTest::equaliserSlider()
     QCOMPARE(AudioProgressMath::gainText(-20), QStringLiteral("-20.0 db"));
 }
 
+void AudioProgressTest::playedColours()
+{
+    const QColor accent = QColor::fromRgba(0xFF66CCFF);
+    const QList<QColor> night{QColor::fromRgba(0xFF141E18), QColor::fromRgba(0xFF141E18)};
+    // a theme's own gradient wins; a light theme without one takes its accent, not white
+    QCOMPARE(AudioProgressMath::playedGradient(night, accent), night);
+    QCOMPARE(AudioProgressMath::playedGradient({}, accent), (QList<QColor>{accent, accent}));
+    QCOMPARE(AudioProgressMath::playedGradient({}, QColor()), (QList<QColor>{Qt::white, Qt::white}));
+}
+
+void AudioProgressTest::waveChart()
+{
+    QCOMPARE(AudioProgressMath::waveChart({}), QList<double>());
+    // four points: none has two neighbours each side
+    QCOMPARE(AudioProgressMath::waveChart({1, 2, 3, 4}), (QList<double>{1, 2, 3, 4}));
+    // only index 2 of five is smoothed
+    const QList<double> five = AudioProgressMath::waveChart({10, 20, 30, 40, 50});
+    QCOMPARE(five[0], 10.0);
+    QCOMPARE(five[1], 20.0);
+    QCOMPARE(five[2], 0.25 * 10 + 0.4 * 20 + 0.5 * 30 + 0.4 * 40 + 0.25 * 50);
+    QCOMPARE(five[3], 40.0);
+    QCOMPARE(five[4], 50.0);
+}
+
 void AudioProgressTest::waveCodes()
 {
     using T = AudioWaveType_e;
@@ -149,6 +175,18 @@ void AudioProgressTest::waveCodes()
     QCOMPARE(AudioWaveController::fromCode(QStringLiteral("7")), T::IOS_Siri_7);
     QCOMPARE(AudioWaveController::fromCode(std::nullopt), T::IOS_Siri_7);
     QCOMPARE(AudioWaveController::toLabel(T::IconScale), QStringLiteral("鼓面"));
+
+    // the page's rows: the four kinds in order, only the one in use inert
+    const auto rowsInUse = AudioWaveController::pageRows(T::IOS_Siri_9);
+    QCOMPARE(rowsInUse.size(), 4);
+    QCOMPARE(rowsInUse[0].label, QStringLiteral("无"));
+    QVERIFY(rowsInUse[0].depict.startsWith(QStringLiteral("• 不显示动效")));
+    QVERIFY(rowsInUse[1].depict.isEmpty());
+    QVERIFY(rowsInUse[2].inUse);
+    QCOMPARE(rowsInUse[2].button, QStringLiteral("正在使用"));
+    QCOMPARE(rowsInUse[3].button, QStringLiteral(" 使用 "));
+    for (const auto &r : AudioWaveController::pageRows(std::nullopt))
+        QVERIFY(!r.inUse);
 
     MemorySettingsRows rows;
     rows.rows.insert(1130026, QStringLiteral("9"));

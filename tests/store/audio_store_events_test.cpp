@@ -6,6 +6,7 @@
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "quillon/manager/popup.h"
 
@@ -14,15 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 SongAudioSrc_c local(const QString &path)
 {
@@ -36,14 +28,14 @@ SongEntity_c song(qint64 sid, QList<SongAudioSrc_c> sources)
 
 // The stores as the program makes them: the source store first, then the audio store
 // with its player; the playlist store and the desktop lyric are test doubles.
-struct Rig {
+struct EventsRig {
     SrcStore src;
     AudioStore store;
     QueuePlaylistPort playlist;
     FakeTaskbarPort taskbar;
     RecordingBarrage barrage;
     WvnAudioPlayer_c &player;
-    Rig()
+    EventsRig()
         : player(*store.player)
     {
         player.ports.playlist = &playlist;
@@ -53,7 +45,7 @@ struct Rig {
         store.barrage = &barrage;
         store.onInit();
     }
-    ~Rig() { wait(store.onClose()); }
+    ~EventsRig() { wait(store.onClose()); }
 };
 
 } // namespace
@@ -146,7 +138,7 @@ void AudioStoreEventsTest::errorPolicy()
     QFETCH(bool, resumed);
     LogCapture log;
     QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
-    Rig r;
+    EventsRig r;
     r.playlist.follow = false;
     r.playlist.song = std::make_shared<const SongEntity_c>(song(3, {local(m_wav)}));
     r.playlist.switchOnFailure = switchOff ? MyAbilityState_e::Disable : MyAbilityState_e::Auto;
@@ -173,7 +165,7 @@ void AudioStoreEventsTest::errorPolicy()
 // start of playing does not forgive the errors; only playing that moves on does.
 void AudioStoreEventsTest::resumedErrorsStillCount()
 {
-    Rig r;
+    EventsRig r;
     r.playlist.follow = false;
     r.playlist.song = std::make_shared<const SongEntity_c>(song(3, {local(m_wav)}));
     wait(r.player._onUpdateDuration(20000));
@@ -198,7 +190,7 @@ void AudioStoreEventsTest::resumedErrorsStillCount()
 
 void AudioStoreEventsTest::completionMovesToTheNextSong()
 {
-    Rig r;
+    EventsRig r;
     const QString second = m_dir.filePath("second.wav");
     if (!QFileInfo::exists(second))
         QVERIFY(QFile::copy(m_wav, second));
@@ -226,7 +218,7 @@ void AudioStoreEventsTest::failingSongsStopAtTheNinth()
 {
     LogCapture log;
     QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
-    Rig r;
+    EventsRig r;
     for (int sid = 1; sid <= 12; ++sid)
         r.playlist.songs << song(sid, {local(m_dir.filePath(QStringLiteral("gone%1.wav").arg(sid)))});
     QVERIFY(!wait(r.playlist.playAt(0)));
@@ -246,7 +238,7 @@ void AudioStoreEventsTest::failingSongsStopAtTheNinth()
 void AudioStoreEventsTest::engineErrorOnACachedCopyDropsIt()
 {
     LogCapture log;
-    Rig r;
+    EventsRig r;
     r.playlist.follow = false;
     r.playlist.switchOnFailure = MyAbilityState_e::Disable;
     const SongAudioSrc_c stream(QStringLiteral("http://127.0.0.1:9/a.mp3"), SongAudioSrcInfo_c(MySrcType_e::UrlLink));

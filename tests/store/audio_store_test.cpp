@@ -6,6 +6,7 @@
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// a task or a database operation
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 void putRow(qint64 key, const QString &value)
 {

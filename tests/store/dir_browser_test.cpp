@@ -1,5 +1,6 @@
 // test-label: images
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "fakes/fake_cos.h"
 #include "manager/net_manager.h"
@@ -15,11 +16,6 @@
 #include <qcoro/qcorosignal.h>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 MyDirEntity_c entry(const QString &name, MyDirType_e kind = MyDirType_e::File)
 {

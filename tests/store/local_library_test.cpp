@@ -1,8 +1,10 @@
 // test-label: library
 // test-timeout: 600
 #include "support/file_fixture.h"
+#include "support/scan_drain.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
@@ -21,11 +23,6 @@
 #include <QThreadPool>
 
 namespace {
-
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 QString fileDigest(const QString &path, QCryptographicHash::Algorithm algorithm)
 {
@@ -61,16 +58,6 @@ QList<SongEntity_c> storedSongs()
         for (const auto &r : *rows)
             out << *r.data();
     return out;
-}
-
-// The background work a scan leaves (covers) runs out before the next test.
-void drain()
-{
-    for (int i = 0; i < 5; ++i) {
-        WvnMediaProbe_c::pool().waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
 }
 
 } // namespace
@@ -128,7 +115,7 @@ void LocalLibraryTest::initTestCase()
 
 void LocalLibraryTest::cleanupTestCase()
 {
-    drain();
+    drainScanWork();
     WvnDataBase::closeForTests();
 }
 
@@ -145,7 +132,7 @@ void LocalLibraryTest::init()
 
 void LocalLibraryTest::cleanup()
 {
-    drain();
+    drainScanWork();
     m_lib.reset();
     Clock::install(nullptr);
     m_clock.reset();
@@ -468,7 +455,7 @@ void LocalLibraryTest::configurationRoundTrip()
     c.ignorePaths = {"/m/Live"};
     c.calcHashType = SongHashCalcType_e::Increment;
     m_lib->setLocalSongSort(WvnLocalFileSortType_e::Artist, MySortOrder_e::Desc);
-    drain();
+    drainScanWork();
     const QString row = *wait(ISettingsRowsPort::get()->getRow(1100005));
     QVERIFY(row.contains(R"("limitSize":512000.0)"));
     QVERIFY(row.contains(R"("order":1,"type":7,"calcHashType":2)"));

@@ -7,21 +7,13 @@
 #include "support/lyric_doubles.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QSignalSpy>
 
 #include <limits>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 LyricEntity_c lyricOf(const QString &text, qint64 lrcid = 4242)
 {
@@ -32,7 +24,7 @@ LyricEntity_c lyricOf(const QString &text, qint64 lrcid = 4242)
     return r;
 }
 
-SongLyricSrc_c binding(std::optional<double> offset)
+SongLyricSrc_c trackerBinding(std::optional<double> offset)
 {
     return SongLyricSrc_c(QStringLiteral("4242"), SongAppendLyricInfo_c(MySrcType_e::MyId, offset));
 }
@@ -53,24 +45,24 @@ qsizetype walk(const QList<LyricSrcItemEntity_c> &lines, double position, double
 
 // The real player, its position and state driven through its engine's reports; the
 // desktop lyric and the lyric list are recording doubles.
-struct Rig {
+struct TrackerRig {
     WvnAudioPlayer_c player;
     RecordingLyricOverlay overlay;
     RecordingLyricScroll scroll;
     LyricLineTracker tracker;
-    Rig()
+    TrackerRig()
     {
         tracker.overlay = &overlay;
         tracker.listScroll = &scroll;
         tracker.onInit(&player);
         playing(true);
     }
-    ~Rig() { wait(player.dispose()); }
+    ~TrackerRig() { wait(player.dispose()); }
     void at(double seconds) { emit player._mkPlayer->positionReport(qint64(seconds * 1000)); }
     void playing(bool on) { emit player._mkPlayer->playingReport(on); }
     void show(const QString &text, std::optional<double> songOffset = std::nullopt, qint64 lrcid = 4242)
     {
-        tracker.setCurrentLyric(lyricOf(text, lrcid), binding(songOffset), true);
+        tracker.setCurrentLyric(lyricOf(text, lrcid), trackerBinding(songOffset), true);
     }
 };
 
@@ -192,7 +184,7 @@ void LyricLineTrackerTest::findItemByTimeMatchesTheWalk()
 
 void LyricLineTrackerTest::followsThePlayer()
 {
-    Rig r;
+    TrackerRig r;
     QSignalSpy shown(&r.tracker, &LyricLineTracker::slrcShowIndexChanged);
     r.at(1); // no lyric yet: nothing
     QCOMPARE(r.tracker.slrcIndex(), -1);
@@ -222,7 +214,7 @@ void LyricLineTrackerTest::followsThePlayer()
 
 void LyricLineTrackerTest::offsets()
 {
-    Rig r;
+    TrackerRig r;
     r.show(kSong, 0.5);
     r.tracker.setOffSetTime(1);
     // a line due at 10 s shows at 8.5 s
@@ -278,7 +270,7 @@ void LyricLineTrackerTest::desktopOffsetByKind()
     QCOMPARE(LyricLineTracker::offsetStyleOf(K::Desktop), K::Desktop);
     QCOMPARE(LyricLineTracker::offsetStyleOf(K::Gradient), K::Desktop);
 
-    Rig r;
+    TrackerRig r;
     r.overlay.offsets = {{K::Desktop, 0.3}, {K::Barrage, -0.3}, {K::statuBar, 9}};
     r.overlay.kind = K::Gradient;
     r.show(kSong);
@@ -310,7 +302,7 @@ void LyricLineTrackerTest::translations()
     QVERIFY(hasTranslate(u"[00:01]a\n[00:02]b\n[00:02]c\n[00:04]d"_qs));
     QVERIFY(!hasTranslate(u"[00:01]a\n[00:01]b\n[00:02]c\n[00:03]d\n[00:04]e\n[00:05]f\n[00:06]g"_qs));
 
-    Rig r;
+    TrackerRig r;
     r.show(u"[00:01]a\n[00:01]甲\n[00:02]b\n[00:02]乙"_qs);
     QVERIFY(r.tracker.slrcHasTranslate());
     r.overlay.take();
@@ -330,7 +322,7 @@ void LyricLineTrackerTest::translations()
 
 void LyricLineTrackerTest::desktopFeed()
 {
-    Rig r;
+    TrackerRig r;
     r.show(kSong);
     r.at(0.6);
     QCOMPARE(r.overlay.take(), QStringList({uR"({"cmd":110,"content":4242})"_qs,
@@ -362,7 +354,7 @@ void LyricLineTrackerTest::desktopFeed()
 
 void LyricLineTrackerTest::pausedAndHidden()
 {
-    Rig r;
+    TrackerRig r;
     r.show(kSong);
     r.at(0.6);
     r.overlay.take();
@@ -403,7 +395,7 @@ void LyricLineTrackerTest::pausedAndHidden()
 
 void LyricLineTrackerTest::lyricChange()
 {
-    Rig r;
+    TrackerRig r;
     r.show(kSong);
     r.at(0.6);
     r.overlay.take();
@@ -433,7 +425,7 @@ void LyricLineTrackerTest::lyricChange()
 
 void LyricLineTrackerTest::scrolls()
 {
-    Rig r;
+    TrackerRig r;
     r.show(kSong);
     r.scroll.calls.clear();
     r.at(2.5);
@@ -472,7 +464,7 @@ void LyricLineTrackerTest::scrolls()
 
 void LyricLineTrackerTest::lateScrollAnswers()
 {
-    auto r = std::make_unique<Rig>();
+    auto r = std::make_unique<TrackerRig>();
     r->show(kSong);
     r->scroll.settleAfterMs = 300;
     r->scroll.settleOn = 4;

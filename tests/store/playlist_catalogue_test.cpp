@@ -10,15 +10,11 @@
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QTest>
 
 namespace {
-
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 struct FakeUser : IPlaylistUserPort {
     bool signedIn = true;

@@ -8,21 +8,13 @@
 #include "support/media_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QTemporaryDir>
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void wait(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-SongEntity_c songOf(qint64 sid, const QString &path)
+SongEntity_c playSongOf(qint64 sid, const QString &path)
 {
     return SongEntity_c(sid, QStringLiteral("歌%1").arg(sid), QStringLiteral("歌手"), std::nullopt, {},
                         {SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local))});
@@ -40,12 +32,12 @@ PlaylistEntity_c localList(const QList<SongEntity_c> &songs)
 }
 
 // The stores wired as the application root wires them, on the real clock and engine.
-struct Rig {
+struct PlayRig {
     SrcStore src;
     AudioStore audio;
     PlaylistStore store;
     QList<qint64> started; // sids, as each song began to play
-    Rig()
+    PlayRig()
     {
         WvnAudioPlayer_c *player = audio.player;
         player->ports.playlist = &store;
@@ -59,7 +51,7 @@ struct Rig {
                 started << store.ssongSid();
         });
     }
-    ~Rig()
+    ~PlayRig()
     {
         audio.onSongCompleted = nullptr;
         store.onClose();
@@ -104,8 +96,8 @@ void PlaylistPlayTest::cleanupTestCase()
 
 void PlaylistPlayTest::playsThroughInOrderThenRepeatsOne()
 {
-    Rig r;
-    const PlaylistEntity_c list = localList({songOf(1, m_files.at(0)), songOf(2, m_files.at(1)), songOf(3, m_files.at(2))});
+    PlayRig r;
+    const PlaylistEntity_c list = localList({playSongOf(1, m_files.at(0)), playSongOf(2, m_files.at(1)), playSongOf(3, m_files.at(2))});
     QVERIFY(wait(r.store.play_ssong(list, list.song.at(0), true)));
     // in order, wrapping after the last
     QTRY_VERIFY_WITH_TIMEOUT(r.started.size() >= 4, 20000);
@@ -125,10 +117,10 @@ void PlaylistPlayTest::playsThroughInOrderThenRepeatsOne()
 
 void PlaylistPlayTest::songThatFailsToOpenIsSkipped()
 {
-    Rig r;
+    PlayRig r;
     // its file is gone: none of its sources opens
     const QString broken = m_dir.filePath(QStringLiteral("gone.mp3"));
-    const PlaylistEntity_c list = localList({songOf(1, m_files.at(0)), songOf(2, broken), songOf(3, m_files.at(2))});
+    const PlaylistEntity_c list = localList({playSongOf(1, m_files.at(0)), playSongOf(2, broken), playSongOf(3, m_files.at(2))});
     QVERIFY(wait(r.store.play_ssong(list, list.song.at(0), true)));
     QTRY_VERIFY_WITH_TIMEOUT(r.started.size() >= 2, 20000);
     // the song that failed never played: after the first came the third

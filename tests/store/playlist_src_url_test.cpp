@@ -1,5 +1,6 @@
 // test-label: store
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "fakes/fake_drives.h"
 #include "fakes/fake_service.h"
@@ -14,11 +15,6 @@
 #include <QUrl>
 
 namespace {
-
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 constexpr qint64 kNowS = 1700000000;
 const QString kMyId = QStringLiteral("music/") + QString(67, u'a'); // the cloud's 73-character names

@@ -9,6 +9,7 @@
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include "quillon/manager/popup.h"
 
@@ -18,11 +19,6 @@
 namespace {
 
 using Rows = QMap<qint64, QString>;
-
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 void putRow(qint64 key, const QString &value)
 {

@@ -10,17 +10,12 @@
 #include "store/src_store.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-// Waits for a task or a database operation.
-template<class A> decltype(auto) wait(A &&awaitable)
-{
-    return QCoro::waitFor(std::forward<A>(awaitable));
-}
 
 SongEntity_c songOf(qint64 sid, const QString &path)
 {

@@ -7,18 +7,14 @@
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 namespace {
 
-template<class T> T wait(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-SongAudioSrc_c audio(MySrcType_e kind, const QString &text)
+SongAudioSrc_c fetchAudio(MySrcType_e kind, const QString &text)
 {
     return SongAudioSrc_c(text, SongAudioSrcInfo_c(kind));
 }
@@ -108,7 +104,7 @@ void SrcStoreFetchTest::transfers()
     reply.cutAfter = cutAfter;
     m_fake->on("/a.mp3", reply);
     SrcStore src;
-    const SongAudioSrc_c stream = audio(MySrcType_e::UrlLink, m_fake->url("/a.mp3"));
+    const SongAudioSrc_c stream = fetchAudio(MySrcType_e::UrlLink, m_fake->url("/a.mp3"));
 
     const WvnMediaSrcLockCache_c job{21, stream, std::nullopt, "audio_hq"};
     const auto cached = wait(src.audioCache().putSrcToDirFile(job, 21, job.fileName));
@@ -171,7 +167,7 @@ void SrcStoreFetchTest::saveAudioSrcToFile()
     m_fake->on("/a.mp3", reply);
     SrcStore src;
     const bool network = text.startsWith(u'/');
-    const SongAudioSrc_c source = audio(MySrcType_e(kind), network ? m_fake->url(text) : text);
+    const SongAudioSrc_c source = fetchAudio(MySrcType_e(kind), network ? m_fake->url(text) : text);
     for (const QString &name : entryFiles)
         writeTestFile(src.audioCache().getCacheDirPath() + "/77/" + name, name.toUtf8());
     if (finishedDownload) {

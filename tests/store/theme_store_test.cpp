@@ -18,12 +18,12 @@ using Key = WvnSettingKey;
 using Idx = MyThemeIndex_e;
 using Style = MyThemeWindowBackgroundStyle_e;
 
-void putRow(qint64 key, const QString &value)
+void putThemeRow(qint64 key, const QString &value)
 {
     QVERIFY(wait(WvnDataBase::setSingle(value, key)));
 }
 
-std::optional<QString> row(qint64 key)
+std::optional<QString> themeRow(qint64 key)
 {
     return wait(DbSettingsRowsPort::instance().getRow(key));
 }
@@ -34,12 +34,12 @@ qint64 localMs(int hour, int minute)
 }
 
 // A main-process store with its neighbours replaced by doubles.
-struct Rig {
+struct ThemeRig {
     FakeColorScheme scheme;
     RecordingEffectLayer effects;
     RecordingLyricOverlay overlay;
     ThemeStore store;
-    explicit Rig(bool main = true)
+    explicit ThemeRig(bool main = true)
         : store(main)
     {
         store.setColorScheme(&scheme);
@@ -49,7 +49,7 @@ struct Rig {
     void load() { wait(store.initDo()); }
 };
 
-QList<qint64> storedKeys()
+QList<qint64> storedThemeKeys()
 {
     QList<qint64> keys;
     const auto rows = wait(WvnDataBase::singletion().findAll());
@@ -102,7 +102,7 @@ void ThemeStoreTest::cleanupTestCase()
 
 void ThemeStoreTest::firstStart()
 {
-    Rig r;
+    ThemeRig r;
     QSignalSpy rebuilds(MyGlobalStoreBase::rebuildNotifier(), SIGNAL(rebuild()));
     r.load();
     ThemeStore &s = r.store;
@@ -119,8 +119,8 @@ void ThemeStoreTest::firstStart()
     // no effect: the applied style is None while the theme is applied
     QCOMPARE(r.effects.requested(), WindowEffect_c{});
     // only the use model is written: its setter always writes
-    QCOMPARE(storedKeys(), QList<qint64>{Key::ThemeUseModel});
-    QCOMPARE(row(Key::ThemeUseModel), QStringLiteral("3"));
+    QCOMPARE(storedThemeKeys(), QList<qint64>{Key::ThemeUseModel});
+    QCOMPARE(themeRow(Key::ThemeUseModel), QStringLiteral("3"));
     QVERIFY(r.overlay.sent.isEmpty());
 
     // the system turns dark
@@ -149,10 +149,10 @@ void ThemeStoreTest::badThemeCodes()
     QFETCH(QString, night);
     QFETCH(Idx, lightIndex);
     QFETCH(Idx, nightIndex);
-    putRow(Key::ThemeLightIndex, light);
-    putRow(Key::ThemeNightIndex, night);
-    putRow(Key::ThemeUseModel, QStringLiteral("1"));
-    Rig r;
+    putThemeRow(Key::ThemeLightIndex, light);
+    putThemeRow(Key::ThemeNightIndex, night);
+    putThemeRow(Key::ThemeUseModel, QStringLiteral("1"));
+    ThemeRig r;
     r.load();
     QCOMPARE(r.store.lightIndex, lightIndex);
     QCOMPARE(r.store.nightIndex, nightIndex);
@@ -161,15 +161,15 @@ void ThemeStoreTest::badThemeCodes()
 
 void ThemeStoreTest::rowsApplied()
 {
-    putRow(Key::ThemeUseModel, QStringLiteral("2"));
-    putRow(Key::ThemeNightIndex, QStringLiteral("5"));
-    putRow(Key::NightImageForegroundColor, QStringLiteral("false"));
-    putRow(Key::WindowPadding, QStringLiteral("{\"top\":0.1,\"bottom\":0,\"left\":0.05,\"right\":0}"));
-    putRow(Key::WindowScan, QStringLiteral("1.25"));
-    putRow(Key::WindowBackgroundStyle, QStringLiteral("4"));
-    putRow(Key::LyricOverlayType, QStringLiteral("3"));
-    putRow(Key::LyricScrollStyle, QStringLiteral("{\"fontSize\":40.0}"));
-    Rig r;
+    putThemeRow(Key::ThemeUseModel, QStringLiteral("2"));
+    putThemeRow(Key::ThemeNightIndex, QStringLiteral("5"));
+    putThemeRow(Key::NightImageForegroundColor, QStringLiteral("false"));
+    putThemeRow(Key::WindowPadding, QStringLiteral("{\"top\":0.1,\"bottom\":0,\"left\":0.05,\"right\":0}"));
+    putThemeRow(Key::WindowScan, QStringLiteral("1.25"));
+    putThemeRow(Key::WindowBackgroundStyle, QStringLiteral("4"));
+    putThemeRow(Key::LyricOverlayType, QStringLiteral("3"));
+    putThemeRow(Key::LyricScrollStyle, QStringLiteral("{\"fontSize\":40.0}"));
+    ThemeRig r;
     QSignalSpy rebuilds(MyGlobalStoreBase::rebuildNotifier(), SIGNAL(rebuild()));
     r.load();
     ThemeStore &s = r.store;
@@ -191,13 +191,13 @@ void ThemeStoreTest::rowsApplied()
     QCOMPARE(r.effects.requested().dark, std::optional<bool>(true));
 
     // a scale outside the page's range keeps 1
-    putRow(Key::WindowScan, QStringLiteral("0.0"));
-    putRow(Key::WindowPadding, QStringLiteral("[1]"));
-    Rig bad;
+    putThemeRow(Key::WindowScan, QStringLiteral("0.0"));
+    putThemeRow(Key::WindowPadding, QStringLiteral("[1]"));
+    ThemeRig bad;
     bad.load();
     QCOMPARE(bad.store.windowScan, 1.0);
     QCOMPARE(bad.store.windowPadding, MyPadding_c());
-    QCOMPARE(row(Key::WindowPadding), QStringLiteral("{\"top\":0.0,\"bottom\":0.0,\"left\":0.0,\"right\":0.0}"));
+    QCOMPARE(themeRow(Key::WindowPadding), QStringLiteral("{\"top\":0.0,\"bottom\":0.0,\"left\":0.0,\"right\":0.0}"));
 }
 
 void ThemeStoreTest::followTimeFromRows_data()
@@ -222,12 +222,12 @@ void ThemeStoreTest::followTimeFromRows()
     QFETCH(int, night);
     QFETCH(QTime, now);
     QFETCH(bool, isNight);
-    putRow(Key::ThemeUseModel, QStringLiteral("4"));
-    putRow(Key::ThemeLightTime, QString::number(day));
-    putRow(Key::ThemeNightTime, QString::number(night));
+    putThemeRow(Key::ThemeUseModel, QStringLiteral("4"));
+    putThemeRow(Key::ThemeLightTime, QString::number(day));
+    putThemeRow(Key::ThemeNightTime, QString::number(night));
     // a minute before, then the clock crosses `now`
     ManualClock clock(localMs(now.hour(), now.minute()) - 60 * 1000);
-    Rig r;
+    ThemeRig r;
     r.load();
     QCOMPARE(r.store.lightTime, QTime(day / 60, day % 60));
     QVERIFY(r.store.isFollowingTime());
@@ -238,14 +238,14 @@ void ThemeStoreTest::followTimeFromRows()
 void ThemeStoreTest::followTimeStartMoved()
 {
     ManualClock clock(localMs(19, 0));
-    putRow(Key::ThemeUseModel, QStringLiteral("4"));
-    Rig r;
+    putThemeRow(Key::ThemeUseModel, QStringLiteral("4"));
+    ThemeRig r;
     r.load();
     QVERIFY(r.store.isNight());
     // the night now starts at 21:00: day at once, night again at 21:00
     wait(r.store.setFollowingTimeToNightTime(QTime(21, 0, 30)));
     QVERIFY(r.store.isLight());
-    QCOMPARE(row(Key::ThemeNightTime), QStringLiteral("1260"));
+    QCOMPARE(themeRow(Key::ThemeNightTime), QStringLiteral("1260"));
     clock.advance(119 * 60 * 1000);
     QVERIFY(r.store.isLight());
     clock.advance(60 * 1000);
@@ -258,18 +258,18 @@ void ThemeStoreTest::followTimeStartMoved()
 
 void ThemeStoreTest::dayAndNightChoice()
 {
-    Rig r;
+    ThemeRig r;
     r.load();
     QVERIFY(!r.store.setLightIndex(Idx::GlassNight));
-    QVERIFY(!row(Key::ThemeLightIndex));
+    QVERIFY(!themeRow(Key::ThemeLightIndex));
     QVERIFY(r.store.setLightIndex(Idx::GlassLight));
-    QCOMPARE(row(Key::ThemeLightIndex), QStringLiteral("7"));
+    QCOMPARE(themeRow(Key::ThemeLightIndex), QStringLiteral("7"));
     QCOMPARE(r.store.index, Idx::GlassLight); // the system is light: shown at once
     QVERIFY(r.store.setNightIndex(Idx::NormalNight));
-    QCOMPARE(row(Key::ThemeNightIndex), QStringLiteral("3"));
+    QCOMPARE(themeRow(Key::ThemeNightIndex), QStringLiteral("3"));
     QCOMPARE(r.store.index, Idx::GlassLight);
     wait(r.store.setUseModel(MyThemeUseModel_e::Night));
-    QCOMPARE(row(Key::ThemeUseModel), QStringLiteral("2"));
+    QCOMPARE(themeRow(Key::ThemeUseModel), QStringLiteral("2"));
     QCOMPARE(r.store.index, Idx::NormalNight);
 }
 
@@ -277,18 +277,18 @@ void ThemeStoreTest::effectLiveAndNextStart()
 {
     // None applied: choosing an effect only writes its code
     {
-        Rig r;
+        ThemeRig r;
         r.load();
         r.effects.requests.clear();
         wait(r.store.setWindowBackgroundStyle(Style::Acrylic));
         QCOMPARE(r.store.windowBackgroundStyle, Style::Acrylic);
         QCOMPARE(r.store.appliedWindowBackgroundStyle, Style::None);
         QVERIFY(r.effects.requests.isEmpty());
-        QCOMPARE(row(Key::WindowBackgroundStyle), QStringLiteral("4"));
+        QCOMPARE(themeRow(Key::WindowBackgroundStyle), QStringLiteral("4"));
     }
     // after a restart it is applied
     {
-        Rig r;
+        ThemeRig r;
         r.load();
         QCOMPARE(r.store.appliedWindowBackgroundStyle, Style::Acrylic);
         wait(r.store.updateWindowBackgroundStyle());
@@ -298,14 +298,14 @@ void ThemeStoreTest::effectLiveAndNextStart()
         wait(r.store.setWindowBackgroundStyle(Style::Transparent));
         QCOMPARE(r.effects.requests.size(), 1);
         QCOMPARE(r.effects.requested().kind, WindowEffectKind_e::Transparent);
-        QCOMPARE(row(Key::WindowBackgroundStyle), QStringLiteral("2"));
+        QCOMPARE(themeRow(Key::WindowBackgroundStyle), QStringLiteral("2"));
         // off waits for the next start too
         wait(r.store.setWindowBackgroundStyle(Style::None));
         QCOMPARE(r.effects.requests.size(), 1);
         QCOMPARE(r.store.appliedWindowBackgroundStyle, Style::Transparent);
-        QCOMPARE(row(Key::WindowBackgroundStyle), QStringLiteral("1"));
+        QCOMPARE(themeRow(Key::WindowBackgroundStyle), QStringLiteral("1"));
     }
-    Rig r;
+    ThemeRig r;
     r.load();
     QCOMPARE(r.store.appliedWindowBackgroundStyle, Style::None);
 }
@@ -322,9 +322,9 @@ void ThemeStoreTest::effectTint()
     QCOMPARE(ThemeStore::effectFor(Style::None, Idx::GlassNight), WindowEffect_c{});
 
     // a theme change re-tints the applied effect
-    putRow(Key::WindowBackgroundStyle, QStringLiteral("3"));
-    putRow(Key::ThemeUseModel, QStringLiteral("2"));
-    Rig r;
+    putThemeRow(Key::WindowBackgroundStyle, QStringLiteral("3"));
+    putThemeRow(Key::ThemeUseModel, QStringLiteral("2"));
+    ThemeRig r;
     r.load();
     wait(r.store.updateWindowBackgroundStyle());
     QCOMPARE(r.effects.requested().tint, std::optional<QColor>(dark));
@@ -360,14 +360,14 @@ void ThemeStoreTest::windowEffectLayerOnQtWindow()
 
 void ThemeStoreTest::lyricSettersMainProcess()
 {
-    Rig r;
+    ThemeRig r;
     r.load();
     ThemeStore &s = r.store;
     QSignalSpy kindSpy(&s, &ThemeStore::lyricOverlayTypeChanged);
     s.setLyricOverlayType(CantrelOverlayType_e::Desktop);
     QCOMPARE(kindSpy.count(), 1);
     QCOMPARE(r.overlay.take(), QStringList{QStringLiteral("{\"cmd\":1002,\"content\":3}")});
-    QCOMPARE(row(Key::LyricOverlayType), QStringLiteral("3"));
+    QCOMPARE(themeRow(Key::LyricOverlayType), QStringLiteral("3"));
 
     CantrelDesktopStyle_c desktop;
     desktop.setLyricNum(4);
@@ -375,7 +375,7 @@ void ThemeStoreTest::lyricSettersMainProcess()
     QCOMPARE(r.overlay.sent.size(), 1);
     QCOMPARE(r.overlay.sent.first().cmd, ThemeStore::cmdDesktopStyle);
     QCOMPARE(JsonHelper::dump(r.overlay.sent.first().content), JsonHelper::dump(desktop.toJson()));
-    QCOMPARE(row(Key::LyricDesktopStyle), JsonHelper::dump(desktop.toJson()));
+    QCOMPARE(themeRow(Key::LyricDesktopStyle), JsonHelper::dump(desktop.toJson()));
     r.overlay.take();
 
     CantrelBarrageStyle_c barrage;
@@ -387,23 +387,23 @@ void ThemeStoreTest::lyricSettersMainProcess()
     QCOMPARE(r.overlay.sent.size(), 2);
     QCOMPARE(r.overlay.sent.at(0).cmd, ThemeStore::cmdBarrageStyle);
     QCOMPARE(r.overlay.sent.at(1).cmd, ThemeStore::cmdStatuBarStyle);
-    QCOMPARE(row(Key::LyricBarrageStyle), JsonHelper::dump(barrage.toJson()));
-    QCOMPARE(row(Key::LyricStatuBarStyle), JsonHelper::dump(bar.toJson()));
+    QCOMPARE(themeRow(Key::LyricBarrageStyle), JsonHelper::dump(barrage.toJson()));
+    QCOMPARE(themeRow(Key::LyricStatuBarStyle), JsonHelper::dump(bar.toJson()));
     r.overlay.take();
 
     // the scrolling lyric style is the main window's: saved, never sent
     s.lyricScrollStyle.edit().setFontSize(90);
     s.saveLyricScrollStyle();
     QVERIFY(r.overlay.sent.isEmpty());
-    QCOMPARE(row(Key::LyricScrollStyle), JsonHelper::dump(s.lyricScrollStyle->toJson()));
+    QCOMPARE(themeRow(Key::LyricScrollStyle), JsonHelper::dump(s.lyricScrollStyle->toJson()));
 
     // in the main process an isMainApp-off call only assigns
     s.setLyricOverlayType(CantrelOverlayType_e::Gradient, false);
     QVERIFY(r.overlay.sent.isEmpty());
-    QCOMPARE(row(Key::LyricOverlayType), QStringLiteral("3"));
+    QCOMPARE(themeRow(Key::LyricOverlayType), QStringLiteral("3"));
 
     // rows written back at the next load, nothing sent (no lyric process yet)
-    Rig next;
+    ThemeRig next;
     next.store.overlay = nullptr;
     next.load();
     QCOMPARE(next.store.lyricOverlayType, CantrelOverlayType_e::Desktop);
@@ -413,7 +413,7 @@ void ThemeStoreTest::lyricSettersMainProcess()
 
 void ThemeStoreTest::lyricSettersLyricProcess()
 {
-    Rig r(false);
+    ThemeRig r(false);
     r.load();
     ThemeStore &s = r.store;
     QVERIFY(s.isLoaded());
@@ -427,27 +427,27 @@ void ThemeStoreTest::lyricSettersLyricProcess()
     s.setLyricBarrageStyle(CantrelBarrageStyle_c(), true);
     wait(s.setUseModel(MyThemeUseModel_e::Night));
     QVERIFY(r.overlay.sent.isEmpty());
-    QVERIFY(storedKeys().isEmpty());
+    QVERIFY(storedThemeKeys().isEmpty());
 }
 
 void ThemeStoreTest::badStyleRow()
 {
-    putRow(Key::LyricDesktopStyle, QStringLiteral("{not json"));
-    putRow(Key::LyricBarrageStyle, QStringLiteral("{\"fontSize\":50}")); // an integer where a real belongs
+    putThemeRow(Key::LyricDesktopStyle, QStringLiteral("{not json"));
+    putThemeRow(Key::LyricBarrageStyle, QStringLiteral("{\"fontSize\":50}")); // an integer where a real belongs
     LogCapture log;
-    Rig r;
+    ThemeRig r;
     r.load();
     QCOMPARE(r.store.lyricDesktopStyle.value(), CantrelDesktopStyle_c());
     QCOMPARE(r.store.lyricBarrageStyle.value(), CantrelBarrageStyle_c());
     QCOMPARE(log.count(MyLogLevel::SEVERE, QStringLiteral("json 解析错误")), 2);
     // written back as the defaults
-    QCOMPARE(row(Key::LyricDesktopStyle), JsonHelper::dump(CantrelDesktopStyle_c().toJson()));
-    QCOMPARE(row(Key::LyricBarrageStyle), JsonHelper::dump(CantrelBarrageStyle_c().toJson()));
+    QCOMPARE(themeRow(Key::LyricDesktopStyle), JsonHelper::dump(CantrelDesktopStyle_c().toJson()));
+    QCOMPARE(themeRow(Key::LyricBarrageStyle), JsonHelper::dump(CantrelBarrageStyle_c().toJson()));
 }
 
 void ThemeStoreTest::startMap()
 {
-    Rig r;
+    ThemeRig r;
     r.load();
     const Json map = r.store.getBarrageInitData();
     QStringList keys;
@@ -462,14 +462,14 @@ void ThemeStoreTest::startMap()
 
 void ThemeStoreTest::applyStartMap()
 {
-    Rig main;
+    ThemeRig main;
     main.load();
     CantrelBarrageStyle_c barrage;
     barrage.setOffsetTime(-2.5);
     main.store.setLyricBarrageStyle(barrage);
     main.store.setLyricOverlayType(CantrelOverlayType_e::statuBar);
 
-    Rig lyric(false);
+    ThemeRig lyric(false);
     lyric.load();
     QSignalSpy lanes(&lyric.store, &ThemeStore::lyricStylesInitialized);
     Json map = main.store.getBarrageInitData();
@@ -500,21 +500,21 @@ void ThemeStoreTest::applyStartMap()
 
 void ThemeStoreTest::backgroundPictures()
 {
-    Rig r;
+    ThemeRig r;
     r.load();
     QSignalSpy rebuilds(MyGlobalStoreBase::rebuildNotifier(), SIGNAL(rebuild()));
     r.store.lightBackgroundImg.img = MySrcImage_c::fromMySrc(MySrcPlain_c::fromString(QStringLiteral("/tmp/a.png")));
     r.store.saveLightBackgroundImg();
     QCOMPARE(rebuilds.count(), 1);
-    QVERIFY(row(Key::LightBackgroundImg));
-    Rig next;
+    QVERIFY(themeRow(Key::LightBackgroundImg));
+    ThemeRig next;
     next.load();
     QVERIFY(next.store.lightBackgroundImg.img);
     QCOMPARE(next.store.lightBackgroundImg.img->src, QStringLiteral("/tmp/a.png"));
     // both empty: the row goes rather than holding two nulls
     next.store.lightBackgroundImg = {};
     next.store.saveLightBackgroundImg();
-    QVERIFY(!row(Key::LightBackgroundImg));
+    QVERIFY(!themeRow(Key::LightBackgroundImg));
 }
 
 WVN_TEST_MAIN(ThemeStoreTest)

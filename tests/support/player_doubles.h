@@ -38,6 +38,18 @@ struct FakeAudioStorePort : IPlayerAudioStorePort {
         co_return;
     }
     void updateAudioInfo() override { ++audioInfoUpdates; }
+    // the waveform: answered by waveAnswer when set, else none
+    int waveUpdates = 0;
+    std::function<QCoro::Task<std::optional<WvnAudioWaveImage_c>>()> waveAnswer;
+    QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c, SongAudioSrc_c, SongAudioSrc_c,
+                                                                 qint64) override
+    {
+        if (!waveAnswer)
+            co_return std::nullopt;
+        auto answering = waveAnswer();
+        co_return co_await answering;
+    }
+    void updateAudioWave() override { ++waveUpdates; }
 };
 
 struct FakePlaylistPort : IPlayerPlaylistPort {
@@ -133,6 +145,8 @@ struct FakePluginPort : IPlayerPluginPort {
     QList<qint64> positions;
     void setAudioWaveValue(double value) override { waveValues << value; }
     void notifyPlayPosition(qint64 ms) override { positions << ms; }
+    bool audioWaveOn = false;
+    bool isAudioWaveEnabled() const override { return audioWaveOn; }
 };
 
 struct FakeTaskbarPort : IPlayerTaskbarPort {
@@ -142,6 +156,8 @@ struct FakeTaskbarPort : IPlayerTaskbarPort {
     void cUpdateState() override { ++stateUpdates; }
     void cUpdateMediaItem(WvnMediaItem_c item) override { items << item; }
     void updateMediaItemDuration(qint64 ms) override { durations << ms; }
+    QList<std::pair<QString, MyHeaders>> covers;
+    void updateMediaItemCover(QString uri, MyHeaders headers) override { covers.append({uri, headers}); }
 };
 
 // A stereo sine WAV of the given length, made by ffmpeg.

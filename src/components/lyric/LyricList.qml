@@ -12,6 +12,8 @@ Item {
     // the now-playing page: absent colours fall back to white
     property bool isWarpStyle: false
     property bool useAnimated: true
+    // the fade at the top and bottom edges; on with the animations
+    property bool enableMask: useAnimated
     readonly property real inset: Math.max(0, height / 2 - MyScale.u(150))
 
     LyricListBase {
@@ -22,6 +24,7 @@ Item {
         scale: root.scale
         warpStyle: root.isWarpStyle
         enableAnimation: root.useAnimated
+        enableMask: root.enableMask
         topInset: root.inset
         bottomInset: root.inset
     }

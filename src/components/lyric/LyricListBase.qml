@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 import Wavenest.Shell
 
@@ -12,6 +13,8 @@ Item {
     property alias scale: base.scale
     property alias warpStyle: base.warpStyle
     property bool enableAnimation: true
+    // the list fades out towards its top and bottom edges
+    property bool enableMask: false
     property real topInset: 0
     property real bottomInset: 0
     readonly property alias base: base
@@ -116,6 +119,8 @@ Item {
         bottomMargin: root.bottomInset
         boundsBehavior: Flickable.DragAndOvershootBounds
         cacheBuffer: MyScale.u(450)
+        layer.enabled: root.enableMask && width > 0 && height > 0
+        layer.effect: Effects.OpacityMask { maskSource: fade }
         onHeightChanged: root.layoutChanged()
         onTopMarginChanged: root.layoutChanged()
         onBottomMarginChanged: root.layoutChanged()
@@ -165,6 +170,19 @@ Item {
                 anchors.fill: parent
                 onTapped: base.tapLine(row.index)
             }
+        }
+    }
+
+    // the mask's alpha only: opaque in the middle, clear at both edges
+    Rectangle {
+        id: fade
+        anchors.fill: list
+        visible: false
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.15; color: "black" }
+            GradientStop { position: 0.85; color: "black" }
+            GradientStop { position: 1.0; color: "transparent" }
         }
     }
 }

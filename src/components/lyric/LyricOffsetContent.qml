@@ -8,7 +8,6 @@ Item {
     id: root
 
     property WvnLyricOffsetSheet sheet: null
-    signal done()
 
     component Block: MyDecoration {
         default property alias content: blockColumn.data
@@ -26,6 +25,26 @@ Item {
     }
     component Controls: Column {
         spacing: MyScale.u(30)
+        // the playback's progress with its play and pause button
+        Block {
+            visible: root.sheet !== null && root.sheet.player !== null
+            Row {
+                width: parent.width
+                spacing: MyScale.u(10)
+                MyBtn {
+                    id: playBtn
+                    anchors.verticalCenter: parent.verticalCenter
+                    isInContentBlock: true
+                    svgName: root.sheet && root.sheet.playing ? "pause" : "play"
+                    tapAction: () => root.sheet.playOrPause()
+                }
+                AudioProgress {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - playBtn.width - parent.spacing
+                    player: root.sheet ? root.sheet.player : null
+                }
+            }
+        }
         Block {
             MyTextCross {
                 width: parent.width
@@ -55,6 +74,7 @@ Item {
             anchors.fill: parent
             visible: root.sheet !== null && root.sheet.hasLines
             source: root.sheet
+            enableMask: true
             topInset: Math.max(0, height / 2 - MyScale.u(150))
             bottomInset: Math.max(0, height / 2 - MyScale.u(150))
         }
@@ -66,7 +86,7 @@ Item {
     }
     component Confirm: MyFullBtn {
         text: "确定"
-        tapAction: () => { if (root.sheet) root.sheet.confirm(); root.done() }
+        tapAction: () => { if (root.sheet) root.sheet.confirm(); MySheets.back() }
     }
 
     MyAdaptiveVHLayout {
@@ -82,4 +102,12 @@ Item {
         }
         rowSBody: Preview {}
     }
+
+    // bring the preview to the current line once the sheet is laid out
+    Timer {
+        id: recentre
+        interval: 350
+        onTriggered: if (root.sheet) root.sheet.toCurrentLine()
+    }
+    Component.onCompleted: recentre.start()
 }

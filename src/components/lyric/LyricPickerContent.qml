@@ -9,7 +9,6 @@ Item {
     id: root
 
     property WvnLyricPicker picker: null
-    signal offsetRequested()
 
     component Side: Column {
         spacing: MyScale.u(30)
@@ -27,33 +26,19 @@ Item {
                 }
             }
         }
-        Row {
-            x: MyScale.u(30)
-            width: parent.width - MyScale.u(60)
-            spacing: MyScale.u(20)
-            TextField {
-                id: input
-                width: parent.width - searchBtn.width - parent.spacing
-                height: MyScale.u(120)
-                text: root.picker ? root.picker.searchStr : ""
-                placeholderText: "搜索歌词"
-                color: MyThemeStore.theme.textMainColor
-                placeholderTextColor: MyThemeStore.theme.textCrossColor
-                font.pixelSize: MyScale.u(42)
-                background: Rectangle {
-                    radius: MyScale.r(30)
-                    color: MyThemeStore.theme.bottomSheetColor
-                    border.color: MyThemeStore.theme.textCrossColor
-                    border.width: 1
+        MyInput {
+            id: input
+            width: parent.width
+            margin: [30, 0, 30, 0]
+            hintText: "搜索歌词"
+            textObj: MyTextBox { value: root.picker ? root.picker.searchStr : "" }
+            onChanged: text => { if (root.picker && root.picker.searchStr !== text) root.picker.searchStr = text }
+            onSubmitted: { input.focus = false; root.picker.loadSearch() }
+            rightBtn: Component {
+                MyBtn {
+                    text: "搜索"
+                    tapAction: () => { input.focus = false; root.picker.loadSearch() }
                 }
-                onTextEdited: if (root.picker) root.picker.searchStr = text
-                onAccepted: { focus = false; root.picker.loadSearch() }
-            }
-            MyBtn {
-                id: searchBtn
-                anchors.verticalCenter: parent.verticalCenter
-                text: "搜索"
-                tapAction: () => { input.focus = false; root.picker.loadSearch() }
             }
         }
         MyDecoration {
@@ -72,28 +57,39 @@ Item {
                 MyBtn {
                     visible: root.picker !== null && root.picker.panelButton !== 0
                     isInContentBlock: true
-                    // the kit has no "cancel" icon yet
-                    svgName: root.picker && root.picker.panelButton === 1 ? "right" : ""
+                    svgName: root.picker && root.picker.panelButton === 1 ? "right" : "cancel"
                     text: root.picker && root.picker.panelButton === 1 ? "启用歌词" : "禁用歌词"
                     tapAction: () => root.picker.panelButton === 1 ? root.picker.enableLyric() : root.picker.disableLyric()
                 }
                 Row {
                     visible: root.picker !== null && root.picker.hasMenuRow
                     spacing: MyScale.u(20)
-                    MyBtn {
-                        isInContentBlock: true
-                        text: "禁用歌词"
-                        tapAction: () => root.picker.disableLyric()
+                    // the choices Disable and Remove behind a menu button; no current value
+                    MyDropdownButton {
+                        id: menu
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: MyScale.u(120)
+                        implicitHeight: MyScale.u(120)
+                        popup.width: Math.min(Math.trunc((root.Window.window ? root.Window.window.width : 0) * 4 / 5),
+                                              MyScale.u(1000))
+                        values: ["disable", "remove"]
+                        toName: v => v === "disable" ? "禁用歌词" : "取消已选歌词"
+                        value: null
+                        background: Item {}
+                        contentItem: Item {}
+                        indicator: MySvg {
+                            anchors.centerIn: parent
+                            name: "list"
+                            size: MyScale.u(72)
+                            color: MyThemeStore.theme.iconColor
+                        }
+                        onChanged: v => v === "disable" ? root.picker.disableLyric() : root.picker.removeChoice()
                     }
                     MyBtn {
-                        isInContentBlock: true
-                        text: "取消已选歌词"
-                        tapAction: () => root.picker.removeChoice()
-                    }
-                    MyBtn {
+                        anchors.verticalCenter: parent.verticalCenter
                         isInContentBlock: true
                         text: root.picker ? root.picker.offsetButtonText : ""
-                        tapAction: () => root.offsetRequested()
+                        asyncTap: root.picker ? root.picker.offsetTap : null
                     }
                 }
             }
@@ -133,7 +129,7 @@ Item {
     }
     component Confirm: MyFullBtn {
         text: "确定"
-        tapAction: () => root.picker.confirm()
+        asyncTap: root.picker ? root.picker.confirmTap : null
     }
 
     MyAdaptiveVHLayout {

@@ -11,17 +11,21 @@ Item {
     id: root
 
     property real size: MyScale.u(300)
-    property url source
+    // the playing song's cover unless a page feeds one; a new key reloads the same source
+    property url source: WvnNowPlaying.cover
+    property string sourceKey: WvnNowPlaying.coverKey
     property bool circle: true
     property bool showBorder: false
     property var borderColor: null
     property real borderRadius: MyScale.u(20)
     property bool clickable: false
     // the player, the settings
-    property bool playing: false
-    property bool loading: false
-    property bool rotateSetting: true
-    property bool pulseSetting: true
+    property bool playing: WvnNowPlaying.playing
+    property bool loading: WvnNowPlaying.isLoading
+    property bool rotateSetting: WvnNowPlaying.rotateSetting
+    property bool pulseSetting: WvnNowPlaying.pulseSetting
+    // a clickable icon opens the now-playing page itself
+    property bool opensPage: true
 
     signal openRequested()
     // no cover, or it cannot be read: the owner may extract the file's own
@@ -44,9 +48,15 @@ Item {
         onTriggered: root.veiled = root.loading
     }
     onLoadingChanged: loadingSettle.restart()
-    Component.onCompleted: { veiled = loading; ctrlAnimation() }
+    Component.onCompleted: { veiled = loading; ctrlAnimation(); coverFade.show() }
     onPlayingChanged: ctrlAnimation()
     onMotionChanged: ctrlAnimation()
+
+    function open() {
+        root.openRequested()
+        if (root.opensPage)
+            WvnNowPlaying.openPage()
+    }
 
     function ctrlAnimation() {
         spin.stop(); settle.stop(); pulsing.stop(); pulseOut.stop()
@@ -107,21 +117,90 @@ Item {
             name: "music"
             size: root.size * 0.5
             color: MyThemeStore.theme.accentColor
-            visible: cover.status !== Image.Ready
+            visible: !coverFade.ready
         }
-        Image {
-            id: cover
-            anchors.fill: parent
-            anchors.margins: 1
-            source: root.source
-            asynchronous: true
-            cache: true
-            fillMode: Image.PreserveAspectCrop
-            sourceSize.width: Math.ceil(root.size * 2)
-            visible: status === Image.Ready
-            onStatusChanged: if (status === Image.Error) root.coverMissing()
+        // two pictures: the new cover loads under the shown one, then fades in over it
+        Repeater {
+            id: covers
+            model: 2
+            Image {
+                required property int index
+                readonly property bool front: index === coverFade.front
+                anchors.fill: parent
+                anchors.margins: 1
+                asynchronous: true
+                cache: !coverFade.reloading
+                fillMode: Image.PreserveAspectCrop
+                sourceSize.width: Math.ceil(root.size * 2)
+                visible: status === Image.Ready && opacity > 0
+                z: front ? 1 : 0
+                opacity: 0
+                onStatusChanged: coverFade.settled(index)
+            }
         }
     }
+    QtObject {
+        id: coverFade
+        property int front: 0
+        property bool reloading: false
+        property bool ready: false
+        function same(a, b) { return String(a) === String(b) }
+        function show() {
+            const back = covers.itemAt(1 - front)
+            if (!back)
+                return
+            reloading = same(back.source, root.source)
+            back.source = ""
+            back.source = root.source
+            settled(1 - front)
+        }
+        function settled(index) {
+            const img = covers.itemAt(index)
+            if (!img || index === front && same(img.source, root.source) && img.status === Image.Ready)
+                return
+            if (img.status === Image.Loading)
+                return
+            if (img.status !== Image.Ready) {
+                if (img.status === Image.Error && same(img.source, root.source))
+                    root.coverMissing()
+                // no cover: the music picture shows through
+                const shown = covers.itemAt(front)
+                if (shown && same(img.source, root.source))
+                    fadeOut.run(shown)
+                ready = false
+                return
+            }
+            if (!same(img.source, root.source))
+                return
+            front = index
+            ready = true
+            fadeIn.run(img, covers.itemAt(1 - index))
+        }
+    }
+    NumberAnimation {
+        id: fadeIn
+        property Item under: null
+        property: "opacity"
+        to: 1
+        duration: MyLayout.animated(MyLayout.Medium) ? 500 : 0
+        function run(item, old) {
+            stop()
+            target = item
+            under = old
+            item.opacity = duration > 0 ? item.opacity : 1
+            restart()
+        }
+        onFinished: if (under) under.opacity = 0
+    }
+    NumberAnimation {
+        id: fadeOut
+        property: "opacity"
+        to: 0
+        duration: MyLayout.animated(MyLayout.Medium) ? 500 : 0
+        function run(item) { stop(); target = item; restart() }
+    }
+    onSourceChanged: coverFade.show()
+    onSourceKeyChanged: coverFade.show()
 
     Rectangle {
         visible: root.showBorder
@@ -137,8 +216,8 @@ Item {
         anchors.fill: parent
         enabled: root.clickable
         cursorShape: root.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: root.openRequested()
-        onPressAndHold: root.openRequested()
+        onClicked: root.open()
+        onPressAndHold: root.open()
     }
 
     // the loading veil

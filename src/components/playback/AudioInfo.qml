@@ -1,12 +1,13 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
 // The song's name and artist side by side (2 : 1 gap : 2), each one centred
 // scrolling line; the translated defaults stand in for empty texts.
 Item {
     id: root
-    property string name
-    property string artist
+    property string name: WvnNowPlaying.name
+    property string artist: WvnNowPlaying.artist
 
     implicitHeight: MyScale.u(70)
 

@@ -6,9 +6,10 @@ import Wavenest.Shell
 // preview on), the duration in a box 200 wide.
 Item {
     id: root
-    property QtObject player
-    property var waveList: []
-    property bool minuteLayout: false
+    property QtObject player: WvnNowPlaying
+    property var waveList: player === WvnNowPlaying ? WvnNowPlaying.wave : []
+    property bool minuteLayout: WvnNowPlaying.minuteLayout
+    property bool waveAllowed: WvnNowPlaying.progressWave
     signal seekRequested(real fraction, bool checkEnd)
 
     implicitHeight: MyScale.u(70)
@@ -27,6 +28,7 @@ Item {
         player: root.player
         enableProgressWave: true
         waveList: root.waveList
+        waveAllowed: root.waveAllowed
         onSeekRequested: (fraction, checkEnd) => root.seekRequested(fraction, checkEnd)
     }
     AudioProgressTime {

@@ -8,11 +8,14 @@ import Wavenest.Shell
 MyProgressBase {
     id: root
 
-    // what the bar follows: current and duration (ms), cacheLength (0..1), isLoading
-    property QtObject player
+    // what the bar follows: current and duration (ms), cacheLength (0..1), isLoading;
+    // the real player unless a page feeds its own
+    property QtObject player: WvnNowPlaying
     property bool enableProgressWave: false
-    property var waveList: []
-    readonly property bool showWave: enableProgressWave && waveList && waveList.length > 0
+    property var waveList: player === WvnNowPlaying ? WvnNowPlaying.wave : []
+    // the music animation's controller asks for the preview
+    property bool waveAllowed: WvnNowPlaying.progressWave
+    readonly property bool showWave: enableProgressWave && waveAllowed && waveList && waveList.length > 0
 
     // (fraction, checkEnd): the page passes it to the player's setCurrentPercent
     signal seekRequested(real fraction, bool checkEnd)
@@ -23,7 +26,11 @@ MyProgressBase {
     positionView: showWave ? waveBubble : null
 
     onMoving: (x, y, isMoving) => { if (isMoving) WvnPlaybackViews.previewDrag(x) }
-    onChanged: (x, y, isMoving) => root.seekRequested(x, isMoving)
+    onChanged: (x, y, isMoving) => {
+        if (root.player === WvnNowPlaying)
+            WvnNowPlaying.seek(x, isMoving)
+        root.seekRequested(x, isMoving)
+    }
 
     MyProgressBar {
         length: WvnPlaybackViews.bufferedFill(player ? player.cacheLength : 0, player ? player.isLoading : false)
@@ -36,6 +43,11 @@ MyProgressBase {
                                                player ? player.isLoading : false)
         }
         animated: WvnPlaybackViews.viewValue < 0 && MyLayout.animated(MyLayout.Low)
+        gradient: {
+            MyThemeStore.theme
+            return WvnPlaybackViews.playedGradient(MyThemeStore.theme.progress.barGradient,
+                                                   MyThemeStore.theme.accentColor)
+        }
     }
 
     Component {

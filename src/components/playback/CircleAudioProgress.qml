@@ -5,7 +5,7 @@ import Wavenest.Shell
 // Two rings around `content`: the buffered part outside, the played part inside.
 Item {
     id: root
-    property QtObject player
+    property QtObject player: WvnNowPlaying
     default property alias content: holder.data
 
     MyCircleProgress {

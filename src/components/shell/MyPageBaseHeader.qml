@@ -36,6 +36,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: MyScale.u(20)
             MyProgressBar {
+                // the bar centres itself by default; in a column it must not
+                anchors.verticalCenter: undefined
                 width: parent.width
                 length: 0
             }

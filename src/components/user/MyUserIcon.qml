@@ -14,14 +14,16 @@ Item {
         id: fallback
         anchors.fill: parent
         source: "qrc:/assets/images/gravatar.png"
-        asynchronous: true
+        // the small built-in picture decodes at once, so it shows on the first frame
+        asynchronous: false
         fillMode: Image.PreserveAspectCrop
         visible: !root.ready
     }
     Image {
         id: picture
         anchors.fill: parent
-        source: root.source
+        // the built-in picture is the fallback's: not loaded twice
+        source: root.source.toString() === fallback.source.toString() ? "" : root.source
         asynchronous: true
         cache: !root.clearMemoryCacheWhenDispose
         fillMode: Image.PreserveAspectCrop

@@ -6,7 +6,7 @@ WVN_DB_ROW_INSTANTIATE(LocalSongEntityDB)
 
 namespace {
 
-std::optional<SongEntity_c> songOf(const QString &t)
+std::optional<SongEntity_c> localSongOf(const QString &t)
 {
     return SongEntity_c::fromJsonStr(t);
 }
@@ -36,7 +36,7 @@ DbRowsOp<LocalSongEntityDB> LocalSongEntityDB::findByFileName(QString name)
 
 std::shared_ptr<const SongEntity_c> LocalSongEntityDB::data() const
 {
-    return m_data.get(info.data, &songOf);
+    return m_data.get(info.data, &localSongOf);
 }
 
 DbRawRow LocalSongEntityDB::toRaw() const

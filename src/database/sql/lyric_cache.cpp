@@ -7,7 +7,7 @@ WVN_DB_ROW_INSTANTIATE(LyricCacheEntityDB)
 
 namespace {
 
-std::optional<LyricSrcEntity_c> lyricSrcOf(const QString &t)
+std::optional<LyricSrcEntity_c> cachedLyricSrcOf(const QString &t)
 {
     return LyricEntity_c::src_fromJsonStr(t);
 }
@@ -61,7 +61,7 @@ DbOp<qint64> LyricCacheEntityDB::deleteByAudioSrcKey(QString audioSrcKey)
 
 std::shared_ptr<const LyricSrcEntity_c> LyricCacheEntityDB::data() const
 {
-    return m_data.get(info.data, &lyricSrcOf);
+    return m_data.get(info.data, &cachedLyricSrcOf);
 }
 
 Json LyricCacheEntityDB::toJson() const

@@ -362,6 +362,11 @@ Flickable {
                     }
                     MyBtn { text: "颜色"; shadow: true; tapAction: () => MySheets.selectColor("歌词颜色", "#FF66CCFF") }
                     MyBtn { text: "跳转"; shadow: true; tapAction: () => MySheets.launchUrl("https://example.com/help", "使用帮助") }
+                    MyBtn {
+                        text: "定时"; shadow: true
+                        tapAction: () => MySheets.bottomSheet("定时停止播放", "qrc:/qt-project.org/imports/Wavenest/Shell/ClockingSheet.qml")
+                    }
+                    MySimpleBtnHelp { title: "睡眠模式"; helpText: "开启后，倒计时期间播放速度会**逐渐降低**，帮助入睡。" }
                 }
             }
         }

@@ -19,6 +19,7 @@ Page {
     LyricListBase {
         anchors.fill: parent
         source: demo.source
+        enableMask: true
         topInset: Math.max(0, height / 2 - MyScale.u(150))
         bottomInset: Math.max(0, height / 2 - MyScale.u(150))
     }
@@ -28,14 +29,13 @@ Page {
         onTriggered: demo.source.toCurrentLine()
     }
 
-    LyricSheetHost {
-        title: "选择歌词"
-        visible: page.sheet === "picker"
-        LyricPickerContent { anchors.fill: parent; picker: demo.picker }
-    }
-    LyricSheetHost {
-        title: "调整歌词时间"
-        visible: page.sheet === "offset"
-        LyricOffsetContent { anchors.fill: parent; sheet: demo.offsetSheet }
+    // the sheet of the route opens on a tap (on the kit's sheet layer)
+    MyBtn {
+        visible: page.sheet !== ""
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: MyScale.u(40)
+        text: page.sheet === "picker" ? "选择歌词" : "调整歌词时间"
+        tapAction: () => page.sheet === "picker" ? demo.showPicker() : demo.showOffset()
     }
 }

@@ -18,6 +18,7 @@ Page {
         property real duration: 215000
         property real cacheLength: 0.66
         property bool isLoading: false
+        property bool playing: true
     }
     readonly property var wave: {
         const out = []
@@ -44,7 +45,18 @@ Page {
 
             AudioInfo { width: parent.width; name: "夜航星"; artist: "" }
 
-            AudioProgress { id: progress; width: parent.width; player: song; waveList: page.wave }
+            AudioProgress { id: progress; width: parent.width; player: song; waveList: page.wave; waveAllowed: true }
+
+            Row {
+                spacing: page.gap
+                // the sheets' compact player, and two equaliser bands
+                AudioProgressHelp { width: (content.width - page.gap) / 2; player: song }
+                Column {
+                    width: (content.width - page.gap) / 2
+                    MyVerticalSlider { width: parent.width; hzText: "60"; value: 4.5 }
+                    MyVerticalSlider { width: parent.width; hzText: "1k"; value: -12 }
+                }
+            }
 
             Row {
                 spacing: page.gap
@@ -60,7 +72,8 @@ Page {
                     width: page.cell * 0.8
                     height: width
                     player: song
-                    AudioIcon { anchors.fill: parent; size: width; playing: true }
+                    AudioIcon { anchors.fill: parent; size: width; playing: true; source: ""
+                                rotateSetting: true; pulseSetting: true; loading: false }
                 }
             }
 
@@ -106,6 +119,9 @@ Page {
                         scale: 0.8 + 0.4 * 0.75
                         pulseSetting: false
                         rotateSetting: false
+                        source: ""
+                        playing: false
+                        loading: false
                     }
                 }
                 Item {
@@ -116,6 +132,8 @@ Page {
                         circle: false
                         showBorder: true
                         loading: true
+                        source: ""
+                        playing: false
                     }
                 }
             }

@@ -14,6 +14,10 @@ Rectangle {
     property string routeName
     property var routeArgument
 
+    // a content sheet of this view instead (the sleep timer's, say), drawn in each shape
+    property url content: ""
+    property string contentTitle: ""
+    readonly property bool ownContent: content.toString() !== ""
     readonly property MySheet sample: MySheets.sample(kind)
 
     color: MyThemeStore.themeData.scaffoldBackgroundColor
@@ -23,6 +27,8 @@ Rectangle {
     component View: Rectangle {
         id: view
         property bool column: true
+        readonly property MySheet shown: page.ownContent
+            ? MySheets.sampleContent(page.contentTitle, page.content, { isColumn: view.column }) : page.sample
         color: MyThemeStore.themeData.scaffoldBackgroundColor
         border.color: MyThemeStore.theme.textCrossColor
         clip: true
@@ -38,14 +44,14 @@ Rectangle {
             y: view.height - height - (view.column && !isAlert ? 0 : MyScale.u(50))
             MySheetFrame {
                 anchors.fill: parent
-                color: page.sample.color
+                color: view.shown.color
                 squareBottom: view.column && !parent.isAlert
             }
             MySheetPanel {
                 id: panel
                 anchors.fill: parent
                 clip: true
-                sheet: page.sample
+                sheet: view.shown
             }
         }
     }

@@ -5,72 +5,64 @@ import Wavenest.Shell
 
 // "本地存储": the local disks in the folder browser. Back goes one folder up
 // before it leaves the page; each folder comes back at the offset it was left at.
-Page {
+MyPageBase {
     id: page
-    property QtObject router
     property string routeName
     property var routeArgument
     // pictures come through the provider the singleton installs on this engine
     readonly property QtObject images: WvnImages
 
-    background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
+    title: "本地存储"
+
+    // The header's back button goes through this: one folder up until the root.
+    property QtObject navigator: null
+    QtObject {
+        id: backStep
+        function back(result) { page.goBack() }
+    }
+    Component.onCompleted: {
+        navigator = router
+        router = backStep
+    }
 
     WvnLocalFileView {
         id: files
         onScrollOffsetRequested: (offset) => {
-            const f = list.body.view
+            const f = page.flick
             if (f)
                 Qt.callLater(() => { f.contentY = Math.min(offset + f.originY - f.topMargin,
                                                            Math.max(f.originY, f.contentHeight - f.height)) })
         }
     }
+    // the list's flickable, once the body is built
+    property Flickable flick: null
     Connections {
-        target: list.body.view
+        target: page.flick
         ignoreUnknownSignals: true
         function onContentYChanged() {
-            const f = list.body.view
+            const f = page.flick
             files.setScrollOffset(f.contentY - f.originY + f.topMargin)
         }
     }
 
     // "back" from the window or a key: one folder up until the root
     function goBack() {
-        if (files.back() && router)
-            router.back()
+        if (files.back() && navigator)
+            navigator.back()
     }
     focus: true
     Keys.onBackPressed: goBack()
     Keys.onEscapePressed: goBack()
 
-    Column {
-        anchors.fill: parent
-        Item {
-            width: parent.width
-            height: MyScale.u(130)
-            MyBtn {
-                id: backBtn
-                anchors.left: parent.left
-                anchors.leftMargin: MyScale.u(40)
-                anchors.verticalCenter: parent.verticalCenter
-                svgName: "previous"
-                tapAction: () => page.goBack()
-            }
-            MyTextMain {
-                anchors.left: backBtn.right
-                anchors.leftMargin: MyScale.u(30)
-                anchors.verticalCenter: parent.verticalCenter
-                text: "本地存储"
-            }
-        }
+    body: Component {
         MyList {
             id: list
             objectName: "localFileList"
-            width: parent.width
-            height: parent.height - MyScale.u(130)
             store: files.list
             itemLeading: leadingHook
             itemInfo: infoHook
             controlContent: pathHook
+            Component.onCompleted: page.flick = Qt.binding(() => list.body ? list.body.view : null)
         }
     }
 
@@ -80,7 +72,7 @@ Page {
             spacing: MyScale.u(10)
             MyListKitBtn {
                 objectName: "folderUp"
-                svgName: "up"
+                svgName: "folderUp"
                 active: !files.isFolderRoot
                 onTapped: files.up()
             }
@@ -114,19 +106,16 @@ Page {
                 name: "music"
                 size: parent.width * 0.7
             }
-            Image {
+            MyImage {
                 // a song's cover, or a folder's first song's cover over the folder
                 readonly property string url: row ? (row.isFile ? row.cover : row.folderCover) : ""
-                visible: url !== "" && status === Image.Ready
+                visible: url !== ""
                 x: row && !row.isFile ? parent.width * 0.3 : 0
                 y: row && !row.isFile ? parent.height * 0.3 : 0
                 width: row && !row.isFile ? parent.width * 0.6 : parent.width
                 height: width
                 source: url
-                asynchronous: true
-                fillMode: Image.PreserveAspectCrop
-                sourceSize.width: width
-                sourceSize.height: height
+                borderRadius: Math.floor(width / MyScale.u(1) / 10)
             }
         }
     }

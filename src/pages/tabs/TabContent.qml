@@ -7,23 +7,22 @@ Item {
     id: root
     clip: true
 
-    TabPlaceholder {
+    // each tab is built anew when it shows
+    Loader {
         objectName: "tabsTitle"
         anchors.fill: parent
+        active: TabsPageState.currentIndex === 0 || opacity > 0
         opacity: TabsPageState.currentIndex === 0 ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: MyLayout.animated(MyLayout.Low) ? 200 : 0 } }
-        svgImg: TabsPageState.homeIcon
-        title: "功能主页"
-        text: "歌单、收藏和账户都在这里"
+        sourceComponent: HomePage {}
     }
-    TabPlaceholder {
+    Loader {
         anchors.fill: parent
+        active: TabsPageState.currentIndex === 1 || opacity > 0
         opacity: TabsPageState.currentIndex === 1 ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: MyLayout.animated(MyLayout.Low) ? 200 : 0 } }
-        svgImg: "music"
-        title: "音乐主页"
-        text: "你的歌曲和歌单都在这里"
+        sourceComponent: MusicPage {}
     }
 }

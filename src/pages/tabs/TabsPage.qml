@@ -12,6 +12,8 @@ Item {
     property string routeName
     property var routeArgument
     property int tabIndex: 1
+    // opens with the drawer shown (a picture of the drawer)
+    property bool openDrawer: false
 
     readonly property bool drawerOpen: TabsPageState.drawerOpen
     readonly property real drawerWidth: width * (MyLayout.isColumn ? 0.7 : 0.5)
@@ -22,7 +24,11 @@ Item {
             page.router.open(name)
     }
 
-    Component.onCompleted: TabsPageState.toTab(tabIndex)
+    Component.onCompleted: {
+        TabsPageState.toTab(tabIndex)
+        if (openDrawer)
+            TabsPageState.drawerOpen = true
+    }
 
     focus: true
     Keys.onPressed: (event) => {
@@ -38,11 +44,8 @@ Item {
         x: page.drawerOpen ? 0 : -width
         Behavior on x { NumberAnimation { duration: page.drawerMs; easing.type: Easing.OutCubic } }
 
-        TabPlaceholder {
+        MainDrawer {
             anchors.fill: parent
-            color: MyThemeStore.theme.bgColor
-            svgImg: "logo_full"
-            title: "侧边栏"
         }
     }
 

@@ -30,7 +30,7 @@ const MyTheme_c &theme()
     return MyThemeStoreBase::currentTheme();
 }
 
-QCoro::Task<> runDetached(std::function<QCoro::Task<>()> fn)
+QCoro::Task<> callTask(std::function<QCoro::Task<>()> fn)
 {
     co_await fn();
 }
@@ -86,7 +86,7 @@ void MySheet::confirm()
         emit confirmBusyChanged();
         QPointer<MySheet> self(this);
         auto fn = m_onConfirmAsync;
-        detach(runDetached([self, fn]() -> QCoro::Task<> {
+        detach(callTask([self, fn]() -> QCoro::Task<> {
             auto task = fn();
             std::optional<QVariant> r = co_await std::move(task);
             if (!self)
@@ -123,6 +123,16 @@ void MySheet::pickColor(const QColor &color)
         m_onColor(color);
 }
 
+void MySheet::setOptionValue(bool value)
+{
+    if (m_closed || value == m_optionValue)
+        return;
+    m_optionValue = value;
+    emit optionValueChanged();
+    if (m_onOption)
+        m_onOption(value);
+}
+
 void MySheet::markClosed()
 {
     m_closed = true;
@@ -152,6 +162,36 @@ void MySheets::setOverlayReady(bool ready)
         return;
     m_overlayReady = ready;
     emit sheetsChanged();
+}
+
+void MySheets::attachLayer(QObject *layer)
+{
+    m_layers.removeAll(nullptr);
+    if (!layer || m_layers.contains(layer))
+        return;
+    m_layers << layer;
+    emit sheetsChanged();
+}
+
+void MySheets::detachLayer(QObject *layer)
+{
+    m_layers.removeAll(nullptr);
+    if (m_layers.removeAll(layer) > 0)
+        emit sheetsChanged();
+}
+
+QObject *MySheets::layer() const
+{
+    for (const QPointer<QObject> &l : m_layers)
+        if (l)
+            return l;
+    return nullptr;
+}
+
+void MySheets::close(MySheet *sheet)
+{
+    if (sheet)
+        closeSheet(sheet);
 }
 
 MySheet *MySheets::open(MySheet *sheet)
@@ -241,6 +281,9 @@ QCoro::Task<std::optional<QVariant>> MySheets::showAlert(QString title, MyAlertO
     sheet->m_onConfirm = std::move(options.onConfirm);
     sheet->m_onConfirmAsync = std::move(options.onConfirmAsync);
     sheet->m_textConfirm = options.textConfirm.isEmpty() ? QStringLiteral(" 确定 ") : options.textConfirm;
+    sheet->m_optionText = std::move(options.optionText);
+    sheet->m_optionValue = options.optionValue;
+    sheet->m_onOption = std::move(options.onOption);
     sheet->m_textCancel = !options.textCancel.isEmpty() ? options.textCancel
         : sheet->hasConfirm()                            ? QStringLiteral(" 取消 ")
                                                          : QStringLiteral(" 关闭 ");
@@ -289,7 +332,7 @@ QCoro::Task<> MySheets::showListInfo(std::function<QCoro::Task<QList<MySettingLi
     auto *controller = new MySimpleListController({}, true, &get());
     QPointer<MySimpleListController> guard(controller);
     // the rows load after the sheet's entry; a sheet closed early still lets them land
-    detach(runDetached([guard, builder]() -> QCoro::Task<> {
+    detach(callTask([guard, builder]() -> QCoro::Task<> {
         co_await Clock::sleep(500ms);
         auto task = builder();
         QList<MySettingListItemData_c> rows = co_await std::move(task);
@@ -329,7 +372,7 @@ QCoro::Task<std::optional<QVariant>> MySheets::showSelectSimple(QVariantList val
         row.onTap = [value, chosen, onTap = options.onTap](MySimpleListController *c, const MySettingListItemData_c &,
                         int) {
             QPointer<MySimpleListController> controller(c);
-            detach(runDetached([value, chosen, onTap, controller]() -> QCoro::Task<> {
+            detach(callTask([value, chosen, onTap, controller]() -> QCoro::Task<> {
                 std::optional<bool> answer;
                 if (onTap) {
                     auto task = onTap(value);
@@ -417,7 +460,7 @@ void MySheets::alert(const QString &title, const QString &text, const QJSValue &
             return true;
         };
     }
-    detach(runDetached([title, o]() -> QCoro::Task<> { co_await showAlert(title, o); }), "MySheets::alert");
+    detach(callTask([title, o]() -> QCoro::Task<> { co_await showAlert(title, o); }), "MySheets::alert");
 }
 
 void MySheets::selectSimple(const QString &title, const QStringList &names, int selected, const QJSValue &onChosen,
@@ -430,7 +473,7 @@ void MySheets::selectSimple(const QString &title, const QStringList &names, int 
     o.depict = depict;
     if (selected >= 0)
         o.selectValue = selected;
-    detach(runDetached([title, values, names, o, onChosen]() -> QCoro::Task<> {
+    detach(callTask([title, values, names, o, onChosen]() -> QCoro::Task<> {
         auto task = showSelectSimple(values, title, [names](const QVariant &v) { return names.value(v.toInt()); }, o);
         std::optional<QVariant> r = co_await std::move(task);
         if (r)
@@ -441,7 +484,7 @@ void MySheets::selectSimple(const QString &title, const QStringList &names, int 
 
 void MySheets::selectColor(const QString &title, const QColor &color, const QJSValue &onChanged)
 {
-    detach(runDetached([title, color, onChanged]() -> QCoro::Task<> {
+    detach(callTask([title, color, onChanged]() -> QCoro::Task<> {
         co_await showSelectColor(color, [onChanged](const QColor &c) {
             if (onChanged.isCallable())
                 QJSValue(onChanged).call({QJSValue(c.name(QColor::HexArgb))});
@@ -455,13 +498,33 @@ void MySheets::bottomSheet(const QString &title, const QUrl &content, const QVar
     MyBottomSheetOptions o;
     o.enableDismissible = dismissible;
     o.contentProperties = properties;
-    detach(runDetached([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
+    detach(callTask([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
         "MySheets::bottomSheet");
+}
+
+void MySheets::help(const QString &title, const QString &markdown)
+{
+    MyBottomSheetOptions o;
+    o.contentProperties = {{QStringLiteral("markdown"), markdown}};
+    const QUrl content(QStringLiteral("qrc:/qt-project.org/imports/Quillon/MyHelpSheetContent.qml"));
+    detach(callTask([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
+        "MySheets::help");
 }
 
 void MySheets::launchUrl(const QString &url, const QString &content)
 {
     detach(showLaunchUrl(url, content), "MySheets::launchUrl");
+}
+
+MySheet *MySheets::sampleContent(const QString &title, const QUrl &content, const QVariantMap &properties)
+{
+    auto *sheet = new MySheet(MySheet::Kind::Content, this);
+    sheet->m_title = title;
+    sheet->m_content = content;
+    sheet->m_contentProperties = properties;
+    sheet->m_size = MySheetRules::bottomSheetAutoSize(viewHeight());
+    sheet->m_color = theme().bottomSheetColor();
+    return sheet;
 }
 
 MySheet *MySheets::sample(int kind)

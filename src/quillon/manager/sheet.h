@@ -71,6 +71,9 @@ class MySheet : public QObject {
     Q_PROPERTY(QList<int> selectedRows READ selectedRows CONSTANT)
     Q_PROPERTY(QColor currentColor READ currentColor NOTIFY currentColorChanged)
     Q_PROPERTY(QVariantList recentColors READ recentColors CONSTANT)
+    // an alert's switch under its text ("记住我的选择"); empty: none
+    Q_PROPERTY(QString optionText READ optionText CONSTANT)
+    Q_PROPERTY(bool optionValue READ optionValue WRITE setOptionValue NOTIFY optionValueChanged)
 public:
     // Content: a QML view under the title row; Alert: a question with buttons;
     // Select: a list of rows; Color: the colour picker
@@ -96,6 +99,9 @@ public:
     QColor currentColor() const { return m_currentColor; }
     QVariantList recentColors() const;
     bool isClosed() const { return m_closed; }
+    QString optionText() const { return m_optionText; }
+    bool optionValue() const { return m_optionValue; }
+    void setOptionValue(bool value);
     // what the last button action gave (alerts)
     std::optional<QVariant> result() const { return m_result; }
 
@@ -113,6 +119,7 @@ public:
 signals:
     void confirmBusyChanged();
     void currentColorChanged();
+    void optionValueChanged();
     void closed();
 
 private:
@@ -139,6 +146,9 @@ private:
     std::optional<QVariant> m_result;
     bool m_busy = false;
     bool m_closed = false;
+    QString m_optionText;
+    bool m_optionValue = false;
+    std::function<void(bool)> m_onOption;
 };
 
 struct MyBottomSheetOptions {
@@ -158,6 +168,10 @@ struct MyAlertOptions {
     std::function<QCoro::Task<std::optional<QVariant>>()> onConfirmAsync; // wins over onConfirm
     QString textCancel;
     QString textConfirm;
+    // a switch under the text, starting at optionValue; onOption hears each change
+    QString optionText;
+    bool optionValue = false;
+    std::function<void(bool)> onOption;
 };
 
 struct MySelectSimpleOptions {
@@ -180,6 +194,8 @@ class MySheets : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QList<MySheet *> sheets READ sheets NOTIFY sheetsChanged)
     Q_PROPERTY(bool overlayReady READ overlayReady WRITE setOverlayReady NOTIFY sheetsChanged)
+    // the sheet layer that draws the sheets: the first attached one still present
+    Q_PROPERTY(QObject *layer READ layer NOTIFY sheetsChanged)
 public:
     static MySheets &get();
     static MySheets *create(QQmlEngine *, QJSEngine *);
@@ -209,8 +225,17 @@ public:
     Q_INVOKABLE void back();
     MySheet *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
     QList<MySheet *> sheets() const { return m_stack; }
-    bool overlayReady() const { return m_overlayReady; }
+    bool overlayReady() const { return m_overlayReady || !m_layers.isEmpty(); }
     void setOverlayReady(bool ready);
+    // A sheet layer comes and goes; sheets open while one is attached. Layers of
+    // nested views (a page's own, the gallery's) draw nothing while an earlier one is there.
+    Q_INVOKABLE void attachLayer(QObject *layer);
+    Q_INVOKABLE void detachLayer(QObject *layer);
+    QObject *layer() const;
+    // Closes this sheet (one asked for by its owner, not by the user).
+    Q_INVOKABLE void close(MySheet *sheet);
+    // The help text of a help button: its title and Markdown in a sheet.
+    Q_INVOKABLE void help(const QString &title, const QString &markdown);
 
     // From views (not awaited): the common questions with a JS callback.
     Q_INVOKABLE void alert(const QString &title, const QString &text, const QJSValue &onConfirm = {});
@@ -224,6 +249,9 @@ public:
 
     // A sheet of `kind` with sample rows and texts that is never opened, for the kit's galleries.
     Q_INVOKABLE MySheet *sample(int kind);
+    // A content sheet of `content` (with its properties) that is never opened, for galleries.
+    Q_INVOKABLE MySheet *sampleContent(const QString &title, const QUrl &content,
+        const QVariantMap &properties = {});
 
     // Closes every sheet (tests, and a new window).
     void resetForTests();
@@ -241,4 +269,5 @@ private:
 
     QList<MySheet *> m_stack;
     bool m_overlayReady = false;
+    QList<QPointer<QObject>> m_layers;
 };

@@ -104,6 +104,7 @@ signals:
 
 enum class MyAnimatedLevel_e { Undefined, Disable, Low, Medium, Height };
 enum class MyImmersionModel_e { Enable, OnlyHide, Disable };
+Q_DECLARE_METATYPE(MyImmersionModel_e)
 enum class MyListLayoutType_e { Auto, ListBox, GridBox };
 
 class MyAnimatedLevel_c {

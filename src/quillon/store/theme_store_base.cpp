@@ -190,6 +190,9 @@ MyThemeStoreBase::MyThemeStoreBase(bool isLoadSettings, QObject *parent)
     , m_themeData(MyTheme_c::getBaseTheme())
 {
     connect(&MyScale::get(), &MyScale::changed, this, &MyThemeStoreBase::viewChanged);
+    // the style and the pictures change through update(); the picture in use also with the theme
+    connect(this, &MyStore::changed, this, &MyThemeStoreBase::windowBackgroundChanged);
+    connect(this, &MyThemeStoreBase::themeChanged, this, &MyThemeStoreBase::windowBackgroundChanged);
 }
 
 MyThemeStoreBase::~MyThemeStoreBase() = default;
@@ -455,6 +458,11 @@ double MyThemeStoreBase::viewMinLine() const
 std::optional<MySrcImage_c> MyThemeStoreBase::getBackgroundImg() const
 {
     return isLight() ? lightBackgroundImg.img : nightBackgroundImg.img;
+}
+
+bool MyThemeStoreBase::hasWindowBackground() const
+{
+    return windowBackgroundStyle != MyThemeWindowBackgroundStyle_e::None || getBackgroundImg().has_value();
 }
 
 std::optional<MySrcImage_c> MyThemeStoreBase::getMusicWarpBackgroundImg() const

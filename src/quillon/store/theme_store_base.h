@@ -78,6 +78,8 @@ class MyThemeStoreBase : public MyStore {
     Q_PROPERTY(double viewHeight READ viewHeight NOTIFY viewChanged)
     Q_PROPERTY(double viewMinLine READ viewMinLine NOTIFY viewChanged)
     Q_PROPERTY(QVariant imageForegroundColor READ imageForegroundColorOrNull NOTIFY imageForegroundColorChanged)
+    // the window has a background of its own (an effect, or a picture), so panels let it through
+    Q_PROPERTY(bool hasWindowBackground READ hasWindowBackground NOTIFY windowBackgroundChanged)
 public:
     explicit MyThemeStoreBase(bool isLoadSettings = true, QObject *parent = nullptr);
     ~MyThemeStoreBase() override;
@@ -146,6 +148,8 @@ public:
     double viewWidth() const;
     double viewMinLine() const;
     std::optional<MySrcImage_c> getBackgroundImg() const;
+    // a window effect, or none and a background picture of the current theme
+    bool hasWindowBackground() const;
     std::optional<MySrcImage_c> getMusicWarpBackgroundImg() const;
     std::optional<QColor> imageForegroundColor() const;
     QVariant imageForegroundColorOrNull() const;
@@ -157,6 +161,7 @@ signals:
     void themeChanged();
     void viewChanged();
     void imageForegroundColorChanged();
+    void windowBackgroundChanged();
 
 protected:
     // The theme record alone, the current theme left as it is (the lyric process's look).

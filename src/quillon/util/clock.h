@@ -20,6 +20,7 @@ public:
     virtual qint64 nowMs() const = 0;       // milliseconds since the Unix epoch
     virtual qint64 nowUs() const = 0;       // microseconds since the Unix epoch
     virtual qint64 monotonicMs() const = 0; // never goes back
+    qint64 nowS() const { return nowMs() / 1000; } // seconds since the Unix epoch
 
     // A one-shot timer on the calling (UI) thread; a non-zero id.
     virtual TimerId startTimer(qint64 ms, std::function<void()> fn) = 0;

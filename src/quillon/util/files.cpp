@@ -517,3 +517,8 @@ QCoro::Task<bool> MyFiles::deleteTree(QString path, const MyLogger &log)
         log.severe(MyLogItem(QStringLiteral("文件删除失败"), {result.second, path}));
     co_return result.first;
 }
+
+bool MyFiles::isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}

@@ -37,6 +37,8 @@ public:
     static bool isSafeFileName(const QString &name) { return !name.isEmpty() && safeFileName(name) == name; }
     // True for a non-empty text of the digits 0-9 only.
     static bool isDecimalId(const QString &text);
+    // A regular file (after links) exists at the path.
+    static bool isFile(const QString &path);
     // base + "/" + relative, as plain text, when the path it names lies strictly inside
     // base as the system resolves it: each existing link on the way is followed and
     // ".." goes to the real parent, and no step may leave the real base. None when it

@@ -53,6 +53,12 @@ namespace JsonHelper {
 // Compact UTF-8 text; characters outside ASCII are written as they are.
 // Invalid UTF-8 in a value is replaced rather than thrown on.
 QString dump(const Json &j);
+
+// The value, or null when it is absent.
+template<typename T> Json orNull(const std::optional<T> &v)
+{
+    return v ? Json(*v) : Json(nullptr);
+}
 QByteArray dumpUtf8(const Json &j);
 // The same text appended to `out`.
 void appendUtf8(QByteArray &out, const Json &j);

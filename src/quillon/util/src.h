@@ -30,6 +30,12 @@ enum class MySrcType_e {
     Undefined,
 };
 
+// A file on this computer (not an asset, not a stream).
+inline bool mySrcIsFile(MySrcType_e t)
+{
+    return t == MySrcType_e::Local || t == MySrcType_e::LocalCache || t == MySrcType_e::LocalCacheId;
+}
+
 struct MySrcTypeStr_e {
     // The kind of a stored text; no kind for an unknown text or none.
     static std::optional<MySrcType_e> toType(const std::optional<QString> &text);

@@ -43,6 +43,7 @@ private slots:
     void trailingInTitleAboveThirtyUnits();
     void switchRowsFlipAndReport();
     void controllerShowsRowsOnNotify();
+    void boundRowsFollowTheirStore();
     void inputFlushes();
     void inputPattern();
     void dropdownEntriesAndMenu();
@@ -343,6 +344,73 @@ void SheetTest::switchRowsFlipAndReport()
     c.tap(1);
     c.tap(5);
     QCOMPARE(got, (QList<bool>{true, false}));
+}
+
+namespace {
+// a store as the rows see one: values and a change notice
+class LevelStore : public QObject {
+    Q_OBJECT
+public:
+    bool on = false;
+    int level = 1;
+signals:
+    void changed();
+};
+} // namespace
+
+void SheetTest::boundRowsFollowTheirStore()
+{
+    auto store = std::make_unique<LevelStore>();
+    const QStringList names{QStringLiteral("低"), QStringLiteral("中"), QStringLiteral("高")};
+    MySimpleListController c({MySettingListItemData_c::buildSwitchBoolGetBuilder<LevelStore>(store.get(),
+                                  [](LevelStore *s) { return s->on; }, QStringLiteral("开关"),
+                                  [](LevelStore *s) {
+                                      s->on = !s->on;
+                                      emit s->changed();
+                                  }),
+                                 MySettingListItemData_c::buildSwitchTextGetBuilder<LevelStore>(store.get(),
+                                     {0, 1, 2}, [](LevelStore *s) { return QVariant(s->level); },
+                                     QStringLiteral("档位"),
+                                     [](LevelStore *s, const QVariant &v) {
+                                         s->level = v.toInt();
+                                         emit s->changed();
+                                     },
+                                     [names](const QVariant &v) { return names.value(v.toInt()); })},
+        false);
+    const auto row = [&c](int i) { return c.rowsVariant().at(i).value<MySettingListItemData_c>(); };
+    QSignalSpy changed(&c, &MySimpleListController::changed);
+    QCOMPARE(row(1).trailingText, QStringLiteral("中"));
+
+    // changed elsewhere: the rows show it; a notice without a change notifies nothing
+    store->on = true;
+    store->level = 2;
+    emit store->changed();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(row(0).switchValue);
+    QCOMPARE(row(1).trailingText, QStringLiteral("高"));
+    emit store->changed();
+    QCOMPARE(changed.size(), 1);
+
+    // the switch row acts on the store, and shows what the store then holds
+    c.tap(0);
+    QVERIFY(!store->on);
+    QVERIFY(!row(0).switchValue);
+
+    // the text row asks with the choice sheet, the current choice marked
+    c.tap(1);
+    MySheet *sheet = MySheets::get().top();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->title(), QStringLiteral("档位"));
+    QCOMPARE(sheet->selectedRows(), QList<int>{2});
+    sheet->tapRow(0);
+    QTRY_VERIFY(MySheets::get().sheets().isEmpty());
+    QCOMPARE(store->level, 0);
+    QCOMPARE(row(1).trailingText, QStringLiteral("低"));
+
+    // a row outlives its store: it keeps what it showed
+    store.reset();
+    c.notify();
+    QCOMPARE(row(1).trailingText, QStringLiteral("低"));
 }
 
 void SheetTest::controllerShowsRowsOnNotify()

@@ -1,9 +1,9 @@
 import QtQuick
 import Quillon
 
-// A stand-in for the kit's button until it lands on main: an icon (by kit name),
-// a picture name or a text, selected or not, busy or not. Sizes and colours come
-// from the theme records; a button without an action is drawn dimmed.
+// The list framework's button: the kit's MyBtn for a text, a picture or an icon of the
+// kit's set, with the same look as every other button; an icon the set lacks yet is
+// drawn as a glyph. Selected or not, busy or not; without an action it is dimmed.
 Item {
     id: root
 
@@ -19,21 +19,36 @@ Item {
 
     signal tapped()
 
-    // the kit's icons as glyphs until the icon set is here
+    // glyphs of the icons the set lacks
     readonly property var glyphs: ({
         doubleUp: "⇈", dotCircle: "◉", menu: "☰", sort: "≡", checkRect_l: "☑", checkRect_d: "☐",
         addition: "+", multi: "▤", top: "⤒", bottom: "⤓", up: "↑", down: "↓", target: "◎",
         subtract: "−", right: "✓", pointRight: "›"
     })
-    readonly property string label: busy ? "…" : text !== "" ? text : (glyphs[svgName || svgImg] || "?")
+    readonly property bool useKit: !busy && (text !== "" || (svgImg !== "" ? MyKit.hasIcon("img/" + svgImg)
+                                                                          : MyKit.hasIcon(svgName)))
+    readonly property string label: busy ? "…" : (glyphs[svgName || svgImg] || "?")
 
     implicitHeight: size
-    implicitWidth: text !== "" ? caption.implicitWidth + size * 0.6 : size
+    implicitWidth: useKit ? kitBtn.implicitWidth : size
     opacity: active ? 1 : 0.4
 
+    MyBtn {
+        id: kitBtn
+        visible: root.useKit
+        anchors.fill: parent
+        size: root.size
+        svgName: root.useKit && root.text === "" && root.svgImg === "" ? root.svgName : ""
+        svgImg: root.useKit && root.text === "" ? root.svgImg : ""
+        text: root.text
+        selected: root.selected
+        shadow: root.shadow
+        color: root.color
+        tapAction: root.active ? function () { root.tapped() } : null
+    }
     MyDecoration {
         anchors.fill: parent
-        visible: root.shadow || root.selected
+        visible: !root.useKit && (root.shadow || root.selected)
         decoration: {
             MyScale.factor
             const t = MyThemeStore.theme
@@ -42,16 +57,16 @@ Item {
         }
     }
     Text {
-        id: caption
+        visible: !root.useKit
         anchors.centerIn: parent
         text: root.label
         color: root.color !== null ? root.color
              : root.selected ? MyThemeStore.theme.btnSelectedColor : MyThemeStore.theme.iconColor
-        font.pixelSize: root.text !== "" ? root.size * 0.4 : root.size * 0.55
+        font.pixelSize: root.size * 0.55
     }
     MouseArea {
         anchors.fill: parent
-        enabled: root.active && !root.busy
+        enabled: !root.useKit && root.active && !root.busy
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }

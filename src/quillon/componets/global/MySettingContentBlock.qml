@@ -24,10 +24,11 @@ Item {
         height: root.height - MyScale.u(root.margin[1] + root.margin[3])
         decoration: {
             MyThemeStore.theme
+            MyThemeStore.hasWindowBackground
             MyScale.factor
             return root.color !== null || root.inContent
                 ? MyKit.blockDecoration(root.color !== null ? root.color : MyThemeStore.theme.bgColor, root.radius)
-                : MyKit.contentBlockDecoration()
+                : MyKit.contentPanelDecoration(root.radius)
         }
         Item {
             id: inner

@@ -19,7 +19,12 @@ Item {
         y: MyScale.u(20)
         width: root.width - MyScale.u(100)
         height: root.height - MyScale.u(40)
-        decoration: { MyThemeStore.theme; MyScale.factor; return MyKit.contentBlockDecoration() }
+        decoration: {
+            MyThemeStore.theme
+            MyThemeStore.hasWindowBackground
+            MyScale.factor
+            return MyKit.contentPanelDecoration(50)
+        }
         Column {
             id: column
             x: MyScale.u(50)

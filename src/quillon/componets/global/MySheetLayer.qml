@@ -7,16 +7,17 @@ import Quillon
 // layout gives a full-width panel with its top corners curved on the bottom edge; the
 // row layout a card curved at every corner, 50 units above the bottom. A dismissible
 // sheet closes on a tap outside or a drag down. Put one in the window (Main.qml);
-// while none exists, sheets complete at once without showing.
+// while none exists, sheets complete at once without showing. Of several layers
+// only the first still present draws.
 Item {
     id: layer
     anchors.fill: parent
 
-    Component.onCompleted: MySheets.overlayReady = true
-    Component.onDestruction: MySheets.overlayReady = false
+    Component.onCompleted: MySheets.attachLayer(layer)
+    Component.onDestruction: MySheets.detachLayer(layer)
 
     Repeater {
-        model: MySheets.sheets
+        model: MySheets.layer === layer ? MySheets.sheets : []
         Item {
             id: slot
             required property MySheet modelData

@@ -54,6 +54,7 @@ Item {
     // ---------------------------------------------------------------- alert
     Column {
         id: alertColumn
+        objectName: "sheetAlert"
         visible: root.kind === MySheet.Alert
         x: MyScale.u(50)
         width: parent.width - 2 * MyScale.u(50)
@@ -69,7 +70,8 @@ Item {
         Flickable {
             id: alertText
             width: parent.width
-            height: Math.max(root.alertBox.contentMin, Math.min(root.alertBox.contentMax, contentHeight))
+            readonly property bool empty: root.sheet ? root.sheet.contentStr === "" : true
+            height: empty ? 0 : Math.max(root.alertBox.contentMin, Math.min(root.alertBox.contentMax, contentHeight))
             contentHeight: alertBody.implicitHeight
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
@@ -78,6 +80,34 @@ Item {
                 width: alertText.width
                 text: root.sheet ? root.sheet.contentStr : ""
                 wrapMode: Text.Wrap
+            }
+        }
+        Item {
+            objectName: "alertOption"
+            visible: root.sheet ? root.sheet.optionText !== "" : false
+            width: parent.width
+            height: visible ? MyScale.u(200) : 0
+            MyTextCross {
+                anchors.left: parent.left
+                anchors.right: optionSwitch.left
+                anchors.rightMargin: MyScale.u(30)
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.sheet ? root.sheet.optionText : ""
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            MySwitchBool {
+                id: optionSwitch
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                value: root.sheet ? root.sheet.optionValue : false
+                onChanged: v => root.sheet.optionValue = v
+            }
+            MyGestureDetector {
+                anchors.left: parent.left
+                anchors.right: optionSwitch.left
+                height: parent.height
+                onTapped: root.sheet.optionValue = !root.sheet.optionValue
             }
         }
         Item {

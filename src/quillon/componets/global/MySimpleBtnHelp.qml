@@ -1,7 +1,8 @@
 import QtQuick
 import Quillon
 
-// A help icon; a tap asks for the help text (title, Markdown) to be shown.
+// A help icon; a tap opens the help text (title, Markdown) in a sheet.
+// helpRequested still reports the tap.
 MyBtn {
     id: root
 
@@ -11,5 +12,8 @@ MyBtn {
     signal helpRequested(string title, string helpText)
 
     svgName: "help"
-    tapAction: () => root.helpRequested(root.title, root.helpText)
+    tapAction: () => {
+        MySheets.help(root.title, root.helpText)
+        root.helpRequested(root.title, root.helpText)
+    }
 }

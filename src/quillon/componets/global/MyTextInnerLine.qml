@@ -12,7 +12,10 @@ Item {
     property int textAlign: Text.AlignLeft
     property string leaderSvgImg: ""
 
-    implicitWidth: row.implicitWidth + MyScale.u(sideSpacing)
+    // from the text's own width, not the row's: the row's follows this item's width,
+    // and a heading sized from its content would shrink to nothing
+    readonly property real leaderWidth: leaderSvgImg !== "" ? MyScale.u(80) : 0
+    implicitWidth: label.implicitWidth + leaderWidth + MyScale.u(sideSpacing)
     implicitHeight: Math.max(row.implicitHeight, MyScale.u(56))
 
     Rectangle {
@@ -39,12 +42,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
         MyTextMain {
+            id: label
             text: root.text
             rFontSize: root.rFontSize
             color: MyThemeStore.theme.textInnerLineColor
             maximumLineCount: 1
-            width: Math.min(implicitWidth, root.width - MyScale.u(root.sideSpacing)
-                - (root.leaderSvgImg !== "" ? MyScale.u(80) : 0))
+            width: Math.max(0, Math.min(implicitWidth, root.width - MyScale.u(root.sideSpacing) - root.leaderWidth))
+            elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
         }
     }

@@ -3,6 +3,7 @@
 #include "quillon/componets/global/progress.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/store/theme_store_base.h"
+#include "quillon/util/assets.h"
 #include "quillon/util/logger.h"
 
 #include <QDesktopServices>
@@ -133,6 +134,14 @@ QVariant MyKit::contentBlockDecoration() const
     return QVariant::fromValue(filled(MyThemeStoreBase::currentTheme().contentDecoration().contentBlockColor, 50));
 }
 
+QVariant MyKit::contentPanelDecoration(double radius) const
+{
+    QColor color = MyThemeStoreBase::currentTheme().contentDecoration().contentBlockColor;
+    if (MyGlobalStoreBase::hasTheme_s() && MyGlobalStoreBase::theme_s()->hasWindowBackground())
+        color.setAlphaF(color.alphaF() * 0.7f);
+    return QVariant::fromValue(filled(color, int(radius)));
+}
+
 double MyKit::marqueeVelocityMiddle() const
 {
     static const double v = MyScale::get().u(100);
@@ -190,4 +199,9 @@ QString MyKit::markdownHtml(const QString &markdown, const QColor &link) const
 bool MyKit::openUrl(const QString &url) const
 {
     return MyLinkOpener_c::open(QUrl(url));
+}
+
+bool MyKit::hasIcon(const QString &name) const
+{
+    return !name.isEmpty() && MyAssets::exists(QStringLiteral("assets/svg/") + name + QStringLiteral(".svg"));
 }

@@ -76,6 +76,9 @@ public:
     Q_INVOKABLE QVariant blockDecoration(const QColor &color, double radius) const;
     // A content block's panel
     Q_INVOKABLE QVariant contentBlockDecoration() const;
+    // A content panel of the setting blocks: the panel colour with corners of `radius`
+    // units, 70 % opaque while the window has a background of its own.
+    Q_INVOKABLE QVariant contentPanelDecoration(double radius = 50) const;
 
     // a fill's fraction: length clamped to 0..1
     Q_INVOKABLE double fraction(double length) const;
@@ -83,6 +86,8 @@ public:
     Q_INVOKABLE QString markdownHtml(const QString &markdown, const QColor &link) const;
     // opens http and https addresses only; false for anything else
     Q_INVOKABLE bool openUrl(const QString &url) const;
+    // whether the program's icon set has this icon
+    Q_INVOKABLE bool hasIcon(const QString &name) const;
 
 private:
     explicit MyKit(QObject *parent = nullptr) : QObject(parent) {}

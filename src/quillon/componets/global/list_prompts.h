@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
@@ -13,6 +15,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class MySheet;
 
 // An entry of a list's menu sheet: a row with a title, an explanation, a leading
 // icon or picture and, for the scroll positions, a row of number buttons.
@@ -37,8 +40,10 @@ struct MyListMenuAnswer_c {
 };
 
 // The questions the list framework asks the user: a confirmation alert and the
-// selection sheet. State on the UI thread that QML renders (MyListPromptLayer) and
-// tests answer; one alert and one sheet at a time, a newer one supersedes.
+// selection sheet. State on the UI thread that tests answer; while a sheet layer is
+// there each question also opens as a sheet of MySheets (the alert sheet, and a
+// content sheet of the entries, MyListMenuSheet), and an answer on either side
+// closes the other. One alert and one sheet at a time, a newer one supersedes.
 class MyListPrompts : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +84,8 @@ public:
     Q_INVOKABLE void closeSheet();
 
     void resetForTests();
+    // the content of the selection sheet
+    static QUrl menuSheetUrl();
 
 signals:
     void alertChanged();
@@ -95,6 +102,9 @@ private:
     QString m_alertTitle, m_alertText, m_alertCancel, m_alertConfirm;
     quint64 m_alertSerial = 0;
     QHash<quint64, bool> m_answers;
+    QPointer<MySheet> m_alertSheet;
+    QPointer<MySheet> m_menuSheet;
+    quint64 m_sheetSerial = 0;
     bool m_sheetOpen = false;
     QString m_sheetTitle, m_sheetDepict;
     QList<MyListMenuItem_c> m_entries;

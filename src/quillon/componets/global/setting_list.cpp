@@ -1,6 +1,8 @@
 #include "quillon/componets/global/setting_list.h"
 
 #include "quillon/componets/global/scale.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/async.h"
 
 #include <QJSEngine>
 
@@ -36,6 +38,66 @@ MySettingListItemData_c MySettingListItemData_c::buildSwitchText(QString current
     return r;
 }
 
+MySettingListItemData_c MySettingListItemData_c::buildSwitchBoolFollowing(QObject *store, FollowFn follow,
+    std::function<bool()> getValue, QString title, std::function<void()> onTap, QString infoCross)
+{
+    MySettingListItemData_c r = buildSwitchBool(getValue ? getValue() : false, std::move(title), {},
+        std::move(infoCross));
+    r.followed = store;
+    r.follow = std::move(follow);
+    r.switchGetter = std::move(getValue);
+    r.onTap = [onTap = std::move(onTap)](MySimpleListController *, const MySettingListItemData_c &, int) {
+        if (onTap)
+            onTap();
+    };
+    return r;
+}
+
+MySettingListItemData_c MySettingListItemData_c::buildSwitchTextFollowing(QObject *store, FollowFn follow,
+    QVariantList values, std::function<QVariant()> getValue, QString title,
+    std::function<void(const QVariant &)> onChanged, std::function<QString(const QVariant &)> toName,
+    QString infoCross, QString popupDepict, std::optional<QVariant> defaultValue)
+{
+    auto text = [getValue, toName] { return getValue && toName ? toName(getValue()) : QString(); };
+    MySettingListItemData_c r = buildSwitchText(text(), title, {}, std::move(infoCross));
+    r.followed = store;
+    r.follow = std::move(follow);
+    r.textGetter = text;
+    r.onTap = [values, getValue, title, onChanged, toName, popupDepict, defaultValue](MySimpleListController *,
+                  const MySettingListItemData_c &, int) {
+        MySelectSimpleOptions o;
+        o.depict = popupDepict;
+        o.defaultValue = defaultValue;
+        if (getValue)
+            o.selectValue = getValue();
+        detach([](QVariantList values, QString title, std::function<QString(const QVariant &)> toName,
+                   MySelectSimpleOptions o, std::function<void(const QVariant &)> onChanged) -> QCoro::Task<> {
+            auto asking = MySheets::showSelectSimple(std::move(values), std::move(title), std::move(toName), std::move(o));
+            const std::optional<QVariant> chosen = co_await std::move(asking);
+            if (chosen && onChanged)
+                onChanged(*chosen);
+        }(values, title, toName, std::move(o), onChanged),
+            "MySettingListItemData_c.buildSwitchText");
+    };
+    return r;
+}
+
+bool MySettingListItemData_c::refreshFollowed()
+{
+    bool changed = false;
+    if (switchGetter && followed) {
+        const bool v = switchGetter();
+        changed = changed || v != switchValue;
+        switchValue = v;
+    }
+    if (textGetter && followed) {
+        QString t = textGetter();
+        changed = changed || t != trailingText;
+        trailingText = std::move(t);
+    }
+    return changed;
+}
+
 MySettingListItemData_c MySettingListItemData_c::buildPageRoute(QString title, QString routeName, QString infoCross,
     QString leaderSvgImg)
 {
@@ -59,6 +121,33 @@ MySimpleListController::MySimpleListController(QList<MySettingListItemData_c> ro
     QObject *parent)
     : QObject(parent), m_list(std::move(rows)), m_shown(m_list), m_isAllShimmer(isAllShimmer)
 {
+    followRows();
+}
+
+void MySimpleListController::followRows()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_follows))
+        disconnect(c);
+    m_follows.clear();
+    QList<QObject *> heard;
+    for (const MySettingListItemData_c &r : std::as_const(m_list)) {
+        QObject *store = r.followed.data();
+        if (!store || !r.follow || heard.contains(store))
+            continue;
+        heard << store;
+        m_follows << r.follow(this, [this] { refreshFollowed(); });
+    }
+}
+
+void MySimpleListController::refreshFollowed()
+{
+    bool changed = false;
+    for (MySettingListItemData_c &r : m_list)
+        r.refreshFollowed();
+    for (MySettingListItemData_c &r : m_shown)
+        changed = r.refreshFollowed() || changed;
+    if (changed)
+        emit this->changed();
 }
 
 QVariantList MySimpleListController::rowsVariant() const
@@ -79,6 +168,7 @@ void MySimpleListController::setIsAllShimmer()
 void MySimpleListController::notify()
 {
     m_shown = m_list;
+    followRows();
     emit changed();
 }
 

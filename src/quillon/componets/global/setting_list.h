@@ -4,10 +4,12 @@
 #include <array>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
+#include <optional>
 
 class MySimpleListController;
 
@@ -51,8 +53,17 @@ public:
     bool isTrailingInTitle = false;
     bool isEnable = true;
     TapFn onTap;
+    // A row bound to a store: the store (gone: the row stays as last shown), how to hear
+    // its change notices, and what the trailing view shows afresh after each.
+    using FollowFn = std::function<QMetaObject::Connection(QObject *receiver, std::function<void()> onChange)>;
+    QPointer<QObject> followed;
+    FollowFn follow;
+    std::function<bool()> switchGetter;
+    std::function<QString()> textGetter;
 
     bool hasTap() const { return bool(onTap); }
+    // Reads the getters again; true when the shown value changed.
+    bool refreshFollowed();
     static bool trailingInTitleFor(const QString &infoCross) { return infoCross.size() > trailingInTitleAbove; }
 
     // An on/off row: tapping the row or the switch flips the value and reports it.
@@ -61,6 +72,48 @@ public:
     // A row showing the current choice; a tap opens the single-choice sheet (the caller's action).
     static MySettingListItemData_c buildSwitchText(QString current, QString title, std::function<void()> onTap,
         QString infoCross = {});
+    // An on/off row over a store S (anything with a `changed` signal): the switch shows
+    // getValue(store) afresh on each change notice; the switch and the row call onTap(store).
+    template<class S>
+    static MySettingListItemData_c buildSwitchBoolGetBuilder(S *store, std::function<bool(S *)> getValue,
+        QString title, std::function<void(S *)> onTap, QString infoCross = {})
+    {
+        return buildSwitchBoolFollowing(store, followOf(store), [store, getValue] { return getValue(store); },
+            std::move(title), [store, onTap] {
+                if (onTap)
+                    onTap(store);
+            },
+            std::move(infoCross));
+    }
+    // A row showing toName(getValue(store)), afresh on each change notice of the store; a tap
+    // opens the single-choice sheet over `values` and applies a choice with onChanged.
+    template<class S>
+    static MySettingListItemData_c buildSwitchTextGetBuilder(S *store, QVariantList values,
+        std::function<QVariant(S *)> getValue, QString title, std::function<void(S *, const QVariant &)> onChanged,
+        std::function<QString(const QVariant &)> toName, QString infoCross = {}, QString popupDepict = {},
+        std::optional<QVariant> defaultValue = std::nullopt)
+    {
+        return buildSwitchTextFollowing(store, followOf(store), std::move(values),
+            [store, getValue] { return getValue(store); }, std::move(title),
+            [store, onChanged](const QVariant &v) {
+                if (onChanged)
+                    onChanged(store, v);
+            },
+            std::move(toName), std::move(infoCross), std::move(popupDepict), std::move(defaultValue));
+    }
+    static MySettingListItemData_c buildSwitchBoolFollowing(QObject *store, FollowFn follow,
+        std::function<bool()> getValue, QString title, std::function<void()> onTap, QString infoCross = {});
+    static MySettingListItemData_c buildSwitchTextFollowing(QObject *store, FollowFn follow, QVariantList values,
+        std::function<QVariant()> getValue, QString title, std::function<void(const QVariant &)> onChanged,
+        std::function<QString(const QVariant &)> toName, QString infoCross = {}, QString popupDepict = {},
+        std::optional<QVariant> defaultValue = std::nullopt);
+    template<class S>
+    static FollowFn followOf(S *store)
+    {
+        return [store](QObject *receiver, std::function<void()> onChange) {
+            return QObject::connect(store, &S::changed, receiver, [onChange] { onChange(); });
+        };
+    }
     // A row with the right arrow that opens a route; the arrow stays at the row's end.
     static MySettingListItemData_c buildPageRoute(QString title, QString routeName, QString infoCross = {},
         QString leaderSvgImg = {});
@@ -85,7 +138,11 @@ public:
     const QList<MySettingListItemData_c> &list() const { return m_list; }
     int count() const { return int(m_shown.size()); }
 
-    void update_list(QList<MySettingListItemData_c> rows) { m_list = std::move(rows); }
+    void update_list(QList<MySettingListItemData_c> rows)
+    {
+        m_list = std::move(rows);
+        followRows();
+    }
     // Clears the loading flag and notifies.
     Q_INVOKABLE void setIsAllShimmer();
     Q_INVOKABLE void notify();
@@ -96,9 +153,14 @@ signals:
     void changed();
 
 private:
+    // hears the stores of bound rows; their change refreshes and notifies
+    void followRows();
+    void refreshFollowed();
+
     QList<MySettingListItemData_c> m_list;
     QList<MySettingListItemData_c> m_shown;
     bool m_isAllShimmer = false;
+    QList<QMetaObject::Connection> m_follows;
 };
 
 // Small rules of the setting rows, switches, dropdowns and select texts that views ask.

@@ -2,6 +2,7 @@
 #include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/manager/popup.h"
+#include "quillon/store/theme_decoration.h"
 #include "quillon/store/theme_store_base.h"
 #include "support/test_support.h"
 
@@ -65,6 +66,7 @@ private slots:
     void buttonFollowsItsRules();
     void progressFillsAndSizedBox();
     void popupLayerRendersTheService();
+    void blocksAndHeadings();
     void aWarningIsCaught();
 
 private:
@@ -203,6 +205,62 @@ void KitComponentsTest::popupLayerRendersTheService()
     scene.window->grabWindow();
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
     MyPopup::get().resetForTests();
+}
+
+namespace {
+QQuickItem *firstOfType(QQuickItem *item, const char *type)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (QByteArray(child->metaObject()->className()).startsWith(type))
+            return child;
+        if (QQuickItem *found = firstOfType(child, type))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void KitComponentsTest::blocksAndHeadings()
+{
+    QVERIFY(m_store->setIndex(MyThemeIndex_e::tavrinLight, false).isReady());
+    Scene scene(R"QML(
+        Column {
+            width: 600
+            MyTextInnerLine { objectName: "heading"; text: "播放设置" }
+            MySettingTitleContentBlock { objectName: "titled"; width: 600; title: "播放设置" }
+            MySettingContentBlock { objectName: "block"; width: 600 }
+        }
+    )QML");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    // a heading takes its text's width, also inside a column that sizes it from its content
+    QQuickItem *heading = scene.item(QStringLiteral("heading"));
+    QVERIFY2(heading->width() > 60, qPrintable(QString::number(heading->width())));
+    QCOMPARE(heading->width(), heading->implicitWidth());
+    QQuickItem *titledHeading = firstOfType(scene.item(QStringLiteral("titled")), "MyTextInnerLine");
+    QVERIFY(titledHeading);
+    QCOMPARE(titledHeading->width(), heading->width());
+
+    // panels let a window background through at 70 %
+    const auto alphaOf = [&](const char *name) {
+        QQuickItem *frame = firstOfType(scene.item(QLatin1String(name)), "MyDecoration_QML");
+        return frame ? frame->property("decoration").value<MyDecoration_c>().color.value_or(Qt::transparent).alphaF() : -1.0;
+    };
+    const double full = m_store->theme().contentDecoration().contentBlockColor.alphaF();
+    QCOMPARE(alphaOf("block"), full);
+    QCOMPARE(alphaOf("titled"), full);
+    m_store->windowBackgroundStyle = MyThemeWindowBackgroundStyle_e::Acrylic;
+    emit m_store->windowBackgroundChanged();
+    QVERIFY(qAbs(alphaOf("block") - full * 0.7) < 0.01);
+    QVERIFY(qAbs(alphaOf("titled") - full * 0.7) < 0.01);
+    m_store->windowBackgroundStyle = MyThemeWindowBackgroundStyle_e::None;
+    m_store->lightBackgroundImg.img = MySrcImage_c(QStringLiteral("/nowhere/bg.png"), MySrcInfo_c{});
+    emit m_store->windowBackgroundChanged();
+    QVERIFY(qAbs(alphaOf("block") - full * 0.7) < 0.01);
+    m_store->lightBackgroundImg.img.reset();
+    emit m_store->windowBackgroundChanged();
+    QCOMPARE(alphaOf("block"), full);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
 }
 
 void KitComponentsTest::aWarningIsCaught()

@@ -3,6 +3,7 @@
 // warning, and on 10,000 rows a drag by the handle reorders, a second pull while a
 // refresh runs does nothing, and a scroll request puts its row where it belongs.
 #include "quillon/componets/global/list_store.h"
+#include "quillon/manager/sheet.h"
 #include "quillon/componets/global/scale.h"
 #include "support/list_doubles.h"
 #include "support/test_support.h"
@@ -271,18 +272,46 @@ void ListViewsTest::scrollLandsOnItsRow()
 
 void ListViewsTest::promptsShow()
 {
+    // the questions open as the kit's sheets; an answer on either side closes the other
     m_store->editOpen();
     m_store->setChecks({0});
     m_store->tapControl(QStringLiteral("checkAll"));
     QCOMPARE(m_store->checkCount(), 10000);
     m_store->tapControl(QStringLiteral("menu"));
-    QTRY_VERIFY(find(m_window.get(), "listSheet")->isVisible());
+    QTRY_VERIFY(find(m_window.get(), "listSheet") && find(m_window.get(), "listSheet")->isVisible());
+    QCOMPARE(MySheets::get().sheets().size(), 1);
+    QCOMPARE(MySheets::get().top()->title(), QStringLiteral("更多"));
     MyListPrompts::get().closeSheet();
+    QVERIFY(MySheets::get().sheets().isEmpty());
+    m_store->tapControl(QStringLiteral("menu"));
+    QVERIFY(MyListPrompts::get().sheetOpen());
+    MySheets::get().top()->dismiss(); // a tap outside
+    QVERIFY(!MyListPrompts::get().sheetOpen());
+
     auto task = m_store->onRemoveTapDo();
-    QTRY_VERIFY(find(m_window.get(), "listAlert")->isVisible());
-    MyListPrompts::get().answerAlert(false);
+    QTRY_VERIFY(find(m_window.get(), "sheetAlert") && find(m_window.get(), "sheetAlert")->isVisible());
+    MySheet *alert = MySheets::get().top();
+    QCOMPARE(alert->kind(), MySheet::Kind::Alert);
+    QCOMPARE(alert->textConfirm(), MyListPrompts::get().alertConfirm());
+    alert->cancel();
+    QVERIFY(!MyListPrompts::get().alertOpen());
+    QVERIFY(MySheets::get().sheets().isEmpty());
     QCoro::waitFor(std::move(task));
     QCOMPARE(m_store->count(), 10000);
+
+    // confirmed on the sheet
+    int removed = -1;
+    m_adapter.removeFn = [&removed](QList<int> checks) -> QCoro::Task<std::optional<MyListCtrlBehavior_e>> {
+        removed = int(checks.size());
+        co_return std::nullopt;
+    };
+    auto again = m_store->onRemoveTapDo();
+    QTRY_VERIFY(MySheets::get().top());
+    MySheets::get().top()->confirm();
+    QVERIFY(MySheets::get().sheets().isEmpty());
+    QCoro::waitFor(std::move(again));
+    QCOMPARE(removed, 10000);
+    m_adapter.removeFn = {};
 }
 
 WVN_TEST_MAIN(ListViewsTest)

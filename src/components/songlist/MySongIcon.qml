@@ -1,0 +1,52 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
+import Quillon
+import Wavenest.Shell
+
+// The cover of a song: its picture through the image provider (decoded off the UI
+// thread at the size shown), the "songIcon" picture while it loads or when there is
+// none, clipped to the radius, under the theme's image foreground colour.
+Item {
+    id: root
+
+    // the picture's locator text; empty shows the default picture
+    property string source: ""
+    property real radius: MyScale.r(25)
+    // drop the decoded picture when the view goes (long lists)
+    property bool clearMemoryCacheWhenDispose: false
+    property string defaultPicture: "qrc:/assets/images/music_icon.png"
+
+    Item {
+        id: box
+        anchors.fill: parent
+        layer.enabled: root.radius > 0
+        layer.smooth: true
+        layer.effect: Effects.OpacityMask {
+            maskSource: Rectangle { width: box.width; height: box.height; radius: root.radius }
+        }
+        Image {
+            anchors.fill: parent
+            visible: img.status !== Image.Ready
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize.width: width
+            sourceSize.height: height
+            source: root.defaultPicture
+        }
+        Image {
+            id: img
+            anchors.fill: parent
+            asynchronous: true
+            cache: !root.clearMemoryCacheWhenDispose
+            fillMode: Image.PreserveAspectCrop
+            sourceSize.width: width
+            sourceSize.height: height
+            source: root.source !== "" ? WvnImages.url(root.source) : ""
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: MyThemeStore.imageForegroundColor !== null && MyThemeStore.imageForegroundColor !== undefined
+            color: visible ? MyThemeStore.imageForegroundColor : "transparent"
+        }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import Quillon
+
+// A category tab of the local songs: folders, artists or albums, each opening to its
+// songs; the path line names the category opened, "up" goes back to the list of them.
+MyList {
+    id: root
+
+    property QtObject dirs: null // MySongDirList
+    property Component tipLine: null
+    property QtObject router: null
+
+    store: dirs ? dirs.list : MyListDefaults.none
+    header: dirs && dirs.showType === 1 && dirs.isFolderRoot ? storageHeader : tipLine
+    itemLeading: leadingHook
+    itemInfo: infoHook
+    controlContent: pathHook
+
+    Connections {
+        target: root.dirs
+        function onScrollOffsetRequested(offset) {
+            const f = root.body.view
+            if (f)
+                Qt.callLater(() => { f.contentY = Math.min(offset + f.originY - f.topMargin,
+                                                           Math.max(f.originY, f.contentHeight - f.height)) })
+        }
+    }
+    Connections {
+        target: root.body.view
+        ignoreUnknownSignals: true
+        function onContentYChanged() {
+            const f = root.body.view
+            if (root.dirs)
+                root.dirs.setScrollOffset(f.contentY - f.originY + f.topMargin)
+        }
+    }
+
+    Component {
+        id: storageHeader
+        MySettingContentBlock {
+            width: root.width
+            margin: [20, 10, 20, 20]
+            padding: [30, 30, 30, 30]
+            Item {
+                width: parent.width
+                height: MyScale.u(100)
+                MySvg {
+                    id: cube
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "folder"
+                    size: MyScale.u(100)
+                }
+                MyTextMain {
+                    anchors.left: cube.right
+                    anchors.leftMargin: MyScale.u(30)
+                    anchors.right: arrow.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "本地存储"
+                    elide: Text.ElideRight
+                }
+                MySimpleBtnPointRight {
+                    id: arrow
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                TapHandler {
+                    onTapped: if (root.router) root.router.toNamed("/setting/localFileView")
+                }
+            }
+        }
+    }
+    Component {
+        id: pathHook
+        Row {
+            spacing: MyScale.u(10)
+            MyListKitBtn {
+                objectName: "folderUp"
+                svgName: "up"
+                active: root.dirs ? !root.dirs.isFolderRoot : false
+                onTapped: root.dirs.onFolderUpTap()
+            }
+            MyTextMarquee {
+                width: Math.max(0, parent.parent ? parent.parent.width - x : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.dirs ? root.dirs.folderPath : ""
+            }
+        }
+    }
+    Component {
+        id: leadingHook
+        Item {
+            property var row
+            property int rowIndex
+            MySvg {
+                anchors.fill: parent
+                visible: row ? !row.isFile : false
+                name: root.dirs && root.dirs.showType === 1 ? "folder" : "music"
+                size: parent.width
+            }
+            MySvg {
+                anchors.centerIn: parent
+                visible: row ? row.isFile : false
+                name: "music"
+                size: parent.width * 0.6
+            }
+        }
+    }
+    Component {
+        id: infoHook
+        Column {
+            property var row
+            property int rowIndex
+            spacing: MyScale.u(8)
+            leftPadding: MyScale.u(30)
+            MyTextMain {
+                width: parent.width - parent.leftPadding
+                text: row ? row.name : ""
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                spacing: MyScale.u(12)
+                width: parent.width - parent.leftPadding
+                MyTag {
+                    visible: row ? row.countTag !== "" : false
+                    leadSvg: "music"
+                    text: row ? row.countTag : ""
+                }
+                MyTextCross {
+                    width: parent.width - (x > 0 ? x : 0)
+                    text: row ? row.subtitle : ""
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+}

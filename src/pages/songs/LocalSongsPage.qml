@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import Quillon
+import Wavenest.Shell
+
+// "本地歌曲": the local songs in four tabs (songs, folders, artists, albums), the last
+// tab opened again next time; the scan sheet is opened from the songs tab.
+Page {
+    id: page
+    property QtObject router
+    property string routeName
+    property var routeArgument
+    // for people to look at: generated songs, the tab to open, "scan" opens the sheet
+    property int demoSongs: 0
+    property int tab: 0
+    property string sheet: ""
+
+    background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
+
+    WvnLocalSongsPage { id: logic }
+    readonly property QtObject view: logic.view
+    readonly property var tabs: [0, 1, 2, 3]
+    readonly property var tabNames: ["歌曲", "文件夹", "歌手", "专辑"]
+
+    Component.onCompleted: {
+        logic.init(demoSongs, tab)
+        if (sheet === "scan")
+            Qt.callLater(openScanSheet)
+    }
+    Component.onDestruction: logic.close()
+
+    function openScanSheet() {
+        const s = logic.newScanSheet()
+        if (s)
+            MySheets.bottomSheet("扫描歌曲", Qt.resolvedUrl("LocalScanSheetContent.qml"), { sheet: s, page: logic })
+    }
+    Connections {
+        target: page.view
+        function onScanSheetRequested() { page.openScanSheet() }
+    }
+
+    function goBack() {
+        const list = page.view ? [null, page.view.folders, page.view.artists, page.view.albums][page.view.showType] : null
+        if (list && !list.isFolderRoot) {
+            list.onFolderUpTap()
+            return
+        }
+        if (router)
+            router.back()
+    }
+    focus: true
+    Keys.onBackPressed: goBack()
+    Keys.onEscapePressed: goBack()
+
+    Component {
+        id: tipLineComponent
+        Item {
+            width: parent ? parent.width : 0
+            height: logic.tip === "" ? 0 : tipBlock.height
+            clip: true
+            Behavior on height { NumberAnimation { duration: 300 } }
+            MySettingContentBlock {
+                id: tipBlock
+                width: parent.width
+                margin: [30, 30, 30, 30]
+                padding: [30, 30, 30, 30]
+                MyTextCross {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: logic.tip
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+
+    Component {
+        id: tabSelector
+        MyAdaptSelectText {
+            isLine: MyLayout.isColumn
+            itemWidth: 300
+            values: page.tabs
+            selected: page.view ? page.view.showType : 0
+            toName: v => page.tabNames[v]
+            onTap: v => { if (page.view) page.view.clickTo(v) }
+        }
+    }
+
+    Component {
+        id: listArea
+        Item {
+            LocalSongsList {
+                objectName: "localSongsList"
+                anchors.fill: parent
+                visible: page.view ? page.view.showType === 0 : true
+                view: page.view
+                tipLine: tipLineComponent
+            }
+            Repeater {
+                model: 3
+                Loader {
+                    required property int index
+                    anchors.fill: parent
+                    // the category's list and its folder stack live in C++; the view is made when shown
+                    active: page.view !== null && page.view.showType === index + 1
+                    visible: page.view ? page.view.showType === index + 1 : false
+                    sourceComponent: SongDirList {
+                        objectName: ["folderList", "artistList", "albumList"][index]
+                        dirs: page.view ? [page.view.folders, page.view.artists, page.view.albums][index] : null
+                        tipLine: tipLineComponent
+                        router: page.router
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        Item {
+            id: bar
+            width: parent.width
+            height: MyScale.u(130)
+            MyBtn {
+                id: backBtn
+                anchors.left: parent.left
+                anchors.leftMargin: MyScale.u(40)
+                anchors.verticalCenter: parent.verticalCenter
+                svgName: "previous"
+                tapAction: () => page.goBack()
+            }
+            MyTextMain {
+                anchors.left: backBtn.right
+                anchors.leftMargin: MyScale.u(30)
+                anchors.verticalCenter: parent.verticalCenter
+                text: "本地歌曲"
+            }
+        }
+        MyAdaptiveVHLayout {
+            width: parent.width
+            height: parent.height - bar.height
+            bodyRatio: Math.min(0.5, MyScale.u(400) / Math.max(1, width))
+            columnBody: Component {
+                Column {
+                    Loader {
+                        id: selector
+                        width: parent.width
+                        sourceComponent: tabSelector
+                    }
+                    Loader {
+                        width: parent.width
+                        height: parent.height - selector.height
+                        sourceComponent: listArea
+                    }
+                }
+            }
+            rowBody: Component {
+                Loader {
+                    x: MyScale.u(30)
+                    width: parent.width - MyScale.u(30)
+                    sourceComponent: tabSelector
+                }
+            }
+            rowSBody: listArea
+        }
+    }
+
+    MyListPromptLayer {}
+}

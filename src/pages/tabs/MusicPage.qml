@@ -1,0 +1,167 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// The music tab: the favourites card, the playlist collections and, in a wide window,
+// the playback block. MusicPageState (C++) keeps the collection shown and decides
+// when a guest sees the sign-in button instead.
+Item {
+    id: root
+
+    // STAND-IN until the favourites card comes with the library views
+    Component {
+        id: favoryCard
+        MySettingContentBlock {
+            margin: [50, 0, 50, 0]
+            Row {
+                spacing: MyScale.u(50)
+                MySvg { name: "heart"; size: MyScale.u(120); anchors.verticalCenter: parent.verticalCenter }
+                MyTextMain { text: "我喜欢的音乐"; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+    }
+
+    Component {
+        id: playlistManager
+        Column {
+            id: manager
+            // the three collections spread evenly
+            Row {
+                width: parent.width
+                height: MyScale.u(100)
+                Repeater {
+                    model: MusicPageState.contentTypes
+                    MySelectTextLine {
+                        required property var modelData
+                        width: parent.width / 3
+                        text: modelData.text
+                        isSelect: MusicPageState.playlistContentType === modelData.type
+                        onTapped: MusicPageState.playlistContentType = modelData.type
+                    }
+                }
+            }
+            Loader {
+                width: parent.width
+                height: parent.height - MyScale.u(100)
+                sourceComponent: MusicPageState.needsSignIn ? signInBox : playlists
+            }
+        }
+    }
+    Component {
+        id: signInBox
+        Item {
+            Item {
+                width: parent.width
+                height: MyScale.u(300)
+                MyBtn {
+                    objectName: "musicSignIn"
+                    anchors.centerIn: parent
+                    svgName: "addtion"
+                    text: " 登录账号 "
+                    shadow: true
+                    tapAction: MusicPageState.isLoadingPlaylist ? null : () => MusicPageState.openLogin()
+                }
+            }
+        }
+    }
+    // STAND-IN until the playlist list view exists: the collection's names only
+    Component {
+        id: playlists
+        ListView {
+            objectName: "musicPlaylists"
+            clip: true
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            model: MusicPageState.playlistNames
+            spacing: MyScale.u(20)
+            header: Item { width: 1; height: MyScale.u(20) }
+            delegate: MySettingContentBlock {
+                required property string modelData
+                width: ListView.view.width
+                margin: [50, 0, 50, 0]
+                padding: [50, 40, 50, 40]
+                MyTextMain { width: parent.width; text: modelData; maximumLineCount: 1; elide: Text.ElideRight }
+            }
+            MyTextCross {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: MyScale.u(120)
+                visible: parent.count === 0
+                text: "暂无歌单"
+            }
+        }
+    }
+
+    Component {
+        id: rowControl
+        MySettingContentBlock {
+            padding: [30, 30, 30, 30]
+            margin: [50, 50, 50, 50]
+            Item {
+                width: parent.width
+                height: parent.height
+                Row {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: MyScale.u(150)
+                    readonly property real gap: (width - MyScale.u(100) * 2 - MyScale.u(140)) / 4
+                    leftPadding: gap
+                    spacing: gap
+                    MyBtn {
+                        anchors.verticalCenter: parent.verticalCenter
+                        svgName: "pointLeft_large"
+                        size: MyScale.u(100)
+                        tapAction: () => MusicPageState.previous()
+                    }
+                    MyBtn {
+                        anchors.verticalCenter: parent.verticalCenter
+                        svgName: MusicPageState.isPlaying ? "pause" : "play"
+                        size: MyScale.u(140)
+                        selected: true
+                        tapAction: () => MusicPageState.playOrPause()
+                    }
+                    MyBtn {
+                        anchors.verticalCenter: parent.verticalCenter
+                        svgName: "pointRight"
+                        size: MyScale.u(100)
+                        tapAction: () => MusicPageState.next()
+                    }
+                }
+            }
+        }
+    }
+
+    MyAdaptiveVHLayout {
+        anchors.fill: parent
+        columnBody: Component {
+            Column {
+                topPadding: MyScale.u(50)
+                spacing: MyScale.u(50)
+                Loader { id: fav; width: parent.width; sourceComponent: favoryCard }
+                Loader {
+                    width: parent.width
+                    height: parent.height - fav.height - MyScale.u(100)
+                    sourceComponent: playlistManager
+                }
+            }
+        }
+        rowBody: Component {
+            Column {
+                topPadding: MyScale.u(50)
+                Loader { id: favRow; width: parent.width; sourceComponent: favoryCard }
+                Loader {
+                    width: parent.width
+                    height: parent.height - favRow.height - MyScale.u(50)
+                    sourceComponent: rowControl
+                }
+            }
+        }
+        rowSBody: Component {
+            Item {
+                Loader {
+                    width: parent.width
+                    height: parent.height - MyScale.u(50)
+                    sourceComponent: playlistManager
+                }
+            }
+        }
+    }
+}
