@@ -3,6 +3,7 @@
 #include "app/clocking_view.h"
 #include "app/first_page.h"
 #include "app/image_views.h"
+#include "app/lyric_views.h"
 #include "app/main_drawer.h"
 #include "app/music_warp.h"
 #include "app/music_warp_middleware.h"
@@ -274,6 +275,8 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
+    WvnLyricViews::get().setCurrent(nullptr);
+    m_lyricSource.reset(); // before the tracker it listens to
     if (lyricStore) {
         if (audioStore)
             audioStore->player->ports.lyric = nullptr;
@@ -469,6 +472,8 @@ void WvnAppRoot::installPorts()
     });
     lyricStore->cloud = m_lyricCloud.get();
     lyricStore->onInit(audioStore->player);
+    m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
+    WvnLyricViews::get().setCurrent(m_lyricSource.get());
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     // the local songs page shows this library; folders are picked with the desktop's dialog

@@ -29,6 +29,7 @@ class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
 class IWindowLayer;
+class WvnLyricSource;
 class QQmlApplicationEngine;
 class SettingStore;
 class SrcStore;
@@ -139,6 +140,8 @@ private:
     std::unique_ptr<IPlaylistViewPort> m_playlistView;
     std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
     std::unique_ptr<IMusicWarpWorld> m_musicWarpWorld;
+    // the lyric lists' source over the lyric store's tracker
+    std::unique_ptr<WvnLyricSource> m_lyricSource;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<ILyricCloudPort> m_lyricCloud;

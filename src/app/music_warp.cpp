@@ -110,9 +110,21 @@ bool MusicWarp::isColumnLayout() const
 
 int MusicWarp::currentIndex() const
 {
+    // until a swipe, a key or the stored row sets it, the cover of the layout shown now
+    // (the window may still be landscape when something first asks)
     if (m_currentIndex < 0)
-        m_currentIndex = isColumnLayout() ? 2 : 1;
+        return isColumnLayout() ? 2 : 1;
     return m_currentIndex;
+}
+
+void MusicWarp::layoutChanged()
+{
+    const bool column = isColumnLayout();
+    if (column == m_lastColumn)
+        return;
+    m_lastColumn = column;
+    if (m_currentIndex < 0)
+        emit currentIndexChanged();
 }
 
 int MusicWarp::wrapIndex(int index, int step, bool column)
@@ -580,6 +592,12 @@ QString MusicWarp::coverUrl() const
     return a && a->iconSrc ? WvnImageSource_c::url(*a->iconSrc) : QString();
 }
 
+void MusicWarp::tryLoadIcon()
+{
+    if (AudioStore *a = AudioStore::to())
+        detach(a->tryLoadIcon(), "AudioStore.tryLoadIcon");
+}
+
 bool MusicWarp::hasLyric() const
 {
     const LyricStore *l = LyricStore::to();
@@ -917,6 +935,10 @@ void MusicWarp::connectStores()
             MuiscWarpMiddleware_c::shared()->coverKindChanged();
         });
         m_storeLinks << connect(a, &AudioStore::iconReloadCountChanged, this, &MusicWarp::coverChanged);
+        m_storeLinks << connect(a, &MyStore::changed, this, [this](const QStringList &ids) {
+            if (ids.isEmpty() || ids.contains(QStringLiteral("iconSrc")))
+                emit coverChanged();
+        });
         if (a->player)
             m_storeLinks << connect(a->player, &WvnAudioPlayer_c::stateChanged, this, &MusicWarp::playingChanged);
     }
@@ -939,6 +961,8 @@ void MusicWarp::connectStores()
     if (SettingStore *s = SettingStore::to())
         m_storeLinks << connect(s, &SettingStore::musicWarpBackgroundTypeChanged, this, &MusicWarp::backgroundChanged);
     if (ThemeStore *t = ThemeStore::to()) {
+        m_lastColumn = isColumnLayout();
+        m_storeLinks << connect(t, &MyThemeStoreBase::viewChanged, this, &MusicWarp::layoutChanged);
         m_storeLinks << connect(t, &ThemeStore::coverColorsChanged, this, &MusicWarp::backgroundChanged);
         m_storeLinks << connect(t, &ThemeStore::weatherTypeChanged, this, &MusicWarp::backgroundChanged);
         m_storeLinks << connect(t, &ThemeStore::lyricScrollStyleChanged, this, &MusicWarp::settingsChanged);

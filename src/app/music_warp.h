@@ -118,6 +118,8 @@ public:
 
     // --- the sub-page
     int currentIndex() const;
+    // The view crossed the column/row ratio: an unset index follows it.
+    void layoutChanged();
     // Records the index; with `movePager` the shown pager moves there (animated when
     // asked); the row is written either way.
     Q_INVOKABLE void setCurrentIndex(int index, bool moveIt, bool usePageAnimated = false);
@@ -194,6 +196,8 @@ public:
     QString playModelIcon() const;
     bool isVideo() const;
     QString coverUrl() const;
+    // The song's cover is empty or failed to load: extract the file's own, once a song.
+    Q_INVOKABLE void tryLoadIcon();
     bool hasLyric() const;
     int lyricLineCount() const;
     int miniIndex() const { return m_miniIndex; }
@@ -268,7 +272,8 @@ private:
     void setHiddenValue(bool hidden);
     QCoro::Task<> favory(PlaylistStore *store, SongEntity_c song, bool remove);
 
-    mutable int m_currentIndex = -1; // set at first use, by the layout then
+    int m_currentIndex = -1; // unset: the layout's own default
+    bool m_lastColumn = false;
     bool m_isHiddenMax = true;
     bool m_isLockTap = false;
     ClockTimer m_hideTimer;

@@ -20,10 +20,13 @@ QCoro::Task<> AudioStore::tryLoadIcon()
 {
     if (iconLoadTried)
         co_return;
-    iconLoadTried = true;
     const std::optional<SongAudioSrc_c> tried = player->audioSrc();
     const std::optional<SongAudioSrc_c> opened = player->playingAudioSrc;
-    if (!tried || !opened || tried->src.isEmpty())
+    // asked before the player opened the file: a later ask may still extract
+    if (!tried || !opened)
+        co_return;
+    iconLoadTried = true;
+    if (tried->src.isEmpty())
         co_return;
     const MySrcType_e kind = tried->info->type;
     if (kind == MySrcType_e::Bili || kind == MySrcType_e::Asset || kind == MySrcType_e::Disable)

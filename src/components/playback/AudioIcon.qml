@@ -28,6 +28,8 @@ Item {
     property bool opensPage: true
 
     signal openRequested()
+    // no cover, or it cannot be read: the owner may extract the file's own
+    signal coverMissing()
 
     readonly property var motion: WvnPlaybackViews.iconMotion(circle, rotateSetting, pulseSetting)
     readonly property color accent: MyThemeStore.theme.waveColor
@@ -159,6 +161,8 @@ Item {
             if (img.status === Image.Loading)
                 return
             if (img.status !== Image.Ready) {
+                if (img.status === Image.Error && same(img.source, root.source))
+                    root.coverMissing()
                 // no cover: the music picture shows through
                 const shown = covers.itemAt(front)
                 if (shown && same(img.source, root.source))

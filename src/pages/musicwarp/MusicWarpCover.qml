@@ -20,6 +20,19 @@ Item {
     readonly property var frame: MusicWarpState.videoFrameOf(size, availableWidth)
     readonly property var deco: MyThemeStore.theme.iconDecoration
 
+    // no cover of the song's own, or it failed: extract the file's (once a song; asked
+    // again as the player opens the file, since it may not have yet)
+    property bool coverFailed: false
+    readonly property bool coverMissing: MusicWarpState.coverUrl === "" || coverFailed
+    function extract() { if (coverMissing) MusicWarpState.tryLoadIcon() }
+    onCoverMissingChanged: extract()
+    Component.onCompleted: extract()
+    Connections {
+        target: MusicWarpState
+        function onCoverChanged() { root.coverFailed = false }
+        function onPlayingChanged() { root.extract() }
+    }
+
     width: MusicWarpState.isVideo ? frame.width : size
     height: MusicWarpState.isVideo ? frame.height : size
 
@@ -42,6 +55,7 @@ Item {
             showBorder: !root.mask
             borderColor: root.deco.photoBorderColor
             playing: MusicWarpState.isPlaying
+            onCoverMissing: root.coverFailed = true
         }
     }
     // the video frame
