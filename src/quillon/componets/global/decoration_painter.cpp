@@ -106,6 +106,8 @@ QImage blurredShadow(const QPainterPath &path, const QColor &color, double sigma
     const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
     const int w = bounds.width(), h = bounds.height();
     QImage mask(w, h, QImage::Format_Alpha8);
+    if (mask.isNull())
+        return {};
     mask.fill(0);
     {
         QPainter p(&mask);
@@ -184,7 +186,12 @@ QImage MyDecorationPainter::shadowLayer(const MyDecoration_c &d, double factor, 
         return *hit;
 
     const QSize pixels((QSizeF(size.width() + 2 * outset, size.height() + 2 * outset) * dpr).toSize());
+    // nothing to draw on (an item laid out at no size, or too large to allocate)
+    if (pixels.isEmpty())
+        return {};
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return {};
     layer.fill(Qt::transparent);
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);

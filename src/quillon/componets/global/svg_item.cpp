@@ -79,6 +79,8 @@ QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &c
     if (!renderer.isValid())
         return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
