@@ -24,9 +24,11 @@ Item {
         property color tileColor
         implicitHeight: MyScale.u(72) + 2 * MyScale.u(50)
         MyTextInnerLine {
+            // the title's own width (its marker stroke spans the item), within the room left
+            readonly property real room: parent.width - (tr.centred ? 2 : 1) * MyScale.u(72 + 50 + 20)
             anchors.verticalCenter: parent.verticalCenter
-            x: tr.centred ? MyScale.u(72 + 50 + 20) : MyScale.u(20)
-            width: parent.width - (tr.centred ? 2 : 1) * MyScale.u(72 + 50 + 20)
+            width: Math.min(implicitWidth, room)
+            x: tr.centred ? (parent.width - width) / 2 : MyScale.u(20)
             textAlign: tr.centred ? Text.AlignHCenter : Text.AlignLeft
             text: root.sheet ? root.sheet.title : ""
             rFontSize: 60
