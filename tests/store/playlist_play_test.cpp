@@ -37,6 +37,7 @@ struct PlayRig {
     AudioStore audio;
     PlaylistStore store;
     QList<qint64> started; // sids, as each song began to play
+    bool progressed = false; // the recorded song has played on since it was recorded
     PlayRig()
     {
         WvnAudioPlayer_c *player = audio.player;
@@ -45,10 +46,18 @@ struct PlayRig {
         audio.onSongCompleted = [this] { store.notifyMustToNextSong(false); };
         audio.onInit();
         store.onInit();
+        // a start is a new song, or the same song from its beginning after it played on
+        // (a loaded machine can report Play twice at one start)
+        QObject::connect(player, &WvnAudioPlayer_c::currentChanged, &store, [this, player] {
+            if (player->current() >= 500)
+                progressed = true;
+        });
         QObject::connect(player, &WvnAudioPlayer_c::stateChanged, &store, [this, player] {
-            if (player->state() == WvnAudioState_e::Play && (started.isEmpty() || started.last() != store.ssongSid()
-                                                              || player->current() < 200))
+            if (player->state() == WvnAudioState_e::Play
+                && (started.isEmpty() || started.last() != store.ssongSid() || (player->current() < 200 && progressed))) {
                 started << store.ssongSid();
+                progressed = false;
+            }
         });
     }
     ~PlayRig()
