@@ -121,12 +121,6 @@ QCoro::Task<std::optional<QList<LyricEntity_c>>> storedRecords(QList<qint64> ids
     co_return out;
 }
 
-void noteLyricOutOfReach(MyObj_c<bool> *box, const Env &env)
-{
-    if (box)
-        box->value = env->isFaild_external();
-}
-
 const MyErrTipStr_c createdErrs{{5000, QStringLiteral("加载用户创建的歌词失败")}};
 
 QCoro::Task<bool> createdIdsFromNet(std::optional<QList<qint64>> *out, MyObj_c<bool> *box)
@@ -134,7 +128,7 @@ QCoro::Task<bool> createdIdsFromNet(std::optional<QList<qint64>> *out, MyObj_c<b
     auto asking = ServiceCall::get(QStringLiteral("/api/lyric/get/create"), Json::object(), createdErrs, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteLyricOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     *out = ServiceRows::intsOf(env->data);
@@ -168,7 +162,7 @@ QCoro::Task<bool> createdInfoFromNet(std::optional<QList<LyricEntity_c>> *out, M
     auto asking = ServiceCall::get(QStringLiteral("/api/lyric/get/create/info"), Json::object(), createdErrs, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteLyricOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     *out = lyricRecordsOf(env->data);

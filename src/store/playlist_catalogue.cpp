@@ -24,12 +24,6 @@ using ServiceRows::intsOf;
 using ServiceRows::readCountedRow;
 using ServiceRows::writeSyncedRow;
 
-void noteOutOfReach(MyObj_c<bool> *box, const Env &env)
-{
-    if (box)
-        box->value = env->isFaild_external();
-}
-
 QList<PlaylistEntity_c> recordsOf(const Json &data)
 {
     QList<PlaylistEntity_c> out;
@@ -61,7 +55,7 @@ QCoro::Task<bool> pidsFromNet(QString path, MyErrTipStr_c errs, qint64 key, std:
     auto asking = ServiceCall::get(std::move(path), Json::object(), std::move(errs), true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     *out = intsOf(env->data);
@@ -101,7 +95,7 @@ QCoro::Task<bool> createInfoFromNet(std::optional<QList<PlaylistEntity_c>> *out,
                                        {{5000, QStringLiteral("加载创建的歌单失败")}}, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     *out = recordsOf(env->data);
@@ -129,7 +123,7 @@ QCoro::Task<bool> favoryFromNet(std::optional<qint64> *out, MyObj_c<bool> *box)
                                        {{5000, QStringLiteral("加载 最喜欢的音乐 时失败")}}, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     bool ok = false;
@@ -192,7 +186,7 @@ QCoro::Task<bool> listsFromNet(const QList<qint64> *pids, bool limitState, QList
         {{4010, QStringLiteral("未输入歌单ID")}, {4011, QStringLiteral("歌单信息获取失败")}}, true);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     *out = recordsOf(env->data);
@@ -234,7 +228,7 @@ QCoro::Task<bool> songsFromNet(PlaylistEntity_c *list, bool withPasswd, bool doT
                                        doTip);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
-        noteOutOfReach(box, env);
+        ServiceCall::noteOutOfReach(box, env);
         co_return false;
     }
     QList<SongEntity_c> songs;

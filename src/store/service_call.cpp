@@ -1,6 +1,7 @@
 #include "store/service_call.h"
 
 #include "manager/net_manager.h"
+#include "quillon/util/event.h"
 
 namespace ServiceCall {
 
@@ -40,6 +41,12 @@ QCoro::Task<Env> postJson(QString path, Json query, Json body, MyErrTipStr_c err
     auto asking = WvnNetManager_c::to().myPost_json(std::move(path), args);
     const MyNetResp resp = co_await asking;
     co_return MyResponse_c::fromResp(resp);
+}
+
+void noteOutOfReach(MyObj_c<bool> *box, const Env &env)
+{
+    if (box)
+        box->value = env->isFaild_external();
 }
 
 } // namespace ServiceCall
