@@ -394,7 +394,8 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), 2);
     QTRY_VERIFY(std::any_of(positions.cbegin(), positions.cend(), [](qint64 ms) { return ms < 1000; }));
-    QTRY_COMPARE(r.player.state(), WvnAudioState_e::Play);
+    // the null output runs untimed: the restarted song may already have played to its end
+    QTRY_VERIFY(r.player.state() == WvnAudioState_e::Play || r.player.state() == WvnAudioState_e::Completed);
 }
 
 void PlaylistStoreTest::setterRows()
