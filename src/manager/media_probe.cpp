@@ -447,7 +447,13 @@ std::optional<int64_t> headerDuration(const AVFormatContext *fc)
             || st->duration == AV_NOPTS_VALUE || st->duration <= 0)
             return std::nullopt;
         const int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        // a hostile header cannot overflow the sum; the full probe judges such a file
+        constexpr int64_t kFar = INT64_MAX / 4;
+        if (st->duration > kFar || start > kFar || start < -kFar)
+            return std::nullopt;
         const int64_t end = av_rescale_q(start + st->duration, st->time_base, AV_TIME_BASE_Q);
+        if (end <= 0)
+            return std::nullopt;
         longest = qMax(longest.value_or(0), end);
     }
     return longest;
