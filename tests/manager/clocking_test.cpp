@@ -8,6 +8,7 @@
 #include "support/player_doubles.h"
 #include "support/test_support.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -114,6 +115,8 @@ void ClockingTest::countsDownAndStops()
 {
     QList<const WvnClocking_c *> seen;
     const int listener = WvnClocking_c::instanceChanges().addListener([&](const WvnClocking_c *c) { seen << c; });
+    // a failed check returns early: the listener must not outlive `seen`
+    const auto unlisten = qScopeGuard([listener] { WvnClocking_c::instanceChanges().removeListener(listener); });
     QVERIFY(WvnClocking_c::setClock(30 * minute, false, false));
     auto *timer = WvnClocking_c::to();
     QVERIFY(timer);
@@ -137,7 +140,6 @@ void ClockingTest::countsDownAndStops()
     QVERIFY(m_view.tasks.isEmpty());
     QCOMPARE(m_view.snacks.last().message, "倒计时结束，停止播放");
     QCOMPARE(m_clock->pendingTimers(), 0);
-    WvnClocking_c::instanceChanges().removeListener(listener);
 }
 
 void ClockingTest::lengths_data()
