@@ -128,7 +128,9 @@ void MusicWarpEndToEndTest::playsOnThePage()
         // Escape slides the page away and the window's page comes back
         pressKey(window, Qt::Key_Escape);
         QTRY_VERIFY(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"));
-        QTest::qWait(500);
+        // the cover's extraction of the second song waits 2 s before it runs: let it end
+        // (a frame still waiting when the stores go is never resumed)
+        QTest::qWait(3500);
 
         QCoro::waitFor(root.audioStore->onClose());
         WvnRoute_c::to().clear();
