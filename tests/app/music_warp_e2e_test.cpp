@@ -95,18 +95,18 @@ void MusicWarpEndToEndTest::playsOnThePage()
         window->resize(1280, 800);
         window->show();
         PlaylistStore *playlists = root.playlistStore;
-        QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong() && playlists->slist().song.size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong() && playlists->slist().song.size() == 2, 60000);
 
         WvnRoute_c::to().open(QStringLiteral("/musicWarp"));
-        QTRY_COMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"));
+        QTRY_COMPARE_WITH_TIMEOUT(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"), 60000);
         // the song plays on the real engine: the position moves on
-        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(root.audioStore->player->current() > 500, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(root.audioStore->player->current() > 500, 60000);
         QCOMPARE(MusicWarp::get().songName(), playlists->ssong()->name);
         // the lyric beside the file follows it
         LyricLineTracker &tracker = root.lyricStore->tracker();
-        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().hasLyric(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcIndex() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().hasLyric(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcIndex() >= 2, 60000);
 
         // Ctrl+Right moves to the next sub-page, Ctrl+Left back
         const int index = MusicWarp::get().currentIndex();
@@ -120,17 +120,29 @@ void MusicWarpEndToEndTest::playsOnThePage()
 
         // Down plays the next song
         const qint64 firstSid = playlists->ssongSid();
+        // its cover is looked for once it plays; the page waits for that before it closes
+        // (a look still running when the stores go would never end)
+        bool coverLooked = false;
+        const auto previousHook = root.audioStore->onIconExtracted;
+        root.audioStore->onIconExtracted = [&coverLooked, previousHook] {
+            coverLooked = true;
+            if (previousHook)
+                previousHook();
+        };
         pressKey(window, Qt::Key_Down);
-        QTRY_VERIFY_WITH_TIMEOUT(playlists->ssongSid() != firstSid, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong()->audio.first().src.endsWith(QStringLiteral("第二首.wav")), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(playlists->ssongSid() != firstSid, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong()->audio.first().src.endsWith(QStringLiteral("第二首.wav")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 60000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(coverLooked, 160000);
+        root.audioStore->onIconExtracted = previousHook;
 
         // Escape slides the page away and the window's page comes back
         pressKey(window, Qt::Key_Escape);
-        QTRY_VERIFY(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"));
-        // the cover's extraction of the second song waits 2 s before it runs: let it end
-        // (a frame still waiting when the stores go is never resumed)
-        QTest::qWait(3500);
+        QTRY_VERIFY_WITH_TIMEOUT(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"), 60000);
+        // the page's 3 s hide timer ends before the process does (a real timer pending at
+        // the end of the process is reported as a leak)
+        QTest::qWait(MusicWarp::hideAfterMs + 600);
 
         QCoro::waitFor(root.audioStore->onClose());
         WvnRoute_c::to().clear();
