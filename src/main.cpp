@@ -5,6 +5,7 @@
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
 #include "store/global_store.h"
+#include "store/playlist_store.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -46,6 +47,12 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
     const bool ok = co_await start;
     const QString shot = qEnvironmentVariable("WAVENEST_SHOT");
     if (!shot.isEmpty()) {
+        // a picture of a playing page needs its files: say when none was taken (the
+        // local-file rules skip them silently, e.g. a generated tone under the minimum size)
+        if (ok && !args.isEmpty() && root->playlistStore
+            && root->playlistStore->slistPid() != PlaylistEntity_c::pidTemp)
+            std::fprintf(stderr, "shot: no file handed over was taken (the local-file rules: extension, "
+                                 "minimum size); nothing plays\n");
         QQuickWindow *window = ok ? root->mainWindow() : root->errorWindow();
         if (window)
             WvnScreenshot::takeAndQuit(window, qEnvironmentVariable("WAVENEST_SHOT_ROUTE"), shot);

@@ -1,6 +1,8 @@
 #include "app/music_warp.h"
 
+#include "app/music_warp_lyric.h"
 #include "app/music_warp_middleware.h"
+#include "app/music_warp_queue.h"
 #include "app/route_table.h"
 #include "store/msg_store.h"
 #include "entity/lyric_entity.h"
@@ -16,7 +18,6 @@
 #include "store/setting_store.h"
 #include "store/theme_store.h"
 
-#include <QAbstractListModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -25,57 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-// The queue as rows: name, artist and whether it is the playing one.
-class MusicWarpQueueModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { NameRole = Qt::UserRole + 1, ArtistRole, PlayingRole };
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_songs.size()); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_songs.size())
-            return {};
-        const SongEntity_c &s = m_songs.at(index.row());
-        switch (role) {
-        case NameRole:
-            return s.name;
-        case ArtistRole:
-            return s.artist;
-        case PlayingRole:
-            return index.row() == m_playing;
-        default:
-            return {};
-        }
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return {{NameRole, "name"}, {ArtistRole, "artist"}, {PlayingRole, "playing"}};
-    }
-    void setSongs(QList<SongEntity_c> songs, int playing)
-    {
-        beginResetModel();
-        m_songs = std::move(songs);
-        m_playing = playing;
-        endResetModel();
-    }
-    void setPlaying(int row)
-    {
-        if (row == m_playing)
-            return;
-        const int old = m_playing;
-        m_playing = row;
-        for (int r : {old, row})
-            if (r >= 0 && r < m_songs.size())
-                emit dataChanged(index(r), index(r), {PlayingRole});
-    }
-
-private:
-    QList<SongEntity_c> m_songs;
-    int m_playing = -1;
-};
 
 MusicWarp &MusicWarp::get()
 {
@@ -89,7 +39,10 @@ MusicWarp *MusicWarp::create(QQmlEngine *, QJSEngine *)
     return &get();
 }
 
-MusicWarp::MusicWarp(QObject *parent) : QObject(parent), m_queue(new MusicWarpQueueModel(this)) {}
+MusicWarp::MusicWarp(QObject *parent) : QObject(parent), m_queue(new MusicWarpQueue(this))
+{
+    connect(m_queue, &MusicWarpQueue::songsChanged, this, &MusicWarp::queueChanged);
+}
 
 MusicWarp::~MusicWarp() = default;
 
@@ -640,7 +593,7 @@ bool MusicWarp::swipeSwitchSong() const
 
 QObject *MusicWarp::queue() const
 {
-    return m_queue;
+    return m_queue->songs();
 }
 
 int MusicWarp::backgroundKind() const
@@ -739,6 +692,11 @@ void MusicWarp::playRow(int row)
         p->playAt(row);
 }
 
+void MusicWarp::queueToPlaying()
+{
+    WvnPlaylistSongs::defOnPosition(*m_queue->controller());
+}
+
 void MusicWarp::removeRow(int row)
 {
     PlaylistStore *p = PlaylistStore::to();
@@ -802,6 +760,9 @@ QVariantList MusicWarp::lyricMenuRows() const
     QVariantList out;
     out << row(QStringLiteral("lyric"), QStringLiteral("当前歌词来源"),
                kind ? LyricSourceType_c::toName(kind) : QStringLiteral("『无』"), {}, {});
+    out << row(QStringLiteral("searchPage"), QStringLiteral("选择歌词"),
+               QStringLiteral("• 可更换、禁用歌词、调整歌词时间\n• 这会同步更改播放列表和原歌单内该歌曲绑定的歌词"), lrcid,
+               QStringLiteral("choose"));
     if (slrc && slrc->lrcid >= 1)
         out << row(QStringLiteral("reload"), QStringLiteral("刷新歌词内容"), {}, lrcid, QStringLiteral("refresh"));
     out << row(QStringLiteral("rate"), QStringLiteral("调整全局歌词时间"),
@@ -824,6 +785,16 @@ void MusicWarp::refreshLyric()
         const bool ok = co_await reload;
         MyPopup::showSWinToast(ok ? QStringLiteral("已刷新") : QStringLiteral("刷新失败"));
     }(l), "MusicWarp.refreshLyric");
+}
+
+void MusicWarp::chooseLyric()
+{
+    detach(MusicWarpLyricChoice::chooseForPlaying(), "MusicWarp.chooseLyric");
+}
+
+void MusicWarp::showOffsetSheet()
+{
+    detach(MusicWarpOffsetSheet::show(), "MusicWarp.showOffsetSheet");
 }
 
 QCoro::Task<> MusicWarp::loadWeatherChoice()
@@ -913,12 +884,11 @@ void MusicWarp::connectStores()
     disconnectStores();
     const auto song = [this] {
         emit songChanged();
-        if (const PlaylistStore *p = PlaylistStore::to())
-            m_queue->setPlaying(p->getSsongIndex());
+        m_queue->songChanged();
     };
     const auto queue = [this] {
         const PlaylistStore *p = PlaylistStore::to();
-        m_queue->setSongs(p ? p->slist().song : QList<SongEntity_c>(), p ? p->getSsongIndex() : -1);
+        m_queue->queueChanged(p ? p->slist() : PlaylistEntity_c());
         emit queueChanged();
         emit songChanged();
     };

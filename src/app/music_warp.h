@@ -21,7 +21,7 @@ class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
 struct LyricSrcEntity_c;
-class MusicWarpQueueModel;
+class MusicWarpQueue;
 class IMusicWarpWorld;
 class PlaylistStore;
 struct SongEntity_c;
@@ -95,7 +95,7 @@ class MusicWarp : public QObject, public ISettingMusicWarpPort {
     Q_PROPERTY(int backgroundKind READ backgroundKind NOTIFY backgroundChanged)
     Q_PROPERTY(QVariantList palette READ palette NOTIFY backgroundChanged)
     Q_PROPERTY(QString weatherName READ weatherName NOTIFY backgroundChanged)
-    Q_PROPERTY(QObject *queue READ queue CONSTANT)
+    Q_PROPERTY(QObject *queue READ queue NOTIFY queueChanged)
     Q_PROPERTY(bool hasQueue READ hasQueue NOTIFY queueChanged)
     Q_PROPERTY(QString queueName READ queueName NOTIFY queueChanged)
     Q_PROPERTY(int playingRow READ playingRow NOTIFY songChanged)
@@ -223,6 +223,8 @@ public:
     Q_INVOKABLE void toggleFavory();
     Q_INVOKABLE void back();
     Q_INVOKABLE void playRow(int row);
+    // The queue's list scrolls to the playing song.
+    Q_INVOKABLE void queueToPlaying();
     // Takes one row out of the queue (that row only, even when the song is there twice).
     Q_INVOKABLE void removeRow(int row);
     // The positions as they are removed: last first, each once.
@@ -232,6 +234,10 @@ public:
     Q_INVOKABLE QVariantList lyricMenuRows() const;
     // Reloads a cloud lyric; refused with its toast for any other.
     Q_INVOKABLE void refreshLyric();
+    // The lyric picker for the playing song; the choice goes to that song and its list.
+    Q_INVOKABLE void chooseLyric();
+    // The global offset's sheet.
+    Q_INVOKABLE void showOffsetSheet();
     // "提前 1.5 秒", "延后 -2.0 秒", " 0.0 秒"
     static QString offsetText(double seconds);
     // the overlay button's text for the theme's desktop lyric kind
@@ -282,7 +288,7 @@ private:
     QPointer<QQuickWindow> m_window;
     int m_miniIndex = -1;
     std::optional<MusicWarpMiniLine_c> m_mini;
-    MusicWarpQueueModel *m_queue = nullptr;
+    MusicWarpQueue *m_queue = nullptr;
     QList<QMetaObject::Connection> m_storeLinks;
     bool m_favoryBusy = false;
     ClockTimer m_favoryTimer;

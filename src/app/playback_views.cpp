@@ -161,14 +161,33 @@ QString WvnPlaybackViews::gainText(double value) const
     return AudioProgressMath::gainText(value);
 }
 
-QVariantList WvnPlaybackViews::playedGradient(const QVariantList &themeGradient, const QColor &accent) const
+QList<QColor> WvnPlaybackViews::playedColours(const MyThemeData_c &theme)
 {
-    QList<QColor> theme;
-    for (const QVariant &v : themeGradient)
-        if (const QColor c = v.value<QColor>(); c.isValid())
-            theme << c;
+    const MyTheme_c &t = theme.extension();
+    const MyThemeProgress_c &p = t.progress();
+    std::optional<QColor> track;
+    if (p.trackDecorationFn)
+        track = p.trackDecorationFn().color;
+    if (!track || track->alpha() < 255)
+        track = theme.scaffoldBackgroundColor();
+    return AudioProgressMath::playedGradient(p.barGradient, t.accentColor(), *track);
+}
+
+int WvnPlaybackViews::overlayKindOf(int type, int columns)
+{
+    if (columns < 1)
+        return 0;
+    if (type == int(AudioWaveType_e::IOS_Siri_7))
+        return 1;
+    if (type == int(AudioWaveType_e::IOS_Siri_9))
+        return 2;
+    return 0;
+}
+
+QVariantList WvnPlaybackViews::playedGradient(const MyThemeData_c &theme) const
+{
     QVariantList out;
-    for (const QColor &c : AudioProgressMath::playedGradient(theme, accent))
+    for (const QColor &c : playedColours(theme))
         out << c;
     return out;
 }

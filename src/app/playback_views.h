@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include "quillon/store/theme.h"
 #include "store/audio_wave_controller.h"
 
 #include <QMetaObject>
@@ -53,9 +54,15 @@ public:
     Q_INVOKABLE double gainFill(double value, double min, double max) const;
     Q_INVOKABLE double gainAt(double fraction, double min, double max) const;
     Q_INVOKABLE QString gainText(double value) const;
-    // The played fill's colours: the theme's bar gradient, else its accent colour (a
-    // white fill would vanish on a light track).
-    Q_INVOKABLE QVariantList playedGradient(const QVariantList &themeGradient, const QColor &accent) const;
+    // The played fill's colours for a theme: one that stands out on the theme's track
+    // (on the page's background where the track has no colour).
+    static QList<QColor> playedColours(const MyThemeData_c &theme);
+    // The now-playing page's waveform overlay for a music-animation type (-1 without the
+    // plug-in) and the song's waveform columns: 1 the iOS-7 lines, 2 the iOS-9 curves,
+    // 0 nothing (none, the cover's beat, or no waveform yet).
+    static int overlayKindOf(int type, int columns);
+    Q_INVOKABLE int waveOverlayKind(int type, int columns) const { return overlayKindOf(type, columns); }
+    Q_INVOKABLE QVariantList playedGradient(const MyThemeData_c &theme) const;
     // The waveform page's chart: each point smoothed with its two neighbours each side.
     Q_INVOKABLE QVariantList waveChart(const QVariantList &levels) const;
     // background colours of a palette (invalid colours are absent)

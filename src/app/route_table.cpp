@@ -66,7 +66,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         [&page] {
             // the playing song over the whole window; the main window shows beneath while
             // the page is dragged down
-            MyRoutePage_c r = page(QStringLiteral("/musicWarp"), QStringLiteral("MusicWarpPage.qml"));
+            MyRoutePage_c r = page(QStringLiteral("/musicWarp"), QStringLiteral("MusicWarpPage.qml"),
+                                   {{QStringLiteral("slidesOwn"), true}});
             r.middleware = {MuiscWarpMiddleware_c::shared()};
             r.opaque = false;
             r.fullscreenDialog = true;

@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 double AudioProgressMath::playedFill(double viewValue, qint64 positionMs, qint64 durationMs, bool isBuffering)
 {
@@ -112,12 +113,41 @@ QString AudioProgressMath::gainText(double value)
     return QString::number(value, 'f', 1) + QStringLiteral(" db");
 }
 
-QList<QColor> AudioProgressMath::playedGradient(const QList<QColor> &themeGradient, const QColor &accent)
+namespace {
+double relativeLuminance(const QColor &c)
 {
-    if (!themeGradient.isEmpty())
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+} // namespace
+
+double AudioProgressMath::contrast(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QList<QColor> AudioProgressMath::playedGradient(const QList<QColor> &themeGradient, const QColor &accent,
+                                                const QColor &track)
+{
+    const QColor base = track.isValid() ? track : QColor(Qt::white);
+    const auto standsOut = [&](const QColor &c) { return contrast(c, base) >= fillContrast; };
+    if (!themeGradient.isEmpty() && std::all_of(themeGradient.begin(), themeGradient.end(), standsOut))
         return themeGradient;
-    const QColor c = accent.isValid() ? accent : QColor(Qt::white);
-    return {c, c};
+    if (accent.isValid() && standsOut(accent))
+        return {accent, accent};
+    QColor c = accent.isValid() ? accent.toHsl() : QColor(Qt::gray).toHsl();
+    // towards the end of the lightness scale away from the track, keeping the hue
+    const bool lighter = relativeLuminance(base) < 0.18;
+    for (int i = 0; i < 50 && !standsOut(c); ++i) {
+        const double l = std::clamp(c.lightnessF() + (lighter ? 0.02 : -0.02), 0.0, 1.0);
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), l, c.alphaF());
+    }
+    if (!standsOut(c))
+        c = lighter ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor fill = c.toRgb();
+    return {fill, fill};
 }
 
 QList<double> AudioProgressMath::waveChart(const QList<qint64> &levels)

@@ -40,9 +40,15 @@ public:
     // "3.5 db"
     static QString gainText(double value);
 
-    // The played fill's colours: the theme's bar gradient when it has one, else the
-    // accent colour; white only when neither is known.
-    static QList<QColor> playedGradient(const QList<QColor> &themeGradient, const QColor &accent);
+    // The played fill's colours over a track of colour `track`: the theme's bar gradient
+    // when every stop stands out on the track (3:1, as for any graphic), else the accent
+    // when it does, else the accent made lighter on a dark track or darker on a light one
+    // until it does (black or white at the end). A night theme's near-black gradient
+    // would vanish on its dark track.
+    static QList<QColor> playedGradient(const QList<QColor> &themeGradient, const QColor &accent, const QColor &track);
+    // The contrast ratio of two opaque colours by their relative luminance, 1..21.
+    static double contrast(const QColor &a, const QColor &b);
+    static constexpr double fillContrast = 3.0;
     // The waveform page's heights: 0.25, 0.4, 0.5, 0.4, 0.25 of the counts around each
     // point whose two neighbours on both sides exist (1 < i < n - 2); the counts elsewhere.
     static QList<double> waveChart(const QList<qint64> &levels);

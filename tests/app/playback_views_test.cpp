@@ -5,6 +5,7 @@
 #include "database/db_test_util.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/manager/sheet.h"
+#include "store/audio_progress.h"
 #include "store/audio_store.h"
 #include "store/audio_wave_controller.h"
 #include "store/setting_store.h"
@@ -29,6 +30,9 @@ private slots:
     void helpButton_data();
     void helpButton();
     void timeLayoutChoice();
+    void waveOverlay();
+    void playedFillStandsOut_data();
+    void playedFillStandsOut();
     void audioWavePage();
 };
 
@@ -164,6 +168,54 @@ void PlaybackViewsTest::audioWavePage()
     QVERIFY(m.progressWave());
     m.setWaveController(nullptr);
     QVERIFY(!m.progressWave());
+}
+
+void PlaybackViewsTest::waveOverlay()
+{
+    // only the two Siri kinds draw over the page, and only once the song's waveform is there
+    QCOMPARE(WvnPlaybackViews::overlayKindOf(int(AudioWaveType_e::IOS_Siri_7), 300), 1);
+    QCOMPARE(WvnPlaybackViews::overlayKindOf(int(AudioWaveType_e::IOS_Siri_9), 1), 2);
+    QCOMPARE(WvnPlaybackViews::overlayKindOf(int(AudioWaveType_e::IOS_Siri_9), 0), 0);
+    QCOMPARE(WvnPlaybackViews::overlayKindOf(int(AudioWaveType_e::IconScale), 300), 0);
+    QCOMPARE(WvnPlaybackViews::overlayKindOf(int(AudioWaveType_e::None), 300), 0);
+    QCOMPARE(WvnPlaybackViews::overlayKindOf(-1, 300), 0);
+}
+
+void PlaybackViewsTest::playedFillStandsOut_data()
+{
+    QTest::addColumn<MyThemeIndex_e>("index");
+    // (the fill keeps the theme's own gradient where it shows)
+    QTest::addColumn<bool>("ownGradient");
+    QTest::newRow("None") << MyThemeIndex_e::None << false;
+    QTest::newRow("tavrinLight") << MyThemeIndex_e::tavrinLight << false;
+    QTest::newRow("tavrinNight") << MyThemeIndex_e::tavrinNight << false;
+    QTest::newRow("NormalLight") << MyThemeIndex_e::NormalLight << false;
+    QTest::newRow("NormalNight") << MyThemeIndex_e::NormalNight << false;
+    QTest::newRow("SimplicityLight") << MyThemeIndex_e::SimplicityLight << false;
+    QTest::newRow("SimplicityNight") << MyThemeIndex_e::SimplicityNight << false;
+    QTest::newRow("GlassLight") << MyThemeIndex_e::GlassLight << false;
+    QTest::newRow("GlassNight") << MyThemeIndex_e::GlassNight << false;
+}
+
+void PlaybackViewsTest::playedFillStandsOut()
+{
+    QFETCH(MyThemeIndex_e, index);
+    QFETCH(bool, ownGradient);
+    const MyThemeData_c data = MyTheme_c::build(index);
+    const MyThemeProgress_c &p = data.extension().progress();
+    QColor track = data.scaffoldBackgroundColor();
+    if (p.trackDecorationFn && p.trackDecorationFn().color && p.trackDecorationFn().color->alpha() == 255)
+        track = *p.trackDecorationFn().color;
+    const QList<QColor> fill = WvnPlaybackViews::playedColours(data);
+    QCOMPARE(fill.size(), qMax<qsizetype>(2, ownGradient ? p.barGradient.size() : 2));
+    for (const QColor &c : fill)
+        QVERIFY2(AudioProgressMath::contrast(c, track) >= AudioProgressMath::fillContrast,
+                 qPrintable(c.name() + QStringLiteral(" on ") + track.name()));
+    QCOMPARE(fill == p.barGradient, ownGradient);
+    // the theme's accent when it stands out; its hue otherwise
+    const QColor accent = data.extension().accentColor();
+    if (!ownGradient && accent.hslSaturation() > 20 && fill.first() != QColor(Qt::white) && fill.first() != QColor(Qt::black))
+        QVERIFY(qAbs(fill.first().hslHue() - accent.hslHue()) <= 3);
 }
 
 WVN_TEST_MAIN(PlaybackViewsTest)

@@ -144,11 +144,26 @@ void AudioProgressTest::equaliserSlider()
 void AudioProgressTest::playedColours()
 {
     const QColor accent = QColor::fromRgba(0xFF66CCFF);
-    const QList<QColor> night{QColor::fromRgba(0xFF141E18), QColor::fromRgba(0xFF141E18)};
-    // a theme's own gradient wins; a light theme without one takes its accent, not white
-    QCOMPARE(AudioProgressMath::playedGradient(night, accent), night);
-    QCOMPARE(AudioProgressMath::playedGradient({}, accent), (QList<QColor>{accent, accent}));
-    QCOMPARE(AudioProgressMath::playedGradient({}, QColor()), (QList<QColor>{Qt::white, Qt::white}));
+    const QColor darkTrack = QColor::fromRgba(0xFF2F363E), lightTrack = QColor::fromRgba(0xFFF2F2F9);
+    const QList<QColor> night{QColor::fromRgba(0xFF1E231E), QColor::fromRgba(0xFF1E231E)};
+    const QList<QColor> vivid{QColor::fromRgba(0xFFFF4040), QColor::fromRgba(0xFFFF8080)};
+    // a theme's own gradient when it stands out, every stop of it
+    QCOMPARE(AudioProgressMath::playedGradient(vivid, accent, darkTrack), vivid);
+    QCOMPARE(AudioProgressMath::playedGradient(night, accent, lightTrack), night);
+    // the night gradient on its dark track gives way to the accent
+    QCOMPARE(AudioProgressMath::playedGradient(night, accent, darkTrack), (QList<QColor>{accent, accent}));
+    QCOMPARE(AudioProgressMath::playedGradient({vivid[0], night[0]}, accent, darkTrack).first(), accent);
+    // a pale accent on a light track is darkened, keeping its hue
+    const QList<QColor> pale = AudioProgressMath::playedGradient({}, accent, lightTrack);
+    QVERIFY(AudioProgressMath::contrast(pale.first(), lightTrack) >= AudioProgressMath::fillContrast);
+    QVERIFY(pale.first().lightness() < accent.lightness());
+    QVERIFY(qAbs(pale.first().hslHue() - accent.hslHue()) <= 2);
+    // a dark accent on a dark track is lightened; no accent at all still stands out
+    const QColor navy = QColor::fromRgba(0xFF202840);
+    QVERIFY(AudioProgressMath::playedGradient({}, navy, darkTrack).first().lightness() > navy.lightness());
+    QVERIFY(AudioProgressMath::contrast(AudioProgressMath::playedGradient({}, QColor(), darkTrack).first(), darkTrack) >= 3);
+    QCOMPARE(AudioProgressMath::contrast(Qt::black, Qt::white), 21.0);
+    QCOMPARE(AudioProgressMath::contrast(accent, accent), 1.0);
 }
 
 void AudioProgressTest::waveChart()

@@ -43,11 +43,7 @@ MyProgressBase {
                                                player ? player.isLoading : false)
         }
         animated: WvnPlaybackViews.viewValue < 0 && MyLayout.animated(MyLayout.Low)
-        gradient: {
-            MyThemeStore.theme
-            return WvnPlaybackViews.playedGradient(MyThemeStore.theme.progress.barGradient,
-                                                   MyThemeStore.theme.accentColor)
-        }
+        gradient: WvnPlaybackViews.playedGradient(MyThemeStore.themeData)
     }
 
     Component {

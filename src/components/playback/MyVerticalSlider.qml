@@ -28,11 +28,7 @@ Item {
         onChanged: (x, y, isMoving) => root.changed(WvnPlaybackViews.gainAt(x, root.min, root.max))
         MyProgressBar {
             length: WvnPlaybackViews.gainFill(root.value, root.min, root.max)
-            gradient: {
-                MyThemeStore.theme
-                return WvnPlaybackViews.playedGradient(MyThemeStore.theme.progress.barGradient,
-                                                       MyThemeStore.theme.accentColor)
-            }
+            gradient: WvnPlaybackViews.playedGradient(MyThemeStore.themeData)
         }
     }
     MyTag {

@@ -17,13 +17,23 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // pages that slide over the window from below ("slidesOwn") bring their own slide
+    // in and out instead of the stack's
+    property var slidesOwn: []
     Connections {
         target: win.router
         function onPushed(name, page, properties) {
-            stack.push(page, properties)
+            const own = properties.slidesOwn === true
+            win.slidesOwn.push(own)
+            stack.push(page, properties, own ? StackView.Immediate : StackView.PushTransition)
         }
         function onPopped() {
-            stack.pop()
+            const own = win.slidesOwn.pop()
+            const top = stack.currentItem
+            if (own && top && typeof top.slideAway === "function")
+                top.slideAway(() => stack.pop(StackView.Immediate))
+            else
+                stack.pop()
         }
     }
 

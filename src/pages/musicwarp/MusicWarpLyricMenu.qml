@@ -30,7 +30,7 @@ Popup {
             Rectangle {
                 required property var modelData
                 width: parent.width
-                height: MyScale.u(modelData.info !== "" ? 170 : 130)
+                height: Math.max(MyScale.u(130), texts.height + MyScale.u(40))
                 radius: MyScale.u(30)
                 color: MyThemeStore.theme.contentDecoration.contentListColor
                 Row {
@@ -41,22 +41,25 @@ Popup {
                     spacing: MyScale.u(30)
                     MySvgImage { anchors.verticalCenter: parent.verticalCenter; name: modelData.img; size: MyScale.u(70) }
                     Column {
+                        id: texts
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - MyScale.u(100) - trailing.width - MyScale.u(30)
                         MyTextMain { width: parent.width; text: modelData.title; rFontSize: 44 }
-                        MyTextCross { width: parent.width; text: modelData.info; rFontSize: 34; visible: text !== "" }
+                        MyTextCross { width: parent.width; text: modelData.info; rFontSize: 34; wrapMode: Text.Wrap; visible: text !== "" }
                     }
                     MyTextCross { id: trailing; anchors.verticalCenter: parent.verticalCenter; text: modelData.trailing; rFontSize: 38 }
                 }
                 MyGestureDetector {
                     anchors.fill: parent
-                    enabled: modelData.action === "refresh" || modelData.action === "target"
+                    enabled: modelData.action !== ""
                     onTapped: {
                         root.close()
-                        if (modelData.action === "refresh")
-                            MusicWarpState.refreshLyric()
-                        else
-                            MusicWarpState.toCurrentLyricLine()
+                        switch (modelData.action) {
+                        case "refresh": MusicWarpState.refreshLyric(); break
+                        case "choose": MusicWarpState.chooseLyric(); break
+                        case "offset": MusicWarpState.showOffsetSheet(); break
+                        default: MusicWarpState.toCurrentLyricLine()
+                        }
                     }
                 }
             }

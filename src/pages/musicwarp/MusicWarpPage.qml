@@ -13,14 +13,34 @@ Page {
     property QtObject router
     property string routeName
     property var routeArgument
+    // the page slides in from below and away downwards itself (the window's stack asks)
+    property bool slidesOwn: false
 
     readonly property bool isColumn: MyLayout.isColumn
     // the view in design units
     readonly property real viewHu: height / Math.max(0.01, MyScale.factor)
     readonly property bool tall: viewHu >= 1300
-    // the drag offset, a fraction of the height
-    property real offset: 0
+    // the drag offset, a fraction of the height; the page comes in from below
+    property real offset: slidesOwn && MyLayout.animated(MyLayout.Low) ? 1 : 0
     property real lastDragY: 0
+    property var afterSlide: null
+
+    // the page beneath shows while this one is pulled down or slides
+    readonly property Item beneath: StackView.view && StackView.index > 0 ? StackView.view.get(StackView.index - 1) : null
+    onOffsetChanged: if (beneath) beneath.visible = offset > 0
+    Component.onCompleted: if (offset > 0) opening.start()
+
+    // The window's stack pops this page: slide down first (already away after a drag).
+    function slideAway(done) {
+        opening.stop(); returning.stop()
+        if (page.offset >= 1 || !MyLayout.animated(MyLayout.Low)) {
+            done()
+            return
+        }
+        page.afterSlide = done
+        closing.duration = 300
+        closing.start()
+    }
 
     background: Item {}
     focus: true
@@ -38,9 +58,22 @@ Page {
     Component.onDestruction: if (attached) MusicWarpState.detachWindow(attached)
 
     NumberAnimation {
+        id: opening
+        target: page; property: "offset"; to: 0; duration: 300
+        easing.type: Easing.OutCubic
+    }
+    NumberAnimation {
         id: closing
         target: page; property: "offset"; to: 1
-        onFinished: if (page.router) page.router.back()
+        onFinished: {
+            // popped by the stack already: finish its pop; else leave through the navigator
+            const done = page.afterSlide
+            page.afterSlide = null
+            if (done)
+                done()
+            else if (page.router)
+                page.router.back()
+        }
     }
     NumberAnimation {
         id: returning
@@ -139,13 +172,40 @@ Page {
         }
     }
 
+    // the music animation's waveform over the bottom of the pager; ignores the pointer
+    component WaveOverlay: Item {
+        readonly property var ctl: WvnNowPlaying.waveController
+        readonly property int kind: WvnPlaybackViews.waveOverlayKind(ctl ? ctl.type : -1, WvnNowPlaying.wave.length)
+        visible: kind !== 0
+        height: MyScale.u(400)
+        AudioWaveAnimation {
+            anchors.fill: parent
+            anchors.leftMargin: MyScale.u(50)
+            anchors.rightMargin: MyScale.u(50)
+            visible: parent.kind !== 0
+            kind: Math.max(1, parent.kind)
+            amplitude: parent.ctl ? parent.ctl.amplitude : 0
+            speed: parent.ctl ? parent.ctl.speed : 0
+            frequency: parent.ctl ? parent.ctl.frequency : 6
+            color: parent.ctl ? parent.ctl.color : "transparent"
+        }
+    }
+
     Component {
         id: columnBody
         Column {
-            MusicWarpPager {
+            Item {
                 width: parent.width
                 height: parent.height - progress.height - ctrl.height - MyScale.u(25)
-                isColumn: true
+                MusicWarpPager {
+                    anchors.fill: parent
+                    isColumn: true
+                }
+                WaveOverlay {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                }
             }
             Item { width: 1; height: MyScale.u(25) }
             AudioProgress {
@@ -234,30 +294,39 @@ Page {
                 }
             }
             // the right half: the pager, the page buttons or the controls
-            Column {
+            Item {
                 width: parent.width / 2
                 height: parent.height
-                MusicWarpPager {
-                    width: parent.width
-                    height: parent.height - below.height
-                    isColumn: false
-                }
-                Item {
-                    id: below
-                    width: parent.width
-                    height: page.tall ? (btns.visible ? btns.height + MyScale.u(10) : MyScale.u(10)) : rightCtrl.height
-                    MusicWarpPageBtnBar {
-                        id: btns
+                Column {
+                    anchors.fill: parent
+                    MusicWarpPager {
                         width: parent.width
-                        visible: page.tall && !MusicWarpState.controlsHidden
-                    }
-                    MusicWarpCtrlBar {
-                        id: rightCtrl
-                        visible: !page.tall
-                        width: parent.width
+                        height: parent.height - below.height
                         isColumn: false
-                        viewHu: page.viewHu
                     }
+                    Item {
+                        id: below
+                        width: parent.width
+                        height: page.tall ? (btns.visible ? btns.height + MyScale.u(10) : MyScale.u(10)) : rightCtrl.height
+                        MusicWarpPageBtnBar {
+                            id: btns
+                            width: parent.width
+                            visible: page.tall && !MusicWarpState.controlsHidden
+                        }
+                        MusicWarpCtrlBar {
+                            id: rightCtrl
+                            visible: !page.tall
+                            width: parent.width
+                            isColumn: false
+                            viewHu: page.viewHu
+                        }
+                    }
+                }
+                WaveOverlay {
+                      anchors.left: parent.left
+                      anchors.right: parent.right
+                      anchors.bottom: parent.bottom
+                      anchors.bottomMargin: MyScale.u(100)
                 }
             }
         }

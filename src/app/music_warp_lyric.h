@@ -1,0 +1,66 @@
+#pragma once
+
+#include "entity/lyric_entity.h"
+#include "entity/playlist_entity.h"
+#include "entity/song_entity.h"
+
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class LyricStore;
+class LyricLineTracker;
+class PlaylistStore;
+
+// The now-playing lyric menu's choose-lyric flow: the binding the picker offers, and
+// where a chosen binding goes — the lyric store (only while the same song plays), the
+// run's override map and the first entry of the song in the list the queue was copied from.
+namespace MusicWarpLyricChoice {
+// The store's binding, else a cloud-id binding of the current lyric (-1 without one).
+SongLyricSrc_c offeredBinding(const std::optional<SongLyricSrc_c> &current, const std::optional<LyricEntity_c> &lyric);
+// A chosen binding that is not "disabled" and names no real lyric sends the song back to
+// the automatic search (an empty binding).
+SongLyricSrc_c effectiveBinding(const SongLyricSrc_c &chosen, const LyricEntity_c &lyric);
+// The source kind the lyric store takes for a binding: its own for MyId, Local, Disable.
+std::optional<LyricSourceType_e> sourceKindOf(const SongLyricSrc_c &binding);
+// The list of the catalogue the queue was copied from: the favourites or the first own
+// list on the service with its pid (signed-in user `uid`), the first local list with its
+// pid; none for any other list.
+std::optional<PlaylistEntity_c> catalogueListOf(const PlaylistEntity_c &queue, qint64 uid,
+    const PlaylistEntity_c &favory, const QList<PlaylistEntity_c> &mine, const QList<PlaylistEntity_c> &local);
+// Gives the first song with `sid` the binding; false when none has it.
+bool bindFirst(QList<SongEntity_c> &songs, qint64 sid, const SongLyricSrc_c &binding);
+
+// Applies a choice made for song `song` while list `queue` played. Runs to its end when
+// the song changes meanwhile: the playing song is then left alone.
+QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, SongEntity_c song, PlaylistEntity_c queue,
+                    LyricEntity_c chosenLyric, SongLyricSrc_c chosen);
+// The whole flow from the menu: the picker over the playing song; "确定" applies and closes it.
+QCoro::Task<> chooseForPlaying();
+} // namespace MusicWarpLyricChoice
+
+// The global lyric offset sheet's side: the offset for every song and lyric view,
+// changed in steps and written through the lyric tracker.
+class MusicWarpOffsetSheet final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(double offset READ offset NOTIFY offsetChanged)
+    Q_PROPERTY(QString valueText READ valueText NOTIFY offsetChanged)
+public:
+    explicit MusicWarpOffsetSheet(LyricLineTracker *tracker, QObject *parent = nullptr);
+    double offset() const;
+    QString valueText() const;
+    Q_INVOKABLE void step(double delta);
+    Q_INVOKABLE void reset();
+    // Shows the sheet "调整歌词时间" over the lyric store's tracker until it closes.
+    static QCoro::Task<> show();
+
+signals:
+    void offsetChanged();
+
+private:
+    LyricLineTracker *m_tracker;
+};
