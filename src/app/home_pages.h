@@ -123,8 +123,6 @@ class MusicPage : public QObject {
     Q_PROPERTY(QVariantList contentTypes READ contentTypes CONSTANT)
     // the sign-in button shows instead of the collection
     Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY stateChanged)
-    // names of the collection's playlists while the playlist list view is still to come
-    Q_PROPERTY(QStringList playlistNames READ playlistNames NOTIFY stateChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
 public:
     // the settings row of the collection chosen last
@@ -150,7 +148,6 @@ public:
     void setIsLoadingPlaylist(bool on);
     QVariantList contentTypes() const;
     bool needsSignIn() const;
-    QStringList playlistNames() const;
     bool isPlaying() const;
     // Follows this user store's sign-in and the playlist store's lists (the registered ones by default).
     void attach(UserStore *store);

@@ -33,3 +33,45 @@ std::optional<WvnPlaylistTag_c> WvnPlaylistListRules::buildAccessTag(qint64 acce
         return std::nullopt;
     }
 }
+
+QString WvnPlaylistListRules::rowName(const PlaylistEntity_c &list)
+{
+    return list.state == 200 ? list.name : QStringLiteral("『歌单走丢了~』");
+}
+
+bool WvnPlaylistListRules::isOwnList(const PlaylistEntity_c &list, bool signedIn, qint64 uid)
+{
+    return signedIn && uid == list.uid;
+}
+
+QString WvnPlaylistListRules::starIcon(const PlaylistEntity_c &list, bool isEdit, bool signedIn, qint64 uid)
+{
+    if (isEdit || list.type == 101 || isOwnList(list, signedIn, uid))
+        return {};
+    return list.isstar ? QStringLiteral("star_l") : QStringLiteral("star_d");
+}
+
+WvnPlaylistOpen_e WvnPlaylistListRules::openDecision(const PlaylistEntity_c &list, bool isEdit, bool signedIn,
+    qint64 uid)
+{
+    if (isEdit)
+        return WvnPlaylistOpen_e::Nothing;
+    if (list.state != 200)
+        return WvnPlaylistOpen_e::Gone;
+    // a local list belongs to whoever uses this machine
+    if (list.type == 101 || isOwnList(list, signedIn, uid) || list.access != 0)
+        return WvnPlaylistOpen_e::Open;
+    return WvnPlaylistOpen_e::Refused;
+}
+
+QList<WvnPlaylistMenuEntry_c> WvnPlaylistListRules::itemMenuEntries(const WvnPlaylistMenuFacts_c &facts)
+{
+    QList<WvnPlaylistMenuEntry_c> out;
+    if (facts.hasEdit)
+        out << WvnPlaylistMenuEntry_c{WvnPlaylistItemEntry_e::Edit, facts.editEnabled};
+    if (facts.itemScript && facts.scriptPlugin)
+        out << WvnPlaylistMenuEntry_c{WvnPlaylistItemEntry_e::Script, true};
+    if (facts.hasRemove)
+        out << WvnPlaylistMenuEntry_c{WvnPlaylistItemEntry_e::Remove, true};
+    return out;
+}
