@@ -10,6 +10,7 @@
 #include "app/playback_views.h"
 #include "app/local_songs_page.h"
 #include "app/route_table.h"
+#include "app/playlist_views.h"
 #include "app/song_list_views.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -387,6 +388,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
              wvnInstallSongListPorts();
+             wvnInstallPlaylistViewPorts();
              co_return;
          }},
         {QStringLiteral("LyricStore"),

@@ -336,20 +336,6 @@ bool MusicPage::needsSignIn() const
     return m_type != PlayListContentType_e::Local && !(m_store && m_store->isLogin());
 }
 
-QStringList MusicPage::playlistNames() const
-{
-    QStringList names;
-    const PlaylistStore *store = PlaylistStore::to();
-    if (!store || needsSignIn())
-        return names;
-    const QList<PlaylistEntity_c> &lists = m_type == PlayListContentType_e::Local ? store->lists_local
-        : m_type == PlayListContentType_e::Star                                 ? store->lists_star
-                                                                                : store->lists_my;
-    for (const PlaylistEntity_c &p : lists)
-        names << p.name;
-    return names;
-}
-
 void MusicPage::openLogin() const
 {
     WvnRoute_c::to().open(QStringLiteral("/user/login"));

@@ -123,8 +123,6 @@ class MusicPage : public QObject {
     Q_PROPERTY(QVariantList contentTypes READ contentTypes CONSTANT)
     // the sign-in button shows instead of the collection
     Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY stateChanged)
-    // names of the collection's playlists while the playlist list view is still to come
-    Q_PROPERTY(QStringList playlistNames READ playlistNames NOTIFY stateChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
     // the play button's turn in degrees: half a turn while playing, when animations allow
     Q_PROPERTY(double playButtonTurn READ playButtonTurn NOTIFY playingChanged)
@@ -154,7 +152,6 @@ public:
     void setIsLoadingPlaylist(bool on);
     QVariantList contentTypes() const;
     bool needsSignIn() const;
-    QStringList playlistNames() const;
     bool isPlaying() const;
     double playButtonTurn() const;
     // By the block's inner height in design units: the lyric list when more than 400 units

@@ -51,6 +51,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         // the song list on 10,000 generated songs, for people to look at
         page(QStringLiteral("/dev/songlist"), QStringLiteral("SongListDemoPage.qml")),
         page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml")),
+        // a collection of 40 generated playlists as a list and a grid, for people to look at
+        page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml")),
         // the playback views on a made-up song, for people to look at
         page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
         // the music animation's kinds, and the playing song's waveform

@@ -461,3 +461,36 @@ void PlaylistStore::nextSong()
 {
     detach(next_click(true), "PlaylistStore.next_click");
 }
+
+qsizetype PlaylistStore::slist_addSongs(const QList<SongEntity_c> &songs)
+{
+    const qsizetype added = m_slist.addSongs(songs);
+    if (added > 0)
+        emit slistChanged();
+    return added;
+}
+
+bool PlaylistStore::replaceListRecord(const PlaylistEntity_c &list)
+{
+    const auto replaceIn = [&list](QList<PlaylistEntity_c> &lists) {
+        for (PlaylistEntity_c &l : lists)
+            if (l.pid == list.pid) {
+                l = list;
+                return true;
+            }
+        return false;
+    };
+    if (replaceIn(lists_local)) {
+        emit listsLocalChanged();
+        return true;
+    }
+    if (list_favory.pid == list.pid) {
+        set_list_favory(list);
+        return true;
+    }
+    if (replaceIn(lists_my)) {
+        update({QStringLiteral("lists_my")});
+        return true;
+    }
+    return false;
+}

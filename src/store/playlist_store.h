@@ -167,6 +167,12 @@ public:
     Q_INVOKABLE void prevClick() { previousSong(); }
     // Plays the song at a position of the queue.
     Q_INVOKABLE void playAt(int index);
+    // Appends the songs the queue does not hold yet (by their sources), as new
+    // copies; the number added. The queue is not saved.
+    qsizetype slist_addSongs(const QList<SongEntity_c> &songs);
+    // A list's record as the store keeps it (local, own, starred or the favourites),
+    // replaced after its songs were saved; false when the store holds no such pid.
+    bool replaceListRecord(const PlaylistEntity_c &list);
 
     int getSsongIndex() const;
     bool slistSrcIsAvailable() const;

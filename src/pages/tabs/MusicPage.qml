@@ -8,17 +8,11 @@ import Wavenest.Shell
 Item {
     id: root
 
-    // STAND-IN until the favourites card comes with the library views
+    WvnMusicPlaylists { id: musicLists }
+
     Component {
         id: favoryCard
-        MySettingContentBlock {
-            margin: [50, 0, 50, 0]
-            Row {
-                spacing: MyScale.u(50)
-                MySvg { name: "heart"; size: MyScale.u(120); anchors.verticalCenter: parent.verticalCenter }
-                MyTextMain { text: "我喜欢的音乐"; anchors.verticalCenter: parent.verticalCenter }
-            }
-        }
+        PlaylistFavoryCard {}
     }
 
     Component {
@@ -64,29 +58,11 @@ Item {
             }
         }
     }
-    // STAND-IN until the playlist list view exists: the collection's names only
     Component {
         id: playlists
-        ListView {
+        PlayListsDetailView {
             objectName: "musicPlaylists"
-            clip: true
-            boundsBehavior: Flickable.DragAndOvershootBounds
-            model: MusicPageState.playlistNames
-            spacing: MyScale.u(20)
-            header: Item { width: 1; height: MyScale.u(20) }
-            delegate: MySettingContentBlock {
-                required property string modelData
-                width: ListView.view.width
-                margin: [50, 0, 50, 0]
-                padding: [50, 40, 50, 40]
-                MyTextMain { width: parent.width; text: modelData; maximumLineCount: 1; elide: Text.ElideRight }
-            }
-            MyTextCross {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: MyScale.u(120)
-                visible: parent.count === 0
-                text: "暂无歌单"
-            }
+            detail: [musicLists.mine, musicLists.star, musicLists.local][MusicPageState.playlistContentType]
         }
     }
 

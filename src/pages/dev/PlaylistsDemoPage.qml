@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Quillon
+import Wavenest.Shell
+
+// A collection of 40 generated playlists as a list and as a grid, with the
+// favourites card above, for people to look at ("/dev/playlists").
+Page {
+    id: page
+    property QtObject router
+    property string routeName
+    property var routeArgument
+
+    background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
+
+    WvnPlaylistsDemo { id: demo }
+
+    PlaylistFavoryCard { id: fav; width: parent.width }
+    Row {
+        y: fav.height
+        width: parent.width
+        height: parent.height - fav.height
+        PlayListsDetailView {
+            objectName: "demoPlaylists"
+            width: parent.width / 2
+            height: parent.height
+            detail: demo.lists
+        }
+        PlayListsDetailView {
+            objectName: "demoPlaylistGrid"
+            width: parent.width / 2
+            height: parent.height
+            detail: demo.grid
+        }
+    }
+}
