@@ -53,6 +53,9 @@ WvnHistorySongsPage::WvnHistorySongsPage(QObject *parent) : QObject(parent)
     opt.selected = [](const SongEntity_c &, int) { return false; };
     opt.onEditSave = MyListCtrlBtn_c<WvnPlaylistSongs::SaveFn>{MyListCtrlBtnState_e::Show, std::nullopt};
     m_songs = std::make_unique<WvnPlaylistSongs>(m_ctl.get(), WvnSongListRules::historyList(), std::move(opt));
+    // a song that has just played on shows at the top while the page is open
+    if (PlaylistStore *store = PlaylistStore::to())
+        connect(store, &PlaylistStore::historyRecorded, this, &WvnHistorySongsPage::load);
 }
 
 WvnHistorySongsPage::~WvnHistorySongsPage()

@@ -4,7 +4,7 @@ import Wavenest.Shell
 
 // The songs tab of the local songs: the song list over the library's list with the
 // tip line above it; a row shows the name, a "link" tag when the file's digest is
-// known, and the artist; the control bar plays, counts and rescans.
+// known, and the artist; the control bar plays and rescans.
 PlaylistSongs {
     id: root
 
@@ -53,32 +53,24 @@ PlaylistSongs {
             }
         }
     }
+    // after the kit's count chip: play; at the far end the rescan, busy while scanning
     Component {
         id: controlHook
         Item {
-            Row {
+            MyListKitBtn {
+                objectName: "playAll"
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: MyScale.u(20)
-                MyListKitBtn {
-                    objectName: "playAll"
-                    visible: root.ctl ? !root.ctl.isEdit : false
-                    svgName: "play"
-                    active: root.ctl ? root.ctl.count > 0 : false
-                    onTapped: root.view.playAll()
-                }
-                MyTag {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: !root.ctl ? "0"
-                        : (root.ctl.isEdit && root.ctl.checkCount > 0
-                           ? root.ctl.checkCount + "/" + root.ctl.count : String(root.ctl.count))
-                }
+                visible: root.ctl ? !root.ctl.isEdit : false
+                svgName: "play"
+                active: root.ctl ? root.ctl.count > 0 : false
+                onTapped: root.view.playAll()
             }
             MyListKitBtn {
                 objectName: "rescan"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.ctl ? !root.ctl.isEdit : false
-                svgName: "reload"
+                svgImg: "reload"
                 busy: root.view ? root.view.isScanning : false
                 onTapped: root.view.requestLoad(1)
             }
