@@ -3,6 +3,8 @@
 #include "app/route_table.h"
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
+#include "manager/audio_player.h"
+#include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
 #include "store/playlist_store.h"
@@ -51,6 +53,9 @@ WvnHistorySongsPage::WvnHistorySongsPage(QObject *parent) : QObject(parent)
     opt.selected = [](const SongEntity_c &, int) { return false; };
     opt.onEditSave = MyListCtrlBtn_c<WvnPlaylistSongs::SaveFn>{MyListCtrlBtnState_e::Show, std::nullopt};
     m_songs = std::make_unique<WvnPlaylistSongs>(m_ctl.get(), WvnSongListRules::historyList(), std::move(opt));
+    // a song that has just played on shows at the top while the page is open
+    if (PlaylistStore *store = PlaylistStore::to())
+        connect(store, &PlaylistStore::historyRecorded, this, &WvnHistorySongsPage::load);
 }
 
 WvnHistorySongsPage::~WvnHistorySongsPage()
@@ -293,8 +298,19 @@ void wvnInstallSongListPorts()
         else
             QDesktopServices::openUrl(QUrl(url));
     };
-    p.showSearch = [](PlaylistEntity_c list, std::shared_ptr<WvnPlaylistSongs>) {
-        WvnSongSearchSheet::showSearchSongs(std::move(list), nullptr);
+    p.showSearch = [](PlaylistEntity_c list, const WvnPlaylistSongs *from) {
+        WvnSongSearchSheet::showSearchSongs(std::move(list), from);
+    };
+    p.clearAudioCache = [](SongAudioSrc_c audio) -> QCoro::Task<bool> {
+        PlaylistStore *store = PlaylistStore::to();
+        if (!store || !store->player)
+            co_return true;
+        auto looking = store->player->tryGetCacheSrc(std::move(audio), std::nullopt, true, true);
+        const WvnAudioPlayer_c::CacheSrc found = co_await looking;
+        const QStringList toasts = WvnPlaylistSongs::deleteCachedCopies(found.audio, found.video);
+        for (const QString &t : toasts)
+            MyPopup::showSWinToast(t);
+        co_return toasts != QStringList{WvnPlaylistSongs::notCachedTip()};
     };
     p.showSort = [](MySortOrder_e order, WvnLocalFileSortType_e key) {
         return WvnSongSortSheet::showSortSongs(order, key);

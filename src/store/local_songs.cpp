@@ -4,7 +4,9 @@
 #include "platform/volumes.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/componets/global/list_prompts.h"
 #include "quillon/util/files.h"
+#include "quillon/util/global_util.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/random.h"
 #include "quillon/util/settings_rows.h"
@@ -195,6 +197,9 @@ MyListHooks_c MySongDirList::hooks() const
 {
     MyListHooks_c h = MyDirBrowser::hooks();
     h.onRemoveDo = MyListCtrlBtnState_e::Show;
+    h.onItemMenu = MyListCtrlBtnState_e::Show;
+    h.selected = true;
+    h.onPositionTap = MyListCtrlBtnState_e::Show;
     h.removeTipTitle = m_ignoreTitle;
     h.positionBtnTitle = QStringLiteral("滚动到正在播放的歌曲");
     return h;
@@ -218,19 +223,244 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> MySongDirList::onRemoveDo(QList
     co_return co_await ignoring;
 }
 
+void MySongDirList::onItemTap(int index)
+{
+    if (index < 0 || index >= store().count())
+        return;
+    const bool isFolder = !store().list()[index].isFile();
+    if (!isFolder && store().isEdit())
+        return; // a tap in edit mode ticks, it does not play
+    MyDirBrowser::onItemTap(index);
+    if (!isFolder)
+        return;
+    const auto alive = m_alive.watch();
+    m_scrollTimer.start(WvnLocalSongs::firstLoadDelayMs, [this, alive] {
+        if (alive)
+            scrollToPlaying();
+    });
+}
+
+void MySongDirList::scrollToPlaying()
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    if (!queue || !queue->doScrollToSSong || queue->slistPid() != PlaylistEntity_c::pidTemp)
+        return;
+    const qint64 sid = queue->ssongSid();
+    store().scrollToFirstWhen([sid](const MyDirEntity_c &e, int) { return e.song && e.song->sid == sid; });
+}
+
+bool MySongDirList::selected(int index)
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    if (!queue || !queue->ssong() || index < 0 || index >= store().count())
+        return false;
+    const MyDirEntity_c &e = store().list()[index];
+    return e.song && e.song->sid == queue->ssongSid();
+}
+
+void MySongDirList::onPositionTap()
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    if (!queue || !queue->ssong())
+        return;
+    const qint64 sid = queue->ssongSid();
+    store().scrollToFirstWhen([sid](const MyDirEntity_c &e, int) { return e.song && e.song->sid == sid; });
+}
+
+QList<SongEntity_c> MySongDirList::songsOf(const MyDirEntity_c &entry)
+{
+    if (entry.song)
+        return {*entry.song};
+    return entry.songs ? *entry.songs : QList<SongEntity_c>();
+}
+
+QList<SongEntity_c> MySongDirList::checkedSongs() const
+{
+    QList<SongEntity_c> out;
+    for (int i : store().checkList())
+        if (i >= 0 && i < store().count())
+            out << songsOf(store().list()[i]);
+    return out;
+}
+
+QCoro::Task<std::optional<MyListMenuAnswer_c>> MySongDirList::onItemMenu(int index, QList<MyListMenuItem_c>)
+{
+    if (index < 0 || index >= store().count())
+        co_return std::nullopt;
+    const MyDirEntity_c entry = store().list()[index];
+    const QList<SongEntity_c> songs = songsOf(entry);
+    const WvnSongListPorts &ports = WvnSongListPorts::get();
+    const auto alive = m_alive.watch();
+    QList<MyListMenuItem_c> rows;
+    if (entry.isFile() && entry.song) {
+        MyListMenuItem_c play;
+        play.title = QStringLiteral("播放");
+        play.icon = QStringLiteral("playMedia");
+        play.action = [this, alive, index] {
+            if (alive)
+                MyDirBrowser::onItemTap(index);
+        };
+        rows << play;
+    }
+    // the rows whose sheets belong to other views show once those are installed
+    if (ports.appendToOther) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到歌单");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选中的歌曲添加到歌单中");
+        add.arrow = true;
+        add.action = [songs] {
+            if (!songs.isEmpty())
+                detach(dropLocalSongsResult(WvnSongListPorts::get().appendToOther(songs)), "MySongDirList.addToOther");
+        };
+        rows << add;
+    }
+    if (ports.appendToPlaylist) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到播放列表");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选择的歌曲批量添加到播放列表");
+        add.arrow = true;
+        add.action = [songs] {
+            if (!songs.isEmpty())
+                WvnSongListPorts::get().appendToPlaylist(songs);
+        };
+        rows << add;
+    }
+    if (entry.isFile() && entry.song && ports.showSongInfo) {
+        MyListMenuItem_c info;
+        info.title = QStringLiteral("详情");
+        info.picture = QStringLiteral("info");
+        info.arrow = true;
+        const SongEntity_c song = *entry.song;
+        info.action = [song] { WvnSongListPorts::get().showSongInfo(song); };
+        rows << info;
+    }
+    MyListMenuItem_c ignore;
+    ignore.title = QStringLiteral("忽略扫描");
+    ignore.icon = QStringLiteral("subtract");
+    ignore.depict = QStringLiteral("忽略扫描该项，不会删除源文件");
+    ignore.arrow = true;
+    ignore.action = [this, alive, index] {
+        if (!alive)
+            return;
+        detach([](MySongDirList *self, AliveToken::Watch alive, int index) -> QCoro::Task<> {
+            auto asking = MyListPrompts::get().alert(
+                self->m_ignoreTitle.isEmpty() ? QStringLiteral("忽略扫描") : self->m_ignoreTitle,
+                self->onRemoveDoItemTip(index));
+            if (!co_await asking || !alive)
+                co_return;
+            auto ignoring = self->store().autoSave([self, index] { return self->onRemoveDo({index}); });
+            co_await ignoring;
+        }(this, alive, index), "MySongDirList.ignore");
+    };
+    rows << ignore;
+    MyListMenuAnswer_c answer;
+    answer.title = entry.name;
+    const QString depict = itemDepict(index);
+    if (!depict.isEmpty())
+        answer.depict = depict;
+    answer.entries = rows;
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QList<MyListMenuItem_c>>> MySongDirList::onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit)
+{
+    auto own = MyDirBrowser::onMenuTap(std::move(entries), isEdit);
+    std::optional<QList<MyListMenuItem_c>> rest = co_await own;
+    const WvnSongListPorts &ports = WvnSongListPorts::get();
+    const auto alive = m_alive.watch();
+    QList<MyListMenuItem_c> rows;
+    MyListMenuItem_c search;
+    search.title = QStringLiteral("搜索");
+    search.picture = QStringLiteral("search");
+    search.arrow = true;
+    search.action = [this, alive] {
+        if (alive)
+            emit searchRequested();
+    };
+    rows << search;
+    // the ticked entries' songs, or the toasts that say why there are none
+    const auto withChecked = [this, alive](std::function<void(QList<SongEntity_c>)> act) {
+        return [this, alive, act] {
+            if (!alive)
+                return;
+            store().ensureEditOpen();
+            if (store().checkCount() == 0) {
+                MyPopup::showSWinToast(QStringLiteral("请选择要添加的歌曲"));
+                return;
+            }
+            const QList<SongEntity_c> songs = checkedSongs();
+            if (songs.isEmpty())
+                MyPopup::showSWinToast(QStringLiteral("选择的内容里没有歌曲"));
+            else
+                act(songs);
+        };
+    };
+    if (ports.appendToOther) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到歌单");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选中的歌曲添加到歌单中");
+        add.arrow = true;
+        add.action = withChecked([](QList<SongEntity_c> songs) {
+            detach(dropLocalSongsResult(WvnSongListPorts::get().appendToOther(songs)), "MySongDirList.addToOther");
+        });
+        rows << add;
+    }
+    if (ports.appendToPlaylist) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到播放列表");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选择的歌曲批量添加到播放列表");
+        add.arrow = true;
+        add.action = withChecked([](QList<SongEntity_c> songs) { WvnSongListPorts::get().appendToPlaylist(songs); });
+        rows << add;
+    }
+    if (rest)
+        rows << *rest;
+    co_return rows;
+}
+
 // ---------------------------------------------------------------- the page
 
 QList<MyListRole_c<SongEntity_c>> WvnLocalSongs::songRoles()
 {
     using S = SongEntity_c;
-    return {{"name", [](const S &s) { return QVariant(s.name); }},
-        {"artist", [](const S &s) { return QVariant(s.artist); }},
-        {"sid", [](const S &s) { return QVariant(s.sid); }},
-        {"path", [](const S &s) { return QVariant(firstPath(s)); }},
-        {"hasMd5", [](const S &s) {
-             return QVariant(!s.audio.isEmpty() && s.audio.first().info && s.audio.first().info->hash_md5
-                             && !s.audio.first().info->hash_md5->isEmpty());
-         }}};
+    QList<MyListRole_c<SongEntity_c>> roles = WvnPlaylistSongs::roles();
+    roles << MyListRole_c<S>{"sid", [](const S &s) { return QVariant(s.sid); }}
+          << MyListRole_c<S>{"path", [](const S &s) { return QVariant(firstPath(s)); }}
+          << MyListRole_c<S>{"hasMd5", [](const S &s) {
+                 return QVariant(!s.audio.isEmpty() && s.audio.first().info && s.audio.first().info->hash_md5
+                                 && !s.audio.first().info->hash_md5->isEmpty());
+             }};
+    return roles;
+}
+
+QList<SongEntity_c> WvnLocalSongs::byTrack(QList<SongEntity_c> songs)
+{
+    std::stable_sort(songs.begin(), songs.end(), [](const SongEntity_c &a, const SongEntity_c &b) {
+        if (!a.info.track || !b.info.track)
+            return a.info.track.has_value() && !b.info.track.has_value();
+        return *a.info.track < *b.info.track;
+    });
+    return songs;
+}
+
+QList<MyDirEntity_c> WvnLocalSongs::albumOrder(QList<MyDirEntity_c> entries)
+{
+    const auto trackOf = [](const MyDirEntity_c &e) { return e.song ? e.song->info.track : std::nullopt; };
+    return MyGlobalUtil_c::mergeSort<MyDirEntity_c>(entries, [&trackOf](const MyDirEntity_c &a, const MyDirEntity_c &b) {
+        if (a.kind != b.kind)
+            return a.kind == MyDirType_e::Dir ? -1 : 1;
+        const std::optional<qint64> ta = trackOf(a);
+        const std::optional<qint64> tb = trackOf(b);
+        if (ta && tb && *ta != *tb)
+            return *ta < *tb ? -1 : 1;
+        if (ta.has_value() != tb.has_value())
+            return ta ? -1 : 1;
+        return MyGlobalUtil_c::stringCompareToWithNum(a.name, b.name);
+    });
 }
 
 QString WvnLocalSongs::firstPath(const SongEntity_c &song)
@@ -245,13 +475,31 @@ WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObje
 {
     MyListOptions_c options;
     options.layoutType = MyListLayoutType_e::ListBox;
+    options.onInitFun = [](MyListBaseStore &c) { WvnPlaylistSongs::initControllerWorker(c); };
     m_songs = std::make_unique<MyListStore<SongEntity_c>>(songRoles(),
         library && library->localSongsList.songAvailable ? library->localSongsList.song : QList<SongEntity_c>(),
         options);
-    m_songs->setAdapter(this);
     connect(m_songs.get(), &MyListBaseStore::changed, this, &WvnLocalSongs::songsChanged);
 
     const auto alive = m_alive.watch();
+    WvnPlaylistSongs::Options songOptions;
+    songOptions.sw.enableDrop = false;
+    songOptions.sw.enable_download = false;
+    songOptions.sw.enable_itemScript = false;
+    songOptions.sw.enable_addToOther = true;
+    songOptions.removeTipTitle = ignoreTitleSongs;
+    songOptions.positionBtnTitle = QStringLiteral("滚动到正在播放的歌曲");
+    songOptions.onItemRemoveDo = [this, alive](WvnSongListStore &store, SongEntity_c song, int index) -> QCoro::Task<bool> {
+        if (!alive)
+            co_return false;
+        auto ignoring = ignoreOne(store, std::move(song), index);
+        co_return co_await ignoring;
+    };
+    // leaving edit mode keeps the order shown; nothing of the list is stored
+    songOptions.onEditSave = MyListCtrlBtn_c<WvnPlaylistSongs::SaveFn>{MyListCtrlBtnState_e::Show, std::nullopt};
+    m_songsView = std::make_unique<WvnPlaylistLocalSongs>(*this, m_songs.get(),
+        library ? library->localSongsList : PlaylistEntity_c(), std::move(songOptions));
+
     const auto ignore = [this, alive](MySongDirList &list, QList<int> checks)
         -> QCoro::Task<std::optional<MyListCtrlBehavior_e>> {
         if (!alive)
@@ -265,6 +513,8 @@ WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObje
             return;
         detach(dropLocalSongsResult(playIn(levelPlaylist(songs), songs[index], false)), "MySongDirList.play");
     };
+    m_ignoreAction = ignore;
+    m_dirOptions = dirOptions;
     m_folders = std::make_unique<MySongDirList>(LocalSongsShowType_e::Folders, ignore,
         QStringLiteral("忽略扫描选中项"), dirOptions);
     m_artists = std::make_unique<MySongDirList>(LocalSongsShowType_e::Aritsts, ignore,
@@ -280,7 +530,22 @@ WvnLocalSongs::~WvnLocalSongs()
     m_folders.reset();
     m_artists.reset();
     m_albums.reset();
+    m_songs->setAdapter(nullptr);
+    m_songsView.reset();
     m_songs.reset();
+}
+
+MySongDirList *WvnLocalSongs::newSearchList(MySongDirList *from, QObject *owner)
+{
+    if (!from)
+        return nullptr;
+    auto *list = new MySongDirList(from->showType(), m_ignoreAction, from->ignoreTitle(), m_dirOptions, owner);
+    // the search starts over what the tab shows; its root is the tab's open folder
+    MyDirEntity_c root = from->stack().current();
+    root.children = std::make_shared<QList<MyDirEntity_c>>(from->store().list());
+    list->initDo(std::move(root));
+    WvnPlaylistSongs::initControllerWorker(*list->list());
+    return list;
 }
 
 void WvnLocalSongs::start()
@@ -495,8 +760,14 @@ QCoro::Task<> WvnLocalSongs::initContentType()
     const qint64 code = text->trimmed().toLongLong(&ok);
     const std::optional<LocalSongsShowType_e> type = ok ? LocalSongsShowType_c::toEnum(code) : std::nullopt;
     if (!type || *type == LocalSongsShowType_e::Songs) {
-        // the songs tab: the list goes to the playing song when the queue plays it
-        if (type && PlaylistStore::to() && PlaylistStore::to()->doScrollToSSong
+        // the songs tab: once the page has come in, the list goes to the playing song
+        // when the queue plays the local list
+        if (!type)
+            co_return;
+        co_await Clock::sleep(std::chrono::milliseconds(firstLoadDelayMs));
+        if (!alive || m_closed)
+            co_return;
+        if (PlaylistStore::to() && PlaylistStore::to()->doScrollToSSong
             && PlaylistStore::to()->slistPid() == PlaylistEntity_c::pidLocalSongs) {
             const qint64 sid = PlaylistStore::to()->ssongSid();
             m_songs->scrollToFirstWhen([sid](const SongEntity_c &s, int) { return s.sid == sid; });
@@ -532,7 +803,8 @@ QCoro::Task<> WvnLocalSongs::initCategorayRoot(LocalSongsShowType_e type)
         if (e.name.isEmpty())
             e.name = key;
         e.kind = MyDirType_e::Dir;
-        const QList<SongEntity_c> songs = category->songsOf(key);
+        const QList<SongEntity_c> songs = type == LocalSongsShowType_e::Album ? byTrack(category->songsOf(key))
+                                                                              : category->songsOf(key);
         e.songs = std::make_shared<QList<SongEntity_c>>(songs);
         auto children = std::make_shared<QList<MyDirEntity_c>>();
         children->reserve(songs.size());
@@ -547,8 +819,9 @@ QCoro::Task<> WvnLocalSongs::initCategorayRoot(LocalSongsShowType_e type)
         e.children = std::move(children);
         entries << std::move(e);
     }
-    // albums carry no song of their own, so the natural name order serves them too
-    root.children = std::make_shared<QList<MyDirEntity_c>>(MyDirEntity_c::sortList(std::move(entries)));
+    root.children = std::make_shared<QList<MyDirEntity_c>>(type == LocalSongsShowType_e::Album
+            ? albumOrder(std::move(entries))
+            : MyDirEntity_c::sortList(std::move(entries)));
     list->initDo(std::move(root));
     list->list()->setIsAllShimmer(false);
 }
@@ -814,20 +1087,6 @@ void WvnLocalSongs::playAll()
     detach(dropLocalSongsResult(playIn(m_library->localSongsList, songs[at], true)), "LocalSongs.play");
 }
 
-MyListHooks_c WvnLocalSongs::hooks() const
-{
-    MyListHooks_c h;
-    h.selected = true;
-    h.onItemTap = true;
-    h.onItemMenu = MyListCtrlBtnState_e::Show;
-    h.onReflush = MyListEventState_e::Enable;
-    h.onRemoveDo = MyListCtrlBtnState_e::Show;
-    h.onEditSave = MyListCtrlBtnState_e::Show;
-    h.enableDrop = false;
-    h.removeTipTitle = ignoreTitleSongs;
-    return h;
-}
-
 bool WvnLocalSongs::selected(int index)
 {
     const PlaylistStore *queue = PlaylistStore::to();
@@ -842,10 +1101,10 @@ void WvnLocalSongs::onItemTap(int index)
     detach(dropLocalSongsResult(playIn(m_library->localSongsList, m_songs->list()[index], false)), "LocalSongs.play");
 }
 
-QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnLocalSongs::onItemMenu(int index, QList<MyListMenuItem_c> entries)
+QList<MyListMenuItem_c> WvnLocalSongs::fileMenuRows(int index)
 {
     if (index < 0 || index >= m_songs->count())
-        co_return std::nullopt;
+        return {};
     const SongEntity_c song = m_songs->list()[index];
     const auto alive = m_alive.watch();
     MyListMenuItem_c remove;
@@ -864,11 +1123,7 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnLocalSongs::onItemMenu(int ind
         if (alive)
             revealAt(index);
     };
-    entries << remove << where;
-    MyListMenuAnswer_c answer;
-    answer.title = song.name;
-    answer.entries = entries;
-    co_return answer;
+    return {remove, where};
 }
 
 QCoro::Task<bool> WvnLocalSongs::onReflush()
@@ -879,12 +1134,7 @@ QCoro::Task<bool> WvnLocalSongs::onReflush()
     co_return true;
 }
 
-QCoro::Task<bool> WvnLocalSongs::onEditSave(bool)
-{
-    co_return true;
-}
-
-QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnLocalSongs::onMenuTap(QList<MyListMenuItem_c> entries, bool)
+QList<MyListMenuItem_c> WvnLocalSongs::wrapListMenu(QList<MyListMenuItem_c> entries)
 {
     const auto alive = m_alive.watch();
     MyListMenuItem_c rescan;
@@ -892,10 +1142,22 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnLocalSongs::onMenuTap(QLi
     rescan.icon = QStringLiteral("reload");
     rescan.arrow = true;
     rescan.enabled = !m_isScanning;
-    rescan.action = [this, alive] {
-        if (alive)
-            requestLoad(int(LoadLocalSongsType_e::ShowPopupScan));
-    };
+    if (rescan.enabled)
+        rescan.action = [this, alive] {
+            if (alive)
+                requestLoad(int(LoadLocalSongsType_e::ShowPopupScan));
+        };
+    MyListMenuItem_c sort;
+    sort.title = QStringLiteral("排序");
+    sort.icon = QStringLiteral("sort_alt");
+    sort.depict = QStringLiteral("按 名称、时间或大小 重新排序");
+    sort.arrow = true;
+    sort.enabled = !m_isScanning && bool(WvnSongListPorts::get().showSort);
+    if (sort.enabled)
+        sort.action = [this, alive] {
+            if (alive)
+                detach(dropLocalSongsResult(sortDo()), "LocalSongs.sort");
+        };
     MyListMenuItem_c remove;
     remove.title = QStringLiteral("删除歌曲文件");
     remove.icon = QStringLiteral("delete");
@@ -907,9 +1169,127 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnLocalSongs::onMenuTap(QLi
         detach(dropLocalSongsResult(m_songs->autoSave([this, checks] { return deleteSelectedFiles(checks); })),
                "LocalSongs.deleteFiles");
     };
+    entries.prepend(sort);
     entries.prepend(rescan);
     entries << remove;
-    co_return entries;
+    return entries;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::sortDo()
+{
+    const auto &show = WvnSongListPorts::get().showSort;
+    if (!m_library || !show)
+        co_return std::nullopt;
+    const auto alive = m_alive.watch();
+    QPointer<LocalLibrary> lib = m_library;
+    auto asking = show(lib->localFileConfig->order, lib->localFileConfig->type);
+    const auto choice = co_await asking;
+    if (!choice || !alive || !lib)
+        co_return std::nullopt;
+    lib->setLocalSongSort(choice->first, choice->second);
+    takeLibrarySongs();
+    co_return MyListCtrlBehavior_e::None;
+}
+
+QCoro::Task<bool> WvnLocalSongs::ignoreOne(WvnSongListStore &store, SongEntity_c song, int index)
+{
+    if (!m_library)
+        co_return false;
+    const auto alive = m_alive.watch();
+    if (index >= 0 && index < store.count())
+        store.removeAt({index});
+    if (&store != m_songs.get()) {
+        // a search's list: the tab loses the same song
+        QList<SongEntity_c> shown = m_songs->list();
+        for (int i = int(shown.size()) - 1; i >= 0; --i)
+            if (shown[i].sid == song.sid) {
+                shown.removeAt(i);
+                m_songs->update_list(shown);
+                break;
+            }
+    }
+    m_library->localSongsList.removeFirstSongByAudio(song.audio);
+    m_library->localSongsList.song_num = m_library->localSongsList.song.size();
+    const QString path = firstPath(song);
+    if (!path.isEmpty() && !m_library->localFileConfig->ignorePaths.contains(path)) {
+        WvnLocalFileConfig_c config = m_library->localFileConfig;
+        config.ignorePaths << path;
+        m_library->localFileConfig.assign(config);
+    }
+    QPointer<LocalLibrary> lib = m_library;
+    auto saving = lib->saveLocalSonglist();
+    co_await saving;
+    if (!alive || !lib)
+        co_return false;
+    lib->saveLocalSongsConfig();
+    auto clearing = clearCategories();
+    co_await clearing;
+    co_return false;
+}
+
+// ---------------------------------------------------------------- the songs tab's view
+
+WvnPlaylistLocalSongs::WvnPlaylistLocalSongs(WvnLocalSongs &owner, WvnSongListStore *controller, PlaylistEntity_c list,
+                                             Options options)
+    : WvnPlaylistSongs(controller, std::move(list), std::move(options))
+    , m_owner(owner)
+{
+    controller->setAdapter(this); // the base gave its own hooks while it was being made
+}
+
+PlaylistEntity_c WvnPlaylistLocalSongs::playList() const
+{
+    return m_owner.library() ? m_owner.library()->localSongsList : WvnPlaylistSongs::playList();
+}
+
+MyListHooks_c WvnPlaylistLocalSongs::hooks() const
+{
+    MyListHooks_c h = WvnPlaylistSongs::hooks();
+    h.onRemoveDo = MyListCtrlBtnState_e::Show;
+    return h;
+}
+
+bool WvnPlaylistLocalSongs::selected(int index)
+{
+    return m_owner.selected(index);
+}
+
+void WvnPlaylistLocalSongs::onItemTap(int index)
+{
+    m_owner.onItemTap(index);
+}
+
+QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistLocalSongs::onItemMenu(int index, QList<MyListMenuItem_c> entries)
+{
+    auto base = WvnPlaylistSongs::onItemMenu(index, std::move(entries));
+    std::optional<MyListMenuAnswer_c> answer = co_await base;
+    if (!answer)
+        co_return std::nullopt;
+    QList<MyListMenuItem_c> rows = answer->entries.value_or(QList<MyListMenuItem_c>());
+    rows << m_owner.fileMenuRows(index);
+    answer->entries = rows;
+    answer->depict = std::nullopt;
+    co_return answer;
+}
+
+QCoro::Task<bool> WvnPlaylistLocalSongs::onReflush()
+{
+    auto running = m_owner.onReflush();
+    co_return co_await running;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistLocalSongs::onRemoveDo(QList<int> checks)
+{
+    auto running = m_owner.onRemoveDo(std::move(checks));
+    co_return co_await running;
+}
+
+QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnPlaylistLocalSongs::onMenuTap(QList<MyListMenuItem_c> entries,
+                                                                                     bool isEdit)
+{
+    auto base = WvnPlaylistSongs::onMenuTap(std::move(entries), isEdit);
+    std::optional<QList<MyListMenuItem_c>> rows = co_await base;
+    co_return m_owner.wrapListMenu(rows.value_or(QList<MyListMenuItem_c>()));
 }
 
 // ---------------------------------------------------------------- scan sheet

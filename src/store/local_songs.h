@@ -8,6 +8,7 @@
 #include "quillon/util/event.h"
 #include "entity/local_file_config.h"
 #include "store/dir_browser.h"
+#include "store/song_list.h"
 
 #include <QObject>
 #include <QPointer>
@@ -86,23 +87,67 @@ public:
     Q_INVOKABLE void search(const QString &keyword);
     // "• path" on the folders tab, "• 包含n首歌曲" for an entry with songs.
     QString itemDepict(int index) const;
+    QString ignoreTitle() const { return m_ignoreTitle; }
 
     MyListHooks_c hooks() const override;
+    void onItemTap(int index) override;
     QString onRemoveDoItemTip(int index) override;
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
+    QCoro::Task<std::optional<MyListMenuAnswer_c>> onItemMenu(int index, QList<MyListMenuItem_c> entries) override;
+    QCoro::Task<std::optional<QList<MyListMenuItem_c>>> onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit) override;
+    bool selected(int index) override;
+    void onPositionTap() override;
+
+    // The songs an entry stands for: its own song, else its folder's songs.
+    static QList<SongEntity_c> songsOf(const MyDirEntity_c &entry);
+    // The songs of the checked entries, in ticked order.
+    QList<SongEntity_c> checkedSongs() const;
+    // Scrolls to the playing song when the queue plays this level's list (pid 103)
+    // and scrolling on entering a list is on.
+    void scrollToPlaying();
+
+signals:
+    // the list menu's "搜索": the page opens the search sheet over this list
+    void searchRequested();
 
 private:
     LocalSongsShowType_e m_type;
     IgnoreAction m_ignore;
     QString m_ignoreTitle;
+    ClockTimer m_scrollTimer;
+    AliveToken m_alive;
+};
+
+class WvnLocalSongs;
+
+// The songs tab: the song list over the local library's list, whose removal leaves a
+// file out of later scans, with the rescan, sort and file deletion of the local songs.
+class WvnPlaylistLocalSongs : public WvnPlaylistSongs {
+public:
+    WvnPlaylistLocalSongs(WvnLocalSongs &owner, WvnSongListStore *controller, PlaylistEntity_c list, Options options);
+
+    MyListHooks_c hooks() const override;
+    bool selected(int index) override;
+    void onItemTap(int index) override;
+    QCoro::Task<std::optional<MyListMenuAnswer_c>> onItemMenu(int index, QList<MyListMenuItem_c> entries) override;
+    QCoro::Task<bool> onReflush() override;
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
+    QCoro::Task<std::optional<QList<MyListMenuItem_c>>> onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit) override;
+
+protected:
+    PlaylistEntity_c playList() const override;
+
+private:
+    WvnLocalSongs &m_owner;
 };
 
 // The local songs page and its songs view: the load and scan of the local library
 // into the songs list, the tip line, the four tabs with the last one restored, the
 // three category lists, ignoring songs for later scans and deleting song files.
-class WvnLocalSongs : public QObject, public MyListAdapter {
+class WvnLocalSongs : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(WvnPlaylistSongs *songsView READ songsView CONSTANT)
     Q_PROPERTY(int showType READ showTypeIndex NOTIFY showTypeChanged)
     Q_PROPERTY(MyListBaseStore *songs READ songsList CONSTANT)
     Q_PROPERTY(MySongDirList *folders READ folders CONSTANT)
@@ -127,6 +172,7 @@ public:
     int showTypeIndex() const { return int(m_showType); }
     MyListStore<SongEntity_c> &songs() const { return *m_songs; }
     MyListBaseStore *songsList() const { return m_songs.get(); }
+    WvnPlaylistSongs *songsView() const { return m_songsView.get(); }
     MySongDirList *folders() const { return m_folders.get(); }
     MySongDirList *artists() const { return m_artists.get(); }
     MySongDirList *albums() const { return m_albums.get(); }
@@ -160,17 +206,31 @@ public:
     // The category tabs' ignore action, on the entries of the list it started on.
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> ignoreEntries(MySongDirList &list, QList<int> checks);
 
-    // MyListAdapter (the songs tab)
-    MyListHooks_c hooks() const override;
-    bool selected(int index) override;
-    void onItemTap(int index) override;
-    QCoro::Task<std::optional<MyListMenuAnswer_c>> onItemMenu(int index, QList<MyListMenuItem_c> entries) override;
-    QCoro::Task<bool> onReflush() override;
-    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
-    QCoro::Task<std::optional<QList<MyListMenuItem_c>>> onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit) override;
-    QCoro::Task<bool> onEditSave(bool isChange) override;
+    // A list for the search sheet of a category tab: the same kind of list and ignore
+    // action, starting with the entries the tab shows.
+    Q_INVOKABLE MySongDirList *newSearchList(MySongDirList *from, QObject *owner);
+
+    // The songs tab's hooks (its song list view hands them here).
+    bool selected(int index);
+    void onItemTap(int index);
+    // The two rows the songs tab adds to a song's menu: delete the file, show it.
+    QList<MyListMenuItem_c> fileMenuRows(int index);
+    QCoro::Task<bool> onReflush();
+    // Ignores the checked songs in later scans.
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks);
+    // Ignores one song of a list showing the local songs (the tab's or a search's).
+    QCoro::Task<bool> ignoreOne(WvnSongListStore &store, SongEntity_c song, int index);
+    // The list menu: rescan and sort first, the song list's rows, file deletion last.
+    QList<MyListMenuItem_c> wrapListMenu(QList<MyListMenuItem_c> entries);
+    // "排序": the sort sheet with the stored order; the choice is stored and applied.
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> sortDo();
 
     static QList<MyListRole_c<SongEntity_c>> songRoles();
+    // The albums tab's order: folders first, then by track number (those with one
+    // first), then by name in natural order; stable.
+    static QList<MyDirEntity_c> albumOrder(QList<MyDirEntity_c> entries);
+    // An album's songs by track number, those without one last, otherwise as they were.
+    static QList<SongEntity_c> byTrack(QList<SongEntity_c> songs);
     static QString firstPath(const SongEntity_c &song);
 
 signals:
@@ -197,9 +257,12 @@ private:
     bool m_isScanning = false;
     LocalSongsShowType_e m_showType = LocalSongsShowType_e::Songs;
     std::unique_ptr<MyListStore<SongEntity_c>> m_songs;
+    std::unique_ptr<WvnPlaylistLocalSongs> m_songsView;
     std::unique_ptr<MySongDirList> m_folders;
     std::unique_ptr<MySongDirList> m_artists;
     std::unique_ptr<MySongDirList> m_albums;
+    MySongDirList::IgnoreAction m_ignoreAction;
+    MyDirBrowser::Options m_dirOptions;
     ClockTimer m_firstLoad;
     bool m_closed = false;
     AliveToken m_alive;

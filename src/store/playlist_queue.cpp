@@ -224,7 +224,10 @@ QCoro::Task<bool> PlaylistStore::recordHistory(SongEntity_c song)
     HistorySongEntityDB row;
     row.updateData(song);
     auto writing = WvnDataBase::historySong().sets(QList<HistorySongEntityDB>{std::move(row)});
-    co_return (co_await writing).has_value();
+    const bool written = (co_await writing).has_value();
+    if (written && alive)
+        emit historyRecorded();
+    co_return written;
 }
 
 QCoro::Task<> PlaylistStore::sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)

@@ -287,6 +287,8 @@ signals:
     void useAudioQualityChanged();
     void switchNextWhenPlayFaildChanged();
     void songlistScrollTypeChanged();
+    // a song that played on was added to the history
+    void historyRecorded();
 
 private:
     MyPlayModel_e effectiveModel() const;

@@ -4,10 +4,14 @@
 #include "manager/audio_player.h"
 #include "quillon/componets/global/list_prompts.h"
 #include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
 #include "quillon/util/random.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
 #include "store/user_store.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 using namespace std::chrono_literals;
 
@@ -130,7 +134,7 @@ QCoro::Task<bool> WvnPlaylistSongs::playAt(int index, bool openWarp)
         co_return false;
     const SongEntity_c song = m_ctl->list()[index];
     const auto alive = m_alive.watch();
-    auto playing = store->play_ssong(m_list, song, true);
+    auto playing = store->play_ssong(playList(), song, true);
     const bool ok = co_await playing;
     const SettingStore *settings = SettingStore::to();
     if (ok && alive && openWarp && settings && settings->autoIntoMusicWarp && WvnSongListPorts::get().openUrl)
@@ -274,18 +278,45 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::removeOne(Son
 
 QCoro::Task<> WvnPlaylistSongs::clearCache(SongEntity_c song)
 {
-    auto asking = MyListPrompts::get().alert(QStringLiteral("是否清除这首歌的缓存"), song.name);
-    if (!co_await asking)
-        co_return;
     const auto audio = song.tryGetAudioSrc();
     if (!audio)
         co_return;
-    auto deleting = LyricCacheEntityDB::deleteByAudioSrcKey(SongEntity_c::audioSrcToKey(*audio));
-    co_await deleting;
-    if (WvnSongListPorts::get().clearAudioCache) {
-        auto clearing = WvnSongListPorts::get().clearAudioCache(*audio);
-        co_await clearing;
-    }
+    MyAlertOptions o;
+    o.contentStr = song.name;
+    // nothing cached: the toast says so and the question stays open
+    o.onConfirmAsync = [audio = *audio]() -> QCoro::Task<std::optional<QVariant>> {
+        auto deleting = LyricCacheEntityDB::deleteByAudioSrcKey(SongEntity_c::audioSrcToKey(audio));
+        co_await deleting;
+        const auto &clear = WvnSongListPorts::get().clearAudioCache;
+        if (!clear)
+            co_return QVariant(true);
+        auto clearing = clear(audio);
+        if (!co_await clearing)
+            co_return std::nullopt;
+        co_return QVariant(true);
+    };
+    auto asking = MySheets::showAlert(QStringLiteral("是否清除这首歌的缓存"), std::move(o));
+    co_await asking;
+}
+
+QStringList WvnPlaylistSongs::deleteCachedCopies(const std::optional<SongAudioSrc_c> &audio,
+                                                 const std::optional<SongVideoSrc_c> &video)
+{
+    const bool audioCached = audio && audio->info && audio->info->type == MySrcType_e::LocalCache;
+    const bool videoCached = video && video->info && video->info->type == MySrcType_e::LocalCache;
+    if (!audioCached && !videoCached)
+        return {notCachedTip()};
+    QStringList toasts;
+    // each copy is tried even when the other failed
+    const auto remove = [&toasts](const QString &path, const QString &failed) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            toasts << failed;
+    };
+    if (audioCached)
+        remove(audio->src, QStringLiteral("音频缓存删除失败"));
+    if (videoCached)
+        remove(video->src, QStringLiteral("视频缓存删除失败"));
+    return toasts;
 }
 
 QList<SongEntity_c> WvnPlaylistSongs::checkedSongs() const
@@ -326,7 +357,7 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnPlaylistSongs::onMenuTap(
             item.icon = QStringLiteral("search");
             item.action = [this, alive] {
                 if (alive)
-                    WvnSongListPorts::get().showSearch(m_list, nullptr);
+                    WvnSongListPorts::get().showSearch(playList(), this);
             };
             break;
         case WvnSongMoreEntry_e::AddToOther:

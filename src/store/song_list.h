@@ -5,6 +5,7 @@
 #include "store/song_list_rules.h"
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,14 +20,16 @@ struct WvnSongListPorts {
     std::function<void(QList<SongEntity_c>)> appendToPlaylist;            // "添加到播放列表"
     std::function<void(SongEntity_c)> showSongInfo;                       // "详情"
     std::function<void(QList<SongEntity_c>)> download;                    // "下载"
-    // opens the search sheet over a list; the owner builds its results view
-    std::function<void(PlaylistEntity_c, std::shared_ptr<class WvnPlaylistSongs>)> showSearch;
+    // opens the search sheet over a list; its results take the options of the view it
+    // was opened from (none: the defaults)
+    std::function<void(PlaylistEntity_c, const class WvnPlaylistSongs *)> showSearch;
     // opens the sort sheet; the answer is (key, direction) or none when closed
     std::function<QCoro::Task<std::optional<std::pair<WvnLocalFileSortType_e, MySortOrder_e>>>(
         MySortOrder_e, WvnLocalFileSortType_e)> showSort;
     std::function<void(QString)> openUrl;
-    // deletes the cached copies of a source (the player's cache)
-    std::function<QCoro::Task<>(SongAudioSrc_c)> clearAudioCache;
+    // deletes the cached copies of a source (the player's cache); false when nothing
+    // was cached, so the question stays open
+    std::function<QCoro::Task<bool>(SongAudioSrc_c)> clearAudioCache;
     bool scriptPlugin = false;
 
     static WvnSongListPorts &get();
@@ -98,6 +101,11 @@ public:
     // The songs of a search over the list (every song for an empty text) into the controller.
     void showSearch(const QList<SongEntity_c> &all, const QString &text);
 
+    // Deletes the cache files among a source's cached copies (of kind LocalCache); the
+    // toasts to show: "还未缓存这首歌曲" when there is no such copy, one per failed file.
+    static QStringList deleteCachedCopies(const std::optional<SongAudioSrc_c> &audio,
+                                          const std::optional<SongVideoSrc_c> &video);
+    static QString notCachedTip() { return QStringLiteral("还未缓存这首歌曲"); }
     static void defOnPosition(WvnSongListStore &controller);
     // The remembered last song of a list: (song, index, seconds).
     static std::optional<std::tuple<SongEntity_c, int, qint64>> getScrollToLastIndex(const PlaylistEntity_c &list);
@@ -108,6 +116,11 @@ public:
 signals:
     void changed();
 
+protected:
+    // The list a tap plays in; a view over a list that lives elsewhere gives that one.
+    virtual PlaylistEntity_c playList() const { return m_list; }
+    AliveToken m_alive;
+
 private:
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> removeOne(SongEntity_c song, int index);
     QCoro::Task<> clearCache(SongEntity_c song);
@@ -117,5 +130,4 @@ private:
     WvnSongListStore *m_ctl;
     PlaylistEntity_c m_list;
     Options m_opt;
-    AliveToken m_alive;
 };

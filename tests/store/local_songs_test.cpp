@@ -10,6 +10,7 @@
 #include "database/manager/database.h"
 #include "manager/media_probe.h"
 #include "platform/file_shell.h"
+#include "quillon/componets/global/list_prompts.h"
 #include "quillon/util/settings_rows.h"
 #include "store/local_library.h"
 #include "store/local_songs.h"
@@ -52,6 +53,20 @@ SongEntity_c localSong(qint64 sid, const QString &name, const QString &artist, c
     return s;
 }
 
+QStringList titlesOf(const QList<MyListMenuItem_c> &items)
+{
+    QStringList out;
+    for (const auto &i : items)
+        out << i.title;
+    return out;
+}
+
+// Installs song list ports for one test and takes them away after it.
+struct SongPortsScope {
+    WvnSongListPorts saved = WvnSongListPorts::get();
+    ~SongPortsScope() { WvnSongListPorts::get() = saved; }
+};
+
 QStringList namesOf(const QList<MyDirEntity_c> &entries)
 {
     QStringList out;
@@ -85,6 +100,10 @@ private slots:
     void scanSheetEndToEnd();
     void manualPathChecks();
     void revealOpensTheFolder();
+    void songsTabMenus();
+    void sortAndIgnoreFromASearch();
+    void albumsByTrack();
+    void categoryItemMenus();
 
 private:
     // songs in three folders under the temporary music folder, filed and stored
@@ -458,6 +477,11 @@ void LocalSongsTest::tabRestore()
     QVERIFY(!done);
     m_lib->localSongsList.songAvailable = true;
     m_clock->advance(WvnLocalSongs::restorePollMs);
+    // the songs tab waits for the page to come in before it scrolls
+    for (int i = 0; i < 200 && !done; ++i) {
+        QTest::qWait(5);
+        m_clock->advance(WvnLocalSongs::firstLoadDelayMs / 4);
+    }
     wait(std::move(task));
     QVERIFY(done);
     QCOMPARE(int(m_view->showType()), tab);
@@ -590,6 +614,190 @@ void LocalSongsTest::revealOpensTheFolder()
     QVERIFY(m_view->revealAt(1));
     QCOMPARE(shell.revealed, QStringList{m_view->songs().list()[1].audio.first().src});
     QVERIFY(!m_view->revealAt(5));
+}
+
+void LocalSongsTest::songsTabMenus()
+{
+    useLibrary(6, false);
+    WvnPlaylistSongs *view = m_view->songsView();
+    QVERIFY(view);
+    // a song's menu: the song list's rows, then the file's own two; named by the song
+    const auto answer = wait(view->onItemMenu(1, {}));
+    QVERIFY(answer && answer->entries);
+    QCOMPARE(answer->title, std::optional(QStringLiteral("song1")));
+    QVERIFY(!answer->depict);
+    const QStringList rows = titlesOf(*answer->entries);
+    QCOMPARE(rows.first(), QStringLiteral("播放"));
+    QVERIFY(rows.contains(QStringLiteral("忽略扫描歌曲")));
+    QCOMPARE(rows.mid(rows.size() - 2), (QStringList{"删除文件", "歌曲文件所在位置"}));
+    QCOMPARE(answer->entries->last().depict, m_view->songs().list()[1].audio.first().src);
+    QVERIFY(!rows.contains(QStringLiteral("下载")) && !rows.contains(QStringLiteral("自动任务")));
+
+    // the list menu: rescan and sort first, file deletion last; the two first wait for a scan
+    SongPortsScope scope;
+    WvnSongListPorts::get().showSort = [](MySortOrder_e, WvnLocalFileSortType_e)
+        -> QCoro::Task<std::optional<std::pair<WvnLocalFileSortType_e, MySortOrder_e>>> { co_return std::nullopt; };
+    auto menu = wait(view->onMenuTap({}, false));
+    QVERIFY(menu);
+    QCOMPARE(titlesOf(*menu).mid(0, 2), (QStringList{"重新扫描歌曲", "排序"}));
+    QCOMPARE(titlesOf(*menu).last(), QStringLiteral("删除歌曲文件"));
+    QCOMPARE((*menu)[1].icon, QStringLiteral("sort_alt"));
+    QCOMPARE((*menu)[1].depict, QStringLiteral("按 名称、时间或大小 重新排序"));
+    QVERIFY((*menu)[0].enabled && (*menu)[1].enabled);
+    m_view->setScanning(true);
+    menu = wait(view->onMenuTap({}, false));
+    QVERIFY(!(*menu)[0].enabled && !(*menu)[0].action && !(*menu)[1].enabled && !(*menu)[1].action);
+    m_view->setScanning(false);
+
+    // a tap plays in the library's list, not in edit mode
+    int plays = 0;
+    LocalSongsPorts p = ports();
+    p.play = [&plays](PlaylistEntity_c list, SongEntity_c, bool) -> QCoro::Task<bool> {
+        plays += list.pid == PlaylistEntity_c::pidLocalSongs ? 1 : 100;
+        co_return true;
+    };
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), p);
+    m_view->songsView()->onItemTap(2);
+    QTRY_COMPARE(plays, 1);
+    m_view->songs().ensureEditOpen();
+    m_view->songsView()->onItemTap(2);
+    QTest::qWait(20);
+    QCOMPARE(plays, 1);
+}
+
+void LocalSongsTest::sortAndIgnoreFromASearch()
+{
+    useLibrary(6, false);
+    SongPortsScope scope;
+    std::pair<MySortOrder_e, WvnLocalFileSortType_e> offered{MySortOrder_e::Desc, WvnLocalFileSortType_e::Size};
+    WvnSongListPorts::get().showSort = [&offered](MySortOrder_e order, WvnLocalFileSortType_e key)
+        -> QCoro::Task<std::optional<std::pair<WvnLocalFileSortType_e, MySortOrder_e>>> {
+        offered = {order, key};
+        co_return std::pair(WvnLocalFileSortType_e::Name, MySortOrder_e::Desc);
+    };
+    // the sheet starts from the stored sort; the choice is stored and shown
+    wait(m_view->sortDo());
+    QCOMPARE(offered.first, MySortOrder_e::Asc);
+    QCOMPARE(offered.second, WvnLocalFileSortType_e::Name);
+    QCOMPARE(m_lib->localFileConfig->order, MySortOrder_e::Desc);
+    QCOMPARE(m_view->songs().list().first().name, QStringLiteral("song5"));
+    QCOMPARE(m_view->songs().list().last().name, QStringLiteral("song0"));
+
+    // ignoring one song from a search's list: gone from both lists and the library
+    const SongEntity_c target = m_view->songs().list()[2];
+    auto search = WvnPlaylistSongs::makeController({m_view->songs().list()[0], target});
+    QVERIFY(!wait(m_view->ignoreOne(*search, target, 1)));
+    QCOMPARE(search->count(), 1);
+    QCOMPARE(m_view->songCount(), 5);
+    for (const auto &s : m_view->songs().list())
+        QVERIFY(s.sid != target.sid);
+    QCOMPARE(m_lib->localSongsList.song.size(), 5);
+    QCOMPARE(m_lib->localFileConfig->ignorePaths, QStringList{target.audio.first().src});
+    // once only
+    wait(m_view->ignoreOne(*search, target, 5));
+    QCOMPARE(m_lib->localFileConfig->ignorePaths.size(), 1);
+}
+
+void LocalSongsTest::albumsByTrack()
+{
+    const auto withTrack = [](qint64 sid, std::optional<qint64> track) {
+        SongInfoEntity_c info;
+        info.track = track;
+        return SongEntity_c(sid, QStringLiteral("s%1").arg(sid), QString(), info);
+    };
+    // tracks ascending, songs without one last in the order they had
+    const QList<SongEntity_c> songs = WvnLocalSongs::byTrack(
+        {withTrack(1, std::nullopt), withTrack(2, 3), withTrack(3, 1), withTrack(4, std::nullopt), withTrack(5, 2)});
+    QList<qint64> sids;
+    for (const auto &s : songs)
+        sids << s.sid;
+    QCOMPARE(sids, (QList<qint64>{3, 5, 2, 1, 4}));
+
+    // album rows: folders first, then track, then natural name order
+    const auto entry = [&withTrack](QString name, MyDirType_e kind, std::optional<qint64> track = std::nullopt) {
+        MyDirEntity_c e;
+        e.name = std::move(name);
+        e.kind = kind;
+        if (track)
+            e.song = withTrack(9, track);
+        return e;
+    };
+    const QList<MyDirEntity_c> ordered = WvnLocalSongs::albumOrder({entry("Al10", MyDirType_e::Dir),
+        entry("b", MyDirType_e::File, 2), entry("Al2", MyDirType_e::Dir), entry("a", MyDirType_e::File),
+        entry("c", MyDirType_e::File, 1)});
+    QCOMPARE(namesOf(ordered), (QStringList{"Al2", "Al10", "c", "b", "a"}));
+
+    // an album opens on its songs in track order, and plays them so
+    useLibrary(4, false);
+    QList<SongEntity_c> library = m_lib->localSongsList.song;
+    QList<std::pair<SongEntity_c, QString>> byAlbum;
+    for (int i = 0; i < library.size(); ++i) {
+        library[i].info.track = library.size() - i;
+        byAlbum.append({library[i], QStringLiteral("One")});
+    }
+    m_lib->localSongsList.song = library;
+    m_lib->albumCategory.reset();
+    m_lib->albumCategory.fileSongs(byAlbum);
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Album));
+    MySongDirList &albums = *m_view->albums();
+    QCOMPARE(namesOf(albums.store().list()), QStringList{"One"});
+    QVERIFY(wait(albums.openFolder(0)));
+    QCOMPARE(namesOf(albums.store().list()), (QStringList{"song3", "song2", "song1", "song0"}));
+}
+
+void LocalSongsTest::categoryItemMenus()
+{
+    useLibrary(36, false);
+    SongPortsScope scope;
+    WvnSongListPorts::get().appendToOther = nullptr;
+    QList<SongEntity_c> queued;
+    WvnSongListPorts::get().appendToPlaylist = [&queued](QList<SongEntity_c> songs) { queued << songs; };
+    ScriptedPopup popup;
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Folders));
+    MySongDirList &folders = *m_view->folders();
+    // a folder of 12 songs: its path and count, no play and no details
+    auto answer = wait(folders.onItemMenu(1, {}));
+    QVERIFY(answer && answer->entries);
+    QCOMPARE(answer->title, std::optional(QStringLiteral("c")));
+    QCOMPARE(answer->depict, std::optional(QStringLiteral("• %1\n• 包含12首歌曲").arg(m_music + "/b/deep/c")));
+    QCOMPARE(titlesOf(*answer->entries), (QStringList{"添加到播放列表", "忽略扫描"}));
+    answer->entries->first().action();
+    QCOMPARE(queued.size(), 12);
+
+    // "忽略扫描" asks with the entry's line and ignores that folder alone
+    QSignalSpy asked(&MyListPrompts::get(), &MyListPrompts::alertShown);
+    answer->entries->last().action();
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(MyListPrompts::get().alertText(), QStringLiteral("c（包含12首）"));
+    MyListPrompts::get().answerAlert(true);
+    QTRY_COMPARE(m_lib->localFileConfig->ignorePaths, QStringList{m_music + "/b/deep/c"});
+    QCOMPARE(namesOf(folders.store().list()), (QStringList{"a", "d"}));
+
+    // a song: play first; on the artists tab no path line
+    QVERIFY(wait(folders.openFolder(0)));
+    answer = wait(folders.onItemMenu(0, {}));
+    QCOMPARE(titlesOf(*answer->entries), (QStringList{"播放", "添加到播放列表", "忽略扫描"}));
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Aritsts));
+    QVERIFY(!m_view->artists()->itemDepict(0).contains(m_music));
+
+    // the list menu: search first; adding with nothing ticked opens edit mode and says so
+    auto menu = wait(folders.onMenuTap({}, false));
+    QVERIFY(menu);
+    QCOMPARE(titlesOf(*menu).mid(0, 2), (QStringList{"搜索", "添加到播放列表"}));
+    QSignalSpy searched(&folders, &MySongDirList::searchRequested);
+    (*menu)[0].action();
+    QCOMPARE(searched.size(), 1);
+    (*menu)[1].action();
+    QVERIFY(folders.store().isEdit());
+    QCOMPARE(popup.toasts().last(), QStringLiteral("请选择要添加的歌曲"));
+
+    // the search sheet's list starts with what the tab shows and ignores on itself
+    QObject owner;
+    MySongDirList *found = m_view->newSearchList(m_view->artists(), &owner);
+    QCOMPARE(namesOf(found->store().list()), namesOf(m_view->artists()->store().list()));
+    QCOMPARE(found->showType(), LocalSongsShowType_e::Aritsts);
+    found->search(QStringLiteral("AMY"));
+    QCOMPARE(namesOf(found->store().list()), QStringList{"amy"});
 }
 
 WVN_TEST_MAIN(LocalSongsTest)

@@ -13,6 +13,10 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -65,6 +69,7 @@ private slots:
     void searchHistoryRoundTrip();
     void searchHistoryDamagedRow();
     void historyListHighlightsNothing();
+    void cacheCleanDeletesCachedCopies();
 };
 
 void SongListTest::initTestCase()
@@ -356,6 +361,44 @@ void SongListTest::historyListHighlightsNothing()
     songs.showSearch(all, QString());
     QCOMPARE(ctl->count(), 2);
     ctl->setAdapter(nullptr);
+}
+
+void SongListTest::cacheCleanDeletesCachedCopies()
+{
+    QTemporaryDir dir;
+    const auto file = [&dir](const QString &name) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return path;
+    };
+    const auto audioOf = [](const QString &path, MySrcType_e kind) {
+        return std::optional(SongAudioSrc_c(path, SongAudioSrcInfo_c(kind)));
+    };
+    const auto videoOf = [](const QString &path) {
+        return std::optional(SongVideoSrc_c(path, SongVideoSrcInfo_c(MySrcType_e::LocalCache)));
+    };
+    // nothing cached: the source itself is no copy
+    QCOMPARE(WvnPlaylistSongs::deleteCachedCopies(std::nullopt, std::nullopt), QStringList{"还未缓存这首歌曲"});
+    const QString own = file(QStringLiteral("own.flac"));
+    QCOMPARE(WvnPlaylistSongs::deleteCachedCopies(audioOf(own, MySrcType_e::Local), std::nullopt),
+             QStringList{"还未缓存这首歌曲"});
+    QVERIFY(QFileInfo::exists(own));
+
+    // both copies go
+    const QString audio = file(QStringLiteral("audio-1.m4a"));
+    const QString video = file(QStringLiteral("video-1.mp4"));
+    QVERIFY(WvnPlaylistSongs::deleteCachedCopies(audioOf(audio, MySrcType_e::LocalCache), videoOf(video)).isEmpty());
+    QVERIFY(!QFileInfo::exists(audio) && !QFileInfo::exists(video));
+
+    // an audio copy that cannot be deleted (a non-empty folder) is reported; the video still goes
+    const QString stuck = dir.filePath(QStringLiteral("audio-2"));
+    QVERIFY(QDir().mkpath(stuck + "/inner"));
+    const QString video2 = file(QStringLiteral("video-2.mp4"));
+    QCOMPARE(WvnPlaylistSongs::deleteCachedCopies(audioOf(stuck, MySrcType_e::LocalCache), videoOf(video2)),
+             QStringList{"音频缓存删除失败"});
+    QVERIFY(!QFileInfo::exists(video2));
 }
 
 WVN_TEST_MAIN(SongListTest)

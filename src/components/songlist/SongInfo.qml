@@ -24,7 +24,7 @@ Column {
             visible: root.row ? (root.row.linked || root.row.tag !== "") : false
             anchors.verticalCenter: parent.verticalCenter
             text: root.row ? root.row.tag : ""
-            leadSvg: root.row && root.row.linked ? "pin_l" : ""
+            leadSvg: root.row && root.row.linked ? "link" : ""
         }
         MyTextCross {
             width: parent.width - (tag.visible ? tag.width + parent.spacing : 0)

@@ -71,7 +71,7 @@ Item {
             explain: "• 一些重要的优化，但会大幅增加扫描时间\n• 启用时预估计算速度：10首/分钟"
             Row {
                 spacing: MyScale.u(30)
-                MyTag { anchors.verticalCenter: parent.verticalCenter; text: "link" }
+                MyTag { anchors.verticalCenter: parent.verticalCenter; leadSvg: "link" }
                 MyAdaptSwitchText {
                     width: MyScale.u(520)
                     values: [false, true]

@@ -1,91 +1,76 @@
 import QtQuick
 import Quillon
+import Wavenest.Shell
 
-// The songs of the local library as a list: name, a "link" tag when the file's digest
-// is known, the artist; above it the play control, the count and the rescan control.
-// One component, so the songs tab can take the song list view in one place.
-MyList {
+// The songs tab of the local songs: the song list over the library's list with the
+// tip line above it; a row shows the name, a "link" tag when the file's digest is
+// known, and the artist; the control bar plays and rescans.
+PlaylistSongs {
     id: root
 
     property QtObject view: null // WvnLocalSongs
     property Component tipLine: null
 
-    store: view ? view.songs : MyListDefaults.none
+    songs: view ? view.songsView : null
     header: tipLine
-    itemLeading: leadingHook
     itemInfo: infoHook
     controlContent: controlHook
     empty: emptyHook
+    showCovers: WvnSongListViews.showCovers
 
-    Component {
-        id: leadingHook
-        Item {
-            property var row
-            property int rowIndex
-            MySvg {
-                anchors.centerIn: parent
-                name: "music"
-                size: parent.width * 0.6
-            }
-        }
-    }
     Component {
         id: infoHook
         Column {
+            id: info
             property var row
             property int rowIndex
             spacing: MyScale.u(10)
             leftPadding: MyScale.u(30)
             MyTextMain {
-                width: parent.width - parent.leftPadding
-                text: row ? row.name : ""
+                width: info.width - info.leftPadding
+                text: info.row ? info.row.name : ""
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                font.weight: Font.Normal
             }
             Row {
                 spacing: MyScale.u(12)
-                width: parent.width - parent.leftPadding
+                width: info.width - info.leftPadding
                 MyTag {
-                    visible: row ? row.hasMd5 : false
-                    text: "link"
+                    id: linkTag
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: info.row ? info.row.hasMd5 : false
+                    leadSvg: "link"
                 }
                 MyTextCross {
-                    width: parent.width - (x > 0 ? x : 0)
-                    visible: row ? row.artist !== "" : false
-                    text: row ? row.artist : ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (linkTag.visible ? linkTag.width + parent.spacing : 0)
+                    visible: text !== ""
+                    text: info.row ? info.row.artist : ""
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
             }
         }
     }
+    // after the kit's count chip: play; at the far end the rescan, busy while scanning
     Component {
         id: controlHook
         Item {
-            implicitHeight: MyScale.u(100)
-            Row {
+            MyListKitBtn {
+                objectName: "playAll"
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: MyScale.u(20)
-                MyListKitBtn {
-                    objectName: "playAll"
-                    visible: root.store && !root.store.isEdit
-                    svgName: "play"
-                    active: root.store ? root.store.count > 0 : false
-                    onTapped: root.view.playAll()
-                }
-                MyTag {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: !root.store ? "0"
-                        : (root.store.isEdit && root.store.checkCount > 0
-                           ? root.store.checkCount + "/" + root.store.count : String(root.store.count))
-                }
+                visible: root.ctl ? !root.ctl.isEdit : false
+                svgName: "play"
+                active: root.ctl ? root.ctl.count > 0 : false
+                onTapped: root.view.playAll()
             }
             MyListKitBtn {
                 objectName: "rescan"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.store && !root.store.isEdit
-                svgName: "reload"
+                visible: root.ctl ? !root.ctl.isEdit : false
+                svgImg: "reload"
                 busy: root.view ? root.view.isScanning : false
                 onTapped: root.view.requestLoad(1)
             }

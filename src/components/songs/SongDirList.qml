@@ -128,7 +128,8 @@ MyList {
                 }
                 MyTextCross {
                     width: parent.width - (x > 0 ? x : 0)
-                    text: row ? row.subtitle : ""
+                    // artists and albums are named by their key already; folders show their path
+                    text: !row ? "" : (root.dirs && root.dirs.showType !== 1 && !row.isFile ? "" : row.subtitle)
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }

@@ -38,6 +38,24 @@ Page {
         target: page.view
         function onScanSheetRequested() { page.openScanSheet() }
     }
+    // "搜索" of a category tab: a sheet with a list of its own over what the tab shows
+    function openDirSearch(list) {
+        const found = page.view ? page.view.newSearchList(list, logic) : null
+        if (found)
+            MySheets.bottomSheet("搜索歌曲", Qt.resolvedUrl("SongDirSearchContent.qml"), { dirs: found, router: page.router })
+    }
+    Connections {
+        target: page.view ? page.view.folders : null
+        function onSearchRequested() { page.openDirSearch(page.view.folders) }
+    }
+    Connections {
+        target: page.view ? page.view.artists : null
+        function onSearchRequested() { page.openDirSearch(page.view.artists) }
+    }
+    Connections {
+        target: page.view ? page.view.albums : null
+        function onSearchRequested() { page.openDirSearch(page.view.albums) }
+    }
 
     function goBack() {
         const list = page.view ? [null, page.view.folders, page.view.artists, page.view.albums][page.view.showType] : null
