@@ -599,17 +599,24 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnSongsPage::showAddMusic()
     for (E e : offeredEntries(plugins)) {
         MySettingListItemData_c row = songsAddRow(e);
         row.onTap = [this, alive, e, pending](MySimpleListController *, const MySettingListItemData_c &, int) {
-            if (MySheet *top = MySheets::get().top())
-                MySheets::get().close(top);
-            if (!alive)
+            // the sheet's closing resumes showAddMusic at once: the operation is in place before
+            const auto closeSheet = [] {
+                if (MySheet *top = MySheets::get().top())
+                    MySheets::get().close(top);
+            };
+            if (!alive) {
+                closeSheet();
                 return;
+            }
             switch (e) {
             case E::SearchBili:
+                closeSheet();
                 navigator().open(QStringLiteral("/search"), QStringLiteral("BiliVideo"));
-                break;
+                return;
             case E::MorePlugins:
+                closeSheet();
                 navigator().open(QStringLiteral("/plugins/manager"));
-                break;
+                return;
             case E::CustomSong:
                 *pending = [this] { return onAddTap(); };
                 break;
@@ -618,6 +625,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnSongsPage::showAddMusic()
                     *pending = [this, lead] { return lead(*m_ctl); };
                 break;
             }
+            closeSheet();
         };
         rows << row;
     }

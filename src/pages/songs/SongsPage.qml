@@ -70,6 +70,9 @@ MyPageBase {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         MyTag { visible: logic.isLocal; text: "本地歌单" }
+                        PlaylistTag { tag: logic.isLocal ? ({}) : PlaylistTags.buildAccessTag(logic.access) }
+                        PlaylistTag { tag: PlaylistTags.buildSongNumTag(logic.songNum) }
+                        PlaylistTag { tag: logic.isLocal ? ({}) : PlaylistTags.buildListenNumTag(logic.listen) }
                     }
                 }
                 MyTextCross {
@@ -109,7 +112,7 @@ MyPageBase {
     }
 
     Component {
-        id: songList
+        id: songListView
         PlaylistSongs {
             objectName: "songsPageList"
             songs: logic.songs
@@ -119,7 +122,7 @@ MyPageBase {
     }
 
     Component {
-        id: columnBody
+        id: columnView
         Item {
             id: col
             readonly property real headerHeight: Math.min(height / 4, width / 2)
@@ -148,13 +151,13 @@ MyPageBase {
                 y: header.height
                 width: col.width
                 height: col.height - header.height
-                sourceComponent: songList
+                sourceComponent: songListView
             }
         }
     }
 
     Component {
-        id: panel
+        id: panelView
         Item {
             id: side
             MyBtn {
@@ -210,9 +213,9 @@ MyPageBase {
                 enabled: page.panelShown && MyLayout.animated(MyLayout.Medium)
                 NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
             }
-            columnBody: columnBody
-            rowBody: panel
-            rowSBody: songList
+            columnBody: columnView
+            rowBody: panelView
+            rowSBody: songListView
         }
     }
 }
