@@ -204,7 +204,7 @@ void WvnSongsPage::makeSongs()
     opt.sw.enable_itemScript = true;
     opt.positionBtnTitle = QStringLiteral("滚动到正在播放的歌曲");
     opt.onAddTap = MyListCtrlBtn_c<WvnPlaylistSongs::AddFn>{
-        m_enableModify ? Btn::Show : Btn::Hide, WvnPlaylistSongs::AddFn([this] { return showAddMusic(); })};
+        canAdd() ? Btn::Show : Btn::Hide, WvnPlaylistSongs::AddFn([this] { return showAddMusic(); })};
     if (m_enableModify) {
         opt.onRemoveDo = MyListCtrlBtn_c<WvnPlaylistSongs::RemoveCheckedFn>{
             Btn::Show, WvnPlaylistSongs::RemoveCheckedFn([this](QList<int> checks) { return removeChecked(std::move(checks)); })};
@@ -552,11 +552,11 @@ MySettingListItemData_c songsAddRow(WvnSongsAddEntry_e e)
     MySettingListItemData_c row;
     row.title = WvnSongsPage::entryTitle(e);
     switch (e) {
-    case E::LeadLocal: row.leaderSvgName = QStringLiteral("song"); break;
+    case E::LeadLocal: row.leaderSvgName = QStringLiteral("music"); break;
     case E::LeadMusicCloud:
     case E::LeadAliDrive:
     case E::LeadBaiduPan:
-    case E::LeadWebdav: row.leaderSvgName = QStringLiteral("cloud"); break;
+    case E::LeadWebdav: row.leaderSvgName = QStringLiteral("cloudShare"); break;
     case E::SearchBili:
         row.leaderSvgName = QStringLiteral("search_l");
         row.infoCross = QStringLiteral("简单方便");
@@ -564,18 +564,18 @@ MySettingListItemData_c songsAddRow(WvnSongsAddEntry_e e)
         break;
     case E::LeadBiliStar:
     case E::LeadBiliVideos:
-    case E::LeadBiliUp: row.leaderSvgName = QStringLiteral("bili"); break;
+    case E::LeadBiliUp: row.leaderSvgName = QStringLiteral("playMedia"); break;
     case E::LeadMultiBili:
-        row.leaderSvgName = QStringLiteral("bili");
+        row.leaderSvgName = QStringLiteral("playMedia");
         row.infoCross = QStringLiteral("导入多个不同bv号的B站视频");
         break;
     case E::MorePlugins:
-        row.leaderSvgName = QStringLiteral("block");
+        row.leaderSvgName = QStringLiteral("add_circle");
         row.infoCross = QStringLiteral("前往安装插件获得更多音源支持");
         row.trailing = MySettingTrailing_e::Arrow;
         break;
     case E::CustomSong:
-        row.leaderSvgName = QStringLiteral("addition");
+        row.leaderSvgName = QStringLiteral("addtion");
         row.infoCross = QStringLiteral("自定义歌曲的音源和信息");
         break;
     }
@@ -637,9 +637,20 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnSongsPage::showAddMusic()
     co_return co_await running;
 }
 
+bool WvnSongsPage::canAdd() const
+{
+    if (!m_enableModify)
+        return false;
+    // an add menu with nothing in it is not offered
+    WvnPluginSwitches all;
+    all.bili = all.musicCloud = all.webdav = all.aliDrive = all.baiduPan = true;
+    WvnPluginSwitches none;
+    return !offeredEntries(all).isEmpty() || !offeredEntries(none).isEmpty();
+}
+
 void WvnSongsPage::tapEmptyAdd()
 {
-    if (!m_ctl || !m_enableModify)
+    if (!m_ctl || !canAdd())
         return;
     detach(dropSongsPageResult(m_ctl->autoSave([this] { return showAddMusic(); })), "SongsPage.emptyAdd");
 }

@@ -83,6 +83,7 @@ class WvnSongsPage : public QObject {
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(WvnPlaylistSongs *songs READ songs NOTIFY infoChanged)
     Q_PROPERTY(bool enableModify READ enableModify NOTIFY infoChanged)
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY infoChanged)
     Q_PROPERTY(QString name READ name NOTIFY infoChanged)
     Q_PROPERTY(QString pidText READ pidText NOTIFY infoChanged)
     Q_PROPERTY(bool isLocal READ isLocal NOTIFY infoChanged)
@@ -143,6 +144,8 @@ public:
     // The entries offered: those of the plug-ins whose import exists.
     QList<WvnSongsAddEntry_e> offeredEntries(const WvnPluginSwitches &plugins) const;
     static QString entryTitle(WvnSongsAddEntry_e entry);
+    // The list may be changed and some import is installed.
+    bool canAdd() const;
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> showAddMusic();
     // The plug-ins the add menu reads (the plug-in rows unless a test sets them).
     std::function<QCoro::Task<WvnPluginSwitches>()> pluginSwitches;

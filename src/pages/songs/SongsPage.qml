@@ -100,9 +100,9 @@ MyPageBase {
                 }
                 MyBtn {
                     objectName: "emptyAdd"
-                    visible: logic.enableModify
+                    visible: logic.canAdd
                     anchors.horizontalCenter: parent.horizontalCenter
-                    svgName: "addition"
+                    svgName: "addtion"
                     text: "添加歌曲"
                     shadow: true
                     tapAction: () => logic.tapEmptyAdd()
