@@ -277,6 +277,7 @@ void WvnSongsPage::applySongs(const QList<SongEntity_c> &songs)
     m_playlist.song = songs;
     m_playlist.song_num = songs.size();
     m_playlist.songAvailable = true;
+    m_songs->setPlaylist(m_playlist);
     m_songs->setPlaylistSongs(songs);
     emit infoChanged();
 }
@@ -405,6 +406,7 @@ QCoro::Task<bool> WvnSongsPage::load()
         m_playlist.songAvailable = false;
         m_playlist.song_num = 0;
         m_songs->setPlaylistSongs({});
+        m_songs->setPlaylist(m_playlist);
         emit infoChanged();
     } else {
         auto caching = loadCacheOnce();

@@ -77,6 +77,8 @@ public:
     WvnSongListStore *controller() const { return m_ctl; }
     const PlaylistEntity_c &playlist() const { return m_list; }
     void setPlaylistSongs(QList<SongEntity_c> songs); // the list's songs and the controller's
+    // The owner's record changed (a password typed, say): refreshes and saves use it.
+    void setPlaylist(const PlaylistEntity_c &list) { m_list = list; }
     const Options &options() const { return m_opt; }
     bool showPlay() const;
     bool playEnabled() const { return !m_list.song.isEmpty(); }
