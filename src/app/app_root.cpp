@@ -11,6 +11,7 @@
 #include "app/local_songs_page.h"
 #include "app/route_table.h"
 #include "app/playlist_views.h"
+#include "app/songs_page.h"
 #include "app/song_list_views.h"
 #include "app/tray.h"
 #include "database/manager/database.h"
@@ -753,6 +754,8 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
     // the music page opens on the collection chosen last
     auto contentType = MusicPage::get().initPlaylistContentType();
     co_await contentType;
+    auto rowIcon = WvnSongsPageState::initShowRowIcon();
+    co_await rowIcon;
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
     if (plan.initData)
         log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));

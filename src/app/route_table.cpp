@@ -76,6 +76,15 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
             return r;
         }(),
         page(QStringLiteral("/songs/local"), QStringLiteral("LocalSongsPage.qml")),
+        // one playlist's songs; the argument is the playlist record
+        page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml")),
+        // the songs page over 30 generated songs, a local list and another user's protected one
+        page(QStringLiteral("/dev/songs"), QStringLiteral("SongsPage.qml"), {{QStringLiteral("demoSongs"), 30}}),
+        page(QStringLiteral("/dev/songs/net"), QStringLiteral("SongsPage.qml"),
+             {{QStringLiteral("demoSongs"), 30}, {QStringLiteral("demoNet"), true}}),
+        // the playlist forms: a content type to create, a playlist record to edit
+        page(QStringLiteral("/playlist/addlist"), QStringLiteral("PlaylistEditorPage.qml"), {{QStringLiteral("editing"), false}}),
+        page(QStringLiteral("/playlist/editlist"), QStringLiteral("PlaylistEditorPage.qml"), {{QStringLiteral("editing"), true}}),
         // the local songs page over generated songs, each tab and the scan sheet, for people to look at
         page(QStringLiteral("/dev/songs/local"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}}),
         page(QStringLiteral("/dev/songs/local/folders"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 1}}),

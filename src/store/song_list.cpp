@@ -98,6 +98,8 @@ MyListHooks_c WvnPlaylistSongs::hooks() const
     h.onPositionTap = m_opt.onPositionTap.value_or(MyListCtrlBtnState_e::Show);
     h.onRemoveDoItemTip = true;
     h.onEditSave = m_opt.onEditSave ? m_opt.onEditSave->state : MyListCtrlBtnState_e::Show;
+    h.onAddTap = m_opt.onAddTap ? m_opt.onAddTap->state : MyListCtrlBtnState_e::Hide;
+    h.onRemoveDo = m_opt.onRemoveDo ? m_opt.onRemoveDo->state : MyListCtrlBtnState_e::Hide;
     h.enableCheck = m_opt.sw.enableCheck;
     h.enableDrop = m_opt.sw.enableDrop;
     h.removeTipTitle = m_opt.removeTipTitle;
@@ -467,6 +469,22 @@ QCoro::Task<bool> WvnPlaylistSongs::onEditSave(bool isChange)
         co_return co_await posting;
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::onAddTap()
+{
+    if (!m_opt.onAddTap || !m_opt.onAddTap->callback)
+        co_return std::nullopt;
+    auto adding = (*m_opt.onAddTap->callback)();
+    co_return co_await adding;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::onRemoveDo(QList<int> checks)
+{
+    if (!m_opt.onRemoveDo || !m_opt.onRemoveDo->callback)
+        co_return std::nullopt;
+    auto removing = (*m_opt.onRemoveDo->callback)(std::move(checks));
+    co_return co_await removing;
 }
 
 void WvnPlaylistSongs::playTap()

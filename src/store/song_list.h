@@ -50,6 +50,9 @@ public:
     using RemoveFn = std::function<QCoro::Task<bool>(WvnSongListStore &, SongEntity_c, int)>;
     using SaveFn = std::function<QCoro::Task<bool>(QList<SongEntity_c>, bool)>;
     using ReflushFn = std::function<QCoro::Task<bool>()>;
+    using AddFn = std::function<QCoro::Task<std::optional<MyListCtrlBehavior_e>>()>;
+    // the ticked indices, ascending
+    using RemoveCheckedFn = std::function<QCoro::Task<std::optional<MyListCtrlBehavior_e>>(QList<int>)>;
 
     struct Options {
         WvnSongListSwitches_c sw;
@@ -62,6 +65,8 @@ public:
         std::optional<MyListEvent_c<ReflushFn>> onReflush;   // none: reload through the store
         std::optional<MyListCtrlBtn_c<SaveFn>> onEditSave;   // none: the default save
         std::optional<MyListCtrlBtnState_e> onPositionTap;   // none: shown
+        std::optional<MyListCtrlBtn_c<AddFn>> onAddTap;      // none: no add button
+        std::optional<MyListCtrlBtn_c<RemoveCheckedFn>> onRemoveDo; // none: no removal of the ticked
     };
 
     WvnPlaylistSongs(WvnSongListStore *controller, PlaylistEntity_c list, Options options, QObject *parent = nullptr);
@@ -75,6 +80,8 @@ public:
     WvnSongListStore *controller() const { return m_ctl; }
     const PlaylistEntity_c &playlist() const { return m_list; }
     void setPlaylistSongs(QList<SongEntity_c> songs); // the list's songs and the controller's
+    // The owner's record changed (a password typed, say): refreshes and saves use it.
+    void setPlaylist(const PlaylistEntity_c &list) { m_list = list; }
     const Options &options() const { return m_opt; }
     bool showPlay() const;
     bool playEnabled() const { return !m_list.song.isEmpty(); }
@@ -90,6 +97,8 @@ public:
     QString onRemoveDoItemTip(int index) override;
     QCoro::Task<std::optional<QList<MyListMenuItem_c>>> onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit) override;
     QCoro::Task<bool> onEditSave(bool isChange) override;
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onAddTap() override;
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
 
     // The control bar's play button: the remembered song, a random one in random
     // play, else the first.

@@ -22,6 +22,8 @@ Item {
     property bool isInContent: false
     property var margin: [30, 30, 30, 30] // left, top, right, bottom in units
     property Component rightBtn: null
+    // a tap that gives the one-line input focus selects its whole text (typing replaces it)
+    property bool selectAllOnFocusTap: false
     signal changed(string text)
     signal submitted(string text)
     signal editingComplete()
@@ -81,7 +83,11 @@ Item {
                     selectByMouse: true
                     onTextEdited: base.flushInput(text)
                     onAccepted: { root.submitted(text); root.editingComplete() }
-                    onPressed: root.inputTapped()
+                    onPressed: {
+                        if (root.selectAllOnFocusTap && !activeFocus)
+                            Qt.callLater(selectAll)
+                        root.inputTapped()
+                    }
                     Component.onCompleted: if (visible) select(text.length, 0)
                 }
                 TextArea {
