@@ -109,10 +109,15 @@ MyPageBase {
                     visible: info.current
                     width: parent.width - (tag.visible ? tag.width : 0)
                     height: parent.height
-                    MyProgressBar {
+                    // the kit's themed track holding the fill
+                    MyProgressBase {
                         x: MyScale.u(50)
                         width: parent.width - 2 * MyScale.u(50)
-                        length: downloads.progress
+                        height: Math.min(implicitHeight, parent.height)
+                        anchors.verticalCenter: parent.verticalCenter
+                        MyProgressBar {
+                            length: downloads.progress
+                        }
                     }
                 }
                 MyTextCross {
