@@ -114,7 +114,7 @@ std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
 {
     auto file = statLocal(path);
     if (file) {
-        if (auto json = WvnMediaProbe_c::probe(file->path))
+        if (auto json = WvnMediaProbe_c::probeForSong(file->path))
             file->info = WvnMediaInfo_c(std::move(*json));
     }
     return file;

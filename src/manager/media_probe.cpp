@@ -432,7 +432,46 @@ Json formatJson(AVFormatContext *fc)
 
 } // namespace
 
+namespace {
+
+// The longest stream as the container's header gives it, or none when a stream that
+// plays has no length there (a CBR mp3 without its Xing frame, a raw stream).
+std::optional<int64_t> headerDuration(const AVFormatContext *fc)
+{
+    std::optional<int64_t> longest;
+    for (unsigned i = 0; i < fc->nb_streams; ++i) {
+        const AVStream *st = fc->streams[i];
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || st->codecpar->codec_id == AV_CODEC_ID_NONE
+            || st->duration == AV_NOPTS_VALUE || st->duration <= 0)
+            return std::nullopt;
+        const int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        // a hostile header cannot overflow the sum; the full probe judges such a file
+        constexpr int64_t kFar = INT64_MAX / 4;
+        if (st->duration > kFar || start > kFar || start < -kFar)
+            return std::nullopt;
+        const int64_t end = av_rescale_q(start + st->duration, st->time_base, AV_TIME_BASE_Q);
+        if (end <= 0)
+            return std::nullopt;
+        longest = qMax(longest.value_or(0), end);
+    }
+    return longest;
+}
+
+} // namespace
+
 std::optional<Json> WvnMediaProbe_c::probe(const QString &path)
+{
+    return probe(path, Depth::Full);
+}
+
+std::optional<Json> WvnMediaProbe_c::probeForSong(const QString &path)
+{
+    return probe(path, Depth::Header);
+}
+
+std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth)
 {
     // a pipe or a device would hold the worker for ever; a missing file fails below
     const QFileInfo fi(path);
@@ -450,6 +489,21 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path)
     if (opened < 0)
         return std::nullopt; // the context is freed on failure
     FormatPtr fc(raw);
+    if (depth == Depth::Header) {
+        // opening decoders is most of a probe's cost (their tables are zeroed for each
+        // file); a header with the tags and every length is all a song record needs
+        if (const auto duration = headerDuration(fc.get())) {
+            fc->duration = *duration;
+            Json root = Json::object();
+            Json streams = Json::array();
+            for (unsigned i = 0; i < fc->nb_streams; ++i)
+                streams.push_back(streamJson(fc.get(), fc->streams[i], nullptr));
+            root["streams"] = std::move(streams);
+            root["chapters"] = Json::array();
+            root["format"] = formatJson(fc.get());
+            return root;
+        }
+    }
     if (avformat_find_stream_info(fc.get(), nullptr) < 0)
         return std::nullopt;
 

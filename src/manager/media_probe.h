@@ -23,6 +23,10 @@ public:
     // working folder, as the tool would. Anything but a regular file (a folder, a
     // pipe, a device) gives none without being opened.
     static std::optional<Json> probe(const QString &path);
+    // What a song record needs (tags, streams, the length) from the container's header
+    // alone where it gives every length, else probe(). Several times cheaper: no decoder
+    // is opened. Stream fields that come from decoding are missing.
+    static std::optional<Json> probeForSong(const QString &path);
 
     // probe() on the probe workers, awaited.
     static QCoro::Task<std::optional<Json>> probeAsync(QString path);
@@ -32,4 +36,8 @@ public:
     // The workers of probes and covers: one per core, apart from the shared pool
     // that digests use.
     static QThreadPool &pool();
+
+private:
+    enum class Depth { Full, Header };
+    static std::optional<Json> probe(const QString &path, Depth depth);
 };
