@@ -66,6 +66,8 @@ QCoro::Task<bool> WvnSheetAgreement::askAgreement(Dialog dialog)
     o.enableDismissible = false;
     o.textCancel = dialog.cancelText;
     o.textConfirm = dialog.confirmText;
+    o.links = {{dialog.userAgreementLink, QUrl(dialog.userAgreementUrl)},
+               {dialog.privacyPolicyLink, QUrl(dialog.privacyPolicyUrl)}};
     const auto agreed = std::make_shared<bool>(false);
     o.onConfirm = [agreed] {
         *agreed = true;

@@ -5,6 +5,7 @@
 #include "database/sql/plugin.h"
 #include "manager/audio_player.h"
 #include "manager/view_str.h"
+#include "quillon/componets/global/layout.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/async.h"
 #include "quillon/util/settings_rows.h"
@@ -313,6 +314,21 @@ bool MusicPage::isPlaying() const
 {
     const AudioStore *store = AudioStore::to();
     return store && store->player && store->player->state() == WvnPlayback::WvnAudioState_e::Play;
+}
+
+double MusicPage::playButtonTurn() const
+{
+    return isPlaying() && MyLayout::get().animated(MyLayout::Low) ? 180 : 0;
+}
+
+MusicPage::LyricArea_e MusicPage::lyricAreaOf(double innerHeightUnits)
+{
+    const double room = innerHeightUnits - 150; // the button row
+    if (room > 400)
+        return LyricArea_e::List;
+    if (room > 150)
+        return LyricArea_e::Mini;
+    return LyricArea_e::None;
 }
 
 bool MusicPage::needsSignIn() const

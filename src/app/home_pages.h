@@ -126,7 +126,11 @@ class MusicPage : public QObject {
     // names of the collection's playlists while the playlist list view is still to come
     Q_PROPERTY(QStringList playlistNames READ playlistNames NOTIFY stateChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
+    // the play button's turn in degrees: half a turn while playing, when animations allow
+    Q_PROPERTY(double playButtonTurn READ playButtonTurn NOTIFY playingChanged)
 public:
+    // What the playback block shows above its buttons.
+    enum class LyricArea_e { None, Mini, List };
     // the settings row of the collection chosen last
     static constexpr qint64 playlistContentTypeKey = 1300005;
 
@@ -152,6 +156,11 @@ public:
     bool needsSignIn() const;
     QStringList playlistNames() const;
     bool isPlaying() const;
+    double playButtonTurn() const;
+    // By the block's inner height in design units: the lyric list when more than 400 units
+    // are left above the buttons, the current line when more than 150, else nothing.
+    static LyricArea_e lyricAreaOf(double innerHeightUnits);
+    Q_INVOKABLE static int lyricAreaFor(double innerHeightUnits) { return int(lyricAreaOf(innerHeightUnits)); }
     // Follows this user store's sign-in and the playlist store's lists (the registered ones by default).
     void attach(UserStore *store);
 

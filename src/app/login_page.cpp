@@ -265,7 +265,8 @@ QCoro::Task<bool> LoginPage::assertAgreeUserAgreement()
         co_return true;
     const auto alive = m_alive.watch();
     MyAlertOptions o;
-    o.contentStr = QStringLiteral("《用户协议》 《隐私政策》");
+    o.links = {{QStringLiteral("《用户协议》"), QUrl(WvnWebPages::userAgreement())},
+               {QStringLiteral("《隐私政策》"), QUrl(WvnWebPages::privacyPolicy())}};
     const auto agreed = std::make_shared<bool>(false);
     o.onConfirm = [agreed] {
         *agreed = true;

@@ -10,8 +10,9 @@
 class LyricLineTracker;
 
 // The lyric views on a generated lyric, for people to look at ("/dev/lyric"): 300
-// lines, every fifth with a translation, line 12 playing; the picker with generated
-// search results and the offset sheet over the same lyric.
+// lines, every fifth with a translation, line 12 playing; the picker for a generated
+// song over lyric rows the page stores in the database (and removes when it goes),
+// and the offset sheet over the same lyric.
 class WvnLyricDemo : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -7,6 +7,7 @@
 #include "quillon/util/async.h"
 #include "store/lyric_line_tracker.h"
 #include "store/lyric_store.h"
+#include "store/playlist_store.h"
 
 // ---------------------------------------------------------------- the offset sheet
 
@@ -51,13 +52,26 @@ QObject *WvnLyricOffsetSheet::playerObject() const
     return m_player.data();
 }
 
+void WvnLyricOffsetSheet::setSongPort(SongPort port)
+{
+    m_song = std::move(port);
+    emit playingChanged();
+}
+
 bool WvnLyricOffsetSheet::playing() const
 {
+    if (m_song.isPlayingSong && !m_song.isPlayingSong())
+        return false;
     return m_player && m_player->state() == WvnPlayback::WvnAudioState_e::Play;
 }
 
 void WvnLyricOffsetSheet::playOrPause()
 {
+    if (m_song.isPlayingSong && !m_song.isPlayingSong()) {
+        if (m_song.playSong)
+            m_song.playSong();
+        return;
+    }
     if (m_player)
         detach(m_player->playOrPause(), "LyricOffsetSheet.playOrPause");
 }
@@ -296,9 +310,10 @@ QCoro::Task<> WvnLyricPicker::openOffsetSheetTask()
         m_state.selectLyricLoaded = true;
     }
     const OpenOffset open = openOffset ? openOffset
-                                       : [player = player](LyricSrcEntity_c lyric, SongLyricSrc_c binding, bool hasTranslate) {
+                                       : [player = player, song = song](LyricSrcEntity_c lyric, SongLyricSrc_c binding,
+                                             bool hasTranslate) {
                                              return WvnLyricSheets::showChangeItemOffset(std::move(lyric),
-                                                 std::move(binding), hasTranslate, player.data());
+                                                 std::move(binding), hasTranslate, player.data(), song);
                                          };
     const bool hasTranslate = LyricLineTracker::flush_slrcHasTranslate(m_state.selectLyric.src);
     auto opening = open(m_state.selectLyric.src, SongAppendLyricInfo_c::copySrcItem(m_state.selectSrc), hasTranslate);
@@ -367,13 +382,31 @@ QCoro::Task<> showOffset(QPointer<WvnLyricOffsetSheet> sheet)
     co_await showing;
 }
 
+WvnLyricOffsetSheet::SongPort playlistSongPort(SongEntity_c song)
+{
+    const auto shared = std::make_shared<const SongEntity_c>(std::move(song));
+    WvnLyricOffsetSheet::SongPort port;
+    port.isPlayingSong = [shared] {
+        const PlaylistStore *store = PlaylistStore::to();
+        const auto current = store ? store->currentSong() : nullptr;
+        return current && current->sid == shared->sid && PlaylistStore::audioKey(*current) == PlaylistStore::audioKey(*shared);
+    };
+    port.playSong = [shared] {
+        if (PlaylistStore *store = PlaylistStore::to())
+            detach(store->play_ssong(store->slist(), *shared, false), "LyricOffsetSheet.playSong");
+    };
+    return port;
+}
+
 QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c lyric, SongLyricSrc_c binding,
-    bool hasTranslate, WvnAudioPlayer_c *player)
+    bool hasTranslate, WvnAudioPlayer_c *player, std::optional<SongEntity_c> song)
 {
     // the view may still hold the sheet while the panel closes: it goes with the event loop
     std::unique_ptr<WvnLyricOffsetSheet, void (*)(WvnLyricOffsetSheet *)> sheet(
         new WvnLyricOffsetSheet(std::move(lyric), std::move(binding), hasTranslate, player),
         [](WvnLyricOffsetSheet *s) { s->deleteLater(); });
+    if (song)
+        sheet->setSongPort(playlistSongPort(std::move(*song)));
     if (player)
         sheet->set_slrcIndex_byTime(double(player->current()) / 1000);
     auto showing = showOffset(sheet.get());
@@ -393,18 +426,30 @@ QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
                                  std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::MyId));
     }
     QString search;
-    if (const auto &song = store->lastSong())
-        search = song->first.name + u' ' + song->first.artist;
-    WvnLyricPicker::OnDone onDone = [store](LyricEntity_c, SongLyricSrc_c chosen) -> QCoro::Task<> {
-        if (store) {
-            auto choosing = store->choosePlayingLyric(std::move(chosen));
+    std::optional<SongEntity_c> song;
+    if (const auto &playing = store->lastSong()) {
+        song = playing->first;
+        search = song->name + u' ' + song->artist;
+    }
+    WvnLyricPicker::OnDone onDone = [store, song](LyricEntity_c, SongLyricSrc_c chosen) -> QCoro::Task<> {
+        // the choice is the playing song's only while that song still plays
+        const auto &now = store ? store->lastSong() : std::nullopt;
+        if (store && song && now && now->first.sid == song->sid
+            && PlaylistStore::audioKey(now->first) == PlaylistStore::audioKey(*song)) {
+            auto choosing = store->choosePlayingLyric(SongAppendLyricInfo_c::copySrcItem(chosen));
             co_await choosing;
+        }
+        // kept in the user's own list it plays with
+        if (PlaylistStore *lists = PlaylistStore::to(); lists && song) {
+            auto writing = lists->setSongLyricInCurrentList(*song, std::move(chosen));
+            co_await writing;
         }
         MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
     };
     std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
         new WvnLyricPicker(binding, search, store.data(), std::move(onDone)), [](WvnLyricPicker *p) { p->deleteLater(); });
     picker->player = store->tracker().player();
+    picker->song = song;
     if (!picker->searchStr().isEmpty())
         picker->loadSearch();
     auto showing = showPicker(picker.get());

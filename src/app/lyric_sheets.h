@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lyric_views.h"
+#include "entity/song_entity.h"
 #include "store/lyric_picker.h"
 #include "quillon/componets/global/button.h"
 #include "store/lyric_ports.h"
@@ -44,9 +45,19 @@ public:
     int slrcIndex() const { return m_editor.slrcIndex(); }
     const LyricOffsetEditor &editor() const { return m_editor; }
 
+    // The sheet's song, when it has one: whether it is the one playing, and how to start
+    // it in the current playlist. Without them the player's song is taken as the sheet's.
+    struct SongPort {
+        std::function<bool()> isPlayingSong;
+        std::function<void()> playSong;
+    };
+    void setSongPort(SongPort port);
+
     QObject *playerObject() const;
+    // the player plays the sheet's song
     bool playing() const;
-    // The progress block's button: plays or pauses the player.
+    // The progress block's button: starts the sheet's song when another one is the
+    // player's, else plays or pauses the player.
     Q_INVOKABLE void playOrPause();
     Q_INVOKABLE void stepOffset(double delta);
     Q_INVOKABLE void clearOffset();
@@ -79,6 +90,7 @@ private:
     int m_shift;
     int m_slrcShowIndex;
     QPointer<WvnAudioPlayer_c> m_player;
+    SongPort m_song;
     QMetaObject::Connection m_positionWorker;
     std::unique_ptr<LyricScrollController> m_controller;
     bool m_closed = false;
@@ -113,6 +125,8 @@ public:
     // The offset sheet; by default the kit's sheet over `player`. None leaves the binding as it was.
     OpenOffset openOffset;
     QPointer<WvnAudioPlayer_c> player;
+    // the song whose lyric is chosen; the offset sheet's play button starts it
+    std::optional<SongEntity_c> song;
 
     int showType() const { return int(m_state.selectShowType); }
     void setShowType(int t);
@@ -173,7 +187,10 @@ QCoro::Task<> showOffset(QPointer<WvnLyricOffsetSheet> sheet);
 // The per-song offset sheet over a copy of the binding: the edited binding after
 // "确定", none when it was left otherwise.
 QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c lyric, SongLyricSrc_c binding,
-    bool hasTranslate, WvnAudioPlayer_c *player);
+    bool hasTranslate, WvnAudioPlayer_c *player, std::optional<SongEntity_c> song = std::nullopt);
+// The offset sheet's song over the playlist store: the playing one when its id and
+// sources match the store's current song; started in the store's current playlist.
+WvnLyricOffsetSheet::SongPort playlistSongPort(SongEntity_c song);
 // The picker for the playing song over the lyric store: the store's binding (or a
 // cloud-id one of the current lyric), the song's name and artist as the search; "确定"
 // makes the choice the store's and closes the sheet.

@@ -85,9 +85,11 @@ void MainDrawer::rebuildRows()
     };
     const bool shown = ports.isShowOverlay && ports.isShowOverlay();
     QList<MySettingListItemData_c> rows;
-    rows << lead(MySettingListItemData_c::buildSwitchBool(shown, QStringLiteral("悬浮歌词"),
+    MySettingListItemData_c barrage = lead(MySettingListItemData_c::buildSwitchBool(shown, QStringLiteral("悬浮歌词"),
                      [this](bool) { detach(onLyricBarrageTap(), "MainDrawer.onLyricBarrageTap"); }),
-                 "lyric");
+        "lyric");
+    barrage.switchLoading = m_lyricBarrageLoading;
+    rows << barrage;
     const MyImmersionModel_e model = SettingStore::to() ? SettingStore::to()->immersionModel : MyImmersionModel_e::OnlyHide;
     rows << lead(MySettingListItemData_c::buildSwitchText(MySettingStoreCodes::toName(model), QStringLiteral("沉浸模式"),
                      [] { detach(chooseImmersion(), "MainDrawer.immersion"); }),
@@ -122,8 +124,12 @@ void MainDrawer::rebuildRows()
 
 QCoro::Task<> MainDrawer::onLyricBarrageTap()
 {
+    // a second toggle while one runs would undo it before the switch could show it
+    if (m_lyricBarrageLoading)
+        co_return;
     m_lyricBarrageLoading = true;
     emit lyricBarrageChanged();
+    rebuildRows(); // the switch spins
     if (ports.toggleOverlay) {
         auto toggling = ports.toggleOverlay();
         co_await toggling;

@@ -1,5 +1,6 @@
 #include "app/route_table.h"
 
+#include "app/login_middleware.h"
 #include "app/music_warp_middleware.h"
 
 MyRoute_c &WvnRoute_c::to()
@@ -26,7 +27,12 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
-        page(QStringLiteral("/user/login"), QStringLiteral("LoginPage.qml")),
+        [&page] {
+            // signed in or not, the page opens: it also changes account
+            MyRoutePage_c r = page(QStringLiteral("/user/login"), QStringLiteral("LoginPage.qml"));
+            r.middleware = {LoginMiddleware_c::shared()};
+            return r;
+        }(),
         page(QStringLiteral("/hello"), QStringLiteral("HelloPage.qml")),
         // the tabs page with its drawer open, for people to look at
         page(QStringLiteral("/dev/drawer"), QStringLiteral("TabsPage.qml"),

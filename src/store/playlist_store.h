@@ -235,6 +235,10 @@ public:
     QCoro::Task<bool> post_setCreatedLists(QList<qint64> pids);
     QCoro::Task<bool> list_favory_addSong(SongEntity_c song);
     QCoro::Task<bool> list_favory_removeSong(SongEntity_c song);
+    // Binds the lyric to the song (same id and sources) in the playing list, when that list
+    // is the user's own (local or on the service), and saves the list; false when it is
+    // not, the song is not in it, or the list could not be read or saved.
+    QCoro::Task<bool> setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding);
     static constexpr qint64 addListenPeriodMs = 60000;
 
     // --- places in the lists

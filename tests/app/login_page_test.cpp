@@ -3,6 +3,7 @@
 // visit, one submission at a time, the e-mail code's countdown on a driven clock, and
 // a sign-in through the user store against the loopback account service.
 #include "app/login_page.h"
+#include "app/route_table.h"
 #include "quillon/componets/global/input.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
@@ -384,6 +385,11 @@ void LoginPageTest::signInThroughTheUserStore()
         QCOMPARE(f.store->uid(), 7);
         QCOMPARE(stack.nav.depth(), 1);
         QVERIFY(f.settle(1));
+        // signed in, the login route still opens its page (to change account)
+        MyRoute_c nav;
+        nav.setRoutes(WvnRoute_c::routeList());
+        nav.open(QStringLiteral("/user/login"));
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/user/login"));
     }
     // the next visit starts with the last user's name
     LoginPage next;

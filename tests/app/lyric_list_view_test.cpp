@@ -4,6 +4,7 @@
 #include "app/lyric_demo.h"
 #include "app/lyric_views.h"
 #include "database/manager/database.h"
+#include "database/sql/record_rows.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
 #include "quillon/componets/global/scale.h"
@@ -218,11 +219,18 @@ private slots:
     // The dev page's sources load in the kit's QML without a warning.
     void demoLoads()
     {
-        WvnLyricDemo demo;
-        QCOMPARE(demo.source()->lyric()->lrc.size(), 300);
-        QCOMPARE(demo.source()->showIndex(), 12);
-        QTRY_COMPARE(demo.picker()->items().size(), 30);
-        QCOMPARE(demo.offsetSheet()->lyricOffset(), 1.5);
+        {
+            WvnLyricDemo demo;
+            QCOMPARE(demo.source()->lyric()->lrc.size(), 300);
+            QCOMPARE(demo.source()->showIndex(), 12);
+            QTRY_COMPARE(demo.picker()->items().size(), 30);
+            QCOMPARE(demo.offsetSheet()->lyricOffset(), 1.5);
+        }
+        // its lyric rows go with it
+        QTRY_VERIFY([] {
+            const auto left = wait(WvnDataBase::lyric().gets({990000001}));
+            return left && !left->first();
+        }());
     }
 
 private:

@@ -59,6 +59,7 @@ private slots:
     void musicCollectionCode_data();
     void musicCollectionCode();
     void musicPageSignedInAndOut();
+    void musicPlaybackLyricArea();
     void drawerRows();
 };
 
@@ -110,11 +111,25 @@ void ShellPagesTest::sheetAgreementAnswers()
     d.title = QStringLiteral("用户协议和隐私政策");
     d.confirmText = QStringLiteral("同意并进入");
     d.cancelText = QStringLiteral(" 退出 ");
+    d.userAgreementLink = QStringLiteral("《用户协议》");
+    d.userAgreementUrl = QStringLiteral("https://example.test/agreement/user");
+    d.privacyPolicyLink = QStringLiteral("《隐私政策》");
+    d.privacyPolicyUrl = QStringLiteral("file:///etc/passwd"); // only web addresses open
+    QList<QUrl> opened;
+    MyLinkOpener_c::setOpener([&opened](const QUrl &u) {
+        opened << u;
+        return true;
+    });
     for (const bool agree : {true, false}) {
         auto asking = port.askAgreement(d);
         MySheet *sheet = MySheets::get().top();
         QVERIFY(sheet);
         QVERIFY(!sheet->enableDismissible());
+        QCOMPARE(sheet->linkTexts(), (QStringList{"《用户协议》", "《隐私政策》"}));
+        QVERIFY(sheet->openLink(0));
+        QVERIFY(!sheet->openLink(1));
+        QVERIFY(!sheet->openLink(2));
+        QCOMPARE(MySheets::get().top(), sheet); // a link leaves the dialog open
         QCOMPARE(sheet->textConfirm(), QStringLiteral("同意并进入"));
         sheet->dismiss(); // a tap outside does nothing
         QCOMPARE(MySheets::get().top(), sheet);
@@ -122,6 +137,8 @@ void ShellPagesTest::sheetAgreementAnswers()
         QCOMPARE(QCoro::waitFor(std::move(asking)), agree);
         QCOMPARE(port.accepted(), agree);
     }
+    QCOMPARE(opened, (QList<QUrl>{QUrl(d.userAgreementUrl), QUrl(d.userAgreementUrl)}));
+    MyLinkOpener_c::setOpener({});
     MySheets::get().setOverlayReady(false);
 }
 
@@ -339,6 +356,17 @@ void ShellPagesTest::musicPageSignedInAndOut()
     f.tearDown();
 }
 
+void ShellPagesTest::musicPlaybackLyricArea()
+{
+    using A = MusicPage::LyricArea_e;
+    // the block's inner height: 150 units go to the buttons, the rest to the lyric
+    const QList<std::pair<double, A>> cases{{150, A::None}, {300, A::None}, {301, A::Mini}, {550, A::Mini},
+                                            {551, A::List}, {1200, A::List}};
+    for (const auto &[height, area] : cases)
+        QCOMPARE(MusicPage::lyricAreaOf(height), area);
+    QCOMPARE(MusicPage::get().playButtonTurn(), 0.0); // nothing plays
+}
+
 void ShellPagesTest::drawerRows()
 {
     ManualClock clock;
@@ -353,18 +381,25 @@ void ShellPagesTest::drawerRows()
     // the toggle's loading lasts 500 ms after the step, and the switch shows the result
     bool shown = false;
     drawer.ports.isShowOverlay = [&shown] { return shown; };
-    drawer.ports.toggleOverlay = [&shown]() -> QCoro::Task<> {
+    int toggles = 0;
+    drawer.ports.toggleOverlay = [&shown, &toggles]() -> QCoro::Task<> {
         shown = !shown;
+        ++toggles;
         co_return;
     };
     auto toggling = drawer.onLyricBarrageTap();
     QVERIFY(drawer.lyricBarrageLoading());
+    QVERIFY(rows->list().at(0).switchLoading); // the switch spins meanwhile
+    // a second tap while it runs toggles nothing more
+    rows->tap(0);
+    QCOMPARE(toggles, 1);
     clock.advance(499);
     QVERIFY(drawer.lyricBarrageLoading());
     clock.advance(1);
     QCoro::waitFor(std::move(toggling));
     QVERIFY(!drawer.lyricBarrageLoading());
     QVERIFY(rows->list().at(0).switchValue);
+    QVERIFY(!rows->list().at(0).switchLoading);
     drawer.ports = {};
     drawer.rebuildRows();
 

@@ -96,8 +96,17 @@ Item {
             padding: [30, 30, 30, 30]
             margin: [50, 50, 50, 50]
             Item {
+                id: inner
                 width: parent.width
                 height: parent.height
+                // the room above the buttons decides between the list, one line and nothing
+                readonly property int area: MusicPageState.lyricAreaFor(height / MyScale.factor)
+                Loader {
+                    objectName: "musicLyricArea"
+                    width: parent.width
+                    height: parent.height - MyScale.u(150)
+                    sourceComponent: inner.area === 2 ? lyricListArea : inner.area === 1 ? miniLyricArea : null
+                }
                 Row {
                     anchors.bottom: parent.bottom
                     width: parent.width
@@ -112,20 +121,48 @@ Item {
                         tapAction: () => MusicPageState.previous()
                     }
                     MyBtn {
+                        objectName: "musicPlayBtn"
                         anchors.verticalCenter: parent.verticalCenter
-                        svgName: MusicPageState.isPlaying ? "pause" : "play"
+                        svgName: MusicPageState.isPlaying ? "pauseMedia" : "playMedia"
                         size: MyScale.u(140)
                         selected: true
+                        // half a turn as playback starts, back as it stops
+                        rotation: MusicPageState.playButtonTurn
+                        Behavior on rotation { NumberAnimation { duration: 200 } }
                         tapAction: () => MusicPageState.playOrPause()
                     }
                     MyBtn {
                         anchors.verticalCenter: parent.verticalCenter
-                        svgName: "pointRight"
+                        svgName: "pointRight_large"
                         size: MyScale.u(100)
                         tapAction: () => MusicPageState.next()
                     }
                 }
             }
+        }
+    }
+    // the playing song's lyric list; whether it shows is taken once, as the area builds
+    Component {
+        id: lyricListArea
+        Item {
+            id: listArea
+            property bool shown: true
+            Component.onCompleted: shown = MusicPageState.showSimpleLyric
+            LyricList {
+                anchors.fill: parent
+                visible: listArea.shown && MusicWarpState.lyricLineCount > 0
+                scale: 0.7
+                isWarpStyle: false
+            }
+        }
+    }
+    // the current line and its translation, each scrolling sideways when too long
+    Component {
+        id: miniLyricArea
+        MusicWarpMiniLyric {
+            visible: MusicPageState.showSimpleLyric
+            twoLine: false
+            fontScale: 0.7
         }
     }
 

@@ -273,6 +273,21 @@ QCoro::Task<> MySheets::showBottomSheet(QString title, QUrl content, MyBottomShe
     co_await whenClosed(self.open(sheet));
 }
 
+QStringList MySheet::linkTexts() const
+{
+    QStringList texts;
+    for (const auto &link : m_links)
+        texts << link.first;
+    return texts;
+}
+
+bool MySheet::openLink(int index) const
+{
+    if (index < 0 || index >= m_links.size())
+        return false;
+    return MyLinkOpener_c::open(m_links.at(index).second);
+}
+
 QCoro::Task<std::optional<QVariant>> MySheets::showAlert(QString title, MyAlertOptions options)
 {
     MySheets &self = get();
@@ -287,6 +302,7 @@ QCoro::Task<std::optional<QVariant>> MySheets::showAlert(QString title, MyAlertO
     sheet->m_onConfirmAsync = std::move(options.onConfirmAsync);
     sheet->m_textConfirm = options.textConfirm.isEmpty() ? QStringLiteral(" 确定 ") : options.textConfirm;
     sheet->m_optionText = std::move(options.optionText);
+    sheet->m_links = std::move(options.links);
     sheet->m_optionValue = options.optionValue;
     sheet->m_onOption = std::move(options.onOption);
     sheet->m_textCancel = !options.textCancel.isEmpty() ? options.textCancel

@@ -73,6 +73,8 @@ class MySheet : public QObject {
     Q_PROPERTY(QVariantList recentColors READ recentColors CONSTANT)
     // an alert's switch under its text ("记住我的选择"); empty: none
     Q_PROPERTY(QString optionText READ optionText CONSTANT)
+    // an alert's links under its text (only web addresses open)
+    Q_PROPERTY(QStringList linkTexts READ linkTexts CONSTANT)
     Q_PROPERTY(bool optionValue READ optionValue WRITE setOptionValue NOTIFY optionValueChanged)
 public:
     // Content: a QML view under the title row; Alert: a question with buttons;
@@ -100,6 +102,9 @@ public:
     QVariantList recentColors() const;
     bool isClosed() const { return m_closed; }
     QString optionText() const { return m_optionText; }
+    QStringList linkTexts() const;
+    // Opens the link's address in the browser; false, and nothing opens, unless it is http or https.
+    Q_INVOKABLE bool openLink(int index) const;
     bool optionValue() const { return m_optionValue; }
     void setOptionValue(bool value);
     // what the last button action gave (alerts)
@@ -147,6 +152,7 @@ private:
     bool m_busy = false;
     bool m_closed = false;
     QString m_optionText;
+    QList<std::pair<QString, QUrl>> m_links;
     bool m_optionValue = false;
     std::function<void(bool)> m_onOption;
 };
@@ -172,6 +178,8 @@ struct MyAlertOptions {
     QString optionText;
     bool optionValue = false;
     std::function<void(bool)> onOption;
+    // tappable texts under the text, each opening its web address in the browser
+    QList<std::pair<QString, QUrl>> links;
 };
 
 struct MySelectSimpleOptions {

@@ -18,6 +18,7 @@ Item {
         id: sw
         visible: root.row.trailing === MySettingTrailing.Switch
         value: root.row.switchValue
+        loading: root.row.switchLoading === true
         onChanged: v => root.switched()
     }
     MyTextCross {

@@ -91,6 +91,24 @@ Item {
                 wrapMode: Text.Wrap
             }
         }
+        Flow {
+            objectName: "alertLinks"
+            width: parent.width
+            visible: root.sheet ? root.sheet.linkTexts.length > 0 : false
+            height: visible ? implicitHeight + MyScale.u(40) : 0
+            topPadding: MyScale.u(20)
+            spacing: MyScale.u(20)
+            Repeater {
+                model: root.sheet ? root.sheet.linkTexts : []
+                MyTextCross {
+                    required property string modelData
+                    required property int index
+                    text: modelData
+                    color: MyKit.accentChipColor
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.sheet.openLink(index) }
+                }
+            }
+        }
         Item {
             objectName: "alertOption"
             visible: root.sheet ? root.sheet.optionText !== "" : false

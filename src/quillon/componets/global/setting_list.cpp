@@ -114,7 +114,7 @@ bool MySettingListItemData_c::operator==(const MySettingListItemData_c &o) const
 {
     return leaderSvgName == o.leaderSvgName && leaderSvgImg == o.leaderSvgImg && title == o.title
         && infoCross == o.infoCross && trailing == o.trailing && trailingText == o.trailingText
-        && switchValue == o.switchValue && isTrailingInTitle == o.isTrailingInTitle && isEnable == o.isEnable;
+        && switchValue == o.switchValue && switchLoading == o.switchLoading && isTrailingInTitle == o.isTrailingInTitle && isEnable == o.isEnable;
 }
 
 MySimpleListController::MySimpleListController(QList<MySettingListItemData_c> rows, bool isAllShimmer,

@@ -34,6 +34,7 @@ class MySettingListItemData_c {
     Q_PROPERTY(MySettingTrailingNs::MySettingTrailing_e trailing MEMBER trailing CONSTANT)
     Q_PROPERTY(QString trailingText MEMBER trailingText CONSTANT)
     Q_PROPERTY(bool switchValue MEMBER switchValue CONSTANT)
+    Q_PROPERTY(bool switchLoading MEMBER switchLoading CONSTANT)
     Q_PROPERTY(bool isTrailingInTitle MEMBER isTrailingInTitle CONSTANT)
     Q_PROPERTY(bool isEnable MEMBER isEnable CONSTANT)
     Q_PROPERTY(bool hasTap READ hasTap CONSTANT)
@@ -50,6 +51,7 @@ public:
     MySettingTrailing_e trailing = MySettingTrailing_e::None;
     QString trailingText;  // the value a Text trailing shows
     bool switchValue = false;
+    bool switchLoading = false; // the switch spins: its step is running
     bool isTrailingInTitle = false;
     bool isEnable = true;
     TapFn onTap;
