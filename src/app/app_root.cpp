@@ -9,6 +9,7 @@
 #include "app/music_warp_middleware.h"
 #include "app/playback_views.h"
 #include "app/local_songs_page.h"
+#include "app/download_src_page.h"
 #include "app/route_table.h"
 #include "app/playlist_views.h"
 #include "app/songs_page.h"
@@ -36,12 +37,14 @@
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/audio_store.h"
+#include "store/download_src_controller.h"
 #include "store/global_store.h"
 #include "store/lyric_cloud.h"
 #include "store/lyric_store.h"
 #include "store/local_library.h"
 #include "store/playlist_store.h"
 #include "store/setting_store.h"
+#include "store/song_list.h"
 #include "store/src_store.h"
 #include "store/theme_store.h"
 #include "store/user_store.h"
@@ -475,6 +478,20 @@ void WvnAppRoot::installPorts()
     });
     lyricStore->cloud = m_lyricCloud.get();
     lyricStore->onInit(audioStore->player);
+    // the download queue writes each song's lyric beside it and opens its page from the notice
+    DownloadSrcController *downloads = srcStore->getDownloadController();
+    downloads->ports().findLyric = [lyrics = QPointer<LyricStore>(lyricStore)](
+                                       SongEntity_c song, SongAudioSrc_c source) -> QCoro::Task<LyricSearchResult_c> {
+        if (!lyrics)
+            return []() -> QCoro::Task<LyricSearchResult_c> { co_return LyricSearchResult_c(); }();
+        return lyrics->findSongLyric(std::move(song), std::move(source));
+    };
+    downloads->onView = [] { detach(openDownloadPage(), "DownloadSrc.view"); };
+    WvnSongListPorts::get().download = [downloads = QPointer<DownloadSrcController>(downloads)](
+                                           QList<SongEntity_c> songs) {
+        if (downloads)
+            downloads->addDownloadSongList(songs);
+    };
     m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
     WvnLyricViews::get().setCurrent(m_lyricSource.get());
     queue->ports.settings = m_userSettings.get();

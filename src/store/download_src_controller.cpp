@@ -1,12 +1,18 @@
 #include "store/download_src_controller.h"
 
+#include "cantrel/cantrel.h"
+#include "database/manager/database.h"
+#include "database/sql/song_hash.h"
+#include "manager/file_cache_manager.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
+#include "store/lyric_store.h"
 #include "store/src_store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 
@@ -98,6 +104,8 @@ void DownloadSrcController::clearUploadList()
 
 QCoro::Task<> DownloadSrcController::run()
 {
+    // the queue may go (the process closing) while an item is saved
+    const QPointer<DownloadSrcController> self(this);
     m_running = true;
     setState(DownloadSrcState_e::Downloading);
     if (m_currentIndex < 0)
@@ -106,6 +114,8 @@ QCoro::Task<> DownloadSrcController::run()
         const quint64 clears = m_clears;
         auto doing = doItem(m_currentIndex);
         const DownloadSrcItemState_e state = co_await doing;
+        if (!self)
+            co_return;
         if (clears != m_clears) {
             // cleared meanwhile: go on with what was queued since, from its start
             if (m_state != DownloadSrcState_e::Downloading)
@@ -146,7 +156,10 @@ QCoro::Task<DownloadSrcItemState_e> DownloadSrcController::doItem(int index)
     if (onItemStart)
         onItemStart(index);
     const quint64 clears = m_clears;
+    const QPointer<DownloadSrcController> self(this);
     co_await Clock::sleep(100ms);
+    if (!self)
+        co_return DownloadSrcItemState_e::Wait;
     if (clears != m_clears || index >= items.size())
         co_return DownloadSrcItemState_e::Wait;
     const SongEntity_c song = items[index].song;
@@ -174,9 +187,9 @@ QCoro::Task<DownloadSrcItemState_e> DownloadSrcController::doItem(int index)
         setItemState(index, DownloadSrcItemState_e::Faild);
         co_return DownloadSrcItemState_e::Faild;
     }
-    ProgressFn onBytes = [this, index, clears](qint64 received, qint64 total) {
-        if (clears == m_clears && total > 0)
-            progress(index, int(10 + 70 * received / total));
+    ProgressFn onBytes = [self, index, clears](qint64 received, qint64 total) {
+        if (self && clears == self->m_clears && total > 0)
+            self->progress(index, int(10 + 70 * received / total));
     };
     std::optional<QString> saved;
     if (m_ports.save) {
@@ -186,14 +199,62 @@ QCoro::Task<DownloadSrcItemState_e> DownloadSrcController::doItem(int index)
         auto saving = store->saveAudioSrcToFile(*source, target, onBytes);
         saved = co_await saving;
     }
+    if (!self)
+        co_return DownloadSrcItemState_e::Wait;
     if (clears != m_clears) // cleared meanwhile: the item is gone
         co_return saved ? DownloadSrcItemState_e::Success : DownloadSrcItemState_e::Faild;
     if (!saved) {
         setItemState(index, DownloadSrcItemState_e::Faild);
         co_return DownloadSrcItemState_e::Faild;
     }
+    auto recording = recordSaved(index, song, *source, *saved, folder + u'/' + fileBaseName(song) + QStringLiteral(".lrc"));
+    co_await recording;
+    if (!self)
+        co_return DownloadSrcItemState_e::Wait;
+    if (clears != m_clears)
+        co_return DownloadSrcItemState_e::Success;
     progress(index, 100);
     ++succeeded;
     setItemState(index, DownloadSrcItemState_e::Success);
     co_return DownloadSrcItemState_e::Success;
+}
+
+QCoro::Task<> DownloadSrcController::recordSaved(int index, SongEntity_c song, SongAudioSrc_c source,
+                                                 QString file, QString lyricFile)
+{
+    const QPointer<DownloadSrcController> self(this);
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // the copy serves later plays of this source as a cached one
+    if (auto *store = qobject_cast<SrcStore *>(parent())) {
+        const qint64 id = WvnFileCacheManager_c::idOfKey(SongEntity_c::audioSrcToKey(source));
+        auto using_ = store->audioCache().addUse(id, MySrcPlain_c(path, MySrcInfo_c(MySrcType_e::Local)));
+        co_await using_;
+        if (!self)
+            co_return;
+    }
+    if (source.info->hash_md5 && !source.info->hash_md5->isEmpty() && WvnDataBase::isOpen()) {
+        const SongHashEntityDB row = SongHashEntityDB::fromCreate(source.info->duration, source.info->hash_md5,
+            source.info->hash_sha1, song.icon.toString(), path, source.info->size);
+        auto writing = WvnDataBase::songHash().sets({row});
+        co_await writing;
+        if (!self)
+            co_return;
+    }
+    if (!m_ports.findLyric)
+        co_return;
+    const quint64 clears = m_clears;
+    auto finding = m_ports.findLyric(song, source);
+    LyricSearchResult_c found = co_await finding;
+    if (!self)
+        co_return;
+    if (clears == m_clears)
+        progress(index, 90);
+    if (!found.src || found.src->lrc.isEmpty())
+        co_return;
+    const double offset = found.lyricSrc && found.lyricSrc->info && found.lyricSrc->info->offset
+        ? *found.lyricSrc->info->offset : 0.0;
+    if (offset != 0)
+        Cantrel_c::offsetTime(found.src->lrc, offset);
+    auto writing = LyricStore::writeLyricFile(*found.src, lyricFile);
+    co_await writing;
 }

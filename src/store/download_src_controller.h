@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/song_entity.h"
+#include "store/playlist_ports.h"
 
 #include <QList>
 #include <QObject>
@@ -33,6 +34,8 @@ public:
     struct Ports {
         std::function<std::optional<QString>()> basePath;
         std::function<QCoro::Task<std::optional<QString>>(SongAudioSrc_c, QString target, ProgressFn)> save;
+        // The song's lyric as found for playing (the lyric store's); none: no lyric file.
+        std::function<QCoro::Task<LyricSearchResult_c>(SongEntity_c, SongAudioSrc_c)> findLyric;
     };
 
     explicit DownloadSrcController(QObject *parent = nullptr);
@@ -42,6 +45,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     bool running() const { return m_running; }
     void setPorts(Ports ports) { m_ports = std::move(ports); }
+    Ports &ports() { return m_ports; }
 
     QList<DownloadSrcEntity_c> items;
     int succeeded = 0;
@@ -74,12 +78,15 @@ signals:
     void runFinished();
 
 private:
+    friend class WvnDownloadSrcPage; // its demonstration queue shows an item as current without a run
     QCoro::Task<> run();
     QCoro::Task<DownloadSrcItemState_e> doItem(int index);
     void setState(DownloadSrcState_e state);
     void setCurrentIndex(int index);
     void setItemState(int index, DownloadSrcItemState_e state);
     void progress(int index, int value);
+    // The records of a saved file: its cache use, its digest row and the lyric beside it.
+    QCoro::Task<> recordSaved(int index, SongEntity_c song, SongAudioSrc_c source, QString file, QString lyricFile);
 
     DownloadSrcState_e m_state = DownloadSrcState_e::Pause;
     int m_currentIndex = -1;

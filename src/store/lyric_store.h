@@ -108,6 +108,10 @@ public:
     // name is made one safe file name ending in ".lrc" once. The file, or none (told).
     static QCoro::Task<std::optional<QString>> saveLyricToFile(LyricSrcEntity_c lyric, QString name,
                                                               QString appendDirPath = QStringLiteral("/lyric/"));
+    // The lines as timed lyric text in that file; false (logged and told) when not written.
+    static QCoro::Task<bool> writeLyricFile(LyricSrcEntity_c lyric, QString file);
+    // The lyric a song would play with, without making it the picker's song.
+    QCoro::Task<LyricSearchResult_c> findSongLyric(SongEntity_c song, SongAudioSrc_c source);
 
     // The song whose lyric was last looked for, with the source that was looked at.
     const std::optional<std::pair<SongEntity_c, SongAudioSrc_c>> &lastSong() const { return m_song; }
@@ -143,6 +147,7 @@ private:
     std::optional<QList<LyricEntity_c>> m_lrcs_my;
     // The song whose lyric was last looked for: the picker's use reports name it.
     std::optional<std::pair<SongEntity_c, SongAudioSrc_c>> m_song;
+    static void lyricFileFailed(const QString &error, const QString &file);
     std::optional<LyricSourceType_e> m_slrcSourceType;
     AliveToken m_alive;
 };

@@ -97,33 +97,53 @@ QCoro::Task<std::optional<QString>> LyricStore::saveLyricToFile(LyricSrcEntity_c
     static const QString ext = QStringLiteral(".lrc");
     if (!name.endsWith(ext))
         name += ext;
-    const QString text = Cantrel_c::encodeLrcString(lyric.lrc);
     std::optional<QString> file;
     // the source store makes the name one safe component and keeps it inside the folder
     if (SrcStore *src = SrcStore::to()) {
         auto making = src->saveFile(name, appendDirPath);
         file = co_await making;
     }
-    QString error;
-    if (file) {
-        auto writing = QtConcurrent::run([path = *file, bytes = text.toUtf8()]() -> QString {
-            QSaveFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                return out.errorString().isEmpty() ? QStringLiteral("write failed") : out.errorString();
-            return QString();
-        });
-        error = co_await writing;
-        if (error.isEmpty())
-            co_return file;
-    } else {
-        error = QStringLiteral("no file can be made there");
+    if (!file) {
+        lyricFileFailed(QStringLiteral("no file can be made there"), {});
+        co_return std::nullopt;
     }
+    auto writing = writeLyricFile(std::move(lyric), *file);
+    const bool written = co_await writing;
+    co_return written ? file : std::nullopt;
+}
+
+QCoro::Task<bool> LyricStore::writeLyricFile(LyricSrcEntity_c lyric, QString file)
+{
+    const QString text = Cantrel_c::encodeLrcString(lyric.lrc);
+    auto writing = QtConcurrent::run([path = file, bytes = text.toUtf8()]() -> QString {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            return out.errorString().isEmpty() ? QStringLiteral("write failed") : out.errorString();
+        return QString();
+    });
+    const QString error = co_await writing;
+    if (error.isEmpty())
+        co_return true;
+    lyricFileFailed(error, file);
+    co_return false;
+}
+
+void LyricStore::lyricFileFailed(const QString &error, const QString &file)
+{
     QStringList messages{error};
-    if (file)
-        messages << *file;
+    if (!file.isEmpty())
+        messages << file;
     mylog().severe(MyLogItem(QStringLiteral("歌词下载失败"), messages));
     MyPopup::showSWinToast(QStringLiteral("歌词下载失败，可能该歌词名称不合法或没有文件写入权限"));
-    co_return std::nullopt;
+}
+
+QCoro::Task<LyricSearchResult_c> LyricStore::findSongLyric(SongEntity_c song, SongAudioSrc_c source)
+{
+    // the search remembers its song for the picker; this one is not the playing song
+    const std::optional<std::pair<SongEntity_c, SongAudioSrc_c>> playing = m_song;
+    auto finding = load_lyric_src_fromSong(song, source, source);
+    m_song = playing;
+    co_return co_await finding;
 }
 
 // ---------------------------------------------------------------- the picker's port

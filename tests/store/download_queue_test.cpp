@@ -1,8 +1,13 @@
 // test-label: images
 #include "support/test_support.h"
+#include "support/wait.h"
 
+#include "database/manager/database.h"
+#include "database/sql/song_hash.h"
+#include "manager/file_cache_manager.h"
 #include "quillon/manager/popup.h"
 #include "store/download_src_controller.h"
+#include "store/src_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +29,7 @@ SongEntity_c song(const QString &name, const QString &artist, const QString &fil
 class DownloadQueueTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void fileNames_data();
@@ -31,6 +37,7 @@ private slots:
     void savesIgnoresAndFails();
     void pauseFinishesTheItemThenStops();
     void clearAndQueueWhileRunning();
+    void savedSongRecords();
 
 private:
     // Runs the queue on the driven clock until its run ends.
@@ -45,8 +52,14 @@ private:
     std::function<void()> m_duringSave;
 };
 
+void DownloadQueueTest::initTestCase()
+{
+    QVERIFY(wait(WvnDataBase::initDataBase()));
+}
+
 void DownloadQueueTest::init()
 {
+    QVERIFY(wait(WvnDataBase::clearDataBase()));
     m_clock = std::make_unique<ManualClock>();
     Clock::install(m_clock.get());
     MyPopup::get().resetForTests();
@@ -90,9 +103,10 @@ DownloadSrcController::Ports DownloadQueueTest::ports(const QString &base)
 
 void DownloadQueueTest::runToEnd(DownloadSrcController &queue)
 {
-    for (int i = 0; i < 200 && queue.running(); ++i) {
+    // the clock drives the queue's pauses; the database's thread answers meanwhile
+    for (int i = 0; i < 1000 && queue.running(); ++i) {
         m_clock->advance(100);
-        QCoreApplication::processEvents();
+        QTest::qWait(2);
     }
     QVERIFY(!queue.running());
 }
@@ -212,6 +226,84 @@ void DownloadQueueTest::clearAndQueueWhileRunning()
     QVERIFY(queue.items.isEmpty());
     QCOMPARE(queue.currentIndex(), -1);
     QCOMPARE(queue.state(), DownloadSrcState_e::Pause);
+}
+
+void DownloadQueueTest::savedSongRecords()
+{
+    // the source store's own queue: its audio cache records the copies
+    SrcStore store;
+    DownloadSrcController &queue = *store.getDownloadController();
+    const QString base = m_dir->filePath(QStringLiteral("down"));
+    DownloadSrcController::Ports p = ports(base);
+    QList<QString> asked;
+    p.findLyric = [&asked](SongEntity_c song, SongAudioSrc_c) -> QCoro::Task<LyricSearchResult_c> {
+        asked << song.name;
+        LyricSearchResult_c found;
+        if (song.name == QStringLiteral("plain"))
+            co_return found; // no lyric: no file
+        LyricSrcEntity_c lyric;
+        lyric.lrc = {{1.0, QStringLiteral("第一行")}, {2.5, QStringLiteral("第二行")}};
+        found.src = lyric;
+        found.lyricSrc = SongLyricSrc_c(QStringLiteral("7"), SongAppendLyricInfo_c(MySrcType_e::Undefined, 0.5));
+        co_return found;
+    };
+    queue.setPorts(p);
+    QList<int> progress;
+    queue.onProgress = [&](int, int value, int) { progress << value; };
+    QStringList toasts;
+    const auto listening = connect(&MyPopup::get(), &MyPopup::toastShown, this, [&](const QString &t) { toasts << t; });
+
+    // its own source, so its cache entry is its own
+    const QString own = m_dir->filePath(QStringLiteral("h.mp3"));
+    QVERIFY(QFile::copy(m_audio, own));
+    SongEntity_c hashed = song(QStringLiteral("晴天"), QStringLiteral("周杰伦"), own, 4096);
+    hashed.audio.first().info->hash_md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    hashed.audio.first().info->hash_sha1 = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    hashed.audio.first().info->duration = 61000;
+    hashed.icon = MySrcPlain_c(QStringLiteral("cover.jpg"), MySrcInfo_c(MySrcType_e::Local));
+    const SongEntity_c plain = song(QStringLiteral("plain"), QStringLiteral("x"), m_audio);
+    // a folder where the lyric file would go: the audio stays saved, the toast tells
+    const SongEntity_c blocked = song(QStringLiteral("blocked"), QStringLiteral("x"), m_audio);
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/music/blocked - x.lrc")));
+    queue.addDownloadSongList({hashed, plain, blocked});
+    runToEnd(queue);
+    disconnect(listening);
+
+    for (const auto &item : queue.items)
+        QCOMPARE(item.state, DownloadSrcItemState_e::Success);
+    QCOMPARE(asked, (QList<QString>{QStringLiteral("晴天"), QStringLiteral("plain"), QStringLiteral("blocked")}));
+    QCOMPARE(progress.mid(0, 6), (QList<int>{0, 5, 10, 45, 90, 100}));
+
+    // the lyric beside the audio, shifted by the binding's offset
+    const QString audioFile = base + QStringLiteral("/music/晴天 - 周杰伦.mp3");
+    QFile lrc(base + QStringLiteral("/music/晴天 - 周杰伦.lrc"));
+    QVERIFY(lrc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(lrc.readAll());
+    QVERIFY2(text.contains(QStringLiteral("[00:01.50]第一行")) && text.contains(QStringLiteral("[00:03.00]第二行")),
+             qPrintable(text));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("/music/plain - x.lrc")));
+    QCOMPARE(toasts, QStringList{QStringLiteral("歌词下载失败，可能该歌词名称不合法或没有文件写入权限")});
+
+    // the digest row of the file, only for the source that records one
+    QStringList paths{audioFile, base + QStringLiteral("/music/plain - x.mp3")};
+    const auto rows = wait(SongHashEntityDB::findByPath(paths)).value();
+    QVERIFY(rows.value(0).has_value());
+    QCOMPARE(rows[0]->hash1, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QCOMPARE(rows[0]->hash2, QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+    QCOMPARE(rows[0]->size, 4096);
+    QCOMPARE(rows[0]->duration, 61000);
+    QCOMPARE(rows[0]->icon, hashed.icon.toString());
+    QVERIFY(!rows.value(1).has_value());
+
+    // the audio cache points the source's entry at the saved file, which plays as local
+    const qint64 id = WvnFileCacheManager_c::idOfKey(SongEntity_c::audioSrcToKey(hashed.audio.first()));
+    const auto entry = wait(store.audioCache().getCacheEntry(id));
+    QVERIFY(entry.has_value());
+    QCOMPARE(entry->files, QStringList{QFileInfo(audioFile).absoluteFilePath()});
+    QCOMPARE(entry->kind, MySrcType_e::Local);
+    // reading the entry counts a use without waiting: let it land before the database goes
+    QTest::qWait(200);
+    QVERIFY(wait(WvnDataBase::songHash().findAll()).has_value());
 }
 
 WVN_TEST_MAIN(DownloadQueueTest)

@@ -13,37 +13,6 @@ Item {
     readonly property MyClockingSheet clock: MyClockingSheet {}
     Component.onCompleted: clock.start()
 
-    component SwitchLine: Item {
-        id: line
-        property string title
-        property string note
-        property bool value
-        signal toggled(bool v)
-        width: parent ? parent.width : 0
-        height: Math.max(MyScale.u(160), texts.implicitHeight + MyScale.u(40))
-        Column {
-            id: texts
-            anchors.left: parent.left
-            anchors.right: toggle.left
-            anchors.rightMargin: MyScale.u(30)
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: MyScale.u(10)
-            MyTextMain { width: parent.width; text: line.title; rFontSize: 50 }
-            MyTextCross { visible: line.note !== ""; width: parent.width; text: line.note; wrapMode: Text.Wrap }
-        }
-        MySwitchBool {
-            id: toggle
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            value: line.value
-            onChanged: v => line.toggled(v)
-        }
-        MyGestureDetector {
-            anchors.fill: texts
-            onTapped: line.toggled(!line.value)
-        }
-    }
-
     // the running timer's line and the two switches
     component TimerBlock: MySettingContentBlock {
         margin: [50, 20, 50, 20]
@@ -73,18 +42,24 @@ Item {
                     tapAction: () => root.clock.cancelRunning()
                 }
             }
-            SwitchLine {
+            // the kit's setting rows: titles wrap in a narrow sheet
+            MySettingRow {
                 objectName: "clockingWait"
-                title: "播放完整首歌再停止"
-                value: root.clock.waitSongComplete
-                onToggled: v => root.clock.setWaitSongComplete(v)
+                width: parent.width
+                isInContent: true
+                row: ({ title: "播放完整首歌再停止", infoCross: "", leaderSvgName: "", leaderSvgImg: "",
+                        trailing: MySettingTrailing.Switch, trailingText: "",
+                        switchValue: root.clock.waitSongComplete, isTrailingInTitle: false, isEnable: true })
+                onTapped: root.clock.setWaitSongComplete(!root.clock.waitSongComplete)
             }
-            SwitchLine {
+            MySettingRow {
                 objectName: "clockingSleep"
-                title: "睡眠模式"
-                note: "逐渐降低播放速度助眠"
-                value: root.clock.sleepMode
-                onToggled: v => root.clock.setSleepMode(v)
+                width: parent.width
+                isInContent: true
+                row: ({ title: "睡眠模式", infoCross: "逐渐降低播放速度助眠", leaderSvgName: "", leaderSvgImg: "",
+                        trailing: MySettingTrailing.Switch, trailingText: "",
+                        switchValue: root.clock.sleepMode, isTrailingInTitle: false, isEnable: true })
+                onTapped: root.clock.setSleepMode(!root.clock.sleepMode)
             }
         }
     }
@@ -101,8 +76,7 @@ Item {
         delegate: MyBtn {
             required property var modelData
             y: (MyScale.u(200) - height) / 2
-            size: MyScale.u(144)
-            text: " " + modelData.text + " "
+            text: modelData.text
             shadow: true
             tapAction: () => root.clock.choose(modelData.seconds)
         }

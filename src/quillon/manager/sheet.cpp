@@ -590,7 +590,13 @@ MySheet *MySheets::sample(int kind)
         sheet->m_size = MySheetRules::bottomSheetMaxSize(h);
         break;
     case MySheet::Kind::Content:
-        sheet->m_title = QStringLiteral("新建歌单");
+        // a help text as the content, so the body is seen filled and scrolling
+        sheet->m_title = QStringLiteral("缓存说明");
+        sheet->m_content = QUrl(QStringLiteral("qrc:/qt-project.org/imports/Quillon/MyHelpSheetContent.qml"));
+        sheet->m_contentProperties = {{QStringLiteral("markdown"),
+            QStringLiteral("## 边听边存\n\n播放网络歌曲时，音频会保存到缓存文件夹，下次播放无需再次下载。\n\n"
+                           "- 缓存上限在 **设置 → 缓存** 中调整\n- 超出上限时，最久未播放的歌曲先被清理\n"
+                           "- 已下载的歌曲不计入缓存\n\n清理缓存不会删除你的歌单与下载的文件。")}};
         sheet->m_textConfirm = QStringLiteral("确定");
         sheet->m_onConfirm = [] { return std::optional<QVariant>(); };
         break;

@@ -60,14 +60,21 @@ Item {
         visible: root.kind === MySheet.Alert
         x: MyScale.u(50)
         width: parent.width - 2 * MyScale.u(50)
-        MyTextInnerLine {
-            x: MyScale.u(50)
-            width: parent.width - 2 * MyScale.u(50)
-            height: implicitHeight + 2 * MyScale.u(50)
-            textAlign: Text.AlignHCenter
-            text: root.sheet ? root.sheet.title : ""
-            rFontSize: 60
-            sideSpacing: 20
+        // the heading at its text's width, centred in its row: its marker stroke sits
+        // under the text, not across the row or below it
+        Item {
+            width: parent.width
+            height: alertTitle.implicitHeight + 2 * MyScale.u(50)
+            MyTextInnerLine {
+                id: alertTitle
+                objectName: "sheetAlertTitle"
+                width: Math.min(implicitWidth, parent.width - 2 * MyScale.u(50))
+                anchors.centerIn: parent
+                textAlign: Text.AlignHCenter
+                text: root.sheet ? root.sheet.title : ""
+                rFontSize: 60
+                sideSpacing: 20
+            }
         }
         Flickable {
             id: alertText
