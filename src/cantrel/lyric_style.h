@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cantrel/overlay_type.h"
+#include "quillon/componets/global/layout.h"
 #include "quillon/util/json_fwd.h"
 
 #include <QString>
@@ -17,8 +18,7 @@
 
 // Stored codes: None 1, BlackShadow 10, LightShimmer 20.
 enum class MyTextShadowStyle_e { None, BlackShadow, LightShimmer };
-// Stored codes 1 to 4 in this order.
-enum class MyDirection_e { LeftToRight, RightToLeft, TopToBottom, BottomToTop };
+// MyDirection_e (the kit's drag direction) is stored as codes 1 to 4 in its order.
 // Stored codes: Start 1, Center 2, End 3; the others are written as null.
 enum class MyTextAlign_e { Left, Right, Center, Justify, Start, End };
 

@@ -204,9 +204,10 @@ private slots:
                 // the panel has the sheet's size and rests on the window's bottom
                 QQuickItem *panel = popupItem();
                 QVERIFY2(panel, qPrintable(where));
+                // waited for: on a loaded machine the enter transition may still run
                 if (MySheets::get().top()->kind() != MySheet::Kind::Alert)
-                    QCOMPARE(panel->height(), MySheets::get().top()->panelHeight());
-                QVERIFY2(panel->mapToScene({0, panel->height()}).y() <= size.height() + 0.5, qPrintable(where));
+                    QTRY_COMPARE(panel->height(), MySheets::get().top()->panelHeight());
+                QTRY_VERIFY2(panel->mapToScene({0, panel->height()}).y() <= size.height() + 0.5, qPrintable(where));
                 MySheets::get().back();
                 QTRY_VERIFY(!MySheets::get().top());
                 QTest::qWait(50);

@@ -102,7 +102,9 @@ void SongStartTest::initTestCase()
     m_outer = m_dir.filePath(QStringLiteral("outer.flac"));
     QVERIFY(makeMedia(m_inner, toneInput(5) + QStringList{QStringLiteral("-metadata"),
                                                          QStringLiteral("LYRICS=[00:00.00]一\n[00:01.00]二\n[00:02.00]三")}));
-    QVERIFY(makeMedia(m_outer, toneInput(5)));
+    // long enough that a loaded machine cannot play it through and on while the test
+    // looks at its second start
+    QVERIFY(makeMedia(m_outer, toneInput(40)));
     QFile lrc(m_dir.filePath(QStringLiteral("outer.lrc")));
     QVERIFY(lrc.open(QIODevice::WriteOnly));
     lrc.write("[00:00.00]one\n[00:00.50]two\n");
