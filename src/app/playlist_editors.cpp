@@ -2,6 +2,7 @@
 
 #include "app/route_table.h"
 #include "manager/view_str.h"
+#include "quillon/componets/global/input.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "store/image_picker.h"
@@ -12,12 +13,6 @@ namespace {
 template<class T> QCoro::Task<> dropEditorResult(QCoro::Task<T> task)
 {
     co_await std::move(task);
-}
-
-// [\w\W]{a,b} counted in UTF-16 units, as the service counts them
-bool editorLengthFits(const QString &text, int min, int max)
-{
-    return text.size() >= min && text.size() <= max;
 }
 } // namespace
 
@@ -105,16 +100,6 @@ QString WvnPlaylistEditor::accessTip() const
     }
 }
 
-QString WvnPlaylistEditor::nameRegex()
-{
-    return PlaylistPatterns::reg_playlist_name().pattern();
-}
-
-QString WvnPlaylistEditor::depictRegex()
-{
-    return PlaylistPatterns::reg_playlist_depict().pattern();
-}
-
 QString WvnPlaylistEditor::nameLabel()
 {
     return QStringLiteral("* ") + WvnViewStr_e::labelText_playlist_name();
@@ -133,9 +118,9 @@ QString WvnPlaylistEditor::passwdRegex()
 std::optional<QString> WvnPlaylistEditor::checkForm(const QString &name, const QString &depict, qint64 access,
     const QString &passwd)
 {
-    if (!editorLengthFits(name, 1, nameMax))
+    if (!MyInputBase::lengthFits(name, 1, nameMax))
         return QStringLiteral("歌单名称 不符合要求, 限制1 ~ 50个字符");
-    if (!editorLengthFits(depict, 0, depictMax))
+    if (!MyInputBase::lengthFits(depict, 0, depictMax))
         return QStringLiteral("歌单备注 不符合要求, 限制255个字符内");
     if (access == 100 && !PlaylistPatterns::matches(PlaylistPatterns::reg_playlist_passwd(), passwd))
         return QStringLiteral("歌单 访问密码 不符合要求, 限制4 ~ 10个字符，仅允许数字、字母");

@@ -35,8 +35,9 @@ class WvnPlaylistEditor : public QObject {
     Q_PROPERTY(QString icon READ icon NOTIFY changed)
     Q_PROPERTY(QString pidText READ pidText NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString nameRegex READ nameRegex CONSTANT)
-    Q_PROPERTY(QString depictRegex READ depictRegex CONSTANT)
+    // the name's and the note's bounds in UTF-16 units, as the save checks them
+    Q_PROPERTY(int nameMax READ nameMaxUnits CONSTANT)
+    Q_PROPERTY(int depictMax READ depictMaxUnits CONSTANT)
     Q_PROPERTY(QString passwdRegex READ passwdRegex CONSTANT)
     Q_PROPERTY(QString nameLabel READ nameLabel CONSTANT)
     Q_PROPERTY(QString passwdLabel READ passwdLabel CONSTANT)
@@ -46,6 +47,8 @@ public:
     static constexpr int depictMax = 255;
 
     explicit WvnPlaylistEditor(QObject *parent = nullptr);
+    static int nameMaxUnits() { return nameMax; }
+    static int depictMaxUnits() { return depictMax; }
 
     // Set by the page before its argument: the edit page (true) or the create page.
     bool editing() const { return m_editing; }
@@ -69,8 +72,6 @@ public:
     QString icon() const { return m_list.icon.toString(); }
     QString pidText() const { return QString::number(m_list.pid); }
     bool busy() const { return m_busy; }
-    static QString nameRegex();
-    static QString depictRegex();
     static QString passwdRegex();
     static QString nameLabel();
     static QString passwdLabel();

@@ -665,12 +665,12 @@ PlayListContentType_e WvnSelectPlaylistSheet::startType(bool signedIn, PlayListC
     return signedIn ? musicPage : PlayListContentType_e::Local;
 }
 
-WvnSelectPlaylistSheet::WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent)
-    : QObject(parent), m_type(type)
+WvnSelectPlaylistSheet::WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent, Source source)
+    : QObject(parent), m_type(type), m_source(std::move(source))
 {
     const auto make = [this](PlayListContentType_e t, std::unique_ptr<WvnPlaylistListStore> &ctl,
                           std::unique_ptr<PlayListsDetail> &view) {
-        ctl = PlayListsDetail::makeController(PlayListsDetail::storeLists(t));
+        ctl = PlayListsDetail::makeController(listsOf(t));
         PlayListsDetail::Options o;
         const bool local = t == PlayListContentType_e::Local;
         o.key = local ? QStringLiteral("Local") : QStringLiteral("Mine");
@@ -705,10 +705,15 @@ void WvnSelectPlaylistSheet::setContentType(int type)
     m_type = PlayListContentType_e(type);
     // the shown collection is read afresh from the store
     if (m_type == PlayListContentType_e::Local)
-        m_localCtl->update_list(PlayListsDetail::storeLists(m_type));
+        m_localCtl->update_list(listsOf(m_type));
     else if (m_type == PlayListContentType_e::Mine)
-        m_mineCtl->update_list(PlayListsDetail::storeLists(m_type));
+        m_mineCtl->update_list(listsOf(m_type));
     emit contentTypeChanged();
+}
+
+QList<PlaylistEntity_c> WvnSelectPlaylistSheet::listsOf(PlayListContentType_e type) const
+{
+    return m_source ? m_source(type) : PlayListsDetail::storeLists(type);
 }
 
 void WvnSelectPlaylistSheet::chooseFavory()
@@ -729,10 +734,10 @@ void WvnSelectPlaylistSheet::choose(PlaylistEntity_c list)
     emit chosen();
 }
 
-QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(QString title)
+QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(QString title, Source source)
 {
     const PlayListContentType_e type = startType(playlistSignedIn(), MusicPage::get().playlistContentType());
-    QPointer<WvnSelectPlaylistSheet> sheet = new WvnSelectPlaylistSheet(type, &MySheets::get());
+    QPointer<WvnSelectPlaylistSheet> sheet = new WvnSelectPlaylistSheet(type, &MySheets::get(), std::move(source));
     QPointer<MySheet> shown;
     auto onOpened = connect(&MySheets::get(), &MySheets::sheetOpened, sheet, [&shown](MySheet *s) {
         if (!shown)
@@ -986,8 +991,28 @@ WvnPlaylistsDemo::WvnPlaylistsDemo(QObject *parent) : QObject(parent)
     m_grid = std::make_unique<PlayListsDetail>(m_gridCtl.get(), o);
 }
 
+void WvnPlaylistsDemo::showPicker()
+{
+    WvnSelectPlaylistSheet::Source lists = [](PlayListContentType_e type) {
+        QList<PlaylistEntity_c> out = generate(type == PlayListContentType_e::Local ? 6 : 12);
+        if (type == PlayListContentType_e::Local)
+            for (PlaylistEntity_c &p : out)
+                p.type = 101;
+        return out;
+    };
+    auto onOpened = std::make_shared<QMetaObject::Connection>();
+    *onOpened = connect(&MySheets::get(), &MySheets::sheetOpened, this, [this, onOpened](MySheet *s) {
+        m_picker = s;
+        disconnect(*onOpened);
+    });
+    detach(dropPlaylistResult(WvnSelectPlaylistSheet::showSelectPlaylist(QStringLiteral("『3首』添加到歌单"), std::move(lists))),
+        "WvnPlaylistsDemo::showPicker");
+}
+
 WvnPlaylistsDemo::~WvnPlaylistsDemo()
 {
+    if (m_picker && !m_picker->isClosed())
+        MySheets::get().close(m_picker);
     m_listCtl->setAdapter(nullptr);
     m_gridCtl->setAdapter(nullptr);
     m_listCtl.reset();

@@ -6,6 +6,7 @@
 #include "quillon/util/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <optional>
 
 using WvnPlaylistListStore = MyListStore<PlaylistEntity_c>;
+
+class MySheet;
 
 // The playlist tags for views: {leadSvg, text}, an empty map for the empty box.
 // PlaylistTag.qml shows one: PlaylistTag { tag: PlaylistTags.buildSongNumTag(n) }.
@@ -212,8 +215,11 @@ public:
     PlayListsDetail *grid() const { return m_grid.get(); }
     // Lists of every access, some gone, some starred, some of the signed-in user (uid 1).
     static QList<PlaylistEntity_c> generate(int n);
+    // The playlist picker over generated lists (the choice is dropped).
+    Q_INVOKABLE void showPicker();
 
 private:
+    QPointer<MySheet> m_picker; // closed with the page
     std::unique_ptr<WvnPlaylistListStore> m_listCtl, m_gridCtl;
     std::unique_ptr<PlayListsDetail> m_lists, m_grid;
 };
@@ -226,7 +232,9 @@ class WvnSelectPlaylistSheet : public QObject {
     Q_PROPERTY(PlayListsDetail *local READ local CONSTANT)
     Q_PROPERTY(PlayListsDetail *mine READ mine CONSTANT)
 public:
-    explicit WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent = nullptr);
+    // the lists of a collection; the playlist store's when none is given
+    using Source = std::function<QList<PlaylistEntity_c>(PlayListContentType_e)>;
+    explicit WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent = nullptr, Source source = {});
     ~WvnSelectPlaylistSheet() override;
 
     int contentType() const { return int(m_type); }
@@ -242,14 +250,17 @@ public:
     // The sheet's starting collection: the music page's when signed in, else Local.
     static PlayListContentType_e startType(bool signedIn, PlayListContentType_e musicPage);
     // Opens the picker; the chosen list, none when closed without a choice.
-    static QCoro::Task<std::optional<PlaylistEntity_c>> showSelectPlaylist(QString title);
+    static QCoro::Task<std::optional<PlaylistEntity_c>> showSelectPlaylist(QString title, Source source = {});
 
 signals:
     void contentTypeChanged();
     void chosen();
 
 private:
+    QList<PlaylistEntity_c> listsOf(PlayListContentType_e type) const;
+
     PlayListContentType_e m_type;
+    Source m_source;
     std::unique_ptr<WvnPlaylistListStore> m_localCtl, m_mineCtl;
     std::unique_ptr<PlayListsDetail> m_local, m_mine;
     std::optional<PlaylistEntity_c> m_result;

@@ -53,6 +53,7 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml")),
         // a collection of 40 generated playlists as a list and a grid, for people to look at
         page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml")),
+        page(QStringLiteral("/dev/playlists/pick"), QStringLiteral("PlaylistsDemoPage.qml"), {{QStringLiteral("pick"), true}}),
         // the playback views on a made-up song, for people to look at
         page(QStringLiteral("/dev/playback"), QStringLiteral("PlaybackDemoPage.qml")),
         // the music animation's kinds, and the playing song's waveform

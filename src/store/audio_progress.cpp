@@ -1,5 +1,7 @@
 #include "store/audio_progress.h"
 
+#include "quillon/store/theme.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -113,19 +115,9 @@ QString AudioProgressMath::gainText(double value)
     return QString::number(value, 'f', 1) + QStringLiteral(" db");
 }
 
-namespace {
-double relativeLuminance(const QColor &c)
-{
-    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const QColor rgb = c.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
-} // namespace
-
 double AudioProgressMath::contrast(const QColor &a, const QColor &b)
 {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return myContrastRatio(a, b);
 }
 
 QList<QColor> AudioProgressMath::playedGradient(const QList<QColor> &themeGradient, const QColor &accent,
@@ -139,7 +131,7 @@ QList<QColor> AudioProgressMath::playedGradient(const QList<QColor> &themeGradie
         return {accent, accent};
     QColor c = accent.isValid() ? accent.toHsl() : QColor(Qt::gray).toHsl();
     // towards the end of the lightness scale away from the track, keeping the hue
-    const bool lighter = relativeLuminance(base) < 0.18;
+    const bool lighter = myRelativeLuminance(base) < 0.18;
     for (int i = 0; i < 50 && !standsOut(c); ++i) {
         const double l = std::clamp(c.lightnessF() + (lighter ? 0.02 : -0.02), 0.0, 1.0);
         c.setHslF(c.hslHueF(), c.hslSaturationF(), l, c.alphaF());

@@ -5,6 +5,7 @@
 #include "platform/volumes.h"
 #include "quillon/manager/popup.h"
 #include "store/download_src_controller.h"
+#include "store/song_list_rules.h"
 #include "store/src_store.h"
 
 #include <QDir>
@@ -67,6 +68,12 @@ QList<MyListRole_c<MyDirEntity_c>> MyDirBrowser::roles()
         // the second line: the song's artist, else where the entry lives
         {"subtitle", [](const E &e) { return QVariant(e.song ? e.song->artist : e.entryId); }},
         {"cover", [](const E &e) { return QVariant(coverUrl(e)); }},
+        // a category's first song's cover as a locator, empty without songs
+        {"firstCover", [](const E &e) {
+             return QVariant(e.isFile() || !e.songs || e.songs->isEmpty()
+                     ? QString()
+                     : WvnSongListRules::cover(e.songs->first()).toString());
+         }},
         // a folder shows its first song's cover over the folder picture
         {"folderCover", [](const E &e) {
              if (e.isFile() || !e.songs || e.songs->isEmpty())

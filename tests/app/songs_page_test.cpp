@@ -12,6 +12,7 @@
 #include "fakes/fake_playlist.h"
 #include "manager/net_manager.h"
 #include "manager/view_str.h"
+#include "quillon/componets/global/input.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
@@ -571,6 +572,12 @@ void SongsPageTest::editorChecks()
     QFETCH(QString, passwd);
     QFETCH(QString, toast);
     QCOMPARE(WvnPlaylistEditor::checkForm(name, depict, access, passwd).value_or(QString()), toast);
+    // the name field's red line (bounded as the page bounds it) agrees with the save check
+    MyInputBase field;
+    field.setLengthMin(1);
+    field.setLengthMax(WvnPlaylistEditor::nameMax);
+    field.flushInput(name);
+    QCOMPARE(field.isFormat(), !toast.startsWith(QStringLiteral("歌单名称")));
 }
 
 void SongsPageTest::editorAccessLeftClearsPassword()

@@ -11,6 +11,8 @@ Item {
 
     implicitHeight: MyScale.u(220) + MyScale.u(20)
     readonly property var fav: MyThemeStore.theme ? MyThemeStore.theme.favoryListDecoration : null
+    // a night theme may draw a light card: the theme decides what reads on it
+    readonly property var contentColor: MyThemeStore.theme ? MyThemeStore.theme.favoryCardContentColor : null
 
     Item {
         id: card
@@ -65,6 +67,7 @@ Item {
                 width: card.width - MyScale.u(30 + 160 + 50 + 20 + 30) - tag.width - menu.width
                 anchors.verticalCenter: parent.verticalCenter
                 text: "我喜欢的音乐"
+                color: root.contentColor ? root.contentColor : resolved.color
                 rFontSize: 54
                 font.weight: Font.Normal
                 maximumLineCount: 1
@@ -77,6 +80,7 @@ Item {
                 objectName: "favoryMenu"
                 anchors.verticalCenter: parent.verticalCenter
                 svgName: "menu"
+                color: root.contentColor
                 size: MyScale.u(100)
                 tapAction: () => PlaylistFavory.openMenu()
             }

@@ -8,7 +8,8 @@ Item {
     id: root
     // a WvnSelectPlaylistSheet
     property QtObject sheet: null
-    readonly property bool narrow: width < height
+    // side by side only while half the width holds the card's title whole
+    readonly property bool narrow: width < height || width < MyScale.u(1800)
     // the values of PlayListContentType_e: Mine 0, Star 1, Local 2
     readonly property var choices: [2, 0]
 

@@ -91,11 +91,22 @@ MyList {
         Item {
             property var row
             property int rowIndex
+            readonly property bool isCategory: row ? !row.isFile && root.dirs && root.dirs.showType !== 1 : false
             MySvg {
                 anchors.fill: parent
-                visible: row ? !row.isFile : false
-                name: root.dirs && root.dirs.showType === 1 ? "folder" : "music"
+                visible: row ? !row.isFile && !parent.isCategory : false
+                name: "folder"
                 size: parent.width
+            }
+            // an artist or an album: its first song's cover (the default picture without one)
+            Loader {
+                anchors.fill: parent
+                active: parent.isCategory
+                sourceComponent: MySongIcon {
+                    radius: MyScale.r(25)
+                    clearMemoryCacheWhenDispose: root.dirs ? root.dirs.list.count < 30 : false
+                    source: row ? row.firstCover : ""
+                }
             }
             MySvg {
                 anchors.centerIn: parent

@@ -42,7 +42,7 @@ Page {
     function openDirSearch(list) {
         const found = page.view ? page.view.newSearchList(list, logic) : null
         if (found)
-            MySheets.bottomSheet("搜索歌曲", Qt.resolvedUrl("SongDirSearchContent.qml"), { dirs: found, router: page.router })
+            MySheets.bottomSheetMax("搜索歌曲", Qt.resolvedUrl("SongDirSearchContent.qml"), { dirs: found, router: page.router })
     }
     Connections {
         target: page.view ? page.view.folders : null

@@ -54,7 +54,8 @@ MyPageBaseVH {
                 width: parent.width
                 textObj: form.nameBox
                 labelText: form.nameLabel
-                regex: form.nameRegex
+                lengthMin: 1
+                lengthMax: form.nameMax
                 errText: "限制1 ~ 50个字符"
                 selectAllOnFocusTap: true
             }
@@ -64,7 +65,7 @@ MyPageBaseVH {
                 textObj: form.depictBox
                 labelText: "备注"
                 hintText: "可选"
-                regex: form.depictRegex
+                lengthMax: form.depictMax
                 countMaxLimit: 255
             }
         }

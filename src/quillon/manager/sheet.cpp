@@ -523,6 +523,15 @@ void MySheets::bottomSheet(const QString &title, const QUrl &content, const QVar
         "MySheets::bottomSheet");
 }
 
+void MySheets::bottomSheetMax(const QString &title, const QUrl &content, const QVariantMap &properties)
+{
+    MyBottomSheetOptions o;
+    o.contentProperties = properties;
+    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    detach(callTask([title, content, o]() -> QCoro::Task<> { co_await showBottomSheet(title, content, o); }),
+        "MySheets::bottomSheetMax");
+}
+
 void MySheets::help(const QString &title, const QString &markdown)
 {
     MyBottomSheetOptions o;

@@ -253,6 +253,8 @@ public:
     Q_INVOKABLE void selectColor(const QString &title, const QColor &color, const QJSValue &onChanged = {});
     Q_INVOKABLE void bottomSheet(const QString &title, const QUrl &content, const QVariantMap &properties = {},
         bool dismissible = true);
+    // the same at the largest size (bottomSheetMaxSize), for sheets that hold a list
+    Q_INVOKABLE void bottomSheetMax(const QString &title, const QUrl &content, const QVariantMap &properties = {});
     Q_INVOKABLE void launchUrl(const QString &url, const QString &content = {});
 
     // A sheet of `kind` with sample rows and texts that is never opened, for the kit's galleries.

@@ -209,6 +209,30 @@ QColor myLerpColor(const QColor &a, const QColor &b, double t)
         channel(a.alpha(), b.alpha()));
 }
 
+double myRelativeLuminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+double myContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = myRelativeLuminance(a), lb = myRelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+// `top` painted over the opaque `below` by its alpha
+QColor overOpaque(const QColor &below, const QColor &top)
+{
+    const double a = top.alphaF();
+    const auto mix = [a](double x, double y) { return x * (1 - a) + y * a; };
+    return QColor::fromRgbF(
+        mix(below.redF(), top.redF()), mix(below.greenF(), top.greenF()), mix(below.blueF(), top.blueF()));
+}
+} // namespace
+
 // ---------------------------------------------------------------- theme record
 
 MyTheme_c::MyTheme_c()
@@ -249,6 +273,43 @@ QVariant MyTheme_c::listItemDecoration(bool selected) const
 QVariant MyTheme_c::gridItemDecoration(bool selected) const
 {
     return d->gridItemDecorationFn ? QVariant::fromValue(d->gridItemDecorationFn(selected)) : QVariant();
+}
+
+QColor MyTheme_c::favoryCardContentColor() const
+{
+    const QColor page = d->colors.bgColor.isValid() ? overOpaque(Qt::white, d->colors.bgColor) : QColor(Qt::white);
+    QList<QColor> card {page}; // the card's colour under each gradient stop
+    if (d->favoryListDecoration.cardDecorationFn) {
+        const MyDecoration_c deco = d->favoryListDecoration.cardDecorationFn();
+        const QColor fill = deco.color ? overOpaque(page, *deco.color) : page;
+        card = {fill};
+        if (!deco.gradient.isEmpty()) {
+            card.clear();
+            for (const QColor &stop : deco.gradient)
+                card.append(overOpaque(fill, stop));
+        }
+    }
+    const auto worst = [&card](const QColor &text) {
+        double r = 21;
+        for (const QColor &c : card)
+            r = std::min(r, myContrastRatio(text, c));
+        return r;
+    };
+    // the theme's own colours first; black or white only when neither reads
+    constexpr double readable = 4.5;
+    const QColor candidates[] = {d->colors.textMainColor, d->colors.bgColor, QColor(Qt::black), QColor(Qt::white)};
+    QColor best = d->colors.textMainColor;
+    double bestRatio = 0;
+    for (const QColor &c : candidates) {
+        if (!c.isValid() || c.alpha() != 255)
+            continue;
+        const double r = worst(c);
+        if (r >= readable)
+            return c;
+        if (r > bestRatio)
+            best = c, bestRatio = r;
+    }
+    return best;
 }
 
 MyTheme_c MyTheme_c::copyWith(const MyThemeColorChanges_c &changes) const

@@ -228,6 +228,9 @@ struct MyThemeColorChanges_c {
 
 // Each channel a + (b − a) × t, truncated and clamped to 0..255.
 QColor myLerpColor(const QColor &a, const QColor &b, double t);
+// The relative luminance of an opaque colour, 0..1, and the contrast ratio of two, 1..21.
+double myRelativeLuminance(const QColor &c);
+double myContrastRatio(const QColor &a, const QColor &b);
 
 using MyBtnDecorationFn
     = std::function<MyDecoration_c(double size, double width, MyBoxShape_e shape, bool isInContentBlock)>;
@@ -265,6 +268,7 @@ class MyTheme_c {
     Q_PROPERTY(QColor textMainColor READ textMainColor CONSTANT)
     Q_PROPERTY(QColor textInnerLineColor READ textInnerLineColor CONSTANT)
     Q_PROPERTY(QColor textCrossColor READ textCrossColor CONSTANT)
+    Q_PROPERTY(QColor favoryCardContentColor READ favoryCardContentColor CONSTANT)
 public:
     // Every field, in the record's order; a builder left empty means "no decoration".
     struct Fields {
@@ -318,6 +322,9 @@ public:
     QColor accentColor() const { return d->colors.accentColor; }
     QColor textMainColor() const { return d->colors.textMainColor; }
     QColor textInnerLineColor() const { return d->colors.textInnerLineColor; }
+    // The text and icon colour on the favourites card: the main text colour unless the
+    // card's own fill makes it hard to read (a night theme may draw a light card).
+    QColor favoryCardContentColor() const;
     QColor textCrossColor() const { return d->colors.textCrossColor; }
 
     // The five decoration builders; null where the theme has none.

@@ -65,6 +65,7 @@ private slots:
     void listRowSelection();
     void progressAndCards();
     void indexIcon();
+    void favoryCardContent();
 };
 
 void ThemeBuildersTest::mainBuilders_data()
@@ -377,6 +378,42 @@ void ThemeBuildersTest::indexIcon()
         QList {sh(0xB22F363E, px(0), px(0), px(30), px(20))});
     QCOMPARE(theme(Idx::GlassLight).imageStyle().indexIconDecoration(1),
         theme(Idx::SimplicityLight).imageStyle().indexIconDecoration(900));
+}
+
+void ThemeBuildersTest::favoryCardContent()
+{
+    // the card's text and menu icon read on the card every theme draws (tavrinNight's is light)
+    const struct {
+        Idx theme;
+        bool keepsMainText;
+    } cases[] = {{Idx::None, true}, {Idx::tavrinLight, true}, {Idx::tavrinNight, false}, {Idx::NormalLight, true},
+        {Idx::NormalNight, true}, {Idx::SimplicityLight, true}, {Idx::SimplicityNight, true},
+        {Idx::GlassLight, true}, {Idx::GlassNight, true}};
+    for (const auto &k : cases) {
+        const MyTheme_c t = theme(k.theme);
+        const QColor chosen = t.favoryCardContentColor();
+        const QString name = QString::number(int(k.theme));
+        QVERIFY2((chosen == t.textMainColor()) == k.keepsMainText, qPrintable(name));
+        const QVariant v = t.favoryListDecoration().cardDecoration();
+        if (v.isNull())
+            continue;
+        // the card under each stop: the stop's alpha of the way from the fill to the stop
+        const MyDecoration_c card = v.value<MyDecoration_c>();
+        const QColor fill = card.color.value_or(t.bgColor());
+        QList<QColor> under {fill};
+        for (const QColor &stop : card.gradient) {
+            QColor opaque = stop;
+            opaque.setAlpha(255);
+            under.append(myLerpColor(fill, opaque, stop.alphaF()));
+        }
+        if (!card.gradient.isEmpty())
+            under.removeFirst();
+        for (const QColor &c : under)
+            QVERIFY2(myContrastRatio(chosen, c) >= 4.5, qPrintable(name + " on " + c.name()));
+    }
+    // a night theme's light card takes the theme's own dark colour, not plain black
+    QCOMPARE(theme(Idx::tavrinNight).favoryCardContentColor(), theme(Idx::tavrinNight).bgColor());
+    QCOMPARE(myContrastRatio(Qt::black, Qt::white), 21.0);
 }
 
 WVN_TEST_MAIN(ThemeBuildersTest)

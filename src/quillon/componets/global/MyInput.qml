@@ -17,6 +17,9 @@ Item {
     property string errText: ""
     property string regex: ""
     property int countMaxLimit: -1
+    // a length range in UTF-16 units, checked with the pattern; -1: no bound
+    property int lengthMin: -1
+    property int lengthMax: -1
     property int maxLines: 1
     property bool isObscure: false
     property bool isInContent: false
@@ -38,6 +41,8 @@ Item {
         textObj: root.textObj
         regex: root.regex
         countMaxLimit: root.countMaxLimit
+        lengthMin: root.lengthMin
+        lengthMax: root.lengthMax
         onEdited: text => root.changed(text)
     }
 

@@ -15,7 +15,8 @@ Item {
     // from the text's own width, not the row's: the row's follows this item's width,
     // and a heading sized from its content would shrink to nothing
     readonly property real leaderWidth: leaderSvgImg !== "" ? MyScale.u(80) : 0
-    implicitWidth: label.implicitWidth + leaderWidth + MyScale.u(sideSpacing)
+    // rounded up: at a fractional scale a label given exactly its implicit width may elide
+    implicitWidth: Math.ceil(label.implicitWidth) + 1 + leaderWidth + MyScale.u(sideSpacing)
     implicitHeight: Math.max(row.implicitHeight, MyScale.u(56))
 
     Rectangle {
@@ -47,7 +48,7 @@ Item {
             rFontSize: root.rFontSize
             color: MyThemeStore.theme.textInnerLineColor
             maximumLineCount: 1
-            width: Math.max(0, Math.min(implicitWidth, root.width - MyScale.u(root.sideSpacing) - root.leaderWidth))
+            width: Math.max(0, Math.min(Math.ceil(implicitWidth) + 1, root.width - MyScale.u(root.sideSpacing) - root.leaderWidth))
             elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -30,6 +30,28 @@ void MyInputBase::setCountMaxLimit(int limit)
     emit countNumChanged();
 }
 
+void MyInputBase::setLengthMin(int n)
+{
+    m_lengthMin = n < 0 ? -1 : n;
+    emit configChanged();
+    if (m_box)
+        flushIsFormat(m_box->value());
+}
+
+void MyInputBase::setLengthMax(int n)
+{
+    m_lengthMax = n < 0 ? -1 : n;
+    emit configChanged();
+    if (m_box)
+        flushIsFormat(m_box->value());
+}
+
+bool MyInputBase::lengthFits(const QString &text, int min, int max)
+{
+    // QString's size is its UTF-16 units
+    return (min < 0 || text.size() >= min) && (max < 0 || text.size() <= max);
+}
+
 QString MyInputBase::counterText() const
 {
     return m_limit < 0 ? QString() : QStringLiteral("%1/%2").arg(m_countNum).arg(m_limit);
@@ -53,7 +75,8 @@ void MyInputBase::flushInput(const QString &text)
 
 void MyInputBase::flushIsFormat(const QString &text)
 {
-    const bool ok = !m_hasRegex || (m_regex.isValid() && m_regex.match(text).hasMatch());
+    const bool ok = lengthFits(text, m_lengthMin, m_lengthMax)
+        && (!m_hasRegex || (m_regex.isValid() && m_regex.match(text).hasMatch()));
     if (ok == m_isFormat)
         return;
     m_isFormat = ok;

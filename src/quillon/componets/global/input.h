@@ -23,7 +23,7 @@ private:
 };
 
 // The state behind one MyInput: whether the text matches the pattern (an unanchored
-// search; patterns anchor themselves) and, with a limit, its length in UTF-16 units.
+// search; patterns anchor themselves) and keeps the length range, and, with a limit, its length in UTF-16 units.
 // The limit only counts. When the object is complete it runs flushInput once with
 // the box's text, so `edited` fires once before any typing.
 class MyInputBase : public QObject, public QQmlParserStatus {
@@ -33,6 +33,8 @@ class MyInputBase : public QObject, public QQmlParserStatus {
     Q_PROPERTY(MyTextBox *textObj READ textObj WRITE setTextObj NOTIFY configChanged)
     Q_PROPERTY(QString regex READ regex WRITE setRegex NOTIFY configChanged)
     Q_PROPERTY(int countMaxLimit READ countMaxLimit WRITE setCountMaxLimit NOTIFY configChanged)
+    Q_PROPERTY(int lengthMin READ lengthMin WRITE setLengthMin NOTIFY configChanged)
+    Q_PROPERTY(int lengthMax READ lengthMax WRITE setLengthMax NOTIFY configChanged)
     Q_PROPERTY(bool isFormat READ isFormat NOTIFY isFormatChanged)
     Q_PROPERTY(int countNum READ countNum NOTIFY countNumChanged)
     Q_PROPERTY(QString counterText READ counterText NOTIFY countNumChanged)
@@ -47,6 +49,14 @@ public:
     // -1: no counter
     int countMaxLimit() const { return m_limit; }
     void setCountMaxLimit(int limit);
+    // A length range the text must keep, in UTF-16 units like the counter (a pattern's
+    // {a,b} counts code points); -1: no bound.
+    int lengthMin() const { return m_lengthMin; }
+    void setLengthMin(int n);
+    int lengthMax() const { return m_lengthMax; }
+    void setLengthMax(int n);
+    // Whether the text's UTF-16 length is within [min, max]; a negative bound is none.
+    static bool lengthFits(const QString &text, int min, int max);
     bool isFormat() const { return m_isFormat; }
     int countNum() const { return m_countNum; }
     // "count/limit", empty without a limit
@@ -74,6 +84,8 @@ private:
     QRegularExpression m_regex;
     bool m_hasRegex = false;
     int m_limit = -1;
+    int m_lengthMin = -1;
+    int m_lengthMax = -1;
     bool m_isFormat = true;
     int m_countNum = 0;
     QString m_initial;
