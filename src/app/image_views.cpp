@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFileDialog>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QImageReader>
@@ -138,11 +139,27 @@ void WvnEditImage::setRouteArgument(const QVariant &value)
     m_arg = value.canConvert<EditImagePageArg_c>() && value.metaType() == QMetaType::fromType<EditImagePageArg_c>()
                 ? value.value<EditImagePageArg_c>()
                 : EditImagePageArg_c();
+    useDemoAsset();
     emit changed();
+}
+
+void WvnEditImage::setDemoAsset(const QString &name)
+{
+    m_demoAsset = name;
+    useDemoAsset();
+    emit changed();
+}
+
+void WvnEditImage::useDemoAsset()
+{
+    if (m_arg.image.src.isEmpty() && !m_demoAsset.isEmpty())
+        m_arg.image = MySrcImage_c(m_demoAsset, MySrcInfo_c(MySrcType_e::Asset));
 }
 
 QString WvnEditImage::source() const
 {
+    // the page's picture comes through the provider, which this engine may not have yet
+    WvnImages::install(qmlEngine(this));
     return m_arg.image.src.isEmpty() ? QString() : WvnImageSource_c::url(m_arg.image);
 }
 

@@ -61,6 +61,8 @@ class WvnEditImage : public QObject {
     Q_PROPERTY(double initialAspectRatio READ initialAspectRatio NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(int rotation READ rotation NOTIFY changed) // degrees clockwise: 0, 90, 180, 270
+    // an application picture to show when the route brings none (the page's dev route)
+    Q_PROPERTY(QString demoAsset READ demoAsset WRITE setDemoAsset)
 public:
     explicit WvnEditImage(QObject *parent = nullptr);
 
@@ -72,6 +74,8 @@ public:
     bool busy() const { return m_busy; }
     int rotation() const { return m_rotation; }
     const EditImagePageArg_c &arg() const { return m_arg; }
+    QString demoAsset() const { return m_demoAsset; }
+    void setDemoAsset(const QString &name);
 
     // The crop in the shown picture's pixels, the shown and the decoded size, the rotation.
     Q_INVOKABLE void confirm(const QRectF &rect, const QSizeF &shown, double rotation);
@@ -88,7 +92,10 @@ signals:
     void finished(const QVariant &result);
 
 private:
+    void useDemoAsset();
+
     EditImagePageArg_c m_arg;
+    QString m_demoAsset;
     bool m_hasArg = false;
     bool m_busy = false;
     int m_rotation = 0;

@@ -65,6 +65,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/dev/lyric/offset"), QStringLiteral("LyricDemoPage.qml"), {{QStringLiteral("sheet"), QStringLiteral("offset")}}),
         // the crop page of the picture chooser; its result is the cropped picture's bytes
         page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
+        page(QStringLiteral("/dev/editImage"), QStringLiteral("EditImagePage.qml"),
+             {{QStringLiteral("demoAsset"), QStringLiteral("images/music_icon.png")}}),
         page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
         [&page] {
             // the playing song over the whole window; the main window shows beneath while

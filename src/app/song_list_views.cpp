@@ -4,6 +4,8 @@
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
 #include "manager/audio_player.h"
+#include "manager/file_cache_manager.h"
+#include "manager/source_resolver.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
@@ -305,12 +307,20 @@ void wvnInstallSongListPorts()
         PlaylistStore *store = PlaylistStore::to();
         if (!store || !store->player)
             co_return true;
-        auto looking = store->player->tryGetCacheSrc(std::move(audio), std::nullopt, true, true);
+        WvnAudioPlayer_c *player = store->player;
+        const qint64 key = SourceResolver::srcKeyOf(audio);
+        auto looking = player->tryGetCacheSrc(std::move(audio), key, true, true);
         const WvnAudioPlayer_c::CacheSrc found = co_await looking;
         const QStringList toasts = WvnPlaylistSongs::deleteCachedCopies(found.audio, found.video);
         for (const QString &t : toasts)
             MyPopup::showSWinToast(t);
-        co_return toasts != QStringList{WvnPlaylistSongs::notCachedTip()};
+        const bool cached = toasts != QStringList{WvnPlaylistSongs::notCachedTip()};
+        // the entry goes with its files, so no later lookup points at what was deleted
+        if (cached && player->ports.src) {
+            auto forgetting = player->ports.src->audioCache().removeEntry(key);
+            co_await forgetting;
+        }
+        co_return cached;
     };
     p.showSort = [](MySortOrder_e order, WvnLocalFileSortType_e key) {
         return WvnSongSortSheet::showSortSongs(order, key);

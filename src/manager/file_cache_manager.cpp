@@ -261,6 +261,36 @@ QCoro::Task<> WvnFileCacheManager_c::clearCache()
     co_await deleting;
 }
 
+QCoro::Task<bool> WvnFileCacheManager_c::removeEntry(qint64 id)
+{
+    if (!WvnDataBase::isOpen())
+        co_return false;
+    auto read = WvnDataBase::fileCache().gets({id});
+    const auto rows = co_await read;
+    QStringList paths{getEntryDirPath(id)};
+    if (rows && !rows->isEmpty() && rows->first() && rows->first()->info.data) {
+        const MySrcPlain_c source = MySrcPlain_c::fromString(*rows->first()->info.data);
+        if (source.info->type == MySrcType_e::LocalCache)
+            paths << source.src;
+    }
+    // the record goes first: a lookup meanwhile finds nothing rather than half a folder
+    auto removing = WvnDataBase::fileCache().removes({id});
+    co_await removing;
+    bool ok = true;
+    for (const QString &path : paths) {
+        const QFileInfo fi(path);
+        if (path.isEmpty() || (!fi.exists() && !fi.isSymLink()))
+            continue;
+        if (!isDeletable(path)) {
+            cacheLog().warning(MyLogItem(QStringLiteral("缓存记录指向缓存目录之外"), {QString::number(id), path}));
+            continue;
+        }
+        auto deleting = MyFiles::deleteTree(path, cacheLog());
+        ok = co_await deleting && ok;
+    }
+    co_return ok;
+}
+
 QCoro::Task<> WvnFileCacheManager_c::subCache(qint64 cutOffMs)
 {
     if (!WvnDataBase::isOpen())

@@ -89,6 +89,11 @@ public:
     QCoro::Task<> clearCache();
     // Deletes the entries last used before the cut-off (ms since the epoch).
     QCoro::Task<> subCache(qint64 cutOffMs);
+    // Forgets one entry: its use record, its own folder, and a cached file the record
+    // points at; a record pointing at the user's own file (Local) loses only the record.
+    // False when a file could not be deleted (the record is gone all the same, so no
+    // lookup finds the entry again).
+    QCoro::Task<bool> removeEntry(qint64 id);
 
     // True when an existing path, links resolved, lies inside this cache's own folder:
     // only such a path is ever deleted (a download folder under the same base is not).

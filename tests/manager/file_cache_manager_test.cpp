@@ -60,6 +60,7 @@ private slots:
     void evictionByAge();
     void evictionRefusesAnythingOutsideTheBase();
     void clearCacheRefusesALinkedFolder();
+    void removedEntryIsFoundNoMore();
     void sizeOfTheCache();
 
 private:
@@ -318,6 +319,43 @@ void FileCacheManagerTest::evictionRefusesAnythingOutsideTheBase()
     QVERIFY(wait(m_audio->addUse(36, source(MySrcType_e::LocalCacheId, "../other"))));
     QVERIFY(!wait(m_audio->getCacheFilelist(36)));
     QVERIFY(!row(36));
+}
+
+void FileCacheManagerTest::removedEntryIsFoundNoMore()
+{
+    // an entry folder whose audio was deleted by hand still holds its video
+    const QString entry = m_audio->getEntryDirPath(50);
+    writeTestFile(entry + "video_upper");
+    QVERIFY(wait(m_audio->addUse(50, source(MySrcType_e::LocalCacheId, "50"))));
+    QVERIFY(wait(m_audio->removeEntry(50)));
+    QVERIFY(!row(50));
+    QVERIFY(!QFileInfo::exists(entry));
+    QVERIFY(!wait(m_audio->getCacheEntry(50)));
+
+    // a record pointing at a cached file takes the file along; the user's own file stays
+    const QString loose = m_audio->getCacheDirPath() + "/loose.mp3";
+    const QString download = m_base->path() + "/下载/晴天.mp3";
+    writeTestFile(loose);
+    writeTestFile(download);
+    QVERIFY(wait(m_audio->addUse(51, source(MySrcType_e::LocalCache, loose))));
+    QVERIFY(wait(m_audio->addUse(52, source(MySrcType_e::Local, download))));
+    QVERIFY(wait(m_audio->removeEntry(51)));
+    QVERIFY(wait(m_audio->removeEntry(52)));
+    QVERIFY(!QFileInfo::exists(loose));
+    QVERIFY(QFileInfo::exists(download));
+    QVERIFY(!row(51) && !row(52));
+
+    // a cached path leading out of the cache folder loses its record, never its target
+    const QString outside = m_base->path() + "/precious/keep.mp3";
+    writeTestFile(outside);
+    QVERIFY(wait(m_audio->addUse(53, source(MySrcType_e::LocalCache, m_audio->getCacheDirPath() + "/../../../precious/keep.mp3"))));
+    LogCapture log;
+    QVERIFY(wait(m_audio->removeEntry(53)));
+    QVERIFY(QFileInfo::exists(outside));
+    QVERIFY(!row(53));
+    QCOMPARE(log.count(MyLogLevel::WARNING, "缓存记录指向缓存目录之外"), 1);
+
+    QVERIFY(wait(m_audio->removeEntry(54))); // nothing to remove
 }
 
 void FileCacheManagerTest::clearCacheRefusesALinkedFolder()

@@ -23,15 +23,17 @@ MyPageBase {
                 id: bar
                 objectName: "downloadBar"
                 width: parent.width
-                height: downloads.hasItems ? MyScale.u(150) : 0
+                // room on every side for the buttons' shadows, which the clip would cut
+                readonly property real shadowRoom: MyScale.u(50)
+                height: downloads.hasItems ? MyScale.u(MyBtnRules.defSize) + 2 * shadowRoom : 0
                 visible: downloads.hasItems
-                contentWidth: buttons.width + 2 * MyScale.u(50)
+                contentWidth: buttons.width + 2 * shadowRoom
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 Row {
                     id: buttons
-                    x: MyScale.u(50)
+                    x: bar.shadowRoom
                     height: parent.height
                     spacing: MyScale.u(50)
                     MyBtn {

@@ -12,15 +12,19 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
+    property string demoAsset: ""
     // pictures come through the provider the singleton installs on this engine
     readonly property QtObject images: WvnImages
 
     title: "编辑图片"
     enableBackgroundImg: false
+    // the editor's frame and the buttons' shadows keep clear of the window's bottom edge
+    padding: [0, 0, 30, 0]
 
     WvnEditImage {
         id: edit
         routeArgument: page.routeArgument
+        demoAsset: page.demoAsset
         onFinished: (result) => { if (page.router) page.router.back(result) }
     }
 

@@ -10,10 +10,12 @@ class QJSEngine;
 
 // Design units become logical pixels through one screen factor. The application's
 // root view hands over the window's logical size and the user's window scale
-// (setWindow); QML reads MyScale.u(n), radii MyScale.r(n).
+// (setWindow). QML reads MyScale.u(n) and MyScale.r(n) through the kit's MyScale.qml,
+// whose functions make a binding depend on the factor; an invokable of this class
+// would be read once, when the binding is made.
 class MyScale : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(MyScaleBase)
     QML_SINGLETON
     Q_PROPERTY(double factor READ factor NOTIFY changed)
     Q_PROPERTY(double windowWidth READ windowWidth NOTIFY changed)

@@ -64,6 +64,7 @@ private slots:
     void everyComponentLoadsCleanly_data();
     void everyComponentLoadsCleanly();
     void buttonFollowsItsRules();
+    void lengthsFollowAResizeAsFontsDo();
     void progressFillsAndSizedBox();
     void popupLayerRendersTheService();
     void blocksAndHeadings();
@@ -96,6 +97,8 @@ void KitComponentsTest::everyComponentLoadsCleanly_data()
     QVERIFY(files.size() >= 25);
     for (const QString &file : files) {
         const QString name = file.chopped(4);
+        if (name == QLatin1String("MyScale"))
+            continue; // the units' singleton, no component
         QTest::newRow(qPrintable(name + " light")) << name << int(MyThemeIndex_e::tavrinLight);
         QTest::newRow(qPrintable(name + " night")) << name << int(MyThemeIndex_e::GlassNight);
     }
@@ -154,6 +157,32 @@ void KitComponentsTest::buttonFollowsItsRules()
     QVERIFY(value);
     QTest::mouseClick(scene.window, Qt::LeftButton, {}, value->mapToScene(QPointF(5, 5)).toPoint());
     QVERIFY(scene.root->property("stepped").isNull());
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void KitComponentsTest::lengthsFollowAResizeAsFontsDo()
+{
+    Scene scene(R"QML(
+        Row {
+            MyBtn { objectName: "btn"; text: "取消并清空"; shadow: true; tapAction: () => {} }
+            Rectangle { objectName: "box"; width: MyScale.u(100); height: MyScale.r(15) }
+        }
+    )QML");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    const auto check = [&](const char *where) {
+        const double f = MyScale::get().factor();
+        QQuickItem *box = scene.item(QStringLiteral("box"));
+        QVERIFY2(qFuzzyCompare(box->width(), 100 * f), where);
+        QCOMPARE(box->height(), double(qint64(15 * f)));
+        // the button's width (by its label) follows as its label's font does
+        QQuickItem *btn = scene.item(QStringLiteral("btn"));
+        QVERIFY2(qFuzzyCompare(btn->width(), 5 * 128 * f / 2), where);
+    };
+    check("at first");
+    MyScale::get().setWindow(480, 1000, 1); // a tall window: the width decides
+    check("after a resize");
+    MyScale::get().setWindow(960, 540, 1);
+    check("back");
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
 }
 
