@@ -187,6 +187,8 @@ signals:
     void currentChanged();
 
 private:
-    using QObject::QObject;
+    // Private so that QML asks create() for the one instance: an inherited public
+    // constructor made QML build a second, empty one.
+    WvnLyricViews() = default;
     QPointer<WvnLyricSource> m_current;
 };

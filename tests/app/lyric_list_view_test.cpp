@@ -154,6 +154,26 @@ private slots:
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
     }
 
+    // A page's lyric list shows the source the root installs: QML's WvnLyricViews is the
+    // same object as the one C++ installs into (a second, empty one left pages blank).
+    void pagesListTheInstalledSource()
+    {
+        WvnAudioPlayer_c player;
+        LyricLineTracker tracker;
+        WvnTrackerLyricSource source(&tracker, &player);
+        WvnLyricViews::get().setCurrent(&source);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Wavenest.Shell\nLyricList { width: 300; height: 400 }", QUrl());
+        std::unique_ptr<QObject> list(component.create());
+        QVERIFY2(list, qPrintable(component.errorString()));
+        QCOMPARE(list->property("source").value<QObject *>(), &source);
+        WvnLyricViews::get().setCurrent(nullptr);
+        QCOMPARE(list->property("source").value<QObject *>(), nullptr);
+        wait(player.dispose());
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+    }
+
     // Each sheet, the lyric ones and the kit's, opens on the real sheet layer and settles:
     // no layout loop, no warning, in the column and the row layout.
     void sheetsOpenOnTheLayer()

@@ -12,7 +12,8 @@ Item {
     property bool isColumn: true
     readonly property bool white: MusicWarpState.backgroundKind === 3
     readonly property bool shown: !MusicWarpState.controlsHidden
-    readonly property real side: MyScale.u(150)
+    // follows the window's scale (a bare MyScale.u call is read once)
+    readonly property real side: { MyScale.factor; return MyScale.u(150) }
 
     height: side
 
@@ -46,24 +47,24 @@ Item {
             target: null
             onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
         }
-        Column {
-            anchors.centerIn: parent
+        // the name and the artist with the space spread evenly around them
+        readonly property real gap: Math.max(0, (height - title.height - artist.height) / 3)
+        readonly property real startY: (height - title.height - artist.height - 3 * gap) / 2
+        MyTextMarquee {
+            id: title
+            y: middle.startY + middle.gap
             width: parent.width
-            spacing: MyScale.u(6)
-            MyTextMarquee {
-                width: parent.width
-                centered: true
-                text: MusicWarpState.songName
-                rFontSize: 60
-                textStyle: root.white ? MyText.mainStyle({ rFontSize: 60, color: "white" }) : null
-            }
-            MyTextCross {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: MusicWarpState.songArtist
-                rFontSize: 40
-                color: root.white ? "white" : MyThemeStore.theme.textCrossColor
-            }
+            centered: true
+            text: MusicWarpState.songName
+            textStyle: { MyThemeStore.theme; MyScale.factor; return MyText.mainStyle(root.white ? { rFontSize: 60, color: "white" } : { rFontSize: 60 }) }
+        }
+        MyTextCross {
+            id: artist
+            y: title.y + title.height + middle.gap
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: MusicWarpState.songArtist
+            color: root.white ? "white" : MyThemeStore.theme.textCrossColor
         }
     }
 
