@@ -828,10 +828,10 @@ QCoro::Task<> WvnLocalSongs::initCategorayRoot(LocalSongsShowType_e type)
 
 // ---------------------------------------------------------------- ignoring
 
-QCoro::Task<> WvnLocalSongs::clearCategories()
+void WvnLocalSongs::clearCategories()
 {
     if (!m_library)
-        co_return;
+        return;
     for (WvnSongsCategory_c *c : {&m_library->folderCategory, &m_library->artistCategory, &m_library->albumCategory})
         c->clearLoad();
 }
@@ -878,8 +878,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::ignoreEntries(My
     co_await saving;
     if (!alive)
         co_return std::nullopt;
-    auto clearing = clearCategories();
-    co_await clearing;
+    clearCategories();
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }
 
@@ -909,12 +908,20 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::onRemoveDo(QList
     if (!alive || !m_library)
         co_return std::nullopt;
     m_library->saveLocalSongsConfig();
-    auto clearing = clearCategories();
-    co_await clearing;
+    clearCategories();
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }
 
 // ---------------------------------------------------------------- deleting files
+
+bool WvnLocalSongs::removeSongFile(const SongEntity_c &song, const QString &path)
+{
+    const std::optional<QString> error
+        = mayDelete(song) ? m_ports.removeFile(path) : std::optional<QString>(QStringLiteral("不在扫描的文件夹内"));
+    if (error)
+        logOf().severe(MyLogItem(QStringLiteral("删除歌曲文件失败"), {*error, path}));
+    return !error;
+}
 
 bool WvnLocalSongs::mayDelete(const SongEntity_c &song) const
 {
@@ -973,13 +980,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
         const SongEntity_c song = shown[i];
         const QString path = firstPath(song);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            if (!mayDelete(song)) {
-                logOf().severe(MyLogItem(QStringLiteral("删除歌曲文件失败"), {QStringLiteral("不在扫描的文件夹内"), path}));
-                ++fail;
-                continue;
-            }
-            if (const std::optional<QString> error = m_ports.removeFile(path)) {
-                logOf().severe(MyLogItem(QStringLiteral("删除歌曲文件失败"), {*error, path}));
+            if (!removeSongFile(song, path)) {
                 ++fail;
                 continue;
             }
@@ -996,8 +997,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
         co_await saving;
         if (!alive)
             co_return std::nullopt;
-        auto clearing = clearCategories();
-        co_await clearing;
+        clearCategories();
     }
     if (checks.size() >= 10)
         MyPopup::closeEasy();
@@ -1029,11 +1029,8 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int
         MyPopup::showSWinToast(QStringLiteral("该歌曲文件不存在"));
         co_return MyListCtrlBehavior_e::None;
     }
-    const std::optional<QString> error = mayDelete(song) ? m_ports.removeFile(path)
-                                                         : std::optional<QString>(QStringLiteral("不在扫描的文件夹内"));
-    if (error) {
+    if (!removeSongFile(song, path)) {
         MyPopup::showSWinToast(QStringLiteral("删除失败"));
-        logOf().severe(MyLogItem(QStringLiteral("删除歌曲文件失败"), {*error, path}));
         co_return MyListCtrlBehavior_e::None;
     }
     // the row may have moved while the alert was open
@@ -1051,8 +1048,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int
         co_await saving;
         if (!alive)
             co_return std::nullopt;
-        auto clearing = clearCategories();
-        co_await clearing;
+        clearCategories();
     }
     MyPopup::showSWinToast(QStringLiteral("已删除"));
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
@@ -1222,8 +1218,7 @@ QCoro::Task<bool> WvnLocalSongs::ignoreOne(WvnSongListStore &store, SongEntity_c
     if (!alive || !lib)
         co_return false;
     lib->saveLocalSongsConfig();
-    auto clearing = clearCategories();
-    co_await clearing;
+    clearCategories();
     co_return false;
 }
 

@@ -202,6 +202,8 @@ public:
     // Whether the deletion may touch this file: a local source with an absolute path
     // inside the folders that are scanned.
     bool mayDelete(const SongEntity_c &song) const;
+    // removes the song's file when it may go; a refusal or failure is logged
+    bool removeSongFile(const SongEntity_c &song, const QString &path);
 
     // The category tabs' ignore action, on the entries of the list it started on.
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> ignoreEntries(MySongDirList &list, QList<int> checks);
@@ -249,7 +251,8 @@ private:
     void takeLibrarySongs();
     MySongDirList *listOf(LocalSongsShowType_e type) const;
     WvnSongsCategory_c *categoryOf(LocalSongsShowType_e type) const;
-    QCoro::Task<> clearCategories();
+    // the category lists load again from the library when next shown
+    void clearCategories();
     QCoro::Task<bool> playIn(PlaylistEntity_c list, SongEntity_c song, bool reset);
 
     LocalLibrary *m_library;
