@@ -136,6 +136,8 @@ void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
 
 void MusicWarpQueue::songChanged()
 {
+    // the controller is made before the stores run: the highlighted row is moved here
+    m_ctl->selectedChanged();
     m_ctl->notify();
     // several changes within 500 ms scroll once, to the last
     m_scroll.start(500, [this] {
