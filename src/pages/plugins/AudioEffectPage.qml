@@ -73,6 +73,7 @@ MyPageBaseVH {
             objectName: "audioEffectBtn" + code
             text: { effects.current; return effects.buttonText(code) }
             selected: code !== 0 && code === effects.current
+            shadow: !selected
             tapAction: () => effects.tapButton(code)
         }
     }

@@ -21,6 +21,7 @@ Item {
 
     MySimpleBtnHelp {
         id: help
+        objectName: "settingHelp"
         visible: root.hasHelp
         anchors.verticalCenter: parent.verticalCenter
         title: root.hasHelp ? root.row.helpTitle : ""
@@ -28,6 +29,7 @@ Item {
     }
     MySwitchBool {
         id: sw
+        objectName: "settingSwitch"
         x: root.helpWidth
         anchors.verticalCenter: parent.verticalCenter
         visible: root.row.trailing === MySettingTrailing.Switch
