@@ -1,0 +1,24 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// The follow-time sheet's picker: hours and minutes; each turn is remembered by the
+// page, whose confirm button under it applies the time.
+Item {
+    id: root
+    property QtObject page: null
+    property int initialSeconds: 0
+
+    implicitWidth: MyScale.u(900)
+    implicitHeight: picker.height + MyScale.u(100)
+
+    MyTimePicker {
+        id: picker
+        objectName: "themeTimePicker"
+        anchors.centerIn: parent
+        height: MyScale.u(450)
+        hoursMinutes: true
+        initialSeconds: root.initialSeconds
+        onChanged: seconds => { if (root.page) root.page.turnTime(seconds) }
+    }
+}
