@@ -8,6 +8,8 @@ Item {
     id: root
     property QtObject page: null
     property int initialSeconds: 0
+    // the sheet gallery draws it in both shapes; one layout serves both
+    property bool isColumn: true
 
     implicitWidth: MyScale.u(900)
     implicitHeight: picker.height + MyScale.u(100)
