@@ -3,6 +3,7 @@
 #include "app/music_warp_lyric.h"
 #include "app/music_warp_middleware.h"
 #include "app/music_warp_queue.h"
+#include "app/main_drawer.h"
 #include "app/route_table.h"
 #include "store/msg_store.h"
 #include "entity/lyric_entity.h"
@@ -39,9 +40,25 @@ MusicWarp *MusicWarp::create(QQmlEngine *, QJSEngine *)
     return &get();
 }
 
-MusicWarp::MusicWarp(QObject *parent) : QObject(parent), m_queue(new MusicWarpQueue(this))
+MusicWarp::MusicWarp(QObject *parent)
+    : QObject(parent)
+    , m_queue(new MusicWarpQueue(this))
+    , m_overlayTap(new MyAsyncTap(this))
 {
+    m_overlayTap->setAction([]() -> QCoro::Task<> {
+        auto toggling = MainDrawer::get().onLyricBarrageTap();
+        co_await toggling;
+    });
     connect(m_queue, &MusicWarpQueue::songsChanged, this, &MusicWarp::queueChanged);
+    // pictures of a sub-page other than the cover ("3", or "3,edit": the queue in edit mode)
+    if (!qEnvironmentVariableIsEmpty("WAVENEST_SHOT")) {
+        const QStringList shot = qEnvironmentVariable("WAVENEST_SHOT_WARP").split(u',');
+        bool ok = false;
+        if (const int index = shot.first().toInt(&ok); ok)
+            m_currentIndex = index;
+        if (shot.contains(QStringLiteral("edit")))
+            m_queue->openEditOnceFilled();
+    }
 }
 
 MusicWarp::~MusicWarp() = default;

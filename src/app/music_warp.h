@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillon/componets/global/button.h"
 #include "quillon/store/store.h"
 #include "quillon/util/clock.h"
 #include "store/setting_ports.h"
@@ -99,6 +100,7 @@ class MusicWarp : public QObject, public ISettingMusicWarpPort {
     Q_PROPERTY(bool hasQueue READ hasQueue NOTIFY queueChanged)
     Q_PROPERTY(QString queueName READ queueName NOTIFY queueChanged)
     Q_PROPERTY(int playingRow READ playingRow NOTIFY songChanged)
+    Q_PROPERTY(MyAsyncTap *overlayTap READ overlayTap CONSTANT)
 
 public:
     static constexpr qint64 hideAfterMs = 3000;
@@ -243,6 +245,8 @@ public:
     // the overlay button's text for the theme's desktop lyric kind
     Q_INVOKABLE QString overlayText() const;
     Q_INVOKABLE bool overlayShown() const;
+    // The overlay button's tap: the drawer's toggle, loading until it completes.
+    MyAsyncTap *overlayTap() const { return m_overlayTap; }
 
     QCoro::Task<> loadWeatherChoice() override;
 
@@ -289,6 +293,7 @@ private:
     int m_miniIndex = -1;
     std::optional<MusicWarpMiniLine_c> m_mini;
     MusicWarpQueue *m_queue = nullptr;
+    MyAsyncTap *m_overlayTap = nullptr;
     QList<QMetaObject::Connection> m_storeLinks;
     bool m_favoryBusy = false;
     ClockTimer m_favoryTimer;

@@ -1,6 +1,9 @@
 #include "app/music_warp_queue.h"
 
 #include "app/music_warp.h"
+#include "quillon/componets/global/scale.h"
+#include "quillon/store/store.h"
+#include "quillon/store/theme_store_base.h"
 #include "store/playlist_store.h"
 
 namespace {
@@ -94,6 +97,10 @@ MusicWarpQueue::MusicWarpQueue(QObject *parent)
 {
     MyListOptions_c options;
     options.layoutType = std::nullopt;
+    // the queue takes half the page beside the cover in the row layout: a list there
+    const double viewWidth = MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->viewWidth()
+                                                             : MyScale::get().windowWidth();
+    options.widthForAutoAnalysis = viewWidth / 2;
     m_ctl = WvnPlaylistSongs::makeController({}, options);
     m_songs = std::make_unique<MusicWarpQueueSongs>(m_ctl.get(), PlaylistEntity_c());
 }
@@ -115,6 +122,10 @@ void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
         if (m_ctl->isEdit())
             m_ctl->editExit();
         m_songs->setPlaylistSongs(queue.song);
+        if (m_editWhenFilled && !queue.song.isEmpty()) {
+            m_editWhenFilled = false;
+            m_ctl->editOpen();
+        }
         emit songsChanged();
         return;
     }
@@ -125,6 +136,8 @@ void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
 
 void MusicWarpQueue::songChanged()
 {
+    // the controller is made before the stores run: the highlighted row is moved here
+    m_ctl->selectedChanged();
     m_ctl->notify();
     // several changes within 500 ms scroll once, to the last
     m_scroll.start(500, [this] {

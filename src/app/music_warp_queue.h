@@ -39,6 +39,8 @@ public:
     void queueChanged(const PlaylistEntity_c &queue);
     // The playing song changed: the highlighted row, and in 500 ms the list scrolls to it.
     void songChanged();
+    // For pictures of edit mode: opens it once the queue has songs.
+    void openEditOnceFilled() { m_editWhenFilled = true; }
 
 signals:
     void songsChanged();
@@ -47,5 +49,6 @@ private:
     std::unique_ptr<WvnSongListStore> m_ctl;
     std::unique_ptr<MusicWarpQueueSongs> m_songs;
     qint64 m_pid = -2;
+    bool m_editWhenFilled = false;
     ClockTimer m_scroll;
 };

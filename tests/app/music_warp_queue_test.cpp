@@ -3,6 +3,7 @@
 // save that makes the edited rows the queue, and a new view when another list plays.
 #include "app/music_warp.h"
 #include "app/music_warp_queue.h"
+#include "quillon/componets/global/scale.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -43,6 +44,7 @@ private slots:
     void editModeRemovesLastFirst();
     void itemMenuRemoval();
     void followsTheQueueButKeepsAnOpenEdit();
+    void aListBesideTheCoverInAWideWindow();
 };
 
 void MusicWarpQueueTest::editModeRemovesLastFirst()
@@ -99,6 +101,14 @@ void MusicWarpQueueTest::followsTheQueueButKeepsAnOpenEdit()
     QCOMPARE(views.size(), 2);
     QVERIFY(!queue.controller()->isEdit());
     QCOMPARE(sidsOf(*queue.controller()), (QList<qint64>{7, 8}));
+}
+
+void MusicWarpQueueTest::aListBesideTheCoverInAWideWindow()
+{
+    // made while the window is wide: the queue has half of it, a list rather than a grid
+    MyScale::get().setWindowSize(1280, 800);
+    MusicWarpQueue queue;
+    QVERIFY(!queue.controller()->isGrid());
 }
 
 WVN_TEST_MAIN(MusicWarpQueueTest)

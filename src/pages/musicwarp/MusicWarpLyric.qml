@@ -42,8 +42,13 @@ Item {
             anchors.centerIn: parent
             spacing: (bar.width - 3 * MyScale.u(128)) / 4
             MyBtn { svgName: "menu"; tapAction: () => lyricMenu.open() }
-            // the desktop lyric's switch comes with its process
-            MyBtn { svgImg: "lyric"; text: MusicWarpState.overlayText(); selected: MusicWarpState.overlayShown() }
+            MyBtn {
+                objectName: "overlayBtn"
+                svgImg: "lyric"
+                text: MusicWarpState.overlayText()
+                selected: { MusicWarpState.overlayTap.isLoading; return MusicWarpState.overlayShown() }
+                asyncTap: MusicWarpState.overlayTap
+            }
             MyBtn { svgImg: "target"; tapAction: () => MusicWarpState.toCurrentLyricLine() }
         }
     }

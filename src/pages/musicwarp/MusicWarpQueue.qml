@@ -24,20 +24,24 @@ Item {
         visible: MusicWarpState.hasQueue
         songs: MusicWarpState.queue
         showCovers: WvnSongListViews.showCovers
-        header: Component {
-            Item {
-                width: parent ? parent.width : 0
-                height: MyScale.u(90)
-                MyTextMain {
-                    anchors.left: parent.left
-                    anchors.leftMargin: MyScale.u(40)
-                    anchors.right: parent.right
-                    anchors.rightMargin: MyScale.u(40)
-                    anchors.verticalCenter: parent.verticalCenter
-                    elide: Text.ElideRight
-                    text: MusicWarpState.queueName
-                    rFontSize: 48
-                }
+        // a list without a name (files handed over at start) has no header to leave blank
+        header: MusicWarpState.queueName !== "" ? nameHeader : null
+    }
+
+    Component {
+        id: nameHeader
+        Item {
+            width: parent ? parent.width : 0
+            height: MyScale.u(90)
+            MyTextMain {
+                anchors.left: parent.left
+                anchors.leftMargin: MyScale.u(40)
+                anchors.right: parent.right
+                anchors.rightMargin: MyScale.u(40)
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+                text: MusicWarpState.queueName
+                rFontSize: 48
             }
         }
     }

@@ -88,7 +88,10 @@ Item {
         }
         Row {
             id: tail
-            visible: width > 0
+            // by what it holds, never by its width: a hidden row's children count as
+            // hidden, so a tail hidden while empty would stay hidden (rows made in edit mode)
+            visible: root.itemTag !== null || root.itemActions !== null || root.ctl.hasItemMenu
+                     || (root.editing && (root.ctl.enableCheck || root.ctl.enableDrop))
             height: line.height
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
