@@ -83,7 +83,7 @@ MyPageBase {
             property var row
             property int rowIndex
             // the frequency keeps a fixed column at the start of the row
-            width: Math.max(MyScale.u(500), page.width - MyScale.u(560))
+            width: Math.max(MyScale.u(300), page.width - MyScale.u(400))
             hzText: row ? row.hz : ""
             value: row ? row.gain : 0
             min: -20

@@ -56,6 +56,7 @@ MyPageBase {
         property LibmpvConsole ctl: null
         property bool reload: false
         spacing: MyScale.u(20)
+        bottomPadding: MyScale.u(30)
         // the inputs read their boxes once: build them again after a send emptied them
         Connections {
             target: inputBlock.ctl
@@ -67,24 +68,27 @@ MyPageBase {
         Flickable {
             width: parent.width
             height: MyScale.u(200)
-            contentWidth: buttons.width
+            contentWidth: buttons.width + MyScale.u(100)
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             Row {
                 id: buttons
+                x: MyScale.u(50)
                 height: parent.height
                 spacing: MyScale.u(50)
                 MyBtn {
                     objectName: "consoleSend"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "  发送  "
+                    shadow: true
                     tapAction: () => inputBlock.ctl.send()
                 }
                 MyBtn {
                     objectName: "consoleClear"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "  清空  "
+                    shadow: true
                     tapAction: () => inputBlock.ctl.clear()
                 }
             }
@@ -120,7 +124,8 @@ MyPageBase {
                 Column {
                     LogBlock {
                         ctl: console_
-                        width: parent.width
+                        x: MyScale.u(30)
+                        width: parent.width - MyScale.u(60)
                         height: parent.height - inputs.height
                     }
                     InputBlock {
@@ -140,7 +145,13 @@ MyPageBase {
                 }
             }
             rowSBody: Component {
-                LogBlock { ctl: console_ }
+                Item {
+                    LogBlock {
+                        ctl: console_
+                        anchors.fill: parent
+                        anchors.margins: MyScale.u(30)
+                    }
+                }
             }
         }
     }
