@@ -17,13 +17,44 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include "quillon/componets/global/scale.h"
+#include "quillon/store/theme_store_base.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
+Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
+
 namespace {
+
+QStringList g_eqWarnings;
+QtMessageHandler g_eqPrevious = nullptr;
+void eqRecordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        g_eqWarnings << text;
+    if (g_eqPrevious)
+        g_eqPrevious(type, context, text);
+}
+
+// a window as Main.qml makes it: the kit's sheet layer
+const char *kEqSheetWindow = R"(import QtQuick
+import QtQuick.Controls
+import Quillon
+ApplicationWindow {
+    width: 700; height: 1200; visible: true
+    MySheetLayer {}
+})";
 
 // The audio store with its player's other ports filled by test doubles.
 struct EqStoreRig {
@@ -76,6 +107,7 @@ private slots:
     void bandEditor();
     void presetSheet();
     void unreadableStoredPresets();
+    void sheetsShowWithoutWarnings();
 
 private:
     void answerInputs(EqInputScript &script);
@@ -91,6 +123,7 @@ void EqPageTest::initTestCase()
     MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "no"}});
     QVERIFY(wait(WvnDataBase::initDataBase()));
     m_song = makeSineWav(m_dir.path(), "eq.wav", 10);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
 void EqPageTest::init()
@@ -398,6 +431,50 @@ void EqPageTest::unreadableStoredPresets()
     QCOMPARE(settingRow(WvnSettingKey::EQPageList), QStringLiteral("[{\"name\""));
     QCOMPARE(settingRow(WvnSettingKey::EQPageIndex), QStringLiteral("1"));
     QVERIFY(settingRow(WvnSettingKey::EQList)->contains(QStringLiteral("\"gain\":4.0")));
+}
+
+void EqPageTest::sheetsShowWithoutWarnings()
+{
+    MySheets::get().setOverlayReady(false);
+    MyThemeStoreBase theme(false);
+    MyGlobalStoreBase::setTheme_s(&theme);
+    MyScale::get().setWindowSize(700, 1200);
+    g_eqWarnings.clear();
+    g_eqPrevious = qInstallMessageHandler(eqRecordWarnings);
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(kEqSheetWindow, QUrl());
+        std::unique_ptr<QObject> window(component.create());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QTRY_VERIFY(MySheets::get().overlayReady());
+        // the popups' items hang under the window's item tree, not its object tree
+        const auto shown = [&window](const QString &name) {
+            QList<QQuickItem *> items{qobject_cast<QQuickWindow *>(window.get())->contentItem()};
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeFirst();
+                if (item->objectName() == name && item->isVisible())
+                    return true;
+                items << item->childItems();
+            }
+            return false;
+        };
+        auto page = openPage();
+        page->editGain(0, QStringLiteral("31.00 Hz"));
+        QTRY_VERIFY(MySheets::get().top());
+        QTRY_VERIFY(shown(QStringLiteral("eqGainValue")));
+        MySheets::get().back();
+        QTRY_VERIFY(!MySheets::get().top());
+        page->openPresets();
+        QTRY_VERIFY(MySheets::get().top());
+        QTRY_VERIFY(shown(QStringLiteral("eqPresets")));
+        QTest::qWait(300); // its rows are built
+        MySheets::get().back();
+        QTRY_VERIFY(!MySheets::get().top());
+    }
+    qInstallMessageHandler(g_eqPrevious);
+    MyGlobalStoreBase::resetForTests();
+    QCOMPARE(g_eqWarnings, QStringList());
 }
 
 WVN_TEST_MAIN(EqPageTest)

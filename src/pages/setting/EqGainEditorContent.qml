@@ -8,18 +8,24 @@ Column {
     id: root
 
     property WvnEqGainEditor sheet: null
+    // the widest line (" 置-10 ", " 置零 ", " 置 10 ": 16 characters, half a height each) fits the sheet
+    readonly property real btnSize: Math.min(MyScale.u(MyBtnRules.defSize), Math.max(1, (width - 4 * MyScale.u(50)) / 8))
 
     spacing: MyScale.u(50)
     topPadding: MyScale.u(30)
     bottomPadding: MyScale.u(30)
 
+    component Btn: MyBtn {
+        size: root.btnSize
+        shadow: true
+    }
     component Line: Row {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: MyScale.u(50)
     }
 
     Line {
-        MyBtn { anchors.verticalCenter: parent.verticalCenter; text: "-1 db"; tapAction: () => root.sheet.step(-1) }
+        Btn { anchors.verticalCenter: parent.verticalCenter; text: "-1 db"; tapAction: () => root.sheet.step(-1) }
         MyDecoration {
             objectName: "eqGainValue"
             anchors.verticalCenter: parent.verticalCenter
@@ -33,19 +39,19 @@ Column {
             }
             TapHandler { onTapped: root.sheet.typeValue() }
         }
-        MyBtn { anchors.verticalCenter: parent.verticalCenter; text: "+1 db"; tapAction: () => root.sheet.step(1) }
+        Btn { anchors.verticalCenter: parent.verticalCenter; text: "+1 db"; tapAction: () => root.sheet.step(1) }
     }
     Line {
-        MyBtn { text: "-0.1 db"; tapAction: () => root.sheet.step(-0.1) }
-        MyBtn { text: "+0.1 db"; tapAction: () => root.sheet.step(0.1) }
+        Btn { text: "-0.1 db"; tapAction: () => root.sheet.step(-0.1) }
+        Btn { text: "+0.1 db"; tapAction: () => root.sheet.step(0.1) }
     }
     Line {
-        MyBtn { text: " 置-10 "; tapAction: () => root.sheet.setTo(-10) }
-        MyBtn { text: " 置零 "; tapAction: () => root.sheet.setTo(0) }
-        MyBtn { text: " 置 10 "; tapAction: () => root.sheet.setTo(10) }
+        Btn { text: " 置-10 "; tapAction: () => root.sheet.setTo(-10) }
+        Btn { text: " 置零 "; tapAction: () => root.sheet.setTo(0) }
+        Btn { text: " 置 10 "; tapAction: () => root.sheet.setTo(10) }
     }
     Line {
-        MyBtn { objectName: "eqGainCancel"; text: " 取消 "; tapAction: () => root.sheet.cancel() }
-        MyBtn { objectName: "eqGainConfirm"; text: " 确定 "; tapAction: () => root.sheet.confirm() }
+        Btn { objectName: "eqGainCancel"; text: " 取消 "; tapAction: () => root.sheet.cancel() }
+        Btn { objectName: "eqGainConfirm"; text: " 确定 "; tapAction: () => root.sheet.confirm() }
     }
 }
