@@ -101,6 +101,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/DownloadSrc"), QStringLiteral("DownloadSrcPage.qml")),
         // the download page over a queue of its own with items in every state
         page(QStringLiteral("/dev/download"), QStringLiteral("DownloadSrcPage.qml"), {{QStringLiteral("demoSongs"), 8}}),
+        page(QStringLiteral("/setting/musicplay"), QStringLiteral("MusicPlaySettingPage.qml")),
+        page(QStringLiteral("/plugins/audioEffect"), QStringLiteral("AudioEffectPage.qml")),
         MyRoutePage_c{QStringLiteral("/dev/sheets/clocking"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ClockingSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("定时停止播放")}}},
         page(QStringLiteral("/setting/musicplay/eq"), QStringLiteral("EqSettingPage.qml")),
         page(QStringLiteral("/setting/hideSetting/libmpvConsole"), QStringLiteral("LibmpvConsolePage.qml")),
