@@ -78,6 +78,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
             r.fullscreenDialog = true;
             return r;
         }(),
+        // the playing song's picture over the whole window, above the now-playing page
+        page(QStringLiteral("/musicWarp/fullScreenVideo"), QStringLiteral("FullScreenVideoPage.qml")),
         page(QStringLiteral("/songs/local"), QStringLiteral("LocalSongsPage.qml")),
         // one playlist's songs; the argument is the playlist record
         page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml")),
