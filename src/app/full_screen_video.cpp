@@ -165,6 +165,20 @@ bool FullScreenVideo::pressRevealed()
     return true;
 }
 
+void FullScreenVideo::pointerMoved(QPointF position)
+{
+    if (m_pointer == position)
+        return;
+    m_pointer = position;
+    setIsHideMax(false);
+}
+
+void FullScreenVideo::pointerLeft()
+{
+    m_pointer.reset();
+    setIsHideMax(true);
+}
+
 void FullScreenVideo::setIsShowMoreBtn(bool show)
 {
     if (m_isShowMoreBtn == show)
@@ -337,7 +351,7 @@ void FullScreenVideo::back()
 {
     IFullScreenVideoActions &a = actions();
     // a held Esc, or the middleware leaving at the same moment, must not pop the page beneath
-    if (a.currentRoute() != routeName)
+    if (const QString route = a.currentRoute(); route != routeName && route != devRouteName)
         return;
     // a press still held would raise the speed for good
     longPressEnd();

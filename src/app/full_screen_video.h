@@ -4,6 +4,7 @@
 #include "store/audio_settings.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,8 @@ class FullScreenVideo : public QObject {
 
 public:
     static inline const QString routeName = QStringLiteral("/musicWarp/fullScreenVideo");
+    // the same page with its controls held up, for people to look at
+    static inline const QString devRouteName = QStringLiteral("/dev/fullScreenVideo");
     static constexpr qint64 hideAfterMs = 3000;
     static constexpr qint64 revealGuardMs = 500;
     static constexpr double longPressFactor = 3.0;
@@ -90,6 +93,11 @@ public:
     Q_INVOKABLE void setIsHideMax(bool hidden);
     // a press while hidden only reveals; true when the press was taken for that
     Q_INVOKABLE bool pressRevealed();
+    // The pointer over the page: a move reveals. The scene sends hover again at the same
+    // place whenever it redraws (each video frame), which is no move.
+    Q_INVOKABLE void pointerMoved(QPointF position);
+    // The pointer left the page: hidden at once.
+    Q_INVOKABLE void pointerLeft();
 
     bool isShowMoreBtn() const { return m_isShowMoreBtn; }
     void setIsShowMoreBtn(bool show);
@@ -156,6 +164,7 @@ private:
     ClockTimer m_revealGuard;
     ClockTimer m_tapWait;
     QSet<int> m_held;
+    std::optional<QPointF> m_pointer;
     bool m_speeding = false;
     std::optional<double> m_rememberedSpeed;
 };

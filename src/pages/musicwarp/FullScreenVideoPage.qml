@@ -12,6 +12,10 @@ Page {
     property QtObject router
     property string routeName
     property var routeArgument
+    // for people to look at ("/dev/fullScreenVideo"): the controls stay shown, the
+    // frame-step panel opens
+    property bool holdControls: false
+    property bool showMoreBtn: false
 
     readonly property real minSide: Math.min(width, height)
 
@@ -23,7 +27,11 @@ Page {
     Keys.onReleased: (event) => FullScreenVideoState.keyUp(event.key, event.modifiers, event.isAutoRepeat)
     onActiveFocusChanged: if (!activeFocus) FullScreenVideoState.clearHeldKeys()
     StackView.onActivated: page.forceActiveFocus()
-    Component.onCompleted: page.forceActiveFocus()
+    Component.onCompleted: {
+        page.forceActiveFocus()
+        if (showMoreBtn)
+            FullScreenVideoState.isShowMoreBtn = true
+    }
 
     MyVideoBase {
         id: video
@@ -48,8 +56,8 @@ Page {
 
         HoverHandler {
             cursorShape: FullScreenVideoState.isHiddenMax ? Qt.BlankCursor : Qt.ArrowCursor
-            onPointChanged: FullScreenVideoState.setIsHideMax(false)
-            onHoveredChanged: if (!hovered) FullScreenVideoState.setIsHideMax(true)
+            onPointChanged: if (hovered) FullScreenVideoState.pointerMoved(point.scenePosition)
+            onHoveredChanged: if (!hovered) FullScreenVideoState.pointerLeft()
         }
         // the first press while hidden only reveals
         MouseArea {
@@ -61,7 +69,7 @@ Page {
 
         FullScreenVideoCtrl {
             anchors.fill: parent
-            visible: !FullScreenVideoState.isHiddenMax
+            visible: !FullScreenVideoState.isHiddenMax || page.holdControls
         }
     }
 }
