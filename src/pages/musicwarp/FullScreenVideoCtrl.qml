@@ -154,6 +154,7 @@ MyWindowBase {
                 width: parent.width - 2 * x
                 height: MyScale.u(70)
                 player: MusicWarpState.player
+                timeStyle: { MyThemeStore.theme; MyScale.factor; return MyText.mainStyle({ rFontSize: 40, color: "white" }) }
             }
             Item {
                 anchors.top: progress.bottom
