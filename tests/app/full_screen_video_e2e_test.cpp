@@ -24,6 +24,7 @@
 #include "support/test_support.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -88,11 +89,12 @@ void FullScreenVideoEndToEndTest::playsTheVideoOnThePage()
 {
     MpvEngine::setStartOptions({{"ao", "null"}});
     QTemporaryDir dir;
-    // large enough for the local-file rules (500 KB)
+    // large enough for the local-file rules (500 KB), and long enough not to end (and
+    // start again, no video for a moment) on a loaded machine
     const QString clip = dir.filePath(QStringLiteral("测试视频.mp4"));
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=12",
-                            "-f", "lavfi", "-i", "sine=duration=12", "-c:v", "mpeg4", "-b:v", "1200k", "-c:a", "aac",
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=90",
+                            "-f", "lavfi", "-i", "sine=duration=90", "-c:v", "mpeg4", "-b:v", "300k", "-c:a", "aac",
                             "-shortest", clip});
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
 
@@ -130,9 +132,10 @@ void FullScreenVideoEndToEndTest::playsTheVideoOnThePage()
         QTRY_VERIFY_WITH_TIMEOUT(player->videoCtrl->isAttached(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(player->srcType(), MyAVSrcType_e::Video, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(root.audioStore->iconShowType(), MyIconShowType_e::Video, 30000);
-        WvnVideoSurface *surface = videoSurfaceUnder(window->contentItem());
+        QPointer<WvnVideoSurface> surface = videoSurfaceUnder(window->contentItem());
         QVERIFY(surface);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > 10, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!surface || surface->framesDrawn() > 10, 30000);
+        QVERIFY(surface);
         // the controls and the cursor hide while the pointer rests over the window, though
         // each frame redraws the scene under it
         QTRY_VERIFY_WITH_TIMEOUT(FullScreenVideo::get().isHiddenMax(), 10000);
@@ -141,8 +144,10 @@ void FullScreenVideoEndToEndTest::playsTheVideoOnThePage()
         const int colours = coloursIn(shot, middle);
         QVERIFY2(colours > 50, qPrintable(QString::number(colours)));
         // the picture moves on
+        QVERIFY(surface);
         const int drawn = surface->framesDrawn();
-        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > drawn + 5, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!surface || surface->framesDrawn() > drawn + 5, 30000);
+        QVERIFY(surface);
 
         // Space pauses and resumes through the page's keys
         pressVideoKey(window, Qt::Key_Space);
