@@ -78,6 +78,11 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
             r.fullscreenDialog = true;
             return r;
         }(),
+        // the playing song's picture over the whole window, above the now-playing page
+        page(QStringLiteral("/musicWarp/fullScreenVideo"), QStringLiteral("FullScreenVideoPage.qml")),
+        // the same with its controls held up and the frame-step panel open, for people to look at
+        page(QStringLiteral("/dev/fullScreenVideo"), QStringLiteral("FullScreenVideoPage.qml"),
+             {{QStringLiteral("holdControls"), true}, {QStringLiteral("showMoreBtn"), true}}),
         page(QStringLiteral("/songs/local"), QStringLiteral("LocalSongsPage.qml")),
         // one playlist's songs; the argument is the playlist record
         page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml")),

@@ -4,6 +4,8 @@
 #include "quillon/util/logger.h"
 
 #include <QMetaObject>
+#include <QPointer>
+#include <QThread>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -88,8 +90,7 @@ bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx, GlContex
         },
         this);
     // decoding follows the audio store's hardware-decoding setting
-    startSwitch(m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("libmpv")));
-    startSwitch(m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("auto")));
+    sendSwitches({{QStringLiteral("vo"), QStringLiteral("libmpv")}, {QStringLiteral("vid"), QStringLiteral("auto")}});
     return true;
 }
 
@@ -111,9 +112,22 @@ void WvnVideoOutput_c::detach()
 {
     if (!m_render)
         return;
-    if (m_engine && m_engine->isValid()) {
-        startSwitch(m_engine->setProperty(QStringLiteral("vid"), QStringLiteral("no")));
-        startSwitch(m_engine->setProperty(QStringLiteral("vo"), QStringLiteral("null")));
-    }
+    sendSwitches({{QStringLiteral("vid"), QStringLiteral("no")}, {QStringLiteral("vo"), QStringLiteral("null")}});
     freeRender();
+}
+
+void WvnVideoOutput_c::sendSwitches(QList<std::pair<QString, QString>> properties)
+{
+    // the engine's requests belong to this object's thread; a view's render thread
+    // (where attach and detach run) hands them over in order
+    auto send = [engine = QPointer<MpvEngine>(m_engine), properties] {
+        if (!engine || !engine->isValid())
+            return;
+        for (const auto &[name, value] : properties)
+            startSwitch(engine->setProperty(name, value));
+    };
+    if (QThread::currentThread() == thread())
+        send();
+    else
+        QMetaObject::invokeMethod(this, std::move(send), Qt::QueuedConnection);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
+#include <utility>
 
 struct mpv_render_context;
 class MpvEngine;
@@ -43,6 +46,8 @@ signals:
 
 private:
     void freeRender();
+    // Sets the engine's properties on this object's thread, in order.
+    void sendSwitches(QList<std::pair<QString, QString>> properties);
 
     MpvEngine *m_engine;
     mpv_render_context *m_render = nullptr;

@@ -10,6 +10,8 @@ Item {
     property var waveList: player === WvnNowPlaying ? WvnNowPlaying.wave : []
     property bool minuteLayout: WvnNowPlaying.minuteLayout
     property bool waveAllowed: WvnNowPlaying.progressWave
+    // the two times' text style (MyText.mainStyle), none: the theme's
+    property var timeStyle: null
     signal seekRequested(real fraction, bool checkEnd)
 
     implicitHeight: MyScale.u(70)
@@ -20,6 +22,7 @@ Item {
         height: parent.height
         ms: root.player ? root.player.current : 0
         minuteLayout: root.minuteLayout
+        textStyle: root.timeStyle
     }
     AudioProgressBase {
         anchors.left: current.right
@@ -38,5 +41,6 @@ Item {
         height: parent.height
         ms: root.player ? root.player.duration : 0
         minuteLayout: root.minuteLayout
+        textStyle: root.timeStyle
     }
 }
