@@ -1,0 +1,39 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// "歌词" ("/lyrics"): the signed-in user's cloud lyrics. A narrow window shows only
+// the list; a wide one a picture on the left and the list on the right.
+MyPageBaseVH {
+    id: page
+    property string routeName
+    property var routeArgument
+    // generated lyrics of a signed-in user (the dev route); 0: the lyric store's
+    property int demoLyrics: 0
+    readonly property QtObject images: WvnImages
+
+    title: "歌词"
+
+    WvnLyricsPage { id: lyricsPage }
+    Component.onCompleted: lyricsPage.init(demoLyrics)
+
+    Component {
+        id: lyricList
+        LyricCtrlListView {
+            objectName: "lyricsList"
+            lyrics: lyricsPage.lyrics
+        }
+    }
+    columnBuilder: lyricList
+    rowBuilder: Component {
+        Item {
+            MyPageSvgImg {
+                anchors.centerIn: parent
+                svgName: "lyric"
+            }
+        }
+    }
+    rowSecondaryBuilder: lyricList
+
+    MyListPromptLayer {}
+}
