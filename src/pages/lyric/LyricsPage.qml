@@ -10,7 +10,6 @@ MyPageBaseVH {
     property var routeArgument
     // generated lyrics of a signed-in user (the dev route); 0: the lyric store's
     property int demoLyrics: 0
-    readonly property QtObject images: WvnImages
 
     title: "歌词"
 
@@ -27,9 +26,12 @@ MyPageBaseVH {
     columnBuilder: lyricList
     rowBuilder: Component {
         Item {
-            MyPageSvgImg {
+            MySvg {
                 anchors.centerIn: parent
-                svgName: "lyric"
+                name: "lyric"
+                size: Math.min(parent.width, parent.height) * 0.5
+                color: MyThemeStore.theme.textCrossColor
+                opacity: 0.35
             }
         }
     }
