@@ -67,7 +67,7 @@ MyPageBaseVH {
                         id: timeText
                         anchors.centerIn: parent
                         text: lead.row ? lead.row.timeText : ""
-                        color: lead.current ? "white" : undefined
+                        color: lead.current ? "white" : MyThemeStore.theme.textCrossColor
                         maximumLineCount: 1
                     }
                     MouseArea {
@@ -98,7 +98,7 @@ MyPageBaseVH {
                         anchors.verticalCenter: parent.verticalCenter
                         rFontSize: 46
                         text: info.row ? info.row.content : ""
-                        color: info.current ? "white" : undefined
+                        color: info.current ? "white" : MyThemeStore.theme.textCrossColor
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }

@@ -18,9 +18,13 @@ MyPageBaseVH {
 
     Component {
         id: lyricList
-        LyricCtrlListView {
-            objectName: "lyricsList"
-            lyrics: lyricsPage.lyrics
+        // made once the list exists: the controller's hooks are read when a view takes it
+        Loader {
+            active: lyricsPage.lyrics !== null
+            sourceComponent: LyricCtrlListView {
+                objectName: "lyricsList"
+                lyrics: lyricsPage.lyrics
+            }
         }
     }
     columnBuilder: lyricList

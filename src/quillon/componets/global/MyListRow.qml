@@ -88,7 +88,10 @@ Item {
         }
         Row {
             id: tail
-            visible: width > 0
+            // from what it holds, not from its width: a positioner leaves hidden children
+            // out, so a width test hides a tail that holds only the item-menu button for good
+            visible: root.itemTag !== null || root.itemActions !== null || root.ctl.hasItemMenu
+                     || (root.editing && (root.ctl.enableCheck || root.ctl.enableDrop))
             height: line.height
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
