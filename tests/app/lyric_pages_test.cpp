@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 struct LyricPagesUser : IPlaylistUserPort {
@@ -63,13 +65,16 @@ template<class T> QCoro::Task<> pagesMarkDone(QCoro::Task<T> task, bool *done)
     *done = true;
 }
 
-template<class T> void runWithClock(ManualClock &clock, QCoro::Task<T> task)
+// Runs a task to its end: first until `ready` (what it waits for on the network has
+// come), then moving the test clock on, so no network wait meets the moved clock.
+template<class T> void runWithClock(ManualClock &clock, QCoro::Task<T> task, const std::function<bool()> &ready)
 {
     bool done = false;
     auto running = pagesMarkDone(std::move(task), &done);
-    for (int i = 0; i < 400 && !done; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTRY_VERIFY_WITH_TIMEOUT(done || ready(), 20000);
+    for (int i = 0; i < 50 && !done; ++i) {
         clock.advance(100);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     QVERIFY(done);
 }
@@ -405,7 +410,10 @@ void LyricPagesTest::addedLyricIsOpenedAfterReload()
             editorArgument = p.value(QStringLiteral("routeArgument"));
         }
     });
-    runWithClock(*m_clock, page.addLyric());
+    runWithClock(*m_clock, page.addLyric(), [this] {
+        return m_store->lrcs_my() && std::any_of(m_store->lrcs_my()->cbegin(), m_store->lrcs_my()->cend(),
+                                                 [](const LyricEntity_c &l) { return l.lrcid == 4000; });
+    });
     QCOMPARE(opened, (QStringList{"/lyric/addlyric", "/lyric/srcEditList"}));
     const auto indexOfNew = [&page] {
         const QList<LyricEntity_c> &items = page.lyrics()->controller()->list();
@@ -431,7 +439,7 @@ void LyricPagesTest::addedLyricIsOpenedAfterReload()
         opened << name;
         QTimer::singleShot(0, this, [this] { m_nav->back(); });
     });
-    runWithClock(*m_clock, page.addLyric());
+    runWithClock(*m_clock, page.addLyric(), [this] { return m_nav->currentRoute() == QStringLiteral("/lyrics"); });
     QCOMPARE(opened, QStringList{"/lyric/addlyric"});
 }
 
