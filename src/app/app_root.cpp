@@ -29,6 +29,7 @@
 #include "manager/view_str.h"
 #include "platform/file_shell.h"
 #include "platform/keep_awake.h"
+#include "platform/permissions.h"
 #include "platform/mpris_taskbar.h"
 #include "platform/window_effect.h"
 #include "store/msg_store.h"
@@ -367,6 +368,8 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              settingStore = new SettingStore(this);
              settingStore->keepAwake = new ScreenSaverKeepAwake(QDBusConnection::sessionBus(), settingStore);
+             static DesktopPermissions permissions; // stateless; lives as long as the process
+             settingStore->permissions = &permissions;
              co_return;
          }},
         {QStringLiteral("ThemeStore"),

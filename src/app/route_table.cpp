@@ -109,6 +109,16 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/lyric/srcEditList"), QStringLiteral("LyricSrcEditPage.qml")),
         page(QStringLiteral("/dev/lyrics"), QStringLiteral("LyricsPage.qml"), {{QStringLiteral("demoLyrics"), 40}}),
         page(QStringLiteral("/dev/lyric/srcEditList"), QStringLiteral("LyricSrcEditPage.qml"), {{QStringLiteral("demoLines"), 40}}),
+        page(QStringLiteral("/setting/musicplay"), QStringLiteral("MusicPlaySettingPage.qml")),
+        page(QStringLiteral("/plugins/audioEffect"), QStringLiteral("AudioEffectPage.qml")),
+        // the settings menu and its pages
+        page(QStringLiteral("/setting"), QStringLiteral("SettingPage.qml")),
+        page(QStringLiteral("/setting/systemPermission"), QStringLiteral("PermissionSettingPage.qml")),
+        page(QStringLiteral("/setting/ui"), QStringLiteral("UISettingPage.qml")),
+        page(QStringLiteral("/setting/ui/windowPadding"), QStringLiteral("WindowPaddingSettingPage.qml")),
+        page(QStringLiteral("/setting/theme"), QStringLiteral("ThemeSettingPage.qml")),
+        // the theme page's follow-time sheet, for people to look at
+        MyRoutePage_c{QStringLiteral("/dev/sheets/themeTime"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ThemeTimeSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("切换白昼模式时间")}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/clocking"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ClockingSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("定时停止播放")}}},
     };
 }

@@ -1,6 +1,7 @@
 #include "store/setting_store.h"
 
 #include "platform/keep_awake.h"
+#include "platform/permissions.h"
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/settings_rows.h"
@@ -519,7 +520,21 @@ void SettingStore::setWindosAlignment(QPointF alignment)
     window->moveWindow(calcWindowPosition(*size, alignment));
 }
 
-QCoro::Task<bool> SettingStore::requestPermission(MySystemPermission_e, bool, bool)
+QCoro::Task<bool> SettingStore::requestPermission(MySystemPermission_e permission, bool, bool)
 {
+    if (!permissions)
+        co_return true;
+    WvnPermission_e asked = WvnPermission_e::Notification;
+    switch (permission) {
+    case MySystemPermission_e::SystemNotification: asked = WvnPermission_e::Notification; break;
+    case MySystemPermission_e::SystemAudio: asked = WvnPermission_e::AudioFiles; break;
+    case MySystemPermission_e::SystemVideo: asked = WvnPermission_e::VideoFiles; break;
+    case MySystemPermission_e::SystemStorage: asked = WvnPermission_e::Storage; break;
+    case MySystemPermission_e::SystemStorageA13: asked = WvnPermission_e::StorageExtra; break;
+    }
+    auto asking = permissions->request(asked);
+    const WvnPermissionAnswer_e answer = co_await asking;
+    if (answer != WvnPermissionAnswer_e::Granted)
+        mylog().info(MyLogItem(QStringLiteral("requestPermission"), {QStringLiteral("refused ") + QString::number(int(permission))}));
     co_return true;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class IKeepAwake;
+class ISystemPermissions;
 class MyLogger;
 
 // The mini lyric under the cover of the now-playing page; stored 1 to 4.
@@ -79,6 +80,8 @@ public:
     ISettingWindowPort *window = nullptr;
     ISettingMusicWarpPort *musicWarp = nullptr;
     ISettingAgreementPort *agreement = nullptr;
+    // The platform's permission service; none: nothing is asked.
+    ISystemPermissions *permissions = nullptr;
     // The displays and the cursor; the desktop's unless a test sets its own.
     void setDisplayGeometry(IDisplayGeometry *geometry) { m_displays = geometry; }
 
@@ -188,7 +191,8 @@ public:
     // The full size of the display under the cursor.
     QSize getDisplaySize() const;
 
-    // Nothing to ask on this platform: true at once.
+    // Asks the platform's permission service and waits for its answer; true whatever
+    // it answered (callers go on either way). The two flags change nothing.
     QCoro::Task<bool> requestPermission(
         MySystemPermission_e permission, bool doErrTip = true, bool openAppSetting = true);
 

@@ -143,6 +143,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QVERIFY(rig.root.playlistStore->ports.drives);
     QCOMPARE(LyricStore::to(), rig.root.lyricStore);
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
+    QVERIFY(rig.root.settingStore->permissions); // the desktop's, granting at once
     QVERIFY(rig.root.mainWindow());
     QVERIFY(!rig.root.errorWindow());
     QCOMPARE(WvnRoute_c::to().routeNames(),

@@ -119,6 +119,7 @@ Item {
     MyGestureDetector {
         anchors.fill: parent
         z: -1
-        onTapped: root.tapped()
+        // a row without a tap of its own acts only through its switch
+        onTapped: if (root.row.isRowTap !== false) root.tapped()
     }
 }

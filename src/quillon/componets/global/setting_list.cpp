@@ -114,7 +114,8 @@ bool MySettingListItemData_c::operator==(const MySettingListItemData_c &o) const
 {
     return leaderSvgName == o.leaderSvgName && leaderSvgImg == o.leaderSvgImg && title == o.title
         && infoCross == o.infoCross && trailing == o.trailing && trailingText == o.trailingText
-        && switchValue == o.switchValue && switchLoading == o.switchLoading && isTrailingInTitle == o.isTrailingInTitle && isEnable == o.isEnable;
+        && switchValue == o.switchValue && switchLoading == o.switchLoading && isTrailingInTitle == o.isTrailingInTitle && isEnable == o.isEnable
+        && helpTitle == o.helpTitle && helpText == o.helpText && isRowTap == o.isRowTap;
 }
 
 MySimpleListController::MySimpleListController(QList<MySettingListItemData_c> rows, bool isAllShimmer,

@@ -38,6 +38,9 @@ class MySettingListItemData_c {
     Q_PROPERTY(bool isTrailingInTitle MEMBER isTrailingInTitle CONSTANT)
     Q_PROPERTY(bool isEnable MEMBER isEnable CONSTANT)
     Q_PROPERTY(bool hasTap READ hasTap CONSTANT)
+    Q_PROPERTY(QString helpTitle MEMBER helpTitle CONSTANT)
+    Q_PROPERTY(QString helpText MEMBER helpText CONSTANT)
+    Q_PROPERTY(bool isRowTap MEMBER isRowTap CONSTANT)
 public:
     using TapFn = std::function<void(MySimpleListController *, const MySettingListItemData_c &, int)>;
 
@@ -54,6 +57,11 @@ public:
     bool switchLoading = false; // the switch spins: its step is running
     bool isTrailingInTitle = false;
     bool isEnable = true;
+    // a help button before the trailing view; its sheet shows helpTitle and the Markdown helpText
+    QString helpTitle;
+    QString helpText;
+    // false: only the trailing switch acts, a tap on the row itself does nothing
+    bool isRowTap = true;
     TapFn onTap;
     // A row bound to a store: the store (gone: the row stays as last shown), how to hear
     // its change notices, and what the trailing view shows afresh after each.

@@ -9,6 +9,7 @@
 #include "support/qml_items.h"
 
 #include <QDir>
+#include <functional>
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -68,6 +69,7 @@ private slots:
     void progressFillsAndSizedBox();
     void popupLayerRendersTheService();
     void blocksAndHeadings();
+    void settingRowHelpAndSwitch();
     void aWarningIsCaught();
 
 private:
@@ -298,6 +300,62 @@ void KitComponentsTest::aWarningIsCaught()
     QVERIFY(scene.window);
     QVERIFY(!g_warnings.isEmpty());
     QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+}
+
+void KitComponentsTest::settingRowHelpAndSwitch()
+{
+    // a switch row with a help button that acts only through its switch
+    Scene scene("MySettingRow { objectName: \"row\"; width: 600; property int taps: 0; onTapped: taps++\n"
+                "  row: ({ title: \"音调矫正\", infoCross: \"\", leaderSvgName: \"\", leaderSvgImg: \"\",\n"
+                "    trailing: MySettingTrailing.Switch, trailingText: \"\", switchValue: true,\n"
+                "    isTrailingInTitle: false, isEnable: true, helpTitle: \"音调矫正\", helpText: \"* a\",\n"
+                "    isRowTap: false }) }");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    QQuickItem *row = scene.item(QStringLiteral("row"));
+    // the row holds a trailing view at its end and one on its title line; the end's is shown
+    const auto shown = [row](const QString &name) -> QQuickItem * {
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *under) -> QQuickItem * {
+            for (QQuickItem *child : under->childItems()) {
+                if (child->objectName() == name && child->isVisible())
+                    return child;
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(row);
+    };
+    QQuickItem *help = shown(QStringLiteral("settingHelp"));
+    QQuickItem *sw = shown(QStringLiteral("settingSwitch"));
+    QVERIFY(row && help && sw);
+    // the help button stands before the switch, both inside the row
+    const QPointF helpAt = help->mapToItem(row, QPointF(0, 0));
+    const QPointF swAt = sw->mapToItem(row, QPointF(0, 0));
+    QVERIFY(helpAt.x() + help->width() <= swAt.x());
+    QVERIFY(swAt.x() + sw->width() <= row->width() + 0.5);
+
+    const QPoint body = row->mapToScene(QPointF(20, row->height() / 2)).toPoint();
+    const QPoint knob = sw->mapToScene(QPointF(sw->width() / 2, sw->height() / 2)).toPoint();
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, body);
+    QTest::qWait(50);
+    QCOMPARE(row->property("taps").toInt(), 0);
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, knob);
+    QTRY_COMPARE(row->property("taps").toInt(), 1);
+
+    // a row of its own tap: the body acts too; no help, no button
+    QVERIFY(QMetaObject::invokeMethod(row, [row] {
+        QVariantMap r = row->property("row").toMap();
+        r.insert(QStringLiteral("isRowTap"), true);
+        r.insert(QStringLiteral("helpTitle"), QString());
+        row->setProperty("row", r);
+    }));
+    QTest::qWait(700); // past the double-tap window of the first clicks
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, body);
+    QTRY_COMPARE(row->property("taps").toInt(), 2);
+    QVERIFY(!help->isVisible());
+    QVERIFY(!shown(QStringLiteral("settingHelp")));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
 }
 
 WVN_TEST_MAIN(KitComponentsTest)
