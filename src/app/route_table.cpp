@@ -106,6 +106,14 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/DownloadSrc"), QStringLiteral("DownloadSrcPage.qml")),
         // the download page over a queue of its own with items in every state
         page(QStringLiteral("/dev/download"), QStringLiteral("DownloadSrcPage.qml"), {{QStringLiteral("demoSongs"), 8}}),
+        // the user's cloud lyrics, the information forms (a lyric record to edit) and the
+        // timing editor (the lyric record); the dev routes show generated lyrics
+        page(QStringLiteral("/lyrics"), QStringLiteral("LyricsPage.qml")),
+        page(QStringLiteral("/lyric/addlyric"), QStringLiteral("LyricInfoPage.qml"), {{QStringLiteral("editing"), false}}),
+        page(QStringLiteral("/lyric/editlyric"), QStringLiteral("LyricInfoPage.qml"), {{QStringLiteral("editing"), true}}),
+        page(QStringLiteral("/lyric/srcEditList"), QStringLiteral("LyricSrcEditPage.qml")),
+        page(QStringLiteral("/dev/lyrics"), QStringLiteral("LyricsPage.qml"), {{QStringLiteral("demoLyrics"), 40}}),
+        page(QStringLiteral("/dev/lyric/srcEditList"), QStringLiteral("LyricSrcEditPage.qml"), {{QStringLiteral("demoLines"), 40}}),
         page(QStringLiteral("/setting/musicplay"), QStringLiteral("MusicPlaySettingPage.qml")),
         page(QStringLiteral("/plugins/audioEffect"), QStringLiteral("AudioEffectPage.qml")),
         // the settings menu and its pages

@@ -245,9 +245,21 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricCloudService::loadCloudLyric(q
         doErrTip);
     const Env env = co_await asking;
     if (env->isSuccess()) {
-        // empty data is an empty lyric
-        LyricSrcEntity_c lyric = env->isSuccess(true) ? LyricEntity_c::src_fromJsonStr(JsonHelper::toText(env->data))
-                                                      : LyricSrcEntity_c();
+        // empty data is an empty lyric; an unreadable text is none, so it neither
+        // replaces the offline copy nor the lines an editor holds
+        bool unreadable = false;
+        LyricSrcEntity_c lyric = env->isSuccess(true)
+            ? RecordJson::readObjectText<LyricSrcEntity_c>(JsonHelper::toText(env->data), &LyricSrcEntity_c::fromJson,
+                  [&unreadable](const std::exception &e) {
+                      unreadable = true;
+                      cloudLog().severe(MyLogItem(QStringLiteral("json解析错误"), {EntityLog::whatWithoutInput(e)}));
+                  })
+            : LyricSrcEntity_c();
+        if (unreadable) {
+            if (doErrTip)
+                MyPopup::showSWinToast(QStringLiteral("加载歌词内容失败"));
+            co_return std::nullopt;
+        }
         detach(storeText(lyric, lrcid, std::nullopt), "LyricStore.storeText");
         co_return lyric;
     }
