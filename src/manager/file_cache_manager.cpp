@@ -247,18 +247,18 @@ bool WvnFileCacheManager_c::isDeletable(const QString &path) const
     return MyFiles::isInsideCanonical(path, getCacheDirPath());
 }
 
-QCoro::Task<> WvnFileCacheManager_c::clearCache()
+QCoro::Task<bool> WvnFileCacheManager_c::clearCache()
 {
     const QString folder = getCacheDirPath();
     const QFileInfo fi(folder);
     if (!fi.exists() && !fi.isSymLink())
-        co_return;
+        co_return true;
     if (!MyFiles::isInsideCanonical(folder, getCacheBasePath())) {
         cacheLog().severe(MyLogItem(QStringLiteral("文件删除失败"), {QStringLiteral("outside the cache base"), folder}));
-        co_return;
+        co_return false;
     }
     auto deleting = MyFiles::deleteTree(folder, cacheLog());
-    co_await deleting;
+    co_return co_await deleting;
 }
 
 QCoro::Task<bool> WvnFileCacheManager_c::removeEntry(qint64 id)
@@ -291,16 +291,16 @@ QCoro::Task<bool> WvnFileCacheManager_c::removeEntry(qint64 id)
     co_return ok;
 }
 
-QCoro::Task<> WvnFileCacheManager_c::subCache(qint64 cutOffMs)
+QCoro::Task<bool> WvnFileCacheManager_c::subCache(qint64 cutOffMs)
 {
     if (!WvnDataBase::isOpen())
-        co_return;
+        co_return false;
     DbFilter filter;
     filter.conds = {FileCacheEntityDBQueryFilter::flagEqualTo(flag), MyEntityDBBaseQueryFilter::useTimeLessThan(cutOffMs)};
     auto query = WvnDataBase::fileCache().find(std::move(filter));
     const auto rows = co_await query;
     if (!rows)
-        co_return;
+        co_return false;
     std::vector<QCoro::Task<bool>> deletions;
     for (const FileCacheEntityDB &row : *rows) {
         if (!row.info.data || row.info.data->isEmpty())
@@ -333,6 +333,8 @@ QCoro::Task<> WvnFileCacheManager_c::subCache(qint64 cutOffMs)
         deletions.push_back(MyFiles::deleteTree(path, cacheLog()));
     }
     // the deletions run side by side; waiting for them keeps a clean at exit whole
+    bool ok = true;
     for (auto &d : deletions)
-        co_await d;
+        ok = co_await d && ok;
+    co_return ok;
 }

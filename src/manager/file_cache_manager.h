@@ -85,10 +85,12 @@ public:
         WvnMediaSrcLockCache_c job, qint64 id, QString name, ProgressFn onReceiveProgress = {});
 
     QCoro::Task<qint64> getSize() const;
-    // Deletes this cache's folder with everything in it.
-    QCoro::Task<> clearCache();
-    // Deletes the entries last used before the cut-off (ms since the epoch).
-    QCoro::Task<> subCache(qint64 cutOffMs);
+    // Deletes this cache's folder with everything in it. False when something stayed
+    // (logged), or when the folder leads out of the cache base and was left alone.
+    QCoro::Task<bool> clearCache();
+    // Deletes the entries last used before the cut-off (ms since the epoch); false when
+    // the records could not be read or an entry's files stayed.
+    QCoro::Task<bool> subCache(qint64 cutOffMs);
     // Forgets one entry: its use record, its own folder, and a cached file the record
     // points at; a record pointing at the user's own file (Local) loses only the record.
     // False when a file could not be deleted (the record is gone all the same, so no

@@ -187,29 +187,32 @@ QCoro::Task<> SrcStore::cleanWhenExit()
     }
 }
 
-QCoro::Task<> SrcStore::autoClearCache()
+QCoro::Task<bool> SrcStore::autoClearCache()
 {
     const qint64 cutOff = Clock::get().nowMs() - longTimeNotUseMs;
     if (cacheConfig->checkNetworkImageCache && imageMemoryClearer())
         imageMemoryClearer()();
     if (cacheConfig->checkAudioCache) {
         auto evict = audioCache().subCache(cutOff);
-        co_await evict;
+        co_return co_await evict;
     }
+    co_return true;
 }
 
-QCoro::Task<> SrcStore::clearCache(bool force)
+QCoro::Task<bool> SrcStore::clearCache(bool force)
 {
+    bool ok = true;
     if ((force || cacheConfig->checkNetworkImageCache) && imageMemoryClearer())
         imageMemoryClearer()();
     if (force || cacheConfig->checkLocalSongImageCache) {
         auto clear = imageCache().clearCache();
-        co_await clear;
+        ok = co_await clear && ok;
     }
     if (force || cacheConfig->checkAudioCache) {
         auto clear = audioCache().clearCache();
-        co_await clear;
+        ok = co_await clear && ok;
     }
+    co_return ok;
 }
 
 DownloadSrcController *SrcStore::getDownloadController()

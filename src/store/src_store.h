@@ -59,9 +59,11 @@ public:
     void setIsCleanWhenExit(CleanCacheType_e type);
     QCoro::Task<> cleanWhenExit();
     // Entries unused for 15 days leave the audio cache; the view layer's image memory is cleared.
-    QCoro::Task<> autoClearCache();
-    // Clears the caches the settings select, or all of them with force.
-    QCoro::Task<> clearCache(bool force);
+    // False when the eviction could not finish.
+    QCoro::Task<bool> autoClearCache();
+    // Clears the caches the settings select, or all of them with force. Each kind is
+    // tried whatever another's outcome; false when any of them kept files.
+    QCoro::Task<bool> clearCache(bool force);
     static constexpr qint64 longTimeNotUseMs = 1296000LL * 1000;
 
     // Made on the first call, the same one afterwards.

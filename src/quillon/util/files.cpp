@@ -438,7 +438,9 @@ MyFiles::DirSize MyFiles::dirSize(const QString &folder)
 {
     namespace fs = std::filesystem;
     DirSize out;
-    const fs::path root(QFile::encodeName(folder).toStdString());
+    // without its trailing separator, so that a link in the folder's place is seen as
+    // one and never walked into
+    const fs::path root(QFile::encodeName(QDir::cleanPath(folder)).toStdString());
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(root, ec)))
         return out;
