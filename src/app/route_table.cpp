@@ -127,6 +127,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         MyRoutePage_c{QStringLiteral("/dev/sheets/clocking"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ClockingSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("定时停止播放")}}},
         page(QStringLiteral("/setting/musicplay/eq"), QStringLiteral("EqSettingPage.qml")),
         page(QStringLiteral("/setting/hideSetting/libmpvConsole"), QStringLiteral("LibmpvConsolePage.qml")),
+        page(QStringLiteral("/setting/hideSetting"), QStringLiteral("HideSettingPage.qml")),
+        page(QStringLiteral("/setting/hideSetting/log"), QStringLiteral("LogPage.qml")),
     };
 }
 
