@@ -277,7 +277,8 @@ void WvnHideSettingPage::build(qint64 uid)
         const char *route;
     };
     QList<Row> table{
-        {"日志", "info_d", "/setting/hideSetting/log"},
+        // the picture set has no "info_d"; "info" is its nearest
+        {"日志", "info", "/setting/hideSetting/log"},
         {"自定义服务器", "", "/setting/hideSetting/serverNetworkSetting"},
         {"当前音乐播放信息", "", nullptr},
         {"Libmpv 控制台", "", "/setting/hideSetting/libmpvConsole"},

@@ -225,7 +225,7 @@ void LogPageTest::hiddenSettingRows()
     page.setNavigator(&nav);
     page.build(42);
     QCOMPARE(titles(page.controller()), (QStringList{"日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台"}));
-    QCOMPARE(page.controller()->list().first().leaderSvgImg, QString("info_d"));
+    QCOMPARE(page.controller()->list().first().leaderSvgImg, QString("info"));
     page.build(WvnHideSettingPage::adminUid);
     QCOMPARE(titles(page.controller()),
              (QStringList{"日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台", "后台管理"}));
