@@ -1,5 +1,6 @@
 #include "app/route_table.h"
 
+#include "app/log_page.h"
 #include "app/login_middleware.h"
 #include "app/music_warp_middleware.h"
 
@@ -128,6 +129,11 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/setting/musicplay/eq"), QStringLiteral("EqSettingPage.qml")),
         page(QStringLiteral("/setting/hideSetting/libmpvConsole"), QStringLiteral("LibmpvConsolePage.qml")),
         page(QStringLiteral("/setting/cacheManager"), QStringLiteral("CacheManagerPage.qml")),
+        page(QStringLiteral("/setting/hideSetting"), QStringLiteral("HideSettingPage.qml")),
+        page(QStringLiteral("/setting/hideSetting/log"), QStringLiteral("LogPage.qml")),
+        // a log record's details and the playback information sheet, for people to look at
+        MyRoutePage_c{QStringLiteral("/dev/sheets/logRecord"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/LogRecordSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("网络请求错误")}, {QStringLiteral("contentProperties"), QVariantMap{{QStringLiteral("when"), QStringLiteral("2026-12-15 06:26:59.125")}, {QStringLiteral("whenColor"), QStringLiteral("#66CCFF")}, {QStringLiteral("level"), QStringLiteral("SEVERE")}, {QStringLiteral("levelColor"), QStringLiteral("#EBC2CE")}, {QStringLiteral("msgs"), QStringList{QStringLiteral("connectionError: HostNotFoundError"), QStringLiteral("{\"url\":\"https://example.com/api/global/available\",\"method\":\"GET\",\"headers\":\"Referer: https://example.com/\"}")}}}}}},
+        MyRoutePage_c{QStringLiteral("/dev/sheets/playInfo"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/PlayInfoSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("当前音乐播放信息")}, {QStringLiteral("contentProperties"), QVariantMap{{QStringLiteral("lines"), WvnHideSettingPage::playInfoLines(nullptr, nullptr)}}}}},
     };
 }
 

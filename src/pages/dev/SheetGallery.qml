@@ -17,6 +17,8 @@ Rectangle {
     // a content sheet of this view instead (the sleep timer's, say), drawn in each shape
     property url content: ""
     property string contentTitle: ""
+    // values for the content view besides its shape
+    property var contentProperties: ({})
     readonly property bool ownContent: content.toString() !== ""
     readonly property MySheet sample: MySheets.sample(kind)
 
@@ -28,7 +30,8 @@ Rectangle {
         id: view
         property bool column: true
         readonly property MySheet shown: page.ownContent
-            ? MySheets.sampleContent(page.contentTitle, page.content, { isColumn: view.column }) : page.sample
+            ? MySheets.sampleContent(page.contentTitle, page.content,
+                Object.assign({ isColumn: view.column }, page.contentProperties)) : page.sample
         color: MyThemeStore.themeData.scaffoldBackgroundColor
         border.color: MyThemeStore.theme.textCrossColor
         clip: true
