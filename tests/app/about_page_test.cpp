@@ -3,6 +3,7 @@
 // hidden settings routes, the update check and version log over a scripted service) and
 // the licence page reading its text in a worker.
 #include "app/about_page.h"
+#include "app/image_views.h"
 #include "manager/view_str.h"
 #include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/setting_list.h"
@@ -10,10 +11,16 @@
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/assets.h"
+#include "quillon/componets/global/scale.h"
+#include "quillon/store/store.h"
+#include "quillon/store/theme_store_base.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -46,11 +53,31 @@ int aboutRow(const WvnAboutPage &page, const QString &title)
     return -1;
 }
 
+QStringList g_aboutWarnings;
+QtMessageHandler g_aboutPrevious = nullptr;
+void aboutRecordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        g_aboutWarnings << text;
+    if (g_aboutPrevious)
+        g_aboutPrevious(type, context, text);
+}
+
+// a window as Main.qml makes it: the kit's sheet layer
+const char *kAboutSheetWindow = R"(import QtQuick
+import QtQuick.Controls
+import Quillon
+ApplicationWindow {
+    width: 700; height: 1200; visible: true
+    MySheetLayer {}
+})";
+
 } // namespace
 
 class AboutPageTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void productBlockAndEntries();
@@ -61,9 +88,12 @@ private slots:
     void versionLog_data();
     void versionLog();
     void contactSheet();
+    void sheetsShowWithoutWarnings();
     void licenceReadsItsAsset();
     void licenceUnreadable();
 };
+
+void AboutPageTest::initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
 
 void AboutPageTest::init()
 {
@@ -213,6 +243,43 @@ void AboutPageTest::contactSheet()
     QCOMPARE(MySheets::get().top()->title(), QStringLiteral("开发者"));
     QCOMPARE(MySheets::get().top()->contentProperties().value("name").toString(), WvnAboutInfo::makerName());
     MySheets::get().top()->dismiss();
+}
+
+void AboutPageTest::sheetsShowWithoutWarnings()
+{
+    MySheets::get().setOverlayReady(false);
+    MyThemeStoreBase theme(false);
+    MyGlobalStoreBase::setTheme_s(&theme);
+    MyScale::get().setWindowSize(700, 1200);
+    g_aboutWarnings.clear();
+    g_aboutPrevious = qInstallMessageHandler(aboutRecordWarnings);
+    {
+        QQmlEngine engine;
+        WvnImages::install(&engine); // as the application's engine has it
+        QQmlComponent component(&engine);
+        component.setData(kAboutSheetWindow, QUrl());
+        std::unique_ptr<QObject> window(component.create());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QTRY_VERIFY(MySheets::get().overlayReady());
+        for (const QString &log : {QStringLiteral("## V 0.17.0\n- 新的关于页"), QString()}) {
+            WvnAboutPage::setUpdates({{}, [log]() -> QCoro::Task<QString> { co_return log; }});
+            WvnAboutPage page;
+            page.controller()->tap(1);
+            QTRY_VERIFY(MySheets::get().top());
+            QTest::qWait(200);
+            MySheets::get().back();
+            QTRY_VERIFY(!MySheets::get().top());
+        }
+        WvnAboutPage page;
+        page.controller()->tap(aboutRow(page, QStringLiteral("联系开发者")));
+        QTRY_VERIFY(MySheets::get().top());
+        QTest::qWait(200);
+        MySheets::get().back();
+        QTRY_VERIFY(!MySheets::get().top());
+    }
+    qInstallMessageHandler(g_aboutPrevious);
+    MyGlobalStoreBase::resetForTests();
+    QCOMPARE(g_aboutWarnings, QStringList());
 }
 
 void AboutPageTest::licenceReadsItsAsset()
