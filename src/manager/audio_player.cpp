@@ -206,7 +206,7 @@ void WvnAudioPlayer_c::initPlayer()
         info();
     });
     connect(e, &MpvEngine::tracksReport, this, [this, info](const QVariantList &v) {
-        tracks = v;
+        onTracksReport(v);
         info();
     });
 
@@ -354,7 +354,27 @@ void WvnAudioPlayer_c::onAudioBitrateReport(double bitsPerSecond)
 
 void WvnAudioPlayer_c::onVideoHeightReport(const QVariant &height)
 {
-    setSrcType(height.isValid() && !height.isNull() ? MyAVSrcType_e::Video : MyAVSrcType_e::OnlyAudio);
+    m_videoOut = height.isValid() && !height.isNull();
+    updateSrcTypeFromEngine();
+}
+
+void WvnAudioPlayer_c::onTracksReport(const QVariantList &list)
+{
+    tracks = list;
+    m_videoTrack = std::any_of(list.begin(), list.end(), [](const QVariant &t) {
+        const QVariantMap m = t.toMap();
+        return m.value(QStringLiteral("type")).toString() == QLatin1String("video") &&
+               !m.value(QStringLiteral("albumart")).toBool();
+    });
+    updateSrcTypeFromEngine();
+}
+
+// Without a view attached the engine decodes no picture and reports no video size, so
+// the cover area would never offer the video that would attach one: a playing video
+// track (not a cover picture) counts as video as well.
+void WvnAudioPlayer_c::updateSrcTypeFromEngine()
+{
+    setSrcType(m_videoOut || m_videoTrack ? MyAVSrcType_e::Video : MyAVSrcType_e::OnlyAudio);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)

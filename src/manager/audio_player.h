@@ -208,6 +208,8 @@ public:
     void onErrorReport(const QString &prefix, const QString &text);
     void onAudioBitrateReport(double bitsPerSecond);
     void onVideoHeightReport(const QVariant &height);
+    void onTracksReport(const QVariantList &list);
+    void updateSrcTypeFromEngine();
     QCoro::Task<> _onUpdateDuration(qint64 ms);
     QCoro::Task<> _onPlaying();
 
@@ -280,6 +282,9 @@ private:
     WvnAudioState_e m_state = WvnAudioState_e::Pause;
     double m_pitch = 1;
     MyAVSrcType_e m_srcType = MyAVSrcType_e::None;
+    // the picture is decoded only while a view is attached, so a video track counts too
+    bool m_videoOut = false;
+    bool m_videoTrack = false;
 
     SourceResolver m_resolver{ports};
     bool m_stopped = false;      // stopped: the position stays 0 until the media moves again

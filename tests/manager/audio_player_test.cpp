@@ -480,6 +480,19 @@ void AudioPlayerTest::stateFromReports()
     QCOMPARE(r.player.srcType(), MyAVSrcType_e::Video);
     emit e->videoHeightReport(QVariant());
     QCOMPARE(r.player.srcType(), MyAVSrcType_e::OnlyAudio);
+    // no view attached, so no picture size: the video track alone says video, a cover does not
+    const auto track = [](const char *type, bool albumart) {
+        return QVariant(QVariantMap{{"type", type}, {"albumart", albumart}});
+    };
+    emit e->tracksReport({track("audio", false), track("video", true)});
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::OnlyAudio);
+    emit e->tracksReport({track("audio", false), track("video", false)});
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::Video);
+    emit e->videoHeightReport(720);
+    emit e->tracksReport({});
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::Video);
+    emit e->videoHeightReport(QVariant());
+    QCOMPARE(r.player.srcType(), MyAVSrcType_e::OnlyAudio);
     emit e->volumeReport(55);
     QCOMPARE(r.player.volume(), 0.55);
 }

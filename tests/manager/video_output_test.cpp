@@ -43,6 +43,7 @@ class VideoOutputTest : public QObject {
     Q_OBJECT
 private slots:
     void framesReachTheView();
+    void videoKnownBeforeAnyView();
     void renderContextFreedWithItsGlContext();
 };
 
@@ -100,6 +101,37 @@ void VideoOutputTest::framesReachTheView()
     f->glDeleteFramebuffers(1, &fbo);
     f->glDeleteTextures(1, &tex);
     gl.doneCurrent();
+    WvnDataBase::closeForTests();
+}
+
+// Nothing is attached until the cover area shows the video, so a film must count as
+// video before any picture is decoded; a song's cover picture must not.
+void VideoOutputTest::videoKnownBeforeAnyView()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    QVERIFY(QCoro::waitFor(WvnDataBase::initDataBase()));
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mkv");
+    const QString song = dir.filePath("song.mp3");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=20",
+                            "-f", "lavfi", "-i", "sine=duration=20", "-c:v", "mpeg4", "-c:a", "pcm_s16le", clip});
+    QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=20", "-f", "lavfi", "-i",
+                            "testsrc2=size=64x64:duration=1", "-frames:v", "1", "-map", "0", "-map", "1", "-c:v",
+                            "mjpeg", "-disposition:v", "attached_pic", song});
+    QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    {
+        WvnAudioPlayer_c player;
+        QVERIFY(!player.videoCtrl->isAttached());
+        QVERIFY(QCoro::waitFor(player.openMedia(clip)));
+        QTRY_COMPARE_WITH_TIMEOUT(player.srcType(), MyAVSrcType_e::Video, 5000);
+        QVERIFY(QCoro::waitFor(player.openMedia(song)));
+        QTRY_COMPARE_WITH_TIMEOUT(player.srcType(), MyAVSrcType_e::OnlyAudio, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.tracks && player.tracks->size() == 2, 5000);
+        QCOMPARE(player.srcType(), MyAVSrcType_e::OnlyAudio);
+        QCoro::waitFor(player.dispose());
+    }
     WvnDataBase::closeForTests();
 }
 
