@@ -123,6 +123,8 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
         page(QStringLiteral("/setting/ui"), QStringLiteral("UISettingPage.qml")),
         page(QStringLiteral("/setting/ui/windowPadding"), QStringLiteral("WindowPaddingSettingPage.qml")),
         page(QStringLiteral("/setting/theme"), QStringLiteral("ThemeSettingPage.qml")),
+        page(QStringLiteral("/setting/about"), QStringLiteral("AboutPage.qml")),
+        page(QStringLiteral("/setting/openSourceLicense"), QStringLiteral("OpenSourceLicensePage.qml")),
         // the theme page's follow-time sheet, for people to look at
         MyRoutePage_c{QStringLiteral("/dev/sheets/themeTime"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ThemeTimeSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("切换白昼模式时间")}}},
         MyRoutePage_c{QStringLiteral("/dev/sheets/clocking"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ClockingSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("定时停止播放")}}},

@@ -445,8 +445,20 @@ QString MySheets::launchUrlText(const QString &title, const QString &content)
 
 QCoro::Task<> MySheets::showLaunchUrl(QString url, QString content)
 {
+    QString text = launchUrlText(url, content);
+    co_await launchUrlAsking(std::move(url), std::move(text));
+}
+
+QCoro::Task<> MySheets::showLaunchUrlNamed(QString name, QString url)
+{
+    QString text = launchUrlText(name, url);
+    co_await launchUrlAsking(std::move(url), std::move(text));
+}
+
+QCoro::Task<> MySheets::launchUrlAsking(QString url, QString text)
+{
     MyAlertOptions o;
-    o.contentStr = launchUrlText(url, content);
+    o.contentStr = std::move(text);
     o.textCancel = QStringLiteral(" 取消 ");
     o.onConfirm = [url]() -> std::optional<QVariant> {
         // only web addresses open; anything else is refused by the opener

@@ -225,6 +225,8 @@ public:
         QList<QColor> recentColors, QString title);
     // asks before opening a web address; only http and https addresses open
     static QCoro::Task<> showLaunchUrl(QString url, QString content = {});
+    // the same, its text naming the link ("•『name』" and the address)
+    static QCoro::Task<> showLaunchUrlNamed(QString name, QString url);
     static QString launchUrlText(const QString &title, const QString &content);
 
     // MySheetRules.alertBox for views: {maxPanelHeight, contentMax, contentMin}
@@ -274,6 +276,7 @@ private:
     MySheets() = default;
     MySheet *open(MySheet *sheet);
     static QCoro::Task<> whenClosed(QPointer<MySheet> sheet);
+    static QCoro::Task<> launchUrlAsking(QString url, QString text);
     friend class MySheet;
     void closeSheet(MySheet *sheet);
 
