@@ -10,7 +10,7 @@
 #include "database/sql/song_hash.h"
 #include "manager/media_probe.h"
 #include "platform/folders.h"
-#include "store/local_library.h"
+#include "store/library/local_library.h"
 
 #include <QCoreApplication>
 #include <QDir>

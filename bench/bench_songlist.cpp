@@ -1,8 +1,8 @@
 // The song list on 10,000 songs: the search filter (a hit on a few rows and on
 // every row), sorting by name and by artist, and reading every row's roles
 // (name, artist, kind tag, cover locator) as the view does.
-#include "store/song_list.h"
-#include "store/song_list_rules.h"
+#include "store/playlists/song_list.h"
+#include "store/playlists/song_list_rules.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "app/app_root.h"
-#include "app/screenshot.h"
+#include "app/shell/app_root.h"
+#include "app/shell/screenshot.h"
 #include "manager/mpv_engine.h"
 #include "platform/single_instance.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
-#include "store/global_store.h"
-#include "store/playlist_store.h"
+#include "store/shell/global_store.h"
+#include "store/playlists/playlist_store.h"
 
 #include <QApplication>
 #include <QFileInfo>

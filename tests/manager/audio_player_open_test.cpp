@@ -7,7 +7,7 @@
 #include "manager/mpv_engine.h"
 #include "manager/net_manager.h"
 #include "quillon/util/url.h"
-#include "store/src_store.h"
+#include "store/sources/src_store.h"
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"

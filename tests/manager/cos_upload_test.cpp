@@ -7,7 +7,7 @@
 #include "manager/net_manager.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
-#include "store/src_store.h"
+#include "store/sources/src_store.h"
 #include "support/file_fixture.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the lyric tracking's neighbours: the desktop lyric and the lyric list.
 
-#include "store/lyric_ports.h"
+#include "store/lyric/lyric_ports.h"
 
 #include <QList>
 #include <QMap>

@@ -6,7 +6,7 @@
 #include "database/sql/singletion.h"
 #include "manager/audio_player.h"
 #include "manager/player_ports.h"
-#include "store/barrage_port.h"
+#include "store/lyric/barrage_port.h"
 
 #include <QDir>
 #include <QList>

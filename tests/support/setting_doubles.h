@@ -5,7 +5,7 @@
 #include "platform/display_geometry.h"
 #include "platform/keep_awake.h"
 #include "platform/window_effect.h"
-#include "store/setting_ports.h"
+#include "store/shell/setting_ports.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/user_ports.h"
+#include "store/user/user_ports.h"
 
 #include <QStringList>
 

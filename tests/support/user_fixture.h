@@ -9,7 +9,7 @@
 #include "fakes/fake_account.h"
 #include "manager/view_str.h"
 #include "quillon/util/url.h"
-#include "store/user_store.h"
+#include "store/user/user_store.h"
 
 #include <QTest>
 

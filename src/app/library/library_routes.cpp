@@ -1,0 +1,16 @@
+#include "app/shell/route_table.h"
+
+using RouteRows::page;
+
+QList<MyRoutePage_c> libraryRoutes()
+{
+    return {
+        page(QStringLiteral("/setting/localFileView"), QStringLiteral("LocalFileView.qml")),
+        page(QStringLiteral("/songs/local"), QStringLiteral("LocalSongsPage.qml")),
+        // the local songs page over generated songs, each tab and the scan sheet, for people to look at
+        page(QStringLiteral("/dev/songs/local"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}}),
+        page(QStringLiteral("/dev/songs/local/folders"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 1}}),
+        page(QStringLiteral("/dev/songs/local/artists"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 2}}),
+        page(QStringLiteral("/dev/songs/local/albums"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 3}}),
+    };
+}

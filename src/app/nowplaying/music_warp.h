@@ -1,0 +1,300 @@
+#pragma once
+
+#include "quillon/componets/global/button.h"
+#include "quillon/store/store.h"
+#include "quillon/util/clock.h"
+#include "store/shell/setting_ports.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+#include <QQuickWindow>
+struct LyricSrcEntity_c;
+class MusicWarpQueue;
+class IMusicWarpWorld;
+class PlaylistStore;
+struct SongEntity_c;
+
+// What a key does on the now-playing page.
+enum class MusicWarpKey_e {
+    None,
+    PagePrev,
+    SeekBack,
+    PageNext,
+    SeekForward,
+    PlayOrPause,
+    PrevSong,
+    NextSong,
+    ShiftImmersion,
+    Back,
+    SwitchTheme,
+    FullScreenVideo,
+};
+
+// The end of a drag on the page: whether it closes, and how long the slide takes.
+struct MusicWarpDismiss_c {
+    bool close = false;
+    int durationMs = 200;
+    bool operator==(const MusicWarpDismiss_c &) const = default;
+};
+
+// The mini lyric's text: the line, and the line before it when that is its pair.
+struct MusicWarpMiniLine_c {
+    QString text;
+    QString companion;
+    bool operator==(const MusicWarpMiniLine_c &) const = default;
+};
+
+// The now-playing page's state for the whole run: the sub-page shown, the hidden
+// controls and their timers, the touch lock, the keys, and the arithmetic of its
+// bars and cover. Views bind it as the singleton MusicWarpState.
+class MusicWarp : public QObject, public ISettingMusicWarpPort {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MusicWarpState)
+    QML_SINGLETON
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(bool isHiddenMax READ isHiddenMax NOTIFY isHiddenMaxChanged)
+    Q_PROPERTY(bool isLockTap READ isLockTap WRITE setIsLockTap NOTIFY isLockTapChanged)
+    // 0 Enable, 1 OnlyHide, 2 Disable
+    Q_PROPERTY(int immersionModel READ immersionIndex NOTIFY immersionChanged)
+    // the controls may hide (immersion Enable or OnlyHide)
+    Q_PROPERTY(bool canHide READ canHide NOTIFY immersionChanged)
+    // the controls are hidden now
+    Q_PROPERTY(bool controlsHidden READ controlsHidden NOTIFY controlsHiddenChanged)
+    Q_PROPERTY(QObject *player READ player CONSTANT)
+    Q_PROPERTY(QString songName READ songName NOTIFY songChanged)
+    Q_PROPERTY(QString songArtist READ songArtist NOTIFY songChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
+    Q_PROPERTY(bool isFavory READ isFavory NOTIFY songChanged)
+    Q_PROPERTY(QString playModelIcon READ playModelIcon NOTIFY playModelChanged)
+    Q_PROPERTY(bool isVideo READ isVideo NOTIFY isVideoChanged)
+    Q_PROPERTY(QString coverUrl READ coverUrl NOTIFY coverChanged)
+    Q_PROPERTY(bool hasLyric READ hasLyric NOTIFY lyricChanged)
+    Q_PROPERTY(int lyricLineCount READ lyricLineCount NOTIFY lyricChanged)
+    Q_PROPERTY(int miniIndex READ miniIndex NOTIFY miniLineChanged)
+    Q_PROPERTY(QString miniText READ miniText NOTIFY miniLineChanged)
+    Q_PROPERTY(QString miniCompanion READ miniCompanion NOTIFY miniLineChanged)
+    // 0 Show, 1 Hide, 2 Honly, 3 Vonly
+    Q_PROPERTY(int miniLyricShowType READ miniLyricShowType NOTIFY settingsChanged)
+    // the scrolling lyric's selected line: {fontSize (units), bold, color (absent: the theme's)}
+    Q_PROPERTY(QVariantMap lyricStyle READ lyricStyle NOTIFY settingsChanged)
+    Q_PROPERTY(bool squareIcon READ squareIcon NOTIFY settingsChanged)
+    Q_PROPERTY(bool swipeSwitchSong READ swipeSwitchSong NOTIFY settingsChanged)
+    // the background: 0 none, 1 gradient, 2 weather, 3 blurred colours; the cover's palette
+    Q_PROPERTY(int backgroundKind READ backgroundKind NOTIFY backgroundChanged)
+    Q_PROPERTY(QVariantList palette READ palette NOTIFY backgroundChanged)
+    Q_PROPERTY(QString weatherName READ weatherName NOTIFY backgroundChanged)
+    Q_PROPERTY(QObject *queue READ queue NOTIFY queueChanged)
+    Q_PROPERTY(bool hasQueue READ hasQueue NOTIFY queueChanged)
+    Q_PROPERTY(QString queueName READ queueName NOTIFY queueChanged)
+    Q_PROPERTY(int playingRow READ playingRow NOTIFY songChanged)
+    Q_PROPERTY(MyAsyncTap *overlayTap READ overlayTap CONSTANT)
+
+public:
+    static constexpr qint64 hideAfterMs = 3000;
+    static constexpr qint64 revealGuardMs = 500;
+    static constexpr double navigationRailWidth = 150; // design units
+    static constexpr double dragTop = -0.07;
+
+    static MusicWarp &get();
+    static MusicWarp *create(QQmlEngine *, QJSEngine *);
+    ~MusicWarp() override;
+
+    // --- the layout: column while the view is taller than wide
+    static bool isColumnFor(double viewWidth, double viewHeight);
+    static int maxIndexOf(bool column) { return column ? 3 : 2; }
+    // From the theme store's view; a row without one.
+    bool isColumnLayout() const override;
+
+    // --- the sub-page
+    int currentIndex() const;
+    // The view crossed the column/row ratio: an unset index follows it.
+    void layoutChanged();
+    // Records the index; with `movePager` the shown pager moves there (animated when
+    // asked); the row is written either way.
+    Q_INVOKABLE void setCurrentIndex(int index, bool moveIt, bool usePageAnimated = false);
+    void setCurrentIndex(int index) override { setCurrentIndex(index, true); }
+    Q_INVOKABLE void addCurrentIndex();
+    Q_INVOKABLE void subCurrentIndex();
+    static int wrapIndex(int index, int step, bool column);
+
+    // --- hidden controls
+    bool isHiddenMax() const { return m_isHiddenMax; }
+    // Hiding is at once; a reveal restarts the 3 s countdown at most once per 500 ms.
+    Q_INVOKABLE void setIsHideMax(bool hidden);
+    bool isLockTap() const { return m_isLockTap; }
+    void setIsLockTap(bool lock);
+    Q_INVOKABLE void toggleLockTap() { setIsLockTap(!m_isLockTap); }
+    int immersionIndex() const { return int(immersion()); }
+    MyImmersionModel_e immersion() const;
+    bool canHide() const { return immersion() != MyImmersionModel_e::Disable; }
+    bool controlsHidden() const { return canHide() && m_isHiddenMax; }
+
+    // --- keys: the first held key of the table wins
+    static MusicWarpKey_e keyAction(const QSet<int> &held, bool control, bool isVideo);
+    // Runs a key going down; true when the page took it.
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void run(MusicWarpKey_e action);
+    // The page's window: its key events feed the held keys while the page is shown.
+    Q_INVOKABLE void attachWindow(QQuickWindow *window);
+    Q_INVOKABLE void detachWindow(QQuickWindow *window);
+    const QSet<int> &heldKeys() const { return m_held; }
+
+    // --- drag to dismiss (fractions of the view height)
+    static double dragValue(double value, double delta, double viewHeight);
+    Q_INVOKABLE double drag(double value, double delta, double viewHeight) const { return dragValue(value, delta, viewHeight); }
+    static MusicWarpDismiss_c dismissDecision(double value, std::optional<double> velocity);
+    // {close, duration} for a view; a velocity of NaN is none
+    Q_INVOKABLE QVariantMap dismiss(double value, double velocity) const;
+
+    // --- bars (design units)
+    static double ctrlBarHeight(bool hidden, MyImmersionModel_e model, bool column, double viewHeight);
+    Q_INVOKABLE double ctrlBarHeight(bool column, double viewHeight) const;
+    // the immersion menu's item values: 1 immersion, 2 hide only, 4 touch lock
+    static QList<int> immersionMenu(MyImmersionModel_e model);
+    Q_INVOKABLE QVariantList immersionMenuItems() const;
+    Q_INVOKABLE void immersionMenuChosen(int value);
+    // the right button: unlock, or the next immersion model
+    Q_INVOKABLE void faceTapped();
+    static QString faceSvg(bool light, int draw);
+    Q_INVOKABLE QString randomFace() const;
+
+    // --- the cover
+    // The column cover's side b and gap e for a room H high and W wide.
+    static QPointF coverGeometry(double roomHeight, double roomWidth, bool hasLyric);
+    Q_INVOKABLE QPointF coverGeometry(double roomHeight, double roomWidth) const;
+    static double rowCoverSize(double height, double width);
+    static int squareRadius(double size, bool maskBackground);
+    // The video frame's size for a cover of `size` in `availableWidth`.
+    static QSizeF videoFrame(double size, double availableWidth);
+    Q_INVOKABLE double rowCover(double height, double width) const { return rowCoverSize(height, width); }
+    Q_INVOKABLE int radiusOf(double size, bool maskBackground) const { return squareRadius(size, maskBackground); }
+    Q_INVOKABLE QSizeF videoFrameOf(double size, double availableWidth) const { return videoFrame(size, availableWidth); }
+    // -1 previous song, 1 next song, 0 nothing
+    static int swipeAction(double velocity);
+    Q_INVOKABLE void swipeEnded(double velocity);
+    static bool miniLyricShown(int showType, bool column);
+    Q_INVOKABLE bool miniLyricWanted(bool column) const { return miniLyricShown(miniLyricShowType(), column); }
+    static std::optional<MusicWarpMiniLine_c> miniLine(const LyricSrcEntity_c *lyric, int index);
+
+    // --- the stores, for the views
+    QObject *player() const;
+    QString songName() const;
+    QString songArtist() const;
+    bool isPlaying() const;
+    bool isFavory() const;
+    QString playModelIcon() const;
+    bool isVideo() const;
+    QString coverUrl() const;
+    // The song's cover is empty or failed to load: extract the file's own, once a song.
+    Q_INVOKABLE void tryLoadIcon();
+    bool hasLyric() const;
+    int lyricLineCount() const;
+    int miniIndex() const { return m_miniIndex; }
+    QString miniText() const { return m_mini ? m_mini->text : QString(); }
+    QString miniCompanion() const { return m_mini ? m_mini->companion : QString(); }
+    int miniLyricShowType() const;
+    bool squareIcon() const;
+    QVariantMap lyricStyle() const;
+    bool swipeSwitchSong() const;
+    QObject *queue() const;
+    int backgroundKind() const;
+    QVariantList palette() const;
+    QString weatherName() const;
+    bool hasQueue() const;
+    QString queueName() const;
+    int playingRow() const;
+
+    Q_INVOKABLE void playOrPause();
+    Q_INVOKABLE void prevSong();
+    Q_INVOKABLE void nextSong();
+    Q_INVOKABLE void changePlayModel();
+    // Adds or removes the playing song from the favourites; busy until 500 ms after.
+    Q_INVOKABLE void toggleFavory();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void playRow(int row);
+    // The queue's list scrolls to the playing song.
+    Q_INVOKABLE void queueToPlaying();
+    // Takes one row out of the queue (that row only, even when the song is there twice).
+    Q_INVOKABLE void removeRow(int row);
+    // The positions as they are removed: last first, each once.
+    static QList<int> removalOrder(QList<int> positions);
+    Q_INVOKABLE void toCurrentLyricLine();
+    // the lyric menu's rows: {icon, img, title, info, action}; the refresh row only for a cloud lyric
+    Q_INVOKABLE QVariantList lyricMenuRows() const;
+    // Reloads a cloud lyric; refused with its toast for any other.
+    Q_INVOKABLE void refreshLyric();
+    // The lyric picker for the playing song; the choice goes to that song and its list.
+    Q_INVOKABLE void chooseLyric();
+    // The global offset's sheet.
+    Q_INVOKABLE void showOffsetSheet();
+    // "提前 1.5 秒", "延后 -2.0 秒", " 0.0 秒"
+    static QString offsetText(double seconds);
+    // the overlay button's text for the theme's desktop lyric kind
+    Q_INVOKABLE QString overlayText() const;
+    Q_INVOKABLE bool overlayShown() const;
+    // The overlay button's tap: the drawer's toggle, loading until it completes.
+    MyAsyncTap *overlayTap() const { return m_overlayTap; }
+
+    QCoro::Task<> loadWeatherChoice() override;
+
+    // The middleware's world over the stores and this page.
+    static std::unique_ptr<IMusicWarpWorld> makeWorld();
+    // Follows the stores (called by the root once they exist); forgets them when null.
+    void connectStores();
+    void disconnectStores();
+
+signals:
+    void currentIndexChanged();
+    // the shown pager moves to `index`
+    void movePager(int index, bool animated);
+    void isHiddenMaxChanged();
+    void controlsHiddenChanged();
+    void isLockTapChanged();
+    void immersionChanged();
+    void songChanged();
+    void playingChanged();
+    void playModelChanged();
+    void isVideoChanged();
+    void coverChanged();
+    void lyricChanged();
+    void miniLineChanged();
+    void settingsChanged();
+    void queueChanged();
+    void backgroundChanged();
+
+private:
+    explicit MusicWarp(QObject *parent = nullptr);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void updateMiniLine();
+    void setHiddenValue(bool hidden);
+    QCoro::Task<> favory(PlaylistStore *store, SongEntity_c song, bool remove);
+
+    int m_currentIndex = -1; // unset: the layout's own default
+    bool m_lastColumn = false;
+    bool m_isHiddenMax = true;
+    bool m_isLockTap = false;
+    ClockTimer m_hideTimer;
+    ClockTimer m_revealGuard;
+    QSet<int> m_held;
+    QPointer<QQuickWindow> m_window;
+    int m_miniIndex = -1;
+    std::optional<MusicWarpMiniLine_c> m_mini;
+    MusicWarpQueue *m_queue = nullptr;
+    MyAsyncTap *m_overlayTap = nullptr;
+    QList<QMetaObject::Connection> m_storeLinks;
+    bool m_favoryBusy = false;
+    ClockTimer m_favoryTimer;
+};

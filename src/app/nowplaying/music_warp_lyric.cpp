@@ -1,0 +1,190 @@
+#include "app/nowplaying/music_warp_lyric.h"
+
+#include "app/lyric/lyric_sheets.h"
+#include "app/nowplaying/music_warp.h"
+#include "manager/audio_player.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/manager/popup.h"
+#include "quillon/util/async.h"
+#include "quillon/util/logger.h"
+#include "store/lyric/lyric_line_tracker.h"
+#include "store/lyric/lyric_store.h"
+#include "store/playlists/playlist_store.h"
+#include "store/user/user_store.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <memory>
+
+namespace MusicWarpLyricChoice {
+
+SongLyricSrc_c offeredBinding(const std::optional<SongLyricSrc_c> &current, const std::optional<LyricEntity_c> &lyric)
+{
+    if (current)
+        return SongAppendLyricInfo_c::copySrcItem(*current);
+    return SongLyricSrc_c(QString::number(lyric ? lyric->lrcid : -1),
+                          std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::MyId));
+}
+
+SongLyricSrc_c effectiveBinding(const SongLyricSrc_c &chosen, const LyricEntity_c &lyric)
+{
+    const bool disabled = chosen.info && chosen.info->type == MySrcType_e::Disable;
+    if (!disabled && lyric.lrcid < 0)
+        return SongLyricSrc_c(QString(), std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::Undefined));
+    return SongAppendLyricInfo_c::copySrcItem(chosen);
+}
+
+std::optional<LyricSourceType_e> sourceKindOf(const SongLyricSrc_c &binding)
+{
+    switch (binding.info ? binding.info->type : MySrcType_e::Undefined) {
+    case MySrcType_e::MyId:
+        return LyricSourceType_e::MyId;
+    case MySrcType_e::Local:
+        return LyricSourceType_e::Local;
+    case MySrcType_e::Disable:
+        return LyricSourceType_e::Disable;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<PlaylistEntity_c> catalogueListOf(const PlaylistEntity_c &queue, qint64 uid,
+    const PlaylistEntity_c &favory, const QList<PlaylistEntity_c> &mine, const QList<PlaylistEntity_c> &local)
+{
+    const auto firstWithPid = [&queue](const QList<PlaylistEntity_c> &lists) -> std::optional<PlaylistEntity_c> {
+        for (const PlaylistEntity_c &l : lists)
+            if (l.pid == queue.pid)
+                return l;
+        return std::nullopt;
+    };
+    if (queue.isNetMine(uid))
+        return favory.pid == queue.pid ? std::optional(favory) : firstWithPid(mine);
+    if (queue.pid >= 200 && queue.pid <= 299 && queue.type == 101)
+        return firstWithPid(local);
+    return std::nullopt;
+}
+
+bool bindFirst(QList<SongEntity_c> &songs, qint64 sid, const SongLyricSrc_c &binding)
+{
+    for (SongEntity_c &s : songs) {
+        if (s.sid == sid) {
+            s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
+            return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, SongEntity_c song, PlaylistEntity_c queue,
+                    LyricEntity_c chosenLyric, SongLyricSrc_c chosen)
+{
+    QPointer<PlaylistStore> p(playlists);
+    QPointer<LyricStore> l(lyrics);
+    const SongLyricSrc_c binding = effectiveBinding(chosen, chosenLyric);
+    // the playing song only while it is still the one the choice was made for
+    if (p && l && p->ssongSid() == song.sid) {
+        auto setting = l->set_slrc(binding, sourceKindOf(binding));
+        co_await setting;
+        if (p && p->ssongSid() == song.sid) {
+            const int row = p->getSsongIndex();
+            PlaylistEntity_c list = p->slist();
+            if (row >= 0 && row < list.song.size() && list.song[row].sid == song.sid) {
+                list.song[row].lyric = SongAppendLyricInfo_c::copySrcItem(binding);
+                p->set_slist(list, false);
+            }
+        }
+    }
+    // the run's override for the chosen song's own source, whatever plays now
+    if (!song.audio.isEmpty())
+        LyricStore::songLrcMap().insert(SongEntity_c::audioSrcToKey(song.audio.first()), binding);
+    if (!p)
+        co_return;
+    const qint64 uid = UserStore::to() && UserStore::to()->isLogin() ? UserStore::to()->uid() : -1;
+    std::optional<PlaylistEntity_c> origin = catalogueListOf(queue, uid, p->list_favory, p->lists_my, p->lists_local);
+    if (!origin)
+        co_return;
+    auto loading = p->load_playList_song(*origin, false);
+    std::optional<QList<SongEntity_c>> songs = co_await loading;
+    if (!p || !songs || !bindFirst(*songs, song.sid, binding))
+        co_return;
+    origin->setSongs(*songs);
+    const bool local = origin->pid >= 200 && origin->pid <= 299 && origin->type == 101;
+    auto saving = local ? p->localDB_setSongs(*origin) : p->post_setSong(*origin);
+    if (!co_await saving)
+        MyLogger::global().warning(MyLogItem(QStringLiteral("MusicWarp.chooseLyric"),
+            {QStringLiteral("the list's binding was not saved"), QString::number(origin->pid)}));
+}
+
+QCoro::Task<> chooseForPlaying()
+{
+    QPointer<LyricStore> lyrics(LyricStore::to());
+    QPointer<PlaylistStore> playlists(PlaylistStore::to());
+    if (!lyrics || !playlists || !playlists->ssong())
+        co_return;
+    // the song and the list as they are now: the choice is theirs
+    const SongEntity_c song = *playlists->ssong();
+    const PlaylistEntity_c queue = playlists->slist();
+    const SongLyricSrc_c offered = offeredBinding(lyrics->lyricSrc(), lyrics->slrc());
+    WvnLyricPicker::OnDone onDone = [playlists, lyrics, song, queue](LyricEntity_c lyric,
+                                                                   SongLyricSrc_c chosen) -> QCoro::Task<> {
+        auto applying = apply(playlists.data(), lyrics.data(), song, queue, std::move(lyric), std::move(chosen));
+        co_await applying;
+        MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
+    };
+    std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
+        new WvnLyricPicker(offered, song.name + u' ' + song.artist, lyrics.data(), std::move(onDone)),
+        [](WvnLyricPicker *picker) { picker->deleteLater(); });
+    picker->player = lyrics->tracker().player();
+    if (!picker->searchStr().isEmpty())
+        picker->loadSearch();
+    auto showing = WvnLyricSheets::showPicker(picker.get());
+    co_await showing;
+}
+
+} // namespace MusicWarpLyricChoice
+
+MusicWarpOffsetSheet::MusicWarpOffsetSheet(LyricLineTracker *tracker, QObject *parent)
+    : QObject(parent)
+    , m_tracker(tracker)
+{
+    if (m_tracker)
+        connect(m_tracker, &LyricLineTracker::offSetTimeChanged, this, &MusicWarpOffsetSheet::offsetChanged);
+}
+
+double MusicWarpOffsetSheet::offset() const
+{
+    return m_tracker ? m_tracker->offSetTime() : 0;
+}
+
+QString MusicWarpOffsetSheet::valueText() const
+{
+    return MusicWarp::offsetText(offset());
+}
+
+void MusicWarpOffsetSheet::step(double delta)
+{
+    // tenths, so repeated steps never drift (0.1 + 0.2)
+    if (m_tracker)
+        m_tracker->setOffSetTime(std::round((offset() + delta) * 10) / 10);
+}
+
+void MusicWarpOffsetSheet::reset()
+{
+    if (m_tracker)
+        m_tracker->setOffSetTime(0.0);
+}
+
+QCoro::Task<> MusicWarpOffsetSheet::show()
+{
+    LyricStore *lyrics = LyricStore::to();
+    if (!lyrics)
+        co_return;
+    std::unique_ptr<MusicWarpOffsetSheet, void (*)(MusicWarpOffsetSheet *)> sheet(
+        new MusicWarpOffsetSheet(&lyrics->tracker()), [](MusicWarpOffsetSheet *s) { s->deleteLater(); });
+    MyBottomSheetOptions o;
+    o.contentProperties.insert(QStringLiteral("sheet"), QVariant::fromValue(sheet.get()));
+    auto showing = MySheets::showBottomSheet(QStringLiteral("调整歌词时间"),
+        QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/MusicWarpOffsetContent.qml")), o);
+    co_await showing;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "quillon/util/clock.h"
+#include "store/playlists/song_list.h"
+
+#include <memory>
+
+class PlaylistStore;
+
+// The now-playing queue as a song list: the playing list's copy in the player's one
+// song list, with edit mode, reordering and removal. Changes go to the queue only,
+// never to the list it was copied from.
+class MusicWarpQueueSongs final : public WvnPlaylistSongs {
+    Q_OBJECT
+public:
+    MusicWarpQueueSongs(WvnSongListStore *controller, PlaylistEntity_c queue, QObject *parent = nullptr);
+
+    MyListHooks_c hooks() const override;
+    // The checked rows, last first and each once; then the queue is saved.
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
+
+    // The options of the queue's list over `store` (null: the running store).
+    static Options queueOptions(WvnSongListStore *queueController);
+    // Removes `index` from `from`, then (when `from` is another list) the first entry of
+    // the song's id in the queue's controller; true when the queue lost a row.
+    static bool removeFromQueue(WvnSongListStore &from, WvnSongListStore &queue, const SongEntity_c &song, int index);
+};
+
+// The queue's controller for the process and the list view over it, following the store.
+class MusicWarpQueue final : public QObject {
+    Q_OBJECT
+public:
+    explicit MusicWarpQueue(QObject *parent = nullptr);
+    ~MusicWarpQueue() override;
+
+    WvnPlaylistSongs *songs() const { return m_songs.get(); }
+    WvnSongListStore *controller() const { return m_ctl.get(); }
+    // The store's queue changed: its songs, and a new view when another list plays.
+    void queueChanged(const PlaylistEntity_c &queue);
+    // The playing song changed: the highlighted row, and in 500 ms the list scrolls to it.
+    void songChanged();
+    // For pictures of edit mode: opens it once the queue has songs.
+    void openEditOnceFilled() { m_editWhenFilled = true; }
+
+signals:
+    void songsChanged();
+
+private:
+    std::unique_ptr<WvnSongListStore> m_ctl;
+    std::unique_ptr<MusicWarpQueueSongs> m_songs;
+    qint64 m_pid = -2;
+    bool m_editWhenFilled = false;
+    ClockTimer m_scroll;
+};

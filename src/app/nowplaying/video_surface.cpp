@@ -1,0 +1,195 @@
+#include "app/nowplaying/video_surface.h"
+
+#include "app/nowplaying/full_screen_video.h"
+#include "manager/audio_player.h"
+#include "manager/video_output.h"
+#include "quillon/util/async.h"
+#include "store/playback/audio_store.h"
+
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace {
+
+QPointer<WvnVideoOutput_c> g_testOutput;
+
+// Views of one output share its render context: attached by the first, let go by the last.
+QMutex g_attachLock;
+std::map<const WvnVideoOutput_c *, int> g_attachCount;
+
+void *videoProcAddress(void *ctx, const char *name)
+{
+    return reinterpret_cast<void *>(static_cast<QOpenGLContext *>(ctx)->getProcAddress(name));
+}
+
+bool usesOpenGL(const QQuickWindow *window)
+{
+    return window && window->rendererInterface()
+        && window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+}
+
+} // namespace
+
+// Lives on the render thread; its GL context is current in each of its calls.
+class WvnVideoRenderer final : public QQuickFramebufferObject::Renderer {
+public:
+    explicit WvnVideoRenderer(std::shared_ptr<std::atomic<int>> drawn) : m_drawn(std::move(drawn)) {}
+
+    ~WvnVideoRenderer() override
+    {
+        if (!m_attached)
+            return;
+        QMutexLocker lock(&g_attachLock);
+        if (--g_attachCount[m_attachedTo] > 0)
+            return;
+        g_attachCount.erase(m_attachedTo);
+        if (m_output)
+            m_output->detach();
+    }
+
+    void synchronize(QQuickFramebufferObject *) override
+    {
+        // the GUI thread waits here: the output can be read safely
+        if (!m_output)
+            m_output = WvnVideoSurface::output();
+    }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        attach();
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    void render() override
+    {
+        attach();
+        QOpenGLFramebufferObject *fbo = framebufferObject();
+        if (!m_attached || !m_output || !fbo)
+            return;
+        m_output->render(int(fbo->handle()), fbo->width(), fbo->height());
+        QQuickOpenGLUtils::resetOpenGLState();
+        m_drawn->fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    void attach()
+    {
+        if (m_attached || !m_output)
+            return;
+        QOpenGLContext *gl = QOpenGLContext::currentContext();
+        if (!gl)
+            return;
+        QMutexLocker lock(&g_attachLock);
+        int &count = g_attachCount[m_output.data()];
+        if (count == 0) {
+            // the context is the scene graph's: it can only be current here, on its thread
+            WvnVideoOutput_c::GlContextAccess access{[gl] { return QOpenGLContext::currentContext() == gl; }, [] {}};
+            if (!m_output->attach(&videoProcAddress, gl, std::move(access))) {
+                g_attachCount.erase(m_output.data());
+                m_output = nullptr; // no picture from this one; the fill shows
+                return;
+            }
+        }
+        ++count;
+        m_attached = true;
+        m_attachedTo = m_output.data();
+    }
+
+    std::shared_ptr<std::atomic<int>> m_drawn;
+    QPointer<WvnVideoOutput_c> m_output;
+    const WvnVideoOutput_c *m_attachedTo = nullptr;
+    bool m_attached = false;
+};
+
+WvnVideoSurface::WvnVideoSurface(QQuickItem *parent)
+    : QQuickFramebufferObject(parent), m_drawn(std::make_shared<std::atomic<int>>(0))
+{
+    follow();
+}
+
+WvnVideoSurface::~WvnVideoSurface() = default;
+
+WvnVideoOutput_c *WvnVideoSurface::output()
+{
+    if (g_testOutput)
+        return g_testOutput;
+    const AudioStore *a = AudioStore::to();
+    return a && a->player ? a->player->videoCtrl : nullptr;
+}
+
+void WvnVideoSurface::setOutputForTests(WvnVideoOutput_c *output)
+{
+    g_testOutput = output;
+}
+
+QQuickFramebufferObject::Renderer *WvnVideoSurface::createRenderer() const
+{
+    return new WvnVideoRenderer(m_drawn);
+}
+
+QSGNode *WvnVideoSurface::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
+{
+    // without the OpenGL scene graph there is nothing to draw into
+    if (!usesOpenGL(window())) {
+        delete node;
+        return nullptr;
+    }
+    return QQuickFramebufferObject::updatePaintNode(node, data);
+}
+
+void WvnVideoSurface::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange)
+        follow();
+}
+
+void WvnVideoSurface::follow()
+{
+    WvnVideoOutput_c *out = output();
+    if (out != m_followed) {
+        disconnect(m_frames);
+        m_followed = out;
+        if (out)
+            m_frames = connect(out, &WvnVideoOutput_c::frameReady, this, &WvnVideoSurface::frameDrawn);
+    }
+    AudioStore *a = AudioStore::to();
+    if (a != m_fitStore) {
+        disconnect(m_fitLink);
+        m_fitStore = a;
+        if (a)
+            m_fitLink = connect(a, &AudioStore::videoConfigChanged, this, &WvnVideoSurface::applyFit);
+    }
+    if (window())
+        applyFit();
+}
+
+void WvnVideoSurface::applyFit()
+{
+    const AudioStore *a = AudioStore::to();
+    if (!a || !a->player || !window())
+        return;
+    for (const auto &[name, value] : FullScreenVideo::fitProperties(a->videoConfig.value().fit))
+        detach(a->player->setMKPlayerProperty(name, value), "WvnVideoSurface.fit");
+}
+
+void WvnVideoSurface::frameDrawn()
+{
+    update();
+    const int drawn = m_drawn->load(std::memory_order_relaxed);
+    if (drawn != m_framesDrawn) {
+        m_framesDrawn = drawn;
+        emit framesDrawnChanged();
+    }
+}

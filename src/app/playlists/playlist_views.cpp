@@ -1,0 +1,1020 @@
+#include "app/playlists/playlist_views.h"
+
+#include "app/shell/route_table.h"
+#include "quillon/componets/global/list_prompts.h"
+#include "quillon/componets/global/setting_list.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
+#include "store/playlists/playlist_list_rules.h"
+#include "store/playlists/playlist_store.h"
+#include "store/shell/setting_store.h"
+#include "store/playlists/song_list.h"
+#include "store/user/user_store.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+QVariantMap playlistTagMap(const std::optional<WvnPlaylistTag_c> &tag)
+{
+    return tag ? tag->toMap() : QVariantMap{};
+}
+
+template<class T> QCoro::Task<> dropPlaylistResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+// the signed-in user as the playlist store sees it
+const IPlaylistUserPort *playlistSignedInUser()
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    const IPlaylistUserPort *user = store ? store->ports.user : nullptr;
+    return user && user->isSignedIn() ? user : nullptr;
+}
+
+bool playlistSignedIn()
+{
+    return playlistSignedInUser() != nullptr;
+}
+
+// a page's answer "true" (an editor that created or saved)
+bool isTrueResult(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+void closeTopSheet()
+{
+    if (MySheet *top = MySheets::get().top())
+        MySheets::get().close(top);
+}
+
+QString scriptCount(const ScriptEntity_c &script)
+{
+    return QString::number(script.list ? script.list->size() : 0);
+}
+
+// The task-list sheet over a list's tasks, then the list saved with its new tasks.
+QCoro::Task<bool> editListScript(PlaylistEntity_c list)
+{
+    const auto &show = WvnPlaylistViewPorts::get().showControlScript;
+    if (!show)
+        co_return false;
+    auto showing = show(list.script);
+    const std::optional<ScriptEntity_c> tasks = co_await showing;
+    PlaylistStore *store = PlaylistStore::to();
+    if (!tasks || !store)
+        co_return false;
+    list.script = *tasks;
+    if (list.type == 101) {
+        auto saving = store->localDB_setList(list);
+        co_return co_await saving;
+    }
+    auto posting = store->post_editList(list);
+    co_return co_await posting;
+}
+} // namespace
+
+// ---------------------------------------------------------------- tags
+
+QVariantMap PlaylistTags::buildSongNumTag(double count)
+{
+    return WvnPlaylistListRules::buildSongNumTag(qint64(count)).toMap();
+}
+
+QVariantMap PlaylistTags::buildListenNumTag(double count)
+{
+    return playlistTagMap(WvnPlaylistListRules::buildListenNumTag(qint64(count)));
+}
+
+QVariantMap PlaylistTags::buildAccessTag(double access)
+{
+    return playlistTagMap(WvnPlaylistListRules::buildAccessTag(qint64(access)));
+}
+
+WvnPlaylistViewPorts &WvnPlaylistViewPorts::get()
+{
+    static WvnPlaylistViewPorts ports;
+    return ports;
+}
+
+// ---------------------------------------------------------------- the list view
+
+PlayListsDetail::PlayListsDetail(WvnPlaylistListStore *controller, Options options, QObject *parent)
+    : QObject(parent), m_ctl(controller), m_opt(std::move(options))
+{
+    m_ctl->setAdapter(this);
+    connect(m_ctl, &MyListBaseStore::changed, this, &PlayListsDetail::changed);
+    if (UserStore *user = UserStore::to()) {
+        connect(user, &UserStore::userChanged, this, &PlayListsDetail::changed);
+        connect(user, &UserStore::isLoginChanged, this, &PlayListsDetail::changed);
+    }
+    if (SettingStore *settings = SettingStore::to())
+        connect(settings, &SettingStore::isShowIconInSongsChanged, this, &PlayListsDetail::changed);
+}
+
+PlayListsDetail::~PlayListsDetail() = default;
+
+QList<MyListRole_c<PlaylistEntity_c>> PlayListsDetail::roles()
+{
+    using P = PlaylistEntity_c;
+    return {{"name", [](const P &p) { return QVariant(WvnPlaylistListRules::rowName(p)); }},
+        {"available", [](const P &p) { return QVariant(p.state == 200); }},
+        {"cover", [](const P &p) { return QVariant(p.state == 200 ? p.icon.toString() : QString()); }},
+        {"pidText", [](const P &p) { return QVariant(QString::number(p.pid)); }},
+        {"songNumTag", [](const P &p) { return QVariant(WvnPlaylistListRules::buildSongNumTag(p.song_num).toMap()); }},
+        {"accessTag", [](const P &p) { return QVariant(playlistTagMap(WvnPlaylistListRules::buildAccessTag(p.access))); }}};
+}
+
+std::unique_ptr<WvnPlaylistListStore> PlayListsDetail::makeController(QList<PlaylistEntity_c> lists,
+    MyListOptions_c options)
+{
+    if (!options.onInitFun)
+        options.onInitFun = [](MyListBaseStore &c) { initControllerWorker(c); };
+    return std::make_unique<WvnPlaylistListStore>(roles(), std::move(lists), std::move(options));
+}
+
+bool PlayListsDetail::showCovers() const
+{
+    const SettingStore *settings = SettingStore::to();
+    return m_ctl->isGrid() || !settings || settings->getIsShowIconInSongs();
+}
+
+bool PlayListsDetail::isOwnList(const PlaylistEntity_c &list)
+{
+    const IPlaylistUserPort *user = playlistSignedInUser();
+    return WvnPlaylistListRules::isOwnList(list, user != nullptr, user ? user->uid() : -1);
+}
+
+QString PlayListsDetail::starIcon(int index) const
+{
+    if (index < 0 || index >= m_ctl->count())
+        return {};
+    const IPlaylistUserPort *user = playlistSignedInUser();
+    return WvnPlaylistListRules::starIcon(m_ctl->list()[index], m_ctl->isEdit(), user != nullptr,
+        user ? user->uid() : -1);
+}
+
+void PlayListsDetail::tapStar(int index)
+{
+    detach(dropPlaylistResult(starTap(index)), "PlayListsDetail.star");
+}
+
+QCoro::Task<bool> PlayListsDetail::starTap(int index)
+{
+    PlaylistStore *store = PlaylistStore::to();
+    if (!store || starIcon(index).isEmpty())
+        co_return false;
+    const PlaylistEntity_c list = m_ctl->list()[index];
+    const auto alive = m_alive.watch();
+    bool ok = false;
+    if (!list.isstar) {
+        auto posting = store->post_addStarList(list);
+        ok = co_await posting;
+    } else {
+        auto posting = store->post_removeStarList(list, true);
+        ok = co_await posting;
+    }
+    if (!alive || !PlaylistStore::to())
+        co_return ok;
+    QList<PlaylistEntity_c> items = m_ctl->list();
+    store->resetPlaylist_isstar(items);
+    m_ctl->update_list(std::move(items));
+    co_return ok;
+}
+
+void PlayListsDetail::tapEmptyButton()
+{
+    if (!m_opt.onAddTap || m_opt.onAddTap->state != MyListCtrlBtnState_e::Show)
+        return;
+    detach(dropPlaylistResult(m_ctl->onAddTapDo()), "PlayListsDetail.emptyAdd");
+}
+
+MyListHooks_c PlayListsDetail::hooks() const
+{
+    MyListHooks_c h;
+    h.selected = true;
+    h.onItemTap = true;
+    h.onItemMenu = m_opt.hideItemMenu ? MyListCtrlBtnState_e::Hide : MyListCtrlBtnState_e::Show;
+    h.onReflush = m_opt.onReflush && m_opt.onReflush->isOffered() ? MyListEventState_e::Enable
+                                                                   : MyListEventState_e::Disable;
+    h.onPositionTap = MyListCtrlBtnState_e::Show;
+    h.onAddTap = m_opt.onAddTap ? m_opt.onAddTap->state : MyListCtrlBtnState_e::Hide;
+    h.onRemoveDoItemTip = true;
+    h.onRemoveDo = m_opt.onRemoveDo ? m_opt.onRemoveDo->state : MyListCtrlBtnState_e::Hide;
+    h.onEditOpen = m_opt.onEditOpen.value_or(MyListCtrlBtnState_e::Show);
+    h.onEditSave = m_opt.onEditSave ? m_opt.onEditSave->state : MyListCtrlBtnState_e::Hide;
+    h.enableCheck = m_opt.enableCheck;
+    h.enableDrop = m_opt.enableDrop;
+    h.showBtnTipCount = false;
+    h.removeTipTitle = m_opt.removeTipTitle;
+    h.positionBtnTitle = m_opt.positionBtnTitle;
+    return h;
+}
+
+bool PlayListsDetail::selected(int index)
+{
+    if (index < 0 || index >= m_ctl->count())
+        return false;
+    const PlaylistEntity_c &list = m_ctl->list()[index];
+    if (m_opt.selected)
+        return m_opt.selected(list, index);
+    const PlaylistStore *store = PlaylistStore::to();
+    return store && store->slistPid() == list.pid;
+}
+
+void PlayListsDetail::onItemTap(int index)
+{
+    if (index < 0 || index >= m_ctl->count())
+        return;
+    const PlaylistEntity_c list = m_ctl->list()[index];
+    if (m_opt.onItemTap) {
+        m_opt.onItemTap(list, index);
+        return;
+    }
+    detach(playlist_onItemTap(m_ctl, list), "PlayListsDetail.open");
+}
+
+QCoro::Task<std::optional<MyListMenuAnswer_c>> PlayListsDetail::onItemMenu(int index, QList<MyListMenuItem_c> entries)
+{
+    if (index < 0 || index >= m_ctl->count())
+        co_return std::nullopt;
+    const PlaylistEntity_c list = m_ctl->list()[index];
+    const WvnPlaylistViewPorts &ports = WvnPlaylistViewPorts::get();
+    WvnPlaylistMenuFacts_c facts;
+    facts.hasEdit = m_opt.onItemEdit && m_opt.onItemEdit->state != MyListCtrlBtnState_e::Hide;
+    facts.editEnabled = m_opt.onItemEdit && m_opt.onItemEdit->state == MyListCtrlBtnState_e::Show;
+    facts.itemScript = m_opt.enable_itemScript && bool(ports.showControlScript);
+    facts.scriptPlugin = ports.scriptPlugin;
+    facts.hasRemove = bool(m_opt.onItemRemoveDo);
+
+    const auto alive = m_alive.watch();
+    QList<MyListMenuItem_c> out;
+    for (const WvnPlaylistMenuEntry_c &e : WvnPlaylistListRules::itemMenuEntries(facts)) {
+        MyListMenuItem_c item;
+        item.enabled = e.enabled;
+        switch (e.entry) {
+        case WvnPlaylistItemEntry_e::Edit:
+            item.title = QStringLiteral("修改信息");
+            item.icon = QStringLiteral("edit");
+            item.arrow = true;
+            if (e.enabled)
+                item.action = [this, alive, list, index] {
+                    if (!alive || !m_opt.onItemEdit || !m_opt.onItemEdit->callback)
+                        return;
+                    EditFn edit = *m_opt.onItemEdit->callback;
+                    detach(dropPlaylistResult(m_ctl->autoSave([edit, list, index] { return edit(list, index); })),
+                        "PlayListsDetail.edit");
+                };
+            break;
+        case WvnPlaylistItemEntry_e::Script:
+            item.title = QStringLiteral("自动任务");
+            item.icon = QStringLiteral("work");
+            item.depict = scriptCount(list.script);
+            item.arrow = true;
+            item.action = [list] { detach(dropPlaylistResult(editListScript(list)), "PlayListsDetail.script"); };
+            break;
+        case WvnPlaylistItemEntry_e::Remove:
+            item.title = QStringLiteral("删除");
+            item.icon = QStringLiteral("subtract");
+            item.action = [this, alive, list, index] {
+                if (!alive)
+                    return;
+                RemoveFn remove = m_opt.onItemRemoveDo;
+                QPointer<MyListBaseStore> ctl = m_ctl;
+                auto ask = [remove, ctl, list, index]() -> QCoro::Task<Behavior> {
+                    auto asking = MyListPrompts::get().alert(QStringLiteral("确认删除？"), list.name);
+                    if (!co_await asking || !ctl)
+                        co_return std::nullopt;
+                    auto removing = remove(*static_cast<WvnPlaylistListStore *>(ctl.data()), list, index);
+                    co_await removing;
+                    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+                };
+                detach(dropPlaylistResult(m_ctl->autoSave(ask)), "PlayListsDetail.remove");
+            };
+            break;
+        }
+        out << item;
+    }
+    out << entries;
+    MyListMenuAnswer_c answer;
+    answer.title = list.name;
+    answer.entries = out;
+    co_return answer;
+}
+
+QCoro::Task<bool> PlayListsDetail::onReflush()
+{
+    if (!m_opt.onReflush || !m_opt.onReflush->callback)
+        co_return false;
+    auto reloading = (*m_opt.onReflush->callback)();
+    co_return co_await reloading;
+}
+
+void PlayListsDetail::onPositionTap()
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    if (!store)
+        return;
+    const qint64 pid = store->slistPid();
+    m_ctl->scrollToFirstWhen([pid](const PlaylistEntity_c &l, int) { return l.pid == pid; });
+}
+
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::onAddTap()
+{
+    if (!m_opt.onAddTap || !m_opt.onAddTap->callback)
+        co_return std::nullopt;
+    auto adding = (*m_opt.onAddTap->callback)();
+    co_return co_await adding;
+}
+
+QString PlayListsDetail::onRemoveDoItemTip(int index)
+{
+    return index >= 0 && index < m_ctl->count() ? m_ctl->list()[index].name : QString();
+}
+
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::onRemoveDo(QList<int> checks)
+{
+    if (!m_opt.onRemoveDo || !m_opt.onRemoveDo->callback)
+        co_return std::nullopt;
+    auto removing = (*m_opt.onRemoveDo->callback)(std::move(checks));
+    co_return co_await removing;
+}
+
+QCoro::Task<std::optional<QList<MyListMenuItem_c>>> PlayListsDetail::onMenuTap(QList<MyListMenuItem_c> entries,
+    bool isEdit)
+{
+    if (!m_opt.onMenuTap)
+        co_return entries;
+    auto building = m_opt.onMenuTap(std::move(entries), isEdit);
+    co_return co_await building;
+}
+
+QCoro::Task<bool> PlayListsDetail::onEditSave(bool isChange)
+{
+    if (!isChange || !m_opt.onEditSave || !m_opt.onEditSave->callback)
+        co_return true;
+    auto saving = (*m_opt.onEditSave->callback)(m_ctl->list());
+    co_return co_await saving;
+}
+
+// ---------------------------------------------------------------- handlers
+
+QList<PlaylistEntity_c> PlayListsDetail::storeLists(PlayListContentType_e type)
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    if (!store)
+        return {};
+    switch (type) {
+    case PlayListContentType_e::Mine:
+        return store->lists_my;
+    case PlayListContentType_e::Star:
+        return store->lists_star;
+    case PlayListContentType_e::Local:
+        return store->lists_local;
+    }
+    return {};
+}
+
+QCoro::Task<> PlayListsDetail::playlist_onItemTap(WvnPlaylistListStore *controller, PlaylistEntity_c list)
+{
+    const IPlaylistUserPort *user = playlistSignedInUser();
+    const auto open = WvnPlaylistListRules::openDecision(list, controller && controller->isEdit(), user != nullptr,
+        user ? user->uid() : -1);
+    switch (open) {
+    case WvnPlaylistOpen_e::Nothing:
+        co_return;
+    case WvnPlaylistOpen_e::Open: {
+        auto opening = WvnRoute_c::toNamed(QStringLiteral("/songs"), QVariant::fromValue(list));
+        co_await opening;
+        co_return;
+    }
+    case WvnPlaylistOpen_e::Refused: {
+        MyAlertOptions o;
+        o.contentStr = QStringLiteral("这是一个私有歌单，不允许他人访问");
+        auto showing = MySheets::showAlert(QStringLiteral("拒绝访问"), std::move(o));
+        co_await showing;
+        co_return;
+    }
+    case WvnPlaylistOpen_e::Gone:
+        MyPopup::showSWinToast(QStringLiteral("不允许访问该歌单内容"));
+        co_return;
+    }
+}
+
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onAddTap(WvnPlaylistListStore *controller,
+    PlayListContentType_e type)
+{
+    if (type == PlayListContentType_e::Star)
+        co_return MyListCtrlBehavior_e::ExitAndUpdate;
+    QPointer<MyListBaseStore> ctl = controller;
+    auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/addlist"), QVariant::fromValue(int(type)));
+    const QVariant result = co_await opening;
+    if (!isTrueResult(result))
+        co_return MyListCtrlBehavior_e::None;
+    if (ctl)
+        controller->update_list(storeLists(type), false);
+    co_return MyListCtrlBehavior_e::ExitAndUpdate;
+}
+
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::playlist_onRemoveTap(PlayListContentType_e type,
+    WvnPlaylistListStore *controller, QList<int> indexes)
+{
+    PlaylistStore *store = PlaylistStore::to();
+    if (!store || !controller)
+        co_return std::nullopt;
+    QPointer<MyListBaseStore> ctl = controller;
+    // the lists first: the controller's items may change while a call is awaited
+    QList<PlaylistEntity_c> lists;
+    std::sort(indexes.begin(), indexes.end());
+    for (auto it = indexes.crbegin(); it != indexes.crend(); ++it)
+        if (*it >= 0 && *it < controller->count())
+            lists << controller->list()[*it];
+    bool unstarred = false;
+    for (const PlaylistEntity_c &list : lists) {
+        if (!PlaylistStore::to())
+            co_return std::nullopt;
+        switch (type) {
+        case PlayListContentType_e::Local: {
+            auto removing = store->localDB_removeList(list.pid);
+            co_await removing;
+            break;
+        }
+        case PlayListContentType_e::Star: {
+            auto removing = store->post_removeStarList(list, false);
+            unstarred = co_await removing || unstarred;
+            break;
+        }
+        case PlayListContentType_e::Mine: {
+            auto removing = store->post_removelist(list);
+            co_await removing;
+            break;
+        }
+        }
+    }
+    if (!PlaylistStore::to())
+        co_return std::nullopt;
+    QList<PlaylistEntity_c> items;
+    if (type == PlayListContentType_e::Local) {
+        auto reading = store->localDB_getList();
+        items = co_await reading;
+    } else if (type == PlayListContentType_e::Star) {
+        // the starred collection is read again once, so the unstarred lists leave the view
+        if (unstarred) {
+            auto reloading = store->load_playlist_star();
+            co_await reloading;
+        }
+        items = storeLists(type);
+    } else {
+        items = storeLists(type);
+    }
+    if (ctl)
+        controller->update_list(std::move(items));
+    co_return MyListCtrlBehavior_e::ExitAndUpdate;
+}
+
+QCoro::Task<bool> PlayListsDetail::playlist_onEditSave(PlayListContentType_e type, QList<PlaylistEntity_c> lists)
+{
+    PlaylistStore *store = PlaylistStore::to();
+    if (!store)
+        co_return false;
+    QList<qint64> pids;
+    pids.reserve(lists.size());
+    for (const PlaylistEntity_c &l : lists)
+        pids << l.pid;
+    switch (type) {
+    case PlayListContentType_e::Local: {
+        auto saving = store->localDB_setListPids(pids);
+        co_await saving;
+        auto reading = store->localDB_getList();
+        co_await reading;
+        co_return true;
+    }
+    case PlayListContentType_e::Star: {
+        auto posting = store->post_setStarLists(pids);
+        const bool ok = co_await posting;
+        if (ok && PlaylistStore::to())
+            detach(dropPlaylistResult(store->load_playlist_star()), "PlayListsDetail.reloadStar");
+        co_return ok;
+    }
+    case PlayListContentType_e::Mine: {
+        auto posting = store->post_setCreatedLists(pids);
+        const bool ok = co_await posting;
+        if (ok && PlaylistStore::to())
+            detach(dropPlaylistResult(store->load_playList_create()), "PlayListsDetail.reloadCreated");
+        co_return ok;
+    }
+    }
+    co_return false;
+}
+
+namespace {
+QCoro::Task<bool> reflushPlaylists(WvnPlaylistListStore *controller, PlayListContentType_e type)
+{
+    PlaylistStore *store = PlaylistStore::to();
+    if (!store)
+        co_return false;
+    QPointer<MyListBaseStore> ctl = controller;
+    bool ok = false;
+    if (type == PlayListContentType_e::Star) {
+        auto loading = store->load_playlist_star();
+        ok = co_await loading;
+    } else {
+        auto loading = store->load_playList_create();
+        ok = co_await loading;
+    }
+    if (ok && ctl)
+        controller->update_list(PlayListsDetail::storeLists(type));
+    co_return ok;
+}
+} // namespace
+
+QCoro::Task<bool> PlayListsDetail::createdPlaylist_onReflush(WvnPlaylistListStore *controller)
+{
+    return reflushPlaylists(controller, PlayListContentType_e::Mine);
+}
+
+QCoro::Task<bool> PlayListsDetail::starPlaylist_onReflush(WvnPlaylistListStore *controller)
+{
+    return reflushPlaylists(controller, PlayListContentType_e::Star);
+}
+
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onItemEdit(PlaylistEntity_c list, int)
+{
+    auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/editlist"), QVariant::fromValue(list));
+    const QVariant result = co_await opening;
+    if (!result.isValid() || result.isNull())
+        co_return std::nullopt;
+    PlaylistStore *store = PlaylistStore::to();
+    if (!store)
+        co_return std::nullopt;
+    auto loading = store->load_playList_create();
+    co_await loading;
+    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+void PlayListsDetail::initControllerWorker(MyListBaseStore &controller)
+{
+    MyListBaseStore *c = &controller;
+    if (PlaylistStore *store = PlaylistStore::to())
+        QObject::connect(store, &PlaylistStore::slistChanged, c, [c] { c->selectedChanged(); });
+    if (UserStore *user = UserStore::to()) {
+        QObject::connect(user, &UserStore::userChanged, c, [c] { c->notify(); });
+        QObject::connect(user, &UserStore::isLoginChanged, c, [c] { c->notify(); });
+    }
+}
+
+// ---------------------------------------------------------------- favourites card
+
+BuildPlaylistFavory::BuildPlaylistFavory(QObject *parent) : QObject(parent)
+{
+    if (PlaylistStore *store = PlaylistStore::to())
+        connect(store, &MyStore::changed, this, &BuildPlaylistFavory::changed);
+}
+
+QString BuildPlaylistFavory::icon() const
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    return store ? store->list_favory.icon.toString() : QString();
+}
+
+QString BuildPlaylistFavory::pidText() const
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    return store ? QString::number(store->list_favory.pid) : QString();
+}
+
+QVariantMap BuildPlaylistFavory::songNumTag() const
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    return WvnPlaylistListRules::buildSongNumTag(store ? store->list_favory.song_num : 0).toMap();
+}
+
+void BuildPlaylistFavory::tap()
+{
+    detach(defaultTap(), "BuildPlaylistFavory.tap");
+}
+
+void BuildPlaylistFavory::openMenu()
+{
+    detach(showMenu(), "BuildPlaylistFavory.menu");
+}
+
+QCoro::Task<> BuildPlaylistFavory::defaultTap()
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    if (!store || !playlistSignedIn()) {
+        MyPopup::showSWinToast(QStringLiteral("请登录账号"));
+        co_return;
+    }
+    auto opening = PlayListsDetail::playlist_onItemTap(nullptr, store->list_favory);
+    co_await opening;
+}
+
+QCoro::Task<> BuildPlaylistFavory::showMenu()
+{
+    if (!PlaylistStore::to() || !playlistSignedIn()) {
+        MyPopup::showSWinToast(QStringLiteral("请登录账号"));
+        co_return;
+    }
+    QList<MySettingListItemData_c> rows;
+    MySettingListItemData_c edit;
+    edit.leaderSvgName = QStringLiteral("edit");
+    edit.title = QStringLiteral("修改信息");
+    edit.trailing = MySettingTrailing_e::Arrow;
+    edit.onTap = [](MySimpleListController *, const MySettingListItemData_c &, int) {
+        closeTopSheet();
+        detach([]() -> QCoro::Task<> {
+            const PlaylistStore *store = PlaylistStore::to();
+            if (!store)
+                co_return;
+            auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/editlist"),
+                QVariant::fromValue(store->list_favory));
+            const QVariant result = co_await opening;
+            PlaylistStore *after = PlaylistStore::to();
+            if (!result.isValid() || result.isNull() || !after)
+                co_return;
+            auto loading = after->load_playlist_favory();
+            co_await loading;
+        }(), "BuildPlaylistFavory.edit");
+    };
+    rows << edit;
+    const WvnPlaylistViewPorts &ports = WvnPlaylistViewPorts::get();
+    if (ports.scriptPlugin && ports.showControlScript) {
+        MySettingListItemData_c script;
+        script.leaderSvgName = QStringLiteral("work");
+        script.title = QStringLiteral("自动任务");
+        script.trailing = MySettingTrailing_e::Text;
+        script.trailingText = scriptCount(PlaylistStore::to()->list_favory.script);
+        script.onTap = [](MySimpleListController *, const MySettingListItemData_c &, int) {
+            closeTopSheet();
+            if (const PlaylistStore *store = PlaylistStore::to())
+                detach(dropPlaylistResult(editListScript(store->list_favory)), "BuildPlaylistFavory.script");
+        };
+        rows << script;
+    }
+    auto showing = MySheets::showSelect(QStringLiteral("更多"), std::move(rows));
+    co_await showing;
+}
+
+// ---------------------------------------------------------------- the picker
+
+PlayListContentType_e WvnSelectPlaylistSheet::startType(bool signedIn, PlayListContentType_e musicPage)
+{
+    return signedIn ? musicPage : PlayListContentType_e::Local;
+}
+
+WvnSelectPlaylistSheet::WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent, Source source)
+    : QObject(parent), m_type(type), m_source(std::move(source))
+{
+    const auto make = [this](PlayListContentType_e t, std::unique_ptr<WvnPlaylistListStore> &ctl,
+                          std::unique_ptr<PlayListsDetail> &view) {
+        ctl = PlayListsDetail::makeController(listsOf(t));
+        PlayListsDetail::Options o;
+        const bool local = t == PlayListContentType_e::Local;
+        o.key = local ? QStringLiteral("Local") : QStringLiteral("Mine");
+        o.enableCheck = false;
+        o.enableDrop = false;
+        o.hideItemMenu = true;
+        o.onEditOpen = MyListCtrlBtnState_e::Hide;
+        o.selected = [](const PlaylistEntity_c &, int) { return false; };
+        WvnPlaylistListStore *c = ctl.get();
+        o.onAddTap = MyListCtrlBtn_c<PlayListsDetail::AddFn>{MyListCtrlBtnState_e::Show,
+            PlayListsDetail::AddFn([c, t] { return PlayListsDetail::createdPlaylist_onAddTap(c, t); })};
+        o.onItemTap = [this](const PlaylistEntity_c &list, int) { choose(list); };
+        o.emptyButton = local ? QStringLiteral("创建本地歌单") : QStringLiteral("创建在线歌单");
+        view = std::make_unique<PlayListsDetail>(c, std::move(o));
+    };
+    make(PlayListContentType_e::Local, m_localCtl, m_local);
+    make(PlayListContentType_e::Mine, m_mineCtl, m_mine);
+}
+
+WvnSelectPlaylistSheet::~WvnSelectPlaylistSheet()
+{
+    m_localCtl->setAdapter(nullptr);
+    m_mineCtl->setAdapter(nullptr);
+    m_localCtl.reset();
+    m_mineCtl.reset();
+}
+
+void WvnSelectPlaylistSheet::setContentType(int type)
+{
+    if (type < int(PlayListContentType_e::Mine) || type > int(PlayListContentType_e::Local) || type == int(m_type))
+        return;
+    m_type = PlayListContentType_e(type);
+    // the shown collection is read afresh from the store
+    if (m_type == PlayListContentType_e::Local)
+        m_localCtl->update_list(listsOf(m_type));
+    else if (m_type == PlayListContentType_e::Mine)
+        m_mineCtl->update_list(listsOf(m_type));
+    emit contentTypeChanged();
+}
+
+QList<PlaylistEntity_c> WvnSelectPlaylistSheet::listsOf(PlayListContentType_e type) const
+{
+    return m_source ? m_source(type) : PlayListsDetail::storeLists(type);
+}
+
+void WvnSelectPlaylistSheet::chooseFavory()
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    if (!store || !playlistSignedIn()) {
+        MyPopup::showSWinToast(QStringLiteral("请登录账号"));
+        return;
+    }
+    choose(store->list_favory);
+}
+
+void WvnSelectPlaylistSheet::choose(PlaylistEntity_c list)
+{
+    if (m_result)
+        return;
+    m_result = std::move(list);
+    emit chosen();
+}
+
+QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(QString title, Source source)
+{
+    const PlayListContentType_e type = startType(playlistSignedIn(), MusicPage::get().playlistContentType());
+    QPointer<WvnSelectPlaylistSheet> sheet = new WvnSelectPlaylistSheet(type, &MySheets::get(), std::move(source));
+    QPointer<MySheet> shown;
+    auto onOpened = connect(&MySheets::get(), &MySheets::sheetOpened, sheet, [&shown](MySheet *s) {
+        if (!shown)
+            shown = s;
+    });
+    // a choice closes the sheet it was made in
+    connect(sheet, &WvnSelectPlaylistSheet::chosen, sheet, [&shown] {
+        if (shown && !shown->isClosed())
+            MySheets::get().close(shown);
+    });
+    MyBottomSheetOptions options;
+    options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    options.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.data())}};
+    auto showing = MySheets::showBottomSheet(std::move(title),
+        WvnRoute_c::shellPage(QStringLiteral("SelectPlaylistContent.qml")), std::move(options));
+    co_await showing;
+    QObject::disconnect(onOpened);
+    std::optional<PlaylistEntity_c> result;
+    if (sheet) {
+        result = sheet->result();
+        sheet->disconnect();
+        sheet->deleteLater();
+    }
+    co_return result;
+}
+
+// ---------------------------------------------------------------- add songs
+
+int SongBottomSheet::appendSongToPlaylist(QList<SongEntity_c> songs)
+{
+    PlaylistStore *store = PlaylistStore::to();
+    const int added = store ? int(store->slist_addSongs(songs)) : 0;
+    MyPopup::showSWinToast(QStringLiteral("『去重』已添加%1首到播放列表").arg(added));
+    return added;
+}
+
+QCoro::Task<bool> SongBottomSheet::showAppendSongToList(QList<SongEntity_c> songs)
+{
+    if (songs.isEmpty())
+        co_return true;
+    auto picking = WvnSelectPlaylistSheet::showSelectPlaylist(QStringLiteral("『%1首』添加到歌单").arg(songs.size()));
+    const std::optional<PlaylistEntity_c> list = co_await picking;
+    if (!list)
+        co_return false;
+    auto adding = appendSongsToList(*list, std::move(songs));
+    co_return co_await adding;
+}
+
+QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QList<SongEntity_c> songs)
+{
+    MyPopup::showEasyLoading(QStringLiteral("正在复制..."));
+    PlaylistStore *store = PlaylistStore::to();
+    // the message takes the loading box's place
+    const auto fail = [] {
+        MyPopup::showSWinToast(QStringLiteral("添加失败"));
+        return false;
+    };
+    if (!store)
+        co_return fail();
+    const bool local = list.type == 101;
+    if (!local && !PlayListsDetail::isOwnList(list)) {
+        MyPopup::showSWinToast(QStringLiteral("不可以选择这个歌单"));
+        co_return fail();
+    }
+    // a copy: the store's record changes only once the songs are saved
+    PlaylistEntity_c target = list;
+    if (!target.songAvailable) {
+        auto loading = store->load_playList_song(target);
+        const auto loaded = co_await loading;
+        if (!loaded || !PlaylistStore::to())
+            co_return fail(); // never save over songs that could not be read
+        target.setSongs(*loaded);
+    }
+    const qsizetype added = target.prevSongs(songs);
+    target.song_num = target.song.size();
+    bool ok = false;
+    if (local) {
+        auto saving = store->localDB_setSongs(target);
+        ok = co_await saving;
+    } else {
+        auto posting = store->post_setSong(target);
+        ok = co_await posting;
+    }
+    if (!ok || !PlaylistStore::to())
+        co_return fail();
+    store->replaceListRecord(target);
+    MyPopup::showEasySuccess(QStringLiteral("『去重』已添加%1首").arg(added));
+    co_return true;
+}
+
+// ---------------------------------------------------------------- ports
+
+void wvnInstallPlaylistViewPorts()
+{
+    WvnSongListPorts &p = WvnSongListPorts::get();
+    p.appendToOther = [](QList<SongEntity_c> songs) { return SongBottomSheet::showAppendSongToList(std::move(songs)); };
+    p.appendToPlaylist = [](QList<SongEntity_c> songs) { SongBottomSheet::appendSongToPlaylist(std::move(songs)); };
+}
+
+// ---------------------------------------------------------------- the music page
+
+WvnMusicPlaylists::WvnMusicPlaylists(QObject *parent) : QObject(parent)
+{
+    using T = PlayListContentType_e;
+    using CB = MyListCtrlBtnState_e;
+    const QString position = QStringLiteral("滚动到正在播放的歌单");
+    for (const T t : {T::Mine, T::Star, T::Local}) {
+        const int i = int(t);
+        m_ctls[i] = PlayListsDetail::makeController(PlayListsDetail::storeLists(t));
+        WvnPlaylistListStore *c = m_ctls[i].get();
+        PlayListsDetail::Options o;
+        o.positionBtnTitle = position;
+        o.emptyText = QStringLiteral("暂无歌单");
+        o.onRemoveDo = MyListCtrlBtn_c<PlayListsDetail::RemoveTickedFn>{CB::Show,
+            PlayListsDetail::RemoveTickedFn([c, t](QList<int> checks) {
+                return PlayListsDetail::playlist_onRemoveTap(t, c, std::move(checks));
+            })};
+        o.onEditSave = MyListCtrlBtn_c<PlayListsDetail::SaveFn>{CB::Show,
+            PlayListsDetail::SaveFn([t](QList<PlaylistEntity_c> lists) {
+                return PlayListsDetail::playlist_onEditSave(t, std::move(lists));
+            })};
+        if (t != T::Star)
+            o.onAddTap = MyListCtrlBtn_c<PlayListsDetail::AddFn>{CB::Show,
+                PlayListsDetail::AddFn([c, t] { return PlayListsDetail::createdPlaylist_onAddTap(c, t); })};
+        // the menu's "删除" is the ticked-rows removal of one row
+        o.onItemRemoveDo = [t](WvnPlaylistListStore &ctl, PlaylistEntity_c, int index) -> QCoro::Task<bool> {
+            auto removing = PlayListsDetail::playlist_onRemoveTap(t, &ctl, {index});
+            co_return (co_await removing).has_value();
+        };
+        switch (t) {
+        case T::Mine:
+            o.key = QStringLiteral("Mine");
+            o.enable_itemScript = true;
+            o.onItemEdit = MyListCtrlBtn_c<PlayListsDetail::EditFn>{CB::Show,
+                PlayListsDetail::EditFn([](PlaylistEntity_c list, int index) {
+                    return PlayListsDetail::createdPlaylist_onItemEdit(std::move(list), index);
+                })};
+            break;
+        case T::Star:
+            o.key = QStringLiteral("Star");
+            o.removeTipTitle = QStringLiteral("取消收藏");
+            o.onReflush = MyListEvent_c<PlayListsDetail::ReflushFn>{MyListEventState_e::Enable,
+                PlayListsDetail::ReflushFn([c] { return PlayListsDetail::starPlaylist_onReflush(c); })};
+            break;
+        case T::Local:
+            o.key = QStringLiteral("Local");
+            o.enable_itemScript = true;
+            // the list editor, then the local lists read again
+            o.onItemEdit = MyListCtrlBtn_c<PlayListsDetail::EditFn>{CB::Show,
+                PlayListsDetail::EditFn([c](PlaylistEntity_c list, int) -> QCoro::Task<PlayListsDetail::Behavior> {
+                    QPointer<MyListBaseStore> ctl = c;
+                    auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/editlist"), QVariant::fromValue(list));
+                    const QVariant result = co_await opening;
+                    PlaylistStore *store = PlaylistStore::to();
+                    if (!result.isValid() || result.isNull() || !store)
+                        co_return std::nullopt;
+                    auto reading = store->localDB_getList();
+                    QList<PlaylistEntity_c> lists = co_await reading;
+                    if (ctl)
+                        c->update_list(std::move(lists), false);
+                    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+                })};
+            break;
+        }
+        if (t != T::Local) {
+            // "刷新" in the control bar's menu
+            o.onMenuTap = [c, t](QList<MyListMenuItem_c> entries, bool)
+                -> QCoro::Task<std::optional<QList<MyListMenuItem_c>>> {
+                MyListMenuItem_c reload;
+                reload.title = QStringLiteral("刷新");
+                reload.icon = QStringLiteral("refresh");
+                QPointer<MyListBaseStore> ctl = c;
+                reload.action = [ctl, c, t] {
+                    if (!ctl)
+                        return;
+                    detach(dropPlaylistResult(t == T::Star ? PlayListsDetail::starPlaylist_onReflush(c)
+                                                           : PlayListsDetail::createdPlaylist_onReflush(c)),
+                        "MusicPage.reflush");
+                };
+                entries.prepend(reload);
+                co_return entries;
+            };
+        }
+        m_views[i] = std::make_unique<PlayListsDetail>(c, std::move(o));
+    }
+    if (PlaylistStore *store = PlaylistStore::to()) {
+        connect(store, &PlaylistStore::listsLocalChanged, this, &WvnMusicPlaylists::follow);
+        connect(store, &MyStore::changed, this, &WvnMusicPlaylists::follow);
+    }
+}
+
+WvnMusicPlaylists::~WvnMusicPlaylists()
+{
+    for (auto &c : m_ctls) {
+        c->setAdapter(nullptr);
+        c.reset();
+    }
+}
+
+void WvnMusicPlaylists::follow()
+{
+    using T = PlayListContentType_e;
+    for (const T t : {T::Mine, T::Star, T::Local}) {
+        WvnPlaylistListStore *c = m_ctls[int(t)].get();
+        // a reorder or a removal under way keeps its items
+        if (c->isEdit())
+            continue;
+        QList<PlaylistEntity_c> lists = PlayListsDetail::storeLists(t);
+        if (lists != c->list())
+            c->update_list(std::move(lists));
+    }
+}
+
+// ---------------------------------------------------------------- the demo
+
+QList<PlaylistEntity_c> WvnPlaylistsDemo::generate(int n)
+{
+    static const QStringList names = {QStringLiteral("深夜电台"), QStringLiteral("Morning Run"),
+        QStringLiteral("雨天的钢琴曲，适合安静地读一本很长很长的书"), QStringLiteral("周末"), QStringLiteral("Lo-Fi 学习")};
+    static const qint64 access[] = {200, 100, 0};
+    QList<PlaylistEntity_c> out;
+    for (int i = 0; i < n; ++i) {
+        PlaylistEntity_c p;
+        p.pid = 1000 + i;
+        p.uid = i % 4 == 0 ? 1 : 2;
+        p.name = names[i % names.size()] + QStringLiteral(" %1").arg(i + 1);
+        p.state = i % 9 == 8 ? 400 : 200;
+        p.access = access[i % 3];
+        p.type = 200;
+        p.song_num = qint64(i) * i * i * 37;
+        p.isstar = i % 3 == 1;
+        out << p;
+    }
+    return out;
+}
+
+WvnPlaylistsDemo::WvnPlaylistsDemo(QObject *parent) : QObject(parent)
+{
+    const QList<PlaylistEntity_c> lists = generate(40);
+    PlayListsDetail::Options o;
+    o.key = QStringLiteral("Demo");
+    o.showAccess = true;
+    o.showPid = true;
+    o.positionBtnTitle = QStringLiteral("滚动到正在播放的歌单");
+    o.onItemTap = [](const PlaylistEntity_c &, int) {};
+    m_listCtl = PlayListsDetail::makeController(lists);
+    m_lists = std::make_unique<PlayListsDetail>(m_listCtl.get(), o);
+    MyListOptions_c g;
+    g.layoutType = MyListLayoutType_e::GridBox;
+    m_gridCtl = PlayListsDetail::makeController(lists, g);
+    m_grid = std::make_unique<PlayListsDetail>(m_gridCtl.get(), o);
+}
+
+void WvnPlaylistsDemo::showPicker()
+{
+    WvnSelectPlaylistSheet::Source lists = [](PlayListContentType_e type) {
+        QList<PlaylistEntity_c> out = generate(type == PlayListContentType_e::Local ? 6 : 12);
+        if (type == PlayListContentType_e::Local)
+            for (PlaylistEntity_c &p : out)
+                p.type = 101;
+        return out;
+    };
+    auto onOpened = std::make_shared<QMetaObject::Connection>();
+    *onOpened = connect(&MySheets::get(), &MySheets::sheetOpened, this, [this, onOpened](MySheet *s) {
+        m_picker = s;
+        disconnect(*onOpened);
+    });
+    detach(dropPlaylistResult(WvnSelectPlaylistSheet::showSelectPlaylist(QStringLiteral("『3首』添加到歌单"), std::move(lists))),
+        "WvnPlaylistsDemo::showPicker");
+}
+
+WvnPlaylistsDemo::~WvnPlaylistsDemo()
+{
+    if (m_picker && !m_picker->isClosed())
+        MySheets::get().close(m_picker);
+    m_listCtl->setAdapter(nullptr);
+    m_gridCtl->setAdapter(nullptr);
+    m_listCtl.reset();
+    m_gridCtl.reset();
+}

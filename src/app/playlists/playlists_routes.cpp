@@ -1,0 +1,24 @@
+#include "app/shell/route_table.h"
+
+using RouteRows::page;
+
+QList<MyRoutePage_c> playlistsRoutes()
+{
+    return {
+        // the song list on 10,000 generated songs, for people to look at
+        page(QStringLiteral("/dev/songlist"), QStringLiteral("SongListDemoPage.qml")),
+        page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml")),
+        // a collection of 40 generated playlists as a list and a grid, for people to look at
+        page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml")),
+        page(QStringLiteral("/dev/playlists/pick"), QStringLiteral("PlaylistsDemoPage.qml"), {{QStringLiteral("pick"), true}}),
+        // one playlist's songs; the argument is the playlist record
+        page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml")),
+        // the songs page over 30 generated songs, a local list and another user's protected one
+        page(QStringLiteral("/dev/songs"), QStringLiteral("SongsPage.qml"), {{QStringLiteral("demoSongs"), 30}}),
+        page(QStringLiteral("/dev/songs/net"), QStringLiteral("SongsPage.qml"),
+             {{QStringLiteral("demoSongs"), 30}, {QStringLiteral("demoNet"), true}}),
+        // the playlist forms: a content type to create, a playlist record to edit
+        page(QStringLiteral("/playlist/addlist"), QStringLiteral("PlaylistEditorPage.qml"), {{QStringLiteral("editing"), false}}),
+        page(QStringLiteral("/playlist/editlist"), QStringLiteral("PlaylistEditorPage.qml"), {{QStringLiteral("editing"), true}}),
+    };
+}

@@ -1,0 +1,848 @@
+#include "app/shell/app_root.h"
+
+#include "app/nowplaying/clocking_view.h"
+#include "app/shell/first_page.h"
+#include "app/shell/image_views.h"
+#include "app/lyric/lyric_views.h"
+#include "app/shell/main_drawer.h"
+#include "app/nowplaying/music_warp.h"
+#include "app/nowplaying/music_warp_middleware.h"
+#include "app/nowplaying/playback_views.h"
+#include "app/library/local_songs_page.h"
+#include "app/download/download_src_page.h"
+#include "app/shell/route_table.h"
+#include "app/playlists/playlist_views.h"
+#include "app/playlists/songs_page.h"
+#include "app/library/song_list_views.h"
+#include "app/shell/tray.h"
+#include "database/manager/database.h"
+#include "manager/image_chooser.h"
+#include "manager/audio_handler.h"
+#include "manager/audio_player.h"
+#include "manager/clocking.h"
+#include "app/shell/first_page.h"
+#include "app/shell/home_pages.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys.h"
+#include "quillon/util/settings_rows.h"
+#include "manager/ffmpeg_helper.h"
+#include "manager/view_str.h"
+#include "platform/file_shell.h"
+#include "platform/keep_awake.h"
+#include "platform/permissions.h"
+#include "platform/mpris_taskbar.h"
+#include "platform/window_effect.h"
+#include "store/shell/msg_store.h"
+#include "platform/window_layer.h"
+#include "quillon/componets/global/scale.h"
+#include "quillon/util/url.h"
+#include "quillon/util/wvn_global_util.h"
+#include "store/playback/audio_store.h"
+#include "store/playback/download_src_controller.h"
+#include "store/shell/global_store.h"
+#include "store/lyric/lyric_cloud.h"
+#include "store/lyric/lyric_store.h"
+#include "store/library/local_library.h"
+#include "store/playlists/playlist_store.h"
+#include "store/shell/setting_store.h"
+#include "store/playlists/song_list.h"
+#include "store/sources/src_store.h"
+#include "store/shell/theme_store.h"
+#include "store/user/user_store.h"
+
+#include "manager/media_coder.h"
+#include "quillon/util/async.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <stdexcept>
+
+namespace {
+
+// A step that throws its failure, so the runner logs it with the step's name.
+[[noreturn]] void fail(const QString &what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+// Files named on a command line, as paths another process can open.
+QStringList absolutePaths(const QStringList &arguments)
+{
+    QStringList paths;
+    for (const QString &a : arguments)
+        paths << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
+    return paths;
+}
+
+// The setting store's values the user store reads at start-up and in its log.
+class SettingStoreUserPort final : public IUserSettingsPort {
+public:
+    explicit SettingStoreUserPort(const SettingStore *store)
+        : m_store(store)
+    {
+    }
+    bool offlineInitApp() const override { return m_store->offlineInitApp.value(); }
+    qint64 lastStartAppVersion() const override { return m_store->lastStartAppVersion; }
+
+private:
+    const SettingStore *m_store;
+};
+
+// The signed-in user as the playlist store asks for it.
+class UserStorePlaylistPort final : public IPlaylistUserPort {
+public:
+    explicit UserStorePlaylistPort(const UserStore *store)
+        : m_store(store)
+    {
+    }
+    bool isSignedIn() const override { return m_store->isLogin(); }
+    qint64 uid() const override { return m_store->uid(); }
+
+private:
+    const UserStore *m_store;
+};
+
+// The now-playing views follow each new song: its cover (extracted again once) and
+// the background.
+class ThemeStorePlaylistViewPort final : public IPlaylistViewPort {
+public:
+    ThemeStorePlaylistViewPort(ThemeStore *store, AudioStore *audio)
+        : m_store(store)
+        , m_audio(audio)
+    {
+    }
+    void flushMusicWarpBackground() override
+    {
+        detach(m_store->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
+    }
+    void songSourceReady(const SongEntity_c &song) override
+    {
+        m_audio->iconLoadTried = false;
+        m_audio->setIconSrc(MySrcImage_c::fromMySrc(song.icon));
+    }
+
+private:
+    ThemeStore *m_store;
+    AudioStore *m_audio;
+};
+
+// What the theme store's background state reads: the setting, the audio store's
+// cover, and the cover's picture from its file (covers are files of the media tools).
+class ThemeMusicWarpPort final : public IThemeMusicWarpPort {
+public:
+    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist)
+        : m_settings(settings)
+        , m_audio(audio)
+        , m_playlist(playlist)
+    {
+    }
+    MusicWarpBackgroundType_e backgroundType() const override { return m_settings->musicWarpBackgroundType; }
+    std::optional<MySrcImage_c> coverSrc() const override { return m_audio->iconSrc; }
+    QString playingCoverText() const override
+    {
+        const auto song = m_playlist->ssong();
+        return song ? song->icon.toString() : QString();
+    }
+    void loadCover(MySrcImage_c src, std::function<void(std::optional<QImage>)> done) override
+    {
+        std::optional<QString> path;
+        if (src.info && src.info->type == MySrcType_e::LocalCacheId)
+            path = WvnMediaCoder_c::to().imageCachePath(src.src);
+        else if (src.info && (src.info->type == MySrcType_e::Local || src.info->type == MySrcType_e::LocalCache))
+            path = src.src;
+        if (!path) {
+            done(std::nullopt);
+            return;
+        }
+        detach([](QString file, std::function<void(std::optional<QImage>)> done) -> QCoro::Task<> {
+            auto reading = QtConcurrent::run([file] {
+                QImageReader reader(file);
+                reader.setAutoTransform(true);
+                return reader.read();
+            });
+            const QImage image = co_await reading;
+            done(image.isNull() ? std::nullopt : std::optional<QImage>(image));
+        }(*path, std::move(done)),
+               "ThemeStore.loadCover");
+    }
+
+private:
+    const SettingStore *m_settings;
+    const AudioStore *m_audio;
+    const PlaylistStore *m_playlist;
+};
+
+// The bound drives as the playlist store asks for them.
+class UserStoreDrivePort final : public IPlaylistDrivePort {
+public:
+    explicit UserStoreDrivePort(UserStore *store)
+        : m_store(store)
+    {
+    }
+    QCoro::Task<std::optional<QString>> baiduPanAccessToken() override
+    {
+        return m_store->getBaiduPanAuthorization();
+    }
+
+private:
+    UserStore *m_store;
+};
+
+// The local library as the playlist store asks for it: its file rules and its list.
+class LocalLibraryPlaylistPort final : public IPlaylistLibraryPort {
+public:
+    explicit LocalLibraryPlaylistPort(LocalLibrary *library)
+        : m_library(library)
+    {
+    }
+    QCoro::Task<bool> isAllow(QString path) override
+    {
+        const WvnLocalFileConfig_c config = m_library->localFileConfig.value();
+        auto allowing = config.isAllow(path);
+        co_return co_await allowing;
+    }
+    QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs() override
+    {
+        QPointer<LocalLibrary> library = m_library;
+        auto loading = library->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly());
+        const bool ok = co_await loading;
+        if (!ok || !library)
+            co_return std::nullopt;
+        co_return library->localSongsList.song;
+    }
+    // the stored list first, so the songs show at once, then a scan of what changed
+    QCoro::Task<> autoScanAtStart() override
+    {
+        QPointer<LocalLibrary> library = m_library;
+        auto cached = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::TryLoadCache);
+        co_await cached;
+        if (!library)
+            co_return;
+        auto scanning = WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::AutoScan);
+        co_await scanning;
+    }
+
+private:
+    static LocalSongsLoadOptions cacheOnly()
+    {
+        LocalSongsLoadOptions o;
+        o.doScan = false;
+        return o;
+    }
+    QPointer<LocalLibrary> m_library;
+};
+
+// Whether the main window shows, as the media controls ask.
+class LayerWindowPort final : public IMainWindowPort {
+public:
+    explicit LayerWindowPort(IWindowLayer *layer)
+        : m_layer(layer)
+    {
+    }
+    bool isWindowVisible() const override { return m_layer && m_layer->isVisible(); }
+
+private:
+    IWindowLayer *m_layer;
+};
+
+} // namespace
+
+const MyLogger &WvnAppRoot::log()
+{
+    static const MyLogger logger(QStringLiteral("App"));
+    return logger;
+}
+
+WvnAppRoot::WvnAppRoot(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WvnAppRoot::~WvnAppRoot()
+{
+    if (globalStore) {
+        globalStore->window = nullptr;
+        globalStore->shareList = nullptr;
+    }
+    if (audioStore) {
+        audioStore->player->ports.playlist = nullptr;
+        audioStore->player->ports.taskbar = nullptr;
+        audioStore->onSongCompleted = nullptr;
+    }
+    if (playlistStore) {
+        playlistStore->ports = {};
+        WvnClocking_c::install({});
+        playlistStore->onClose();
+    }
+    WvnLyricViews::get().setCurrent(nullptr);
+    m_lyricSource.reset(); // before the tracker it listens to
+    if (lyricStore) {
+        if (audioStore)
+            audioStore->player->ports.lyric = nullptr;
+        lyricStore->onClose();
+    }
+    if (themeStore) {
+        themeStore->effectLayer = nullptr;
+        themeStore->musicWarp = nullptr;
+    }
+    if (settingStore)
+        settingStore->musicWarp = nullptr;
+    MusicWarp::get().disconnectStores();
+    MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
+    WvnNowPlaying::get().bind(nullptr, nullptr, nullptr);
+    if (audioStore)
+        audioStore->onIconExtracted = nullptr;
+    if (userStore) {
+        userStore->ports.playlist = nullptr;
+        userStore->ports.lyric = nullptr;
+        MyNet_c::setSignInPort(nullptr);
+        WvnNetManager_c::setAccountTokensPort(nullptr);
+    }
+    MyImagePicker_c::setPorts({});
+    m_engine.reset();
+}
+
+void WvnAppRoot::installImagePicker()
+{
+    MyImagePicker_c::Ports ports;
+    ports.assertLogin = [this] { return userStore && userStore->assertLoginDoAlert(); };
+    ports.edit = [](EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
+        auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
+        const QVariant result = co_await opening;
+        if (result.metaType() != QMetaType::fromType<QByteArray>())
+            co_return std::nullopt;
+        co_return result.toByteArray();
+    };
+    ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
+    ports.choose = [](QString title, QString depict, bool enableEmpty) {
+        return WvnImageChooser_c::choose(std::move(title), std::move(depict), enableEmpty, &WvnImages::pickPictureFile);
+    };
+    MyImagePicker_c::setPorts(std::move(ports));
+}
+
+QQmlApplicationEngine &WvnAppRoot::ensureEngine()
+{
+    if (!m_engine) {
+        // the shell's own controls are drawn on the Basic style
+        if (QQuickStyle::name().isEmpty())
+            QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        WvnImages::install(m_engine.get());
+    }
+    return *m_engine;
+}
+
+// ---------------------------------------------------------------- the three tables
+
+QList<WvnStartStep> WvnAppRoot::storeSteps()
+{
+    return {
+        {QStringLiteral("WvnDataBase.initDataBase"),
+         [this]() -> QCoro::Task<> {
+             QString error;
+             auto open = WvnDataBase::initDataBase(&error);
+             if (!co_await open)
+                 fail(error);
+         }},
+        {QStringLiteral("GlobalStore"),
+         [this]() -> QCoro::Task<> {
+             globalStore = new GlobalStore(this);
+             co_return;
+         }},
+        {QStringLiteral("SrcStore"),
+         [this]() -> QCoro::Task<> {
+             srcStore = new SrcStore(this);
+             auto init = srcStore->onInit();
+             co_await init;
+             auto load = srcStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("SettingStore"),
+         [this]() -> QCoro::Task<> {
+             settingStore = new SettingStore(this);
+             settingStore->keepAwake = new ScreenSaverKeepAwake(QDBusConnection::sessionBus(), settingStore);
+             static DesktopPermissions permissions; // stateless; lives as long as the process
+             settingStore->permissions = &permissions;
+             co_return;
+         }},
+        {QStringLiteral("ThemeStore"),
+         [this]() -> QCoro::Task<> {
+             themeStore = new ThemeStore(true, this);
+             co_return;
+         }},
+        {QStringLiteral("AudioStore"),
+         [this]() -> QCoro::Task<> {
+             audioStore = new AudioStore(this);
+             // the player's ports are the root's to install, before the store starts its player
+             audioStore->player->ports.src = srcStore;
+             co_return;
+         }},
+        {QStringLiteral("UserStore"),
+         [this]() -> QCoro::Task<> {
+             userStore = new UserStore(this);
+             userStore->buildInstance();
+             installImagePicker();
+             co_return;
+         }},
+        {QStringLiteral("PlaylistStore"),
+         [this]() -> QCoro::Task<> {
+             playlistStore = new PlaylistStore(this);
+             wvnInstallSongListPorts();
+             wvnInstallPlaylistViewPorts();
+             co_return;
+         }},
+        {QStringLiteral("LyricStore"),
+         [this]() -> QCoro::Task<> {
+             lyricStore = new LyricStore(this);
+             co_return;
+         }},
+        {QStringLiteral("LocalLibrary"),
+         [this]() -> QCoro::Task<> {
+             localLibrary = new LocalLibrary(this);
+             auto load = localLibrary->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("MsgStore"),
+         [this]() -> QCoro::Task<> {
+             msgStore = new MsgStore(this);
+             msgStore->buildInstance();
+             co_return;
+         }},
+        {QStringLiteral("ports"),
+         [this]() -> QCoro::Task<> {
+             installPorts();
+             audioStore->onInit();
+             // the now-playing page follows the stores once each is registered
+             MusicWarp::get().connectStores();
+             co_return;
+         }},
+        {QStringLiteral("GlobalStore.initStore"),
+         [this]() -> QCoro::Task<> {
+             GlobalStore::initStore(globalStore);
+             MyGlobalStoreBase::setTheme_s(themeStore);
+             MyGlobalStoreBase::setSetting_s(settingStore);
+             co_return;
+         }},
+    };
+}
+
+void WvnAppRoot::installPorts()
+{
+    // the playlist store is the player's queue, takes the handed-over files and is the
+    // sleep timer's queue; the end of a song moves it on
+    PlaylistStore *queue = playlistStore;
+    queue->player = audioStore->player;
+    audioStore->player->ports.playlist = queue;
+    globalStore->shareList = queue;
+    audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
+    WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
+    MainDrawer::get().ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
+    // the first start's agreement asks through the sheets
+    m_agreement = std::make_unique<WvnSheetAgreement>();
+    settingStore->agreement = m_agreement.get();
+    // the user store signs in again when the service answers 4000, and gives the
+    // drive and video-site requests the bound accounts' tokens
+    MyNet_c::setSignInPort(userStore);
+    WvnNetManager_c::setAccountTokensPort(userStore);
+    m_userSettings = std::make_unique<SettingStoreUserPort>(settingStore);
+    userStore->ports.settings = m_userSettings.get();
+    // the playlist store loads the user's catalogue after a sign-in and drops it at sign-out
+    userStore->ports.playlist = queue;
+    m_playlistUser = std::make_unique<UserStorePlaylistPort>(userStore);
+    queue->ports.user = m_playlistUser.get();
+    // the now-playing background follows each new song and each extracted cover
+    m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore, audioStore);
+    queue->ports.view = m_playlistView.get();
+    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue);
+    themeStore->musicWarp = m_themeMusicWarp.get();
+    audioStore->onIconExtracted = [theme = themeStore] {
+        detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
+    };
+    // the playback views follow the real player
+    WvnNowPlaying::get().bind(audioStore, queue, settingStore);
+    m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
+    queue->ports.drives = m_playlistDrives.get();
+    // the lyric store holds the playing song's lyric: the queue clears it and picks the
+    // next, the player drops a matched lyric of a long song, sign-out drops cloud lyrics
+    queue->ports.lyric = lyricStore;
+    audioStore->player->ports.lyric = lyricStore;
+    userStore->ports.lyric = lyricStore;
+    // the lyric service's calls; found lyrics are uploaded only when the service is up
+    // and the start was not offline
+    m_lyricCloud = std::make_unique<LyricCloudService>(m_playlistUser.get(), [this] {
+        return !settingStore->offlineInitApp && globalStore->serverAvailable() == 200;
+    });
+    lyricStore->cloud = m_lyricCloud.get();
+    lyricStore->onInit(audioStore->player);
+    // the download queue writes each song's lyric beside it and opens its page from the notice
+    DownloadSrcController *downloads = srcStore->getDownloadController();
+    downloads->ports().findLyric = [lyrics = QPointer<LyricStore>(lyricStore)](
+                                       SongEntity_c song, SongAudioSrc_c source) -> QCoro::Task<LyricSearchResult_c> {
+        if (!lyrics)
+            return []() -> QCoro::Task<LyricSearchResult_c> { co_return LyricSearchResult_c(); }();
+        return lyrics->findSongLyric(std::move(song), std::move(source));
+    };
+    downloads->onView = [] { detach(openDownloadPage(), "DownloadSrc.view"); };
+    WvnSongListPorts::get().download = [downloads = QPointer<DownloadSrcController>(downloads)](
+                                           QList<SongEntity_c> songs) {
+        if (downloads)
+            downloads->addDownloadSongList(songs);
+    };
+    m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
+    WvnLyricViews::get().setCurrent(m_lyricSource.get());
+    queue->ports.settings = m_userSettings.get();
+    m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
+    // the local songs page shows this library; folders are picked with the desktop's dialog
+    WvnLocalSongsPage::setLibrary(localLibrary);
+    if (!IFileShell::get())
+        IFileShell::install(&desktopFileShell());
+    queue->ports.library = m_playlistLibrary.get();
+    queue->onInit();
+    // the now-playing page: its stored sub-page, its view of the stores, its route's middleware
+    settingStore->musicWarp = &MusicWarp::get();
+    m_musicWarpWorld = MusicWarp::makeWorld();
+    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
+    // Installed where they land: the settings rows (by the database), the image cache
+    // (by the source store), the sources' addressing (by the audio store). Still to
+    // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
+    // desktop-lyric ports; the user store's WebDAV and drive ports; the playlist store's automated-task port.
+}
+
+QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
+{
+    return {
+        {QStringLiteral("ThemeStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = themeStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("WvnTranslations"),
+         []() -> QCoro::Task<> {
+             WvnTranslations::get().setTables(MyViewStr_c::keys());
+             WvnTranslations::get().followApplicationLocale();
+             co_return;
+         }},
+        {QStringLiteral("WvnRoute_c.initRouteList"),
+         []() -> QCoro::Task<> {
+             WvnRoute_c::initRouteList();
+             co_return;
+         }},
+        {QStringLiteral("MyUrl_e.initDo"),
+         []() -> QCoro::Task<> {
+             auto load = MyUrl_e::initDo();
+             co_await load;
+         }},
+        {QStringLiteral("SettingStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = settingStore->initDo();
+             co_await load;
+         }},
+    };
+}
+
+QList<WvnStartStep> WvnAppRoot::startHookSteps()
+{
+    return {
+        {QStringLiteral("initDesktopSystemTray"),
+         [this]() -> QCoro::Task<> {
+             initDesktopSystemTray();
+             co_return;
+         }},
+        {QStringLiteral("initDesktopWindow"),
+         [this]() -> QCoro::Task<> {
+             auto show = initDesktopWindow();
+             co_await show;
+         }},
+        {QStringLiteral("chooseFirstPage"),
+         [this]() -> QCoro::Task<> {
+             auto choose = chooseFirstPage();
+             co_await choose;
+         }},
+        {QStringLiteral("WvnGlobalUtil_c.initDeviceInfo"),
+         []() -> QCoro::Task<> {
+             auto read = WvnGlobalUtil_c::initDeviceInfo();
+             co_await read;
+         }},
+        {QStringLiteral("UserStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = userStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("AudioStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = audioStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("LyricStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = lyricStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("PlaylistStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             // plays the files named at start, else restores the last queue
+             auto load = playlistStore->initDo();
+             co_await load;
+         }},
+        {QStringLiteral("GlobalStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = globalStore->initDo(false);
+             co_await load;
+         }},
+        {QStringLiteral("startPlayback"),
+         [this]() -> QCoro::Task<> {
+             auto play = startPlayback();
+             co_await play;
+         }},
+    };
+}
+
+// ---------------------------------------------------------------- running them
+
+QCoro::Task<bool> WvnAppRoot::start()
+{
+    co_return co_await start(storeSteps(), firstBuildSteps(), startHookSteps());
+}
+
+QCoro::Task<bool> WvnAppRoot::start(QList<WvnStartStep> stores, QList<WvnStartStep> firstBuild,
+                                    QList<WvnStartStep> hook)
+{
+    auto creating = WvnStartSteps::runUntilFailure(stores, log());
+    if (const auto failed = co_await creating) {
+        showErrorView(failed->error, QStringLiteral("initStore: ") + failed->name);
+        emit startFinished(false);
+        co_return false;
+    }
+    auto loading = WvnStartSteps::runUntilFailure(firstBuild, log());
+    if (const auto failed = co_await loading) {
+        showErrorView(failed->error, QStringLiteral("initMaterialApp: ") + failed->name);
+        emit startFinished(false);
+        co_return false;
+    }
+    if (!loadMainWindow()) {
+        emit startFinished(false);
+        co_return false;
+    }
+    auto hooking = WvnStartSteps::runAll(hook, log());
+    m_hookOutcomes = co_await hooking;
+    ensureShownWithPage();
+    m_started = true;
+    if (!m_pendingHandOver.isEmpty())
+        onSecondStart(std::exchange(m_pendingHandOver, {}));
+    emit startFinished(true);
+    co_return true;
+}
+
+bool WvnAppRoot::loadMainWindow()
+{
+    QQmlApplicationEngine &engine = ensureEngine();
+    QStringList errors;
+    const auto conn = connect(&engine, &QQmlApplicationEngine::warnings, this, [&errors](const QList<QQmlError> &list) {
+        for (const QQmlError &e : list)
+            errors << e.toString();
+    });
+    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&WvnRoute_c::to())},
+                                 {QStringLiteral("width"), windowWidth},
+                                 {QStringLiteral("height"), windowHeight}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
+    disconnect(conn);
+    m_window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
+    if (!m_window) {
+        showErrorView(errors.isEmpty() ? QStringLiteral("the main window did not load") : errors.join(u'\n'),
+                      QStringLiteral("Main.qml"));
+        return false;
+    }
+    if (!m_layer) {
+        m_ownLayer = std::make_unique<QWindowLayer>(m_window);
+        m_layer = m_ownLayer.get();
+    }
+    globalStore->window = m_layer;
+    // the theme's window effects reach this window; applied once it is shown
+    m_effectLayer = std::make_unique<QtWindowEffectLayer>(m_window);
+    themeStore->effectLayer = m_effectLayer.get();
+    // design units follow the window's size and the user's window scale
+    const auto rescale = [this] {
+        MyScale::get().setWindow(m_window->width(), m_window->height(), themeStore->windowScan);
+    };
+    connect(m_window, &QWindow::widthChanged, this, rescale);
+    connect(m_window, &QWindow::heightChanged, this, rescale);
+    connect(themeStore, &MyThemeStoreBase::viewChanged, this, rescale);
+    rescale();
+    // the title bar's close button and its exit policy come with the window frame;
+    // until then closing the window ends the program
+    // (by name: the close event's type is private to Qt Quick)
+    connect(m_window, SIGNAL(closing(QQuickCloseEvent *)), this, SLOT(onWindowClosing()));
+    return true;
+}
+
+void WvnAppRoot::onWindowClosing()
+{
+    MyGlobalStoreBase::closeApp();
+}
+
+void WvnAppRoot::showErrorView(const QString &error, const QString &trace)
+{
+    log().severe(MyLogItem(QStringLiteral("MyErrorMain"), {error, trace}));
+    if (m_window)
+        m_window->hide();
+    QQmlApplicationEngine &engine = ensureEngine();
+    engine.setInitialProperties({{QStringLiteral("error"), error},
+                                 {QStringLiteral("stackTrace"), trace},
+                                 {QStringLiteral("width"), windowWidth},
+                                 {QStringLiteral("height"), windowHeight}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("ErrorView.qml")));
+    m_errorWindow = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
+    if (!m_errorWindow)
+        return;
+    QWindowLayer layer(m_errorWindow);
+    layer.setSizeCentered(QSize(windowWidth, windowHeight));
+    if (m_showWindow)
+        layer.show();
+}
+
+// ---------------------------------------------------------------- the start hook's steps
+
+void WvnAppRoot::initDesktopSystemTray()
+{
+    if (!m_useTray || m_tray)
+        return;
+    WvnTray_c::Actions a;
+    a.prev = [this] {
+        if (playlistStore)
+            playlistStore->previousSong();
+    };
+    a.playOrPause = [this] { detach(audioStore->player->playOrPause(std::nullopt, true), "tray playOrPause"); };
+    a.next = [this] {
+        if (playlistStore)
+            playlistStore->nextSong();
+    };
+    // the desktop lyric's entry stays disabled until the overlay exists
+    a.showWindow = [] { GlobalStore::desktopShowWindow(); };
+    a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
+    a.quit = [] { MyGlobalStoreBase::closeApp(); };
+    m_tray = WvnTray_c::create(a, this);
+    initMediaControls();
+}
+
+// The desktop's media controls (MPRIS2): they follow the player and drive the queue.
+void WvnAppRoot::initMediaControls()
+{
+    if (m_taskbar)
+        return;
+    m_taskbar = std::make_unique<MprisTaskbar>();
+    QString why;
+    if (!m_taskbar->start(&why))
+        log().info(MyLogItem(QStringLiteral("media controls"), {why}));
+    m_taskbar->setWindow(m_window);
+    m_taskbar->setRaiseHandler([] { GlobalStore::desktopShowWindow(); });
+    m_taskbar->setQuitHandler([] { MyGlobalStoreBase::closeApp(); });
+    m_audioHandler = std::make_unique<WvnAudioHandler>(*audioStore->player, *m_taskbar);
+    m_audioHandler->queue = playlistStore;
+    m_windowShown = std::make_unique<LayerWindowPort>(m_layer);
+    m_audioHandler->window = m_windowShown.get();
+    audioStore->player->ports.taskbar = m_audioHandler.get();
+    m_audioHandler->init();
+}
+
+QCoro::Task<> WvnAppRoot::initDesktopWindow()
+{
+    if (!m_layer)
+        fail(QStringLiteral("no window"));
+    m_layer->setFrameless(true);
+    m_layer->setSizeCentered(QSize(windowWidth, windowHeight));
+    if (m_showWindow)
+        GlobalStore::desktopShowWindow();
+    auto effect = themeStore->updateWindowBackgroundStyle();
+    co_await effect;
+}
+
+QCoro::Task<> WvnAppRoot::chooseFirstPage()
+{
+    WvnFirstPageInput in;
+    in.isFirstStartApp = settingStore->isFirstStartApp;
+    in.lastStartAppVersion = settingStore->lastStartAppVersion;
+    in.startPageName = settingStore->startPageNameOrHome();
+    auto present = FFMpegHelper::to().isFFMpegPresent();
+    in.ffmpegPresent = co_await present;
+    // the music page opens on the collection chosen last
+    auto contentType = MusicPage::get().initPlaylistContentType();
+    co_await contentType;
+    auto rowIcon = WvnSongsPageState::initShowRowIcon();
+    co_await rowIcon;
+    const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
+    if (plan.initData)
+        log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
+    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, &WvnRoute_c::to());
+    co_await opening;
+}
+
+QCoro::Task<bool> WvnAppRoot::askFirstStartAgreement()
+{
+    if (!m_askAgreement || !MySheets::get().overlayReady()) {
+        // nobody can be asked without a window: the next start with one asks
+        log().warning(MyLogItem(QStringLiteral("first start"), {QStringLiteral("no sheet layer; the agreement waits for the next start")}));
+        if (ISettingsRowsPort *port = ISettingsRowsPort::get()) {
+            auto unmarking = port->setRow(WvnSettingKey::FirstStartApp, std::nullopt);
+            co_await unmarking;
+        }
+        co_return true;
+    }
+    auto asking = settingStore->firstStartApp_todo();
+    co_await asking;
+    co_return m_agreement && m_agreement->accepted();
+}
+
+QCoro::Task<> WvnAppRoot::startPlayback()
+{
+    if (playlistStore && playlistStore->hasInitIntent()) {
+        // the files named at start play; the position saved at the last exit is not for them
+        audioStore->hasInitCurrent = true;
+        co_return;
+    }
+    // auto-play follows the setting store's switch once it exists
+    auto pause = audioStore->player->pause(false);
+    co_await pause;
+}
+
+void WvnAppRoot::ensureShownWithPage()
+{
+    if (!m_window)
+        return;
+    if (WvnRoute_c::to().depth() == 0) {
+        log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("no page opened; the music page opens")}));
+        WvnRoute_c::to().open(QStringLiteral("/home/music"));
+    }
+    if (m_showWindow && m_layer && !m_layer->isVisible()) {
+        log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("the window was not shown")}));
+        m_layer->show();
+    }
+}
+
+void WvnAppRoot::onSecondStart(const QStringList &arguments)
+{
+    log().info(MyLogItem(QStringLiteral("second start"), {QStringLiteral("args: [") + arguments.join(QStringLiteral(", ")) + u']'}));
+    if (!m_started) {
+        m_pendingHandOver << arguments;
+        return;
+    }
+    GlobalStore::desktopShowWindow();
+    if (!arguments.isEmpty() && globalStore && globalStore->shareList)
+        globalStore->shareList->playShareList(absolutePaths(arguments));
+}
+
+QCoro::Task<> WvnAppRoot::shutdown(int code)
+{
+    if (audioStore) {
+        auto close = audioStore->onClose();
+        co_await close;
+    }
+    MyLogger::flush();
+    QCoreApplication::exit(code);
+}

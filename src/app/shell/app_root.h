@@ -1,0 +1,155 @@
+#pragma once
+
+#include "app/shell/start_steps.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class AudioStore;
+class GlobalStore;
+class IMainWindowPort;
+class MsgStore;
+class IWindowEffectLayer;
+class MprisTaskbar;
+class WvnAudioHandler;
+class IUserSettingsPort;
+class IPlaylistUserPort;
+class IPlaylistViewPort;
+class IThemeMusicWarpPort;
+class IMusicWarpWorld;
+class IPlaylistDrivePort;
+class LyricStore;
+class IPlaylistLibraryPort;
+class ILyricCloudPort;
+class LocalLibrary;
+class IWindowLayer;
+class WvnLyricSource;
+class QQmlApplicationEngine;
+class SettingStore;
+class SrcStore;
+class PlaylistStore;
+class ThemeStore;
+class UserStore;
+class WvnTray_c;
+class WvnSheetAgreement;
+
+// The application root: the one place that makes the stores, in one order, and
+// installs every port between the layers; then it loads what needs the stores, opens
+// the window and runs the start hook.
+//
+// A failure before the application's window exists (stores, first-build loading, the
+// window's QML) shows the error view instead. In the start hook every step runs and is
+// logged whatever the others did, and the window ends up shown with a page.
+class WvnAppRoot : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int windowWidth = 960;
+    static constexpr int windowHeight = 540;
+
+    explicit WvnAppRoot(QObject *parent = nullptr);
+    ~WvnAppRoot() override;
+
+    // The store creation order: opening the database, then each store made and its
+    // ports installed. Stores that do not exist yet join this table when they do.
+    QList<WvnStartStep> storeSteps();
+    // The loading that needs the stores, before the window.
+    QList<WvnStartStep> firstBuildSteps();
+    // After the window's QML is loaded.
+    QList<WvnStartStep> startHookSteps();
+
+    // Runs the three tables with the window between; false when the error view shows.
+    QCoro::Task<bool> start();
+    QCoro::Task<bool> start(QList<WvnStartStep> stores, QList<WvnStartStep> firstBuild, QList<WvnStartStep> hook);
+
+    // The error view in place of the application, shown at the main window's size.
+    void showErrorView(const QString &error, const QString &trace);
+
+    // A later start's arguments: the window comes to the front and the files play.
+    void onSecondStart(const QStringList &arguments);
+
+    // Ends the process after the player let its engine go.
+    QCoro::Task<> shutdown(int code = 0);
+
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    QQuickWindow *mainWindow() const { return m_window; }
+    QQuickWindow *errorWindow() const { return m_errorWindow; }
+    IWindowLayer *windowLayer() const { return m_layer; }
+    const QList<WvnStepOutcome> &hookOutcomes() const { return m_hookOutcomes; }
+
+    // A window layer of the test's own, used instead of the real window's.
+    void setWindowLayer(IWindowLayer *layer) { m_layer = layer; }
+    // Whether the window is shown, and the tray and the media controls made (tests run
+    // without them).
+    void setShowWindow(bool on) { m_showWindow = on; }
+    void setUseTray(bool on) { m_useTray = on; }
+    // Off: a first start does not ask for the agreement now (a picture of a page is wanted).
+    void setAskAgreement(bool on) { m_askAgreement = on; }
+
+    GlobalStore *globalStore = nullptr;
+    SrcStore *srcStore = nullptr;
+    SettingStore *settingStore = nullptr;
+    ThemeStore *themeStore = nullptr;
+    AudioStore *audioStore = nullptr;
+    UserStore *userStore = nullptr;
+    PlaylistStore *playlistStore = nullptr;
+    LyricStore *lyricStore = nullptr;
+    LocalLibrary *localLibrary = nullptr;
+    MsgStore *msgStore = nullptr;
+
+    static const MyLogger &log(); // "App"
+
+signals:
+    void startFinished(bool ok);
+
+private slots:
+    void onWindowClosing();
+
+private:
+    bool loadMainWindow();
+    void installPorts();
+    QCoro::Task<> initDesktopWindow();
+    void initDesktopSystemTray();
+    void initMediaControls();
+    QCoro::Task<> chooseFirstPage();
+    // The first start's agreement; true when accepted (declining ends the process).
+    QCoro::Task<bool> askFirstStartAgreement();
+    QCoro::Task<> startPlayback();
+    void ensureShownWithPage();
+    QQmlApplicationEngine &ensureEngine();
+    // The picture chooser's ways to the user: sign-in check, crop page, temporary file.
+    void installImagePicker();
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickWindow> m_errorWindow;
+    std::unique_ptr<IWindowLayer> m_ownLayer;
+    std::unique_ptr<IWindowEffectLayer> m_effectLayer;
+    IWindowLayer *m_layer = nullptr;
+    std::unique_ptr<WvnTray_c> m_tray;
+    std::unique_ptr<MprisTaskbar> m_taskbar;
+    std::unique_ptr<WvnAudioHandler> m_audioHandler;
+    std::unique_ptr<IMainWindowPort> m_windowShown;
+    std::unique_ptr<IUserSettingsPort> m_userSettings;
+    std::unique_ptr<IPlaylistUserPort> m_playlistUser;
+    std::unique_ptr<IPlaylistViewPort> m_playlistView;
+    std::unique_ptr<IThemeMusicWarpPort> m_themeMusicWarp;
+    std::unique_ptr<IMusicWarpWorld> m_musicWarpWorld;
+    // the lyric lists' source over the lyric store's tracker
+    std::unique_ptr<WvnLyricSource> m_lyricSource;
+    std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
+    std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
+    std::unique_ptr<ILyricCloudPort> m_lyricCloud;
+    std::unique_ptr<WvnSheetAgreement> m_agreement;
+    bool m_showWindow = true;
+    bool m_useTray = true;
+    bool m_askAgreement = true;
+    bool m_started = false;
+    QStringList m_pendingHandOver;
+    QList<WvnStepOutcome> m_hookOutcomes;
+};

@@ -1,0 +1,82 @@
+#include "app/shell/first_page.h"
+
+#include "app/shell/hello_page.h"
+#include "quillon/manager/route.h"
+#include "quillon/manager/sheet.h"
+
+const QStringList WvnFirstPage::startPages{QStringLiteral("/home/music"), QStringLiteral("/home/user"),
+                                           QStringLiteral("/musicWarp"), QStringLiteral("/songs/local")};
+
+WvnFirstPagePlan WvnFirstPage::choose(const WvnFirstPageInput &in)
+{
+    WvnFirstPagePlan plan;
+    if (in.isFirstStartApp) {
+        plan.agreement = true;
+        plan.home = QStringLiteral("/home/user");
+        plan.open << QStringLiteral("/hello");
+    } else if (in.lastStartAppVersion == appVersion) {
+        if (in.startPageName == QStringLiteral("/home/user"))
+            plan.home = QStringLiteral("/home/user");
+        else if (in.startPageName == QStringLiteral("/musicWarp") || in.startPageName == QStringLiteral("/songs/local"))
+            plan.open << in.startPageName;
+    } else {
+        plan.helloNewFuture = true;
+        plan.open << QStringLiteral("/hello");
+    }
+    if (!in.ffmpegPresent) {
+        plan.initData = true;
+        plan.open << QStringLiteral("/global/initData");
+    }
+    return plan;
+}
+
+QString WvnFirstPage::getShowName(const QString &route)
+{
+    if (route == QStringLiteral("/home/user"))
+        return QStringLiteral("功能主页");
+    if (route == QStringLiteral("/musicWarp"))
+        return QStringLiteral("播放页面");
+    if (route == QStringLiteral("/songs/local"))
+        return QStringLiteral("本地歌曲");
+    return QStringLiteral("音乐主页");
+}
+
+QCoro::Task<bool> WvnFirstPage::openPages(WvnFirstPagePlan plan, std::function<QCoro::Task<bool>()> agreement,
+                                          MyRoute_c *navigator)
+{
+    if (plan.agreement && agreement) {
+        auto asking = agreement();
+        if (!co_await asking)
+            co_return false;
+    }
+    if (plan.helloNewFuture)
+        HelloPageState::get().setShowType(HelloPageShowType_e::NewFuture);
+    if (!navigator)
+        co_return true;
+    navigator->open(plan.home);
+    for (const QString &route : plan.open)
+        navigator->open(route);
+    co_return true;
+}
+
+QCoro::Task<bool> WvnSheetAgreement::askAgreement(Dialog dialog)
+{
+    MyAlertOptions o;
+    o.contentStr = dialog.text;
+    o.enableDismissible = false;
+    o.textCancel = dialog.cancelText;
+    o.textConfirm = dialog.confirmText;
+    o.links = {{dialog.userAgreementLink, QUrl(dialog.userAgreementUrl)},
+               {dialog.privacyPolicyLink, QUrl(dialog.privacyPolicyUrl)}};
+    const auto agreed = std::make_shared<bool>(false);
+    o.onConfirm = [agreed] {
+        *agreed = true;
+        MySheets::get().back();
+        return std::optional<QVariant>();
+    };
+    m_accepted = false;
+    auto asking = MySheets::showAlert(dialog.title, std::move(o));
+    co_await asking;
+    m_accepted = *agreed;
+    co_return m_accepted;
+}

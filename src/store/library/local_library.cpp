@@ -1,0 +1,677 @@
+#include "store/library/local_library.h"
+
+#include "database/manager/database.h"
+#include "database/sql/local_song.h"
+#include "database/sql/song_hash.h"
+#include "entity/record_json.h"
+#include "manager/local_file_walk.h"
+#include "manager/media_coder.h"
+#include "platform/volumes.h"
+#include "quillon/store/store_setting_impl.h"
+#include "quillon/util/clock.h"
+#include "quillon/util/event.h"
+#include "quillon/util/files.h"
+#include "quillon/util/global_util.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <deque>
+
+template class MyStoreSetting<WvnLocalFileConfig_c>;
+
+namespace {
+
+constexpr qsizetype kProbeChunk = 256;
+constexpr qsizetype kDigestRowBatch = 256;
+constexpr qint64 kDigestChunk = 1 << 20;
+
+const MyLogger &log()
+{
+    return EntityLog::playlistStore();
+}
+
+QString firstPath(const SongEntity_c &song)
+{
+    return song.audio.isEmpty() ? QString() : song.audio.first().src;
+}
+
+// Both digests in one pass over the file, a piece at a time.
+struct DigestJob {
+    enum class Outcome { Digested, CopyRow, Missing, TooLarge, Failed };
+    Outcome outcome = Outcome::Missing;
+    LocalLibrary::Digest digest;
+    QString error;
+};
+
+DigestJob digestFile(const QString &path, std::optional<qint64> rowSize)
+{
+    DigestJob job;
+    QFile file(path);
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return job; // gone since the scan: skipped without a word
+    const qint64 size = fi.size();
+    if (rowSize && *rowSize == size) {
+        job.outcome = DigestJob::Outcome::CopyRow;
+        return job;
+    }
+    if (size > LocalLibrary::maxDigestSize) {
+        job.outcome = DigestJob::Outcome::TooLarge;
+        return job;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        job.outcome = DigestJob::Outcome::Failed;
+        job.error = file.errorString();
+        return job;
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    QByteArray chunk(kDigestChunk, Qt::Uninitialized);
+    qint64 total = 0;
+    while (true) {
+        const qint64 n = file.read(chunk.data(), kDigestChunk);
+        if (n < 0) {
+            job.outcome = DigestJob::Outcome::Failed;
+            job.error = file.errorString();
+            return job;
+        }
+        if (n == 0)
+            break;
+        const QByteArrayView piece(chunk.constData(), n);
+        md5.addData(piece);
+        sha1.addData(piece);
+        total += n;
+        if (total > LocalLibrary::maxDigestSize) { // it grew past the limit while read
+            job.outcome = DigestJob::Outcome::TooLarge;
+            return job;
+        }
+    }
+    job.outcome = DigestJob::Outcome::Digested;
+    job.digest.size = total;
+    job.digest.md5 = QString::fromLatin1(md5.result().toHex());
+    job.digest.sha1 = QString::fromLatin1(sha1.result().toHex());
+    return job;
+}
+
+QList<SongEntity_c> decodeRows(const QStringList &texts)
+{
+    QList<SongEntity_c> songs;
+    songs.reserve(texts.size());
+    for (const QString &t : texts)
+        songs.push_back(SongEntity_c::fromJsonStr(t));
+    return songs;
+}
+
+} // namespace
+
+LocalLibrary::LocalLibrary(QObject *parent)
+    : MyStore(parent)
+{
+    localSongsList.pid = PlaylistEntity_c::pidLocalSongs;
+    localSongsList.name = QStringLiteral("本地歌曲");
+    localSongsList.state = 200;
+    localSongsList.access = 200;
+    localSongsList.type = 101;
+    m_roots = [] { return Volumes::scanRoots(); };
+}
+
+LocalLibrary::~LocalLibrary()
+{
+    m_cancel->store(true); // a walk still running stops at its next folder
+}
+
+QCoro::Task<> LocalLibrary::initDo()
+{
+    beginLoad();
+    auto loading = loadSettings();
+    co_await loading;
+    finishLoad();
+}
+
+void LocalLibrary::setProgress(qint64 seen, qint64 toProbe, qint64 probed)
+{
+    if (seen == m_seen && toProbe == m_toProbe && probed == m_probed)
+        return;
+    m_seen = seen;
+    m_toProbe = toProbe;
+    m_probed = probed;
+    emit scanProgressChanged();
+}
+
+qint64 LocalLibrary::songIndexBySid(qint64 sid) const
+{
+    for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
+        if (localSongsList.song[i].sid == sid)
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- load
+
+QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, bool forceLoad, bool tryCache,
+                                                LoadOptions options)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    if (m_loading) {
+        // a second load reports what the running one gives
+        while (m_loading) {
+            auto nap = Clock::sleep(std::chrono::milliseconds(500));
+            co_await nap;
+            if (!alive)
+                co_return false;
+        }
+        if (options.onUpdateList)
+            options.onUpdateList(localSongsList.song);
+        co_return true;
+    }
+    m_loading = true;
+    setProgress(0, 0, 0);
+    emit scanProgressChanged();
+    MyObj_c<bool> changed(false);
+    const UpdateList report = options.onUpdateList;
+    auto throttle = std::make_shared<MyEventThrottle_c<std::optional<QList<SongEntity_c>>>>(
+        1000, [report](const std::optional<QList<SongEntity_c>> &songs) {
+            if (report)
+                report(songs);
+        },
+        true);
+    const UpdateList update = [throttle](const std::optional<QList<SongEntity_c>> &songs) { throttle->notify(songs); };
+
+    bool loaded = false;
+    try {
+        auto loading = loadList(forceLoad, options.doScan, options.incrementScan, update, &changed, tryCache);
+        loaded = co_await loading;
+        if (!alive)
+            co_return false;
+        if (loaded) {
+            setLocalSongSort(localFileConfig->type, localFileConfig->order);
+            throttle->notify(localSongsList.song);
+            auto digesting = calcMissingDigests(hashType, options.onSuccess, &changed);
+            co_await digesting;
+            if (!alive)
+                co_return false;
+        }
+        throttle->clear(localSongsList.song);
+        if (changed.value) {
+            auto saving = saveLocalSonglist();
+            co_await saving;
+        }
+    } catch (...) {
+        if (alive) {
+            m_loading = false;
+            emit scanProgressChanged();
+        }
+        throw;
+    }
+    if (!alive)
+        co_return false;
+    m_loading = false;
+    emit scanProgressChanged();
+    co_return loaded;
+}
+
+QCoro::Task<bool> LocalLibrary::loadList(bool forceLoad, bool doScan, bool incrementScan, UpdateList update,
+                                         MyObj_c<bool> *changed, bool tryCache)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    if (!forceLoad && localSongsList.songAvailable)
+        co_return true;
+    if (!incrementScan) {
+        localSongsList.setSongs(std::nullopt);
+        update(std::nullopt);
+        this->update();
+    }
+    if (tryCache) {
+        auto reading = WvnDataBase::localSong().findAll();
+        const auto rows = co_await reading;
+        if (!alive)
+            co_return false;
+        QStringList texts;
+        if (rows) {
+            texts.reserve(rows->size());
+            for (const auto &row : *rows)
+                if (row.info.data && !row.info.data->isEmpty())
+                    texts << *row.info.data;
+        }
+        if (!texts.isEmpty()) {
+            // decoding thousands of songs is no work for the UI thread
+            auto decoding = QtConcurrent::run(&decodeRows, texts);
+            QList<SongEntity_c> songs = co_await decoding;
+            if (!alive)
+                co_return false;
+            localSongsList.setSongs(songs);
+            update(localSongsList.song);
+            this->update();
+            co_return true;
+        }
+    }
+    if (!doScan)
+        co_return false;
+    auto scanning = scan(incrementScan, update, changed);
+    co_return co_await scanning;
+}
+
+QCoro::Task<> LocalLibrary::saveCategories()
+{
+    for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory}) {
+        if (!c->isDirty())
+            continue;
+        auto saving = c->saveSidFloders();
+        co_await saving;
+    }
+}
+
+QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    const WvnLocalFileConfig_c config = localFileConfig;
+
+    // records of the paths known before the walk
+    QHash<QString, Record> records;
+    if (incrementScan) {
+        QList<SongEntity_c> songs = localSongsList.song;
+        for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory}) {
+            if (c->isLoaded())
+                continue;
+            auto loading = c->loadFloders(songs);
+            co_await loading;
+            if (!alive)
+                co_return false;
+        }
+        records.reserve(localSongsList.song.size());
+        for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
+            const QString path = firstPath(s);
+            if (!path.isEmpty())
+                records.insert(path, Record{s.sid, ItemState::NotReadSong});
+        }
+    } else {
+        // emptied now and written after the walk, so a scan cut short leaves the stored maps
+        for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory})
+            c->reset();
+    }
+
+    try {
+        // the walk
+        WvnLocalFileWalk::Request request;
+        request.config = config;
+        request.ignorePaths = config.ignorePaths;
+        QList<WvnLocalFileWalk::Failure> failures;
+        if (config.findType == WvnLocalFileFindType_e::BySoft) {
+            if (config.paths.isEmpty()) {
+                const std::optional<QStringList> roots = m_roots ? m_roots() : std::nullopt;
+                if (!roots)
+                    co_return false;
+                auto listing = QtConcurrent::run([roots = *roots] {
+                    QList<WvnLocalFileWalk::Failure> f;
+                    QStringList entries = WvnLocalFileWalk::listRoots(roots, &f);
+                    return std::make_pair(entries, f);
+                });
+                const auto listed = co_await listing;
+                if (!alive)
+                    co_return false;
+                request.entries = listed.first;
+                failures = listed.second;
+                request.fullLimit = true;
+            } else {
+                for (const QString &p : config.paths)
+                    request.entries << QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+                request.fullLimit = false;
+            }
+        }
+        const auto cancel = m_cancel;
+        QPointer<LocalLibrary> self(this);
+        auto walking = QtConcurrent::run([request, cancel, self] {
+            return WvnLocalFileWalk::walk(
+                request,
+                [self](qint64 seen) {
+                    // the application outlives the walk; the store is looked at on its own thread only
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(), [self, seen] {
+                            if (self)
+                                self->setProgress(seen, self->m_toProbe, self->m_probed);
+                        },
+                        Qt::QueuedConnection);
+                },
+                cancel);
+        });
+        WvnLocalFileWalk::Result walked = co_await walking;
+        if (!alive)
+            co_return false;
+        failures += walked.failures;
+        for (const auto &f : std::as_const(failures))
+            log().severe(MyLogItem(QStringLiteral("本地文件列表读取出错"), {f.error, f.path}));
+
+        // what must be probed: new files, and known files that changed since
+        struct Pending {
+            qsizetype entry;
+            qint64 keepSid; // -1 for a new song
+        };
+        QList<Pending> pending;
+        for (qsizetype i = 0; i < walked.files.size(); ++i) {
+            const WvnLocalFileEntry &e = walked.files[i];
+            auto rec = records.find(e.path);
+            if (rec == records.end()) {
+                if (e.allowed)
+                    pending.push_back({i, -1});
+                records.insert(e.path, Record{-1, ItemState::HadReadFileOrDir});
+                continue;
+            }
+            if (rec->state != ItemState::NotReadSong || !incrementScan)
+                continue;
+            if (!e.allowed)
+                continue; // the configuration refuses it now: pruned below
+            const qint64 index = songIndexBySid(rec->sid);
+            if (index < 0)
+                continue;
+            const SongEntity_c &known = localSongsList.song[index];
+            const bool same = known.info.lasted_time == e.changeTimeMs && !known.audio.isEmpty()
+                && known.audio.first().info->size == e.size;
+            rec->state = ItemState::HadReadSong;
+            if (!same)
+                pending.push_back({i, rec->sid});
+        }
+        setProgress(walked.seen, pending.size(), 0);
+
+        // probes, a chunk at a time, side by side on the probe workers
+        bool listChanged = !incrementScan;
+        QHash<qint64, qsizetype> indexBySid;
+        if (incrementScan)
+            for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
+                indexBySid.insert(localSongsList.song[i].sid, i);
+        auto probeChunk = [&](qsizetype start) {
+            QStringList paths;
+            for (qsizetype k = start; k < qMin(pending.size(), start + kProbeChunk); ++k)
+                paths << walked.files[pending[k].entry].path;
+            return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
+        };
+        // the next chunk is probing while this one is taken in, so the workers never wait
+        std::optional<QCoro::Task<QList<std::optional<SongEntity_c>>>> nextProbe;
+        if (!pending.isEmpty())
+            nextProbe.emplace(probeChunk(0));
+        for (qsizetype start = 0; start < pending.size(); start += kProbeChunk) {
+            const qsizetype end = qMin(pending.size(), start + kProbeChunk);
+            auto probing = std::move(*nextProbe);
+            nextProbe.reset();
+            if (end < pending.size())
+                nextProbe.emplace(probeChunk(end));
+            const QList<std::optional<SongEntity_c>> songs = co_await probing;
+            if (!alive)
+                co_return false;
+            QList<SongEntity_c> added;
+            QList<QString> addedFolders;
+            for (qsizetype k = start; k < end; ++k) {
+                const WvnLocalFileEntry &e = walked.files[pending[k].entry];
+                // a file the probe could not read has no duration: it is no song
+                std::optional<SongEntity_c> song = songs[k - start];
+                if (song && !song->info.duration)
+                    song.reset();
+                if (pending[k].keepSid >= 0) {
+                    const auto at = indexBySid.constFind(pending[k].keepSid);
+                    if (at == indexBySid.cend())
+                        continue;
+                    if (!song) {
+                        records[e.path].state = ItemState::NotReadSong; // unreadable now: dropped
+                        continue;
+                    }
+                    SongEntity_c &known = localSongsList.song[*at];
+                    SongEntity_c fresh = *song;
+                    fresh.sid = known.sid;
+                    fresh.info.append_time = known.info.append_time;
+                    known = std::move(fresh);
+                    listChanged = true;
+                    continue;
+                }
+                if (!song) {
+                    records.remove(e.path); // a file the probe cannot read has no record
+                    continue;
+                }
+                added << *song;
+                addedFolders << e.folder;
+            }
+            if (!added.isEmpty()) {
+                const qsizetype first = localSongsList.song.size();
+                PlaylistEntity_c::cAddSongs(localSongsList.song, added, false);
+                localSongsList.song_num = localSongsList.song.size();
+                localSongsList.songAvailable = true;
+                QList<std::pair<SongEntity_c, QString>> byFolder, byArtist, byAlbum;
+                for (qsizetype i = first; i < localSongsList.song.size(); ++i) {
+                    const SongEntity_c &copy = localSongsList.song[i];
+                    const QString &folder = addedFolders[i - first];
+                    records[firstPath(copy)] = Record{copy.sid, ItemState::HadReadSong};
+                    indexBySid.insert(copy.sid, i);
+                    byFolder.push_back({copy, folderCategory.keyOf(copy, folder)});
+                    byArtist.push_back({copy, artistCategory.keyOf(copy, folder)});
+                    byAlbum.push_back({copy, albumCategory.keyOf(copy, folder)});
+                }
+                folderCategory.fileSongs(byFolder);
+                artistCategory.fileSongs(byArtist);
+                albumCategory.fileSongs(byAlbum);
+                listChanged = true;
+                update(localSongsList.song);
+            }
+            setProgress(walked.seen, pending.size(), end);
+        }
+
+        auto savingCategories = saveCategories();
+        co_await savingCategories;
+        if (!alive)
+            co_return false;
+
+        // songs not met again leave the list
+        QSet<qint64> gone;
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            if (it->state == ItemState::NotReadSong && it->sid >= 0)
+                gone.insert(it->sid);
+        if (!gone.isEmpty()) {
+            QList<SongEntity_c> kept;
+            kept.reserve(localSongsList.song.size());
+            for (const SongEntity_c &s : std::as_const(localSongsList.song))
+                if (!gone.contains(s.sid))
+                    kept << s;
+            localSongsList.setSongs(kept);
+            folderCategory.clearLoad();
+            artistCategory.clearLoad();
+            albumCategory.clearLoad();
+            listChanged = true;
+        }
+        if (listChanged)
+            changed->value = true;
+        co_return true;
+    } catch (const std::exception &e) {
+        log().severe(MyLogItem(QStringLiteral("读取本地歌曲出错"),
+                               {EntityLog::what(e),
+                                QStringLiteral("localSongs.length: ") + QString::number(localSongsList.song.size()),
+                                config.toString()}));
+        if (localSongsList.song.isEmpty())
+            co_return false;
+    }
+    auto savingCategories = saveCategories();
+    co_await savingCategories;
+    changed->value = true;
+    co_return true;
+}
+
+// ---------------------------------------------------------------- sort and save
+
+void LocalLibrary::setLocalSongSort(WvnLocalFileSortType_e type, MySortOrder_e order)
+{
+    WvnLocalFileConfig_c &c = localFileConfig.edit();
+    const bool differs = c.type != type || c.order != order;
+    c.type = type;
+    c.order = order;
+    if (differs)
+        emit localFileConfigChanged();
+    saveLocalSongsConfig();
+    WvnSongSort::sortSongs(localSongsList.song, type, order);
+    update();
+}
+
+void LocalLibrary::saveLocalSongsConfig()
+{
+    detach(localFileConfig.save(), "PlaylistStore.saveLocalSongsConfig");
+}
+
+QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
+{
+    QList<LocalSongEntityDB> rows;
+    rows.reserve(localSongsList.song.size());
+    for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
+        LocalSongEntityDB row;
+        row.id = s.sid;
+        if (s.audio.isEmpty()) {
+            row.updateData(s);
+        } else {
+            const SongAudioSrc_c &a = s.audio.first();
+            row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
+        }
+        rows.push_back(std::move(row));
+    }
+    // one transaction: a crash keeps the old list whole
+    auto writing = WvnDataBase::localSong().replaceAll(std::move(rows));
+    const auto ids = co_await writing;
+    co_return ids.has_value();
+}
+
+// ---------------------------------------------------------------- digests
+
+QCoro::Task<> LocalLibrary::calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed)
+{
+    if (hashType == SongHashCalcType_e::None)
+        co_return;
+    const AliveToken::Watch alive = m_alive.watch();
+    QStringList paths;
+    QList<SongAudioSrc_c> sources;
+    QList<SongEntity_c> songs;
+    for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
+        if (s.audio.isEmpty())
+            continue;
+        const SongAudioSrc_c &a = s.audio.first();
+        if ((a.info->hash_md5 && !a.info->hash_md5->isEmpty()) || a.src.isEmpty())
+            continue;
+        paths << a.src;
+        sources << a;
+        songs << s;
+    }
+    if (paths.isEmpty())
+        co_return;
+    auto hashing = calcSongsHash(paths, sources, songs, hashType, onSuccess);
+    const HashResult result = co_await hashing;
+    if (!alive)
+        co_return;
+    QHash<qint64, Digest> bySid;
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        if (result.byPosition[i])
+            bySid.insert(songs[i].sid, *result.byPosition[i]);
+    if (bySid.isEmpty())
+        co_return;
+    for (SongEntity_c &s : localSongsList.song) {
+        const auto d = bySid.constFind(s.sid);
+        if (d == bySid.cend() || s.audio.isEmpty())
+            continue;
+        SongAudioSrcInfo_c &info = *s.audio.first().info;
+        if (d->size >= 0)
+            info.size = d->size;
+        info.hash_md5 = d->md5;
+        info.hash_sha1 = d->sha1;
+    }
+    // digests copied from rows are kept too, so the list is written whenever one arrived
+    changed->value = true;
+}
+
+QCoro::Task<LocalLibrary::HashResult> LocalLibrary::calcSongsHash(QStringList paths, QList<SongAudioSrc_c> sources,
+                                                                  QList<SongEntity_c> songs, SongHashCalcType_e type,
+                                                                  Progress onSuccess)
+{
+    HashResult result;
+    result.byPosition.resize(paths.size());
+    if (paths.isEmpty() || type == SongHashCalcType_e::None)
+        co_return result;
+    const AliveToken::Watch alive = m_alive.watch();
+    auto finding = SongHashEntityDB::findByPath(paths); // normalises the paths in place
+    const auto found = co_await finding;
+    if (!alive)
+        co_return result;
+    QList<std::optional<SongHashEntityDB>> rows = found.value_or(QList<std::optional<SongHashEntityDB>>());
+    rows.resize(paths.size());
+
+    const int total = int(paths.size());
+    QList<SongHashEntityDB> newRows;
+    auto flushRows = [&newRows]() -> QCoro::Task<> {
+        if (newRows.isEmpty())
+            co_return;
+        auto writing = WvnDataBase::songHash().sets(std::exchange(newRows, {}));
+        co_await writing;
+    };
+
+    // a window of files digested at once, taken up in order
+    const int window = qMax(2, QThread::idealThreadCount());
+    std::deque<std::pair<qsizetype, QFuture<DigestJob>>> running;
+    qsizetype next = 0;
+    auto startMore = [&] {
+        while (qsizetype(running.size()) < window && next < paths.size()) {
+            const qsizetype i = next++;
+            const QString &path = paths[i];
+            if (path.isEmpty())
+                continue;
+            const auto &row = rows[i];
+            if (row && row->size < 1) {
+                // a row without a size is trusted without reading the file
+                result.byPosition[i] = Digest{-1, row->hash1, row->hash2};
+                continue;
+            }
+            const std::optional<qint64> rowSize = row ? std::optional<qint64>(row->size) : std::nullopt;
+            running.emplace_back(i, QtConcurrent::run(&digestFile, path, rowSize));
+        }
+    };
+    startMore();
+    while (!running.empty()) {
+        auto [i, future] = std::move(running.front());
+        running.pop_front();
+        const DigestJob job = co_await future;
+        if (!alive)
+            co_return result;
+        startMore();
+        switch (job.outcome) {
+        case DigestJob::Outcome::Missing:
+        case DigestJob::Outcome::TooLarge: break;
+        case DigestJob::Outcome::Failed:
+            log().severe(MyLogItem(QStringLiteral("PlaylistStore.calcSongsHash 计算文件hash出错"), {paths[i], job.error}));
+            break;
+        case DigestJob::Outcome::CopyRow:
+            result.byPosition[i] = Digest{-1, rows[i]->hash1, rows[i]->hash2};
+            break;
+        case DigestJob::Outcome::Digested: {
+            result.byPosition[i] = job.digest;
+            const SongAudioSrc_c &source = sources.value(i);
+            const qint64 duration = source.info->duration;
+            const QString icon = i < songs.size() ? songs[i].icon.toString() : QString();
+            newRows << SongHashEntityDB::fromCreate(duration, job.digest.md5, job.digest.sha1, icon, paths[i],
+                                                    job.digest.size);
+            if (newRows.size() >= kDigestRowBatch) {
+                auto flushing = flushRows();
+                co_await flushing;
+                if (!alive)
+                    co_return result;
+            }
+            if (onSuccess)
+                onSuccess(int(i), total);
+            ++result.count;
+            break;
+        }
+        }
+    }
+    auto flushing = flushRows();
+    co_await flushing;
+    co_return result;
+}

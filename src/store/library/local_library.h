@@ -1,0 +1,125 @@
+#pragma once
+
+#include "entity/local_file_config.h"
+#include "entity/playlist_entity.h"
+#include "quillon/store/store.h"
+#include "store/library/songs_category.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// How a load of the local songs runs, beside what it loads.
+struct LocalSongsLoadOptions {
+    using UpdateList = std::function<void(const std::optional<QList<SongEntity_c>> &songs)>;
+    using Progress = std::function<void(int position, int total)>;
+    bool doScan = true;
+    bool incrementScan = false;
+    Progress onSuccess;      // digest progress
+    UpdateList onUpdateList; // the list as it changes: at most once a second, and at the end
+};
+
+// The local library: the local-songs list (pid 101), filled from its stored rows or by
+// walking folders, with its configuration, its three categories, its sort and the
+// digests of its files. The playlist store holds one and hands its list to the views.
+//
+// A scan walks on a worker, probes new files side by side on the probe workers, and
+// writes the list in one transaction at its end; the UI thread only awaits. It reports
+// the files seen and probed through the properties below.
+class LocalLibrary : public MyStore {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoadingLocalSongs READ isLoadingLocalSongs NOTIFY scanProgressChanged)
+    Q_PROPERTY(qint64 scanFilesSeen READ scanFilesSeen NOTIFY scanProgressChanged)
+    Q_PROPERTY(qint64 scanFilesToProbe READ scanFilesToProbe NOTIFY scanProgressChanged)
+    Q_PROPERTY(qint64 scanFilesProbed READ scanFilesProbed NOTIFY scanProgressChanged)
+public:
+    static constexpr qint64 maxDigestSize = 104857600; // 100 MiB
+
+    explicit LocalLibrary(QObject *parent = nullptr);
+    ~LocalLibrary() override;
+
+    WVN_SETTING_PROPERTY(WvnLocalFileConfig_c, localFileConfig)
+    MyStoreSetting<WvnLocalFileConfig_c> localFileConfig{this, WvnSettingKey::LocalFileConfig,
+                                                         WvnLocalFileConfig_c::storeDefault(),
+                                                         &LocalLibrary::localFileConfigChanged};
+
+    PlaylistEntity_c localSongsList;
+    WvnSongsCategory_c folderCategory{WvnSettingKey::LocalFolderCategory, WvnSongsCategory_c::Kind::Folder};
+    WvnSongsCategory_c artistCategory{WvnSettingKey::LocalArtistCategory, WvnSongsCategory_c::Kind::Artist};
+    WvnSongsCategory_c albumCategory{WvnSettingKey::LocalAlbumCategory, WvnSongsCategory_c::Kind::Album};
+
+    bool isLoadingLocalSongs() const { return m_loading; }
+    qint64 scanFilesSeen() const { return m_seen; }
+    qint64 scanFilesToProbe() const { return m_toProbe; }
+    qint64 scanFilesProbed() const { return m_probed; }
+
+    // Loads the configuration row.
+    QCoro::Task<> initDo() override;
+
+    using UpdateList = LocalSongsLoadOptions::UpdateList;
+    using Progress = LocalSongsLoadOptions::Progress;
+    using LoadOptions = LocalSongsLoadOptions;
+    // Fills the list from its rows (tryCache) and/or by a scan; sorts it, computes
+    // missing digests when asked, and writes it back when it changed. A call while
+    // another load runs waits for it and only reports its list.
+    QCoro::Task<bool> load_localSongs(SongHashCalcType_e hashType, bool forceLoad, bool tryCache,
+                                      LoadOptions options = {});
+
+    struct Digest {
+        qint64 size = -1;
+        QString md5;
+        QString sha1;
+    };
+    struct HashResult {
+        int count = 0;                            // files digested (not copied from a row)
+        QList<std::optional<Digest>> byPosition;  // what each source's info receives
+    };
+    // The MD5 and SHA-1 of the files of local songs, streamed on workers (several files
+    // at once), stored as song-digest rows by normalised path. Files above 100 MiB are
+    // skipped; a row whose size matches the file is trusted.
+    QCoro::Task<HashResult> calcSongsHash(QStringList paths, QList<SongAudioSrc_c> sources,
+                                          QList<SongEntity_c> songs, SongHashCalcType_e type,
+                                          Progress onSuccess = {});
+
+    // Stores the sort, saves the configuration, sorts the list and notifies.
+    void setLocalSongSort(WvnLocalFileSortType_e type, MySortOrder_e order);
+    // Writes the configuration row without waiting.
+    void saveLocalSongsConfig();
+    // Replaces the local-song rows by the list, in one transaction.
+    QCoro::Task<bool> saveLocalSonglist();
+
+    // Where a scan without folders starts; the home folder and the mounted volumes
+    // unless a test installs others.
+    using RootsFn = std::function<std::optional<QStringList>()>;
+    void setScanRoots(RootsFn fn) { m_roots = std::move(fn); }
+
+signals:
+    void scanProgressChanged();
+
+private:
+    enum class ItemState { HadReadSong, HadReadFileOrDir, NotReadSong };
+    struct Record {
+        qint64 sid = -1; // the list's song of this path, -1 for none
+        ItemState state = ItemState::HadReadFileOrDir;
+    };
+    QCoro::Task<bool> loadList(bool forceLoad, bool doScan, bool incrementScan, UpdateList update,
+                               MyObj_c<bool> *changed, bool tryCache);
+    QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed);
+    QCoro::Task<> saveCategories();
+    QCoro::Task<> calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed);
+    void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
+    qint64 songIndexBySid(qint64 sid) const;
+
+    bool m_loading = false;
+    qint64 m_seen = 0;
+    qint64 m_toProbe = 0;
+    qint64 m_probed = 0;
+    RootsFn m_roots;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    AliveToken m_alive;
+};

@@ -1,0 +1,1492 @@
+#include "store/library/local_songs.h"
+
+#include "platform/file_shell.h"
+#include "platform/volumes.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/componets/global/list_prompts.h"
+#include "quillon/util/files.h"
+#include "quillon/util/global_util.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/random.h"
+#include "quillon/util/settings_rows.h"
+#include "store/library/local_library.h"
+#include "store/playlists/playlist_store.h"
+#include "store/library/songs_category.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// detach() takes void tasks
+template<typename T> QCoro::Task<> dropLocalSongsResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+const QString tipLoading = QStringLiteral("正在扫描本地歌曲...");
+const QString tipLoadSucc = QStringLiteral("扫描完成");
+const QString tipLoadError = QStringLiteral("扫描失败");
+const QString ignoreTitleSongs = QStringLiteral("忽略扫描歌曲");
+
+LocalSongsPorts withDefaults(LocalSongsPorts p)
+{
+    if (!p.confirm)
+        p.confirm = [](QString title, QString content) -> QCoro::Task<bool> {
+            MyAlertOptions o;
+            o.contentStr = std::move(content);
+            o.onConfirm = [] { return std::optional<QVariant>(true); };
+            auto asking = MySheets::showAlert(std::move(title), o);
+            const std::optional<QVariant> answer = co_await asking;
+            co_return answer && answer->toBool();
+        };
+    if (!p.storagePermission)
+        p.storagePermission = []() -> QCoro::Task<bool> { co_return true; };
+    if (!p.removeFile)
+        p.removeFile = [](const QString &path) -> std::optional<QString> {
+            QFile f(path);
+            if (f.remove())
+                return std::nullopt;
+            return f.errorString();
+        };
+    if (!p.play)
+        p.play = [](PlaylistEntity_c list, SongEntity_c song, bool reset) -> QCoro::Task<bool> {
+            PlaylistStore *queue = PlaylistStore::to();
+            if (!queue)
+                co_return false;
+            auto playing = queue->play_ssong(std::move(list), std::move(song), true, reset);
+            co_return co_await playing;
+        };
+    return p;
+}
+
+const MyLogger &logOf()
+{
+    return PlaylistStore::mylog();
+}
+
+// Of the same audio sources, by their text forms.
+bool sameAudio(const SongEntity_c &a, const SongEntity_c &b)
+{
+    return a.audioToJson() == b.audioToJson();
+}
+
+// The temporary list a category level plays in.
+PlaylistEntity_c levelPlaylist(const QList<SongEntity_c> &songs)
+{
+    PlaylistEntity_c list;
+    list.pid = PlaylistEntity_c::pidTemp;
+    list.type = 101;
+    list.access = 200;
+    list.state = 200;
+    list.songAvailable = true;
+    list.song = songs;
+    list.song_num = songs.size();
+    return list;
+}
+
+} // namespace
+
+QString loadLocalSongsTypeText(LoadLocalSongsType_e type)
+{
+    switch (type) {
+    case LoadLocalSongsType_e::TryLoadCache: return QStringLiteral("LoadLocalSongsType_e.TryLoadCache");
+    case LoadLocalSongsType_e::ShowPopupScan: return QStringLiteral("LoadLocalSongsType_e.ShowPopupScan");
+    case LoadLocalSongsType_e::AutoScan: return QStringLiteral("LoadLocalSongsType_e.AutoScan");
+    }
+    return {};
+}
+
+std::optional<LocalSongsShowType_e> LocalSongsShowType_c::toEnum(qint64 code)
+{
+    if (code < 1 || code > 4)
+        return std::nullopt;
+    return LocalSongsShowType_e(code - 1);
+}
+
+// ---------------------------------------------------------------- tip
+
+LocalSongsTip &LocalSongsTip::get()
+{
+    static LocalSongsTip *tip = new LocalSongsTip(); // lives as long as the process
+    return *tip;
+}
+
+void LocalSongsTip::set(const QString &text)
+{
+    m_timer.cancel();
+    if (m_text == text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
+void LocalSongsTip::showFor(const QString &text, std::function<bool()> stillScanning)
+{
+    set(text);
+    m_timer.start(tipMs, [this, stillScanning = std::move(stillScanning)] {
+        if (stillScanning && stillScanning())
+            return;
+        set(QString());
+    });
+}
+
+// ---------------------------------------------------------------- song folder list
+
+namespace {
+MyDirBrowser::Loader childrenLoader()
+{
+    // the page builds every level at once; a folder shows what it holds
+    return [](MyDirEntity_c folder) -> QCoro::Task<std::optional<QList<MyDirEntity_c>>> {
+        co_return folder.children ? *folder.children : QList<MyDirEntity_c>();
+    };
+}
+} // namespace
+
+MySongDirList::MySongDirList(LocalSongsShowType_e type, IgnoreAction ignore, QString ignoreTitle, Options options,
+                             QObject *parent)
+    : MyDirBrowser(MyDirEntity_c{}, childrenLoader(), [&options] {
+          options.path = PathStyle::SecondName;
+          options.enableDownload = false;
+          return std::move(options);
+      }(), parent)
+    , m_type(type)
+    , m_ignore(std::move(ignore))
+    , m_ignoreTitle(std::move(ignoreTitle))
+{
+    list()->setAdapter(this); // the base took its own hooks while it was being made
+}
+
+void MySongDirList::initDo(MyDirEntity_c root)
+{
+    resetRoot(std::move(root));
+}
+
+void MySongDirList::search(const QString &keyword)
+{
+    const QList<MyDirEntity_c> shown = store().list();
+    if (keyword.isEmpty()) {
+        const MyDirEntity_c &top = stack().current();
+        store().update_list(top.children ? *top.children : QList<MyDirEntity_c>());
+        return;
+    }
+    store().update_list(MyDirEntity_c::searchSongs(shown, keyword));
+}
+
+QString MySongDirList::itemDepict(int index) const
+{
+    if (index < 0 || index >= store().count())
+        return {};
+    const MyDirEntity_c &e = store().list()[index];
+    QString text;
+    if (m_type == LocalSongsShowType_e::Folders)
+        text = QStringLiteral("• ") + e.entryId;
+    if (e.songs && !e.songs->isEmpty()) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QStringLiteral("• 包含%1首歌曲").arg(e.songs->size());
+    }
+    return text;
+}
+
+MyListHooks_c MySongDirList::hooks() const
+{
+    MyListHooks_c h = MyDirBrowser::hooks();
+    h.onRemoveDo = MyListCtrlBtnState_e::Show;
+    h.onItemMenu = MyListCtrlBtnState_e::Show;
+    h.selected = true;
+    h.onPositionTap = MyListCtrlBtnState_e::Show;
+    h.removeTipTitle = m_ignoreTitle;
+    h.positionBtnTitle = QStringLiteral("滚动到正在播放的歌曲");
+    return h;
+}
+
+QString MySongDirList::onRemoveDoItemTip(int index)
+{
+    if (index < 0 || index >= store().count())
+        return {};
+    const MyDirEntity_c &e = store().list()[index];
+    if (e.songs && !e.songs->isEmpty())
+        return e.name + QStringLiteral("（包含%1首）").arg(e.songs->size());
+    return e.name;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> MySongDirList::onRemoveDo(QList<int> checks)
+{
+    if (!m_ignore)
+        co_return std::nullopt;
+    auto ignoring = m_ignore(*this, std::move(checks));
+    co_return co_await ignoring;
+}
+
+void MySongDirList::onItemTap(int index)
+{
+    if (index < 0 || index >= store().count())
+        return;
+    const bool isFolder = !store().list()[index].isFile();
+    if (!isFolder && store().isEdit())
+        return; // a tap in edit mode ticks, it does not play
+    MyDirBrowser::onItemTap(index);
+    if (!isFolder)
+        return;
+    const auto alive = m_alive.watch();
+    m_scrollTimer.start(WvnLocalSongs::firstLoadDelayMs, [this, alive] {
+        if (alive)
+            scrollToPlaying();
+    });
+}
+
+void MySongDirList::scrollToPlaying()
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    if (!queue || !queue->doScrollToSSong || queue->slistPid() != PlaylistEntity_c::pidTemp)
+        return;
+    const qint64 sid = queue->ssongSid();
+    store().scrollToFirstWhen([sid](const MyDirEntity_c &e, int) { return e.song && e.song->sid == sid; });
+}
+
+bool MySongDirList::selected(int index)
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    if (!queue || !queue->ssong() || index < 0 || index >= store().count())
+        return false;
+    const MyDirEntity_c &e = store().list()[index];
+    return e.song && e.song->sid == queue->ssongSid();
+}
+
+void MySongDirList::onPositionTap()
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    if (!queue || !queue->ssong())
+        return;
+    const qint64 sid = queue->ssongSid();
+    store().scrollToFirstWhen([sid](const MyDirEntity_c &e, int) { return e.song && e.song->sid == sid; });
+}
+
+QList<SongEntity_c> MySongDirList::songsOf(const MyDirEntity_c &entry)
+{
+    if (entry.song)
+        return {*entry.song};
+    return entry.songs ? *entry.songs : QList<SongEntity_c>();
+}
+
+QList<SongEntity_c> MySongDirList::checkedSongs() const
+{
+    QList<SongEntity_c> out;
+    for (int i : store().checkList())
+        if (i >= 0 && i < store().count())
+            out << songsOf(store().list()[i]);
+    return out;
+}
+
+QCoro::Task<std::optional<MyListMenuAnswer_c>> MySongDirList::onItemMenu(int index, QList<MyListMenuItem_c>)
+{
+    if (index < 0 || index >= store().count())
+        co_return std::nullopt;
+    const MyDirEntity_c entry = store().list()[index];
+    const QList<SongEntity_c> songs = songsOf(entry);
+    const WvnSongListPorts &ports = WvnSongListPorts::get();
+    const auto alive = m_alive.watch();
+    QList<MyListMenuItem_c> rows;
+    if (entry.isFile() && entry.song) {
+        MyListMenuItem_c play;
+        play.title = QStringLiteral("播放");
+        play.icon = QStringLiteral("playMedia");
+        play.action = [this, alive, index] {
+            if (alive)
+                MyDirBrowser::onItemTap(index);
+        };
+        rows << play;
+    }
+    // the rows whose sheets belong to other views show once those are installed
+    if (ports.appendToOther) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到歌单");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选中的歌曲添加到歌单中");
+        add.arrow = true;
+        add.action = [songs] {
+            if (!songs.isEmpty())
+                detach(dropLocalSongsResult(WvnSongListPorts::get().appendToOther(songs)), "MySongDirList.addToOther");
+        };
+        rows << add;
+    }
+    if (ports.appendToPlaylist) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到播放列表");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选择的歌曲批量添加到播放列表");
+        add.arrow = true;
+        add.action = [songs] {
+            if (!songs.isEmpty())
+                WvnSongListPorts::get().appendToPlaylist(songs);
+        };
+        rows << add;
+    }
+    if (entry.isFile() && entry.song && ports.showSongInfo) {
+        MyListMenuItem_c info;
+        info.title = QStringLiteral("详情");
+        info.picture = QStringLiteral("info");
+        info.arrow = true;
+        const SongEntity_c song = *entry.song;
+        info.action = [song] { WvnSongListPorts::get().showSongInfo(song); };
+        rows << info;
+    }
+    MyListMenuItem_c ignore;
+    ignore.title = QStringLiteral("忽略扫描");
+    ignore.icon = QStringLiteral("subtract");
+    ignore.depict = QStringLiteral("忽略扫描该项，不会删除源文件");
+    ignore.arrow = true;
+    ignore.action = [this, alive, index] {
+        if (!alive)
+            return;
+        detach([](MySongDirList *self, AliveToken::Watch alive, int index) -> QCoro::Task<> {
+            auto asking = MyListPrompts::get().alert(
+                self->m_ignoreTitle.isEmpty() ? QStringLiteral("忽略扫描") : self->m_ignoreTitle,
+                self->onRemoveDoItemTip(index));
+            if (!co_await asking || !alive)
+                co_return;
+            auto ignoring = self->store().autoSave([self, index] { return self->onRemoveDo({index}); });
+            co_await ignoring;
+        }(this, alive, index), "MySongDirList.ignore");
+    };
+    rows << ignore;
+    MyListMenuAnswer_c answer;
+    answer.title = entry.name;
+    const QString depict = itemDepict(index);
+    if (!depict.isEmpty())
+        answer.depict = depict;
+    answer.entries = rows;
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QList<MyListMenuItem_c>>> MySongDirList::onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit)
+{
+    auto own = MyDirBrowser::onMenuTap(std::move(entries), isEdit);
+    std::optional<QList<MyListMenuItem_c>> rest = co_await own;
+    const WvnSongListPorts &ports = WvnSongListPorts::get();
+    const auto alive = m_alive.watch();
+    QList<MyListMenuItem_c> rows;
+    MyListMenuItem_c search;
+    search.title = QStringLiteral("搜索");
+    search.picture = QStringLiteral("search");
+    search.arrow = true;
+    search.action = [this, alive] {
+        if (alive)
+            emit searchRequested();
+    };
+    rows << search;
+    // the ticked entries' songs, or the toasts that say why there are none
+    const auto withChecked = [this, alive](std::function<void(QList<SongEntity_c>)> act) {
+        return [this, alive, act] {
+            if (!alive)
+                return;
+            store().ensureEditOpen();
+            if (store().checkCount() == 0) {
+                MyPopup::showSWinToast(QStringLiteral("请选择要添加的歌曲"));
+                return;
+            }
+            const QList<SongEntity_c> songs = checkedSongs();
+            if (songs.isEmpty())
+                MyPopup::showSWinToast(QStringLiteral("选择的内容里没有歌曲"));
+            else
+                act(songs);
+        };
+    };
+    if (ports.appendToOther) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到歌单");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选中的歌曲添加到歌单中");
+        add.arrow = true;
+        add.action = withChecked([](QList<SongEntity_c> songs) {
+            detach(dropLocalSongsResult(WvnSongListPorts::get().appendToOther(songs)), "MySongDirList.addToOther");
+        });
+        rows << add;
+    }
+    if (ports.appendToPlaylist) {
+        MyListMenuItem_c add;
+        add.title = QStringLiteral("添加到播放列表");
+        add.icon = QStringLiteral("share");
+        add.depict = QStringLiteral("将选择的歌曲批量添加到播放列表");
+        add.arrow = true;
+        add.action = withChecked([](QList<SongEntity_c> songs) { WvnSongListPorts::get().appendToPlaylist(songs); });
+        rows << add;
+    }
+    if (rest)
+        rows << *rest;
+    co_return rows;
+}
+
+// ---------------------------------------------------------------- the page
+
+QList<MyListRole_c<SongEntity_c>> WvnLocalSongs::songRoles()
+{
+    using S = SongEntity_c;
+    QList<MyListRole_c<SongEntity_c>> roles = WvnPlaylistSongs::roles();
+    roles << MyListRole_c<S>{"sid", [](const S &s) { return QVariant(s.sid); }}
+          << MyListRole_c<S>{"path", [](const S &s) { return QVariant(firstPath(s)); }}
+          << MyListRole_c<S>{"hasMd5", [](const S &s) {
+                 return QVariant(!s.audio.isEmpty() && s.audio.first().info && s.audio.first().info->hash_md5
+                                 && !s.audio.first().info->hash_md5->isEmpty());
+             }};
+    return roles;
+}
+
+QList<SongEntity_c> WvnLocalSongs::byTrack(QList<SongEntity_c> songs)
+{
+    std::stable_sort(songs.begin(), songs.end(), [](const SongEntity_c &a, const SongEntity_c &b) {
+        if (!a.info.track || !b.info.track)
+            return a.info.track.has_value() && !b.info.track.has_value();
+        return *a.info.track < *b.info.track;
+    });
+    return songs;
+}
+
+QList<MyDirEntity_c> WvnLocalSongs::albumOrder(QList<MyDirEntity_c> entries)
+{
+    const auto trackOf = [](const MyDirEntity_c &e) { return e.song ? e.song->info.track : std::nullopt; };
+    return MyGlobalUtil_c::mergeSort<MyDirEntity_c>(entries, [&trackOf](const MyDirEntity_c &a, const MyDirEntity_c &b) {
+        if (a.kind != b.kind)
+            return a.kind == MyDirType_e::Dir ? -1 : 1;
+        const std::optional<qint64> ta = trackOf(a);
+        const std::optional<qint64> tb = trackOf(b);
+        if (ta && tb && *ta != *tb)
+            return *ta < *tb ? -1 : 1;
+        if (ta.has_value() != tb.has_value())
+            return ta ? -1 : 1;
+        return MyGlobalUtil_c::stringCompareToWithNum(a.name, b.name);
+    });
+}
+
+QString WvnLocalSongs::firstPath(const SongEntity_c &song)
+{
+    return song.audio.isEmpty() ? QString() : song.audio.first().src;
+}
+
+WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObject *parent)
+    : QObject(parent)
+    , m_library(library)
+    , m_ports(withDefaults(std::move(ports)))
+{
+    MyListOptions_c options;
+    options.layoutType = MyListLayoutType_e::ListBox;
+    options.onInitFun = [](MyListBaseStore &c) { WvnPlaylistSongs::initControllerWorker(c); };
+    m_songs = std::make_unique<MyListStore<SongEntity_c>>(songRoles(),
+        library && library->localSongsList.songAvailable ? library->localSongsList.song : QList<SongEntity_c>(),
+        options);
+    connect(m_songs.get(), &MyListBaseStore::changed, this, &WvnLocalSongs::songsChanged);
+
+    const auto alive = m_alive.watch();
+    WvnPlaylistSongs::Options songOptions;
+    songOptions.sw.enableDrop = false;
+    songOptions.sw.enable_download = false;
+    songOptions.sw.enable_itemScript = false;
+    songOptions.sw.enable_addToOther = true;
+    songOptions.removeTipTitle = ignoreTitleSongs;
+    songOptions.positionBtnTitle = QStringLiteral("滚动到正在播放的歌曲");
+    songOptions.onItemRemoveDo = [this, alive](WvnSongListStore &store, SongEntity_c song, int index) -> QCoro::Task<bool> {
+        if (!alive)
+            co_return false;
+        auto ignoring = ignoreOne(store, std::move(song), index);
+        co_return co_await ignoring;
+    };
+    // leaving edit mode keeps the order shown; nothing of the list is stored
+    songOptions.onEditSave = MyListCtrlBtn_c<WvnPlaylistSongs::SaveFn>{MyListCtrlBtnState_e::Show, std::nullopt};
+    m_songsView = std::make_unique<WvnPlaylistLocalSongs>(*this, m_songs.get(),
+        library ? library->localSongsList : PlaylistEntity_c(), std::move(songOptions));
+
+    const auto ignore = [this, alive](MySongDirList &list, QList<int> checks)
+        -> QCoro::Task<std::optional<MyListCtrlBehavior_e>> {
+        if (!alive)
+            co_return std::nullopt;
+        auto ignoring = ignoreEntries(list, std::move(checks));
+        co_return co_await ignoring;
+    };
+    MyDirBrowser::Options dirOptions;
+    dirOptions.onPlay = [this, alive](QList<SongEntity_c> songs, int index) {
+        if (!alive || index < 0 || index >= songs.size())
+            return;
+        detach(dropLocalSongsResult(playIn(levelPlaylist(songs), songs[index], false)), "MySongDirList.play");
+    };
+    m_ignoreAction = ignore;
+    m_dirOptions = dirOptions;
+    m_folders = std::make_unique<MySongDirList>(LocalSongsShowType_e::Folders, ignore,
+        QStringLiteral("忽略扫描选中项"), dirOptions);
+    m_artists = std::make_unique<MySongDirList>(LocalSongsShowType_e::Aritsts, ignore,
+        QStringLiteral("忽略选中项"), dirOptions);
+    m_albums = std::make_unique<MySongDirList>(LocalSongsShowType_e::Album, ignore,
+        QStringLiteral("忽略选中项"), dirOptions);
+}
+
+WvnLocalSongs::~WvnLocalSongs()
+{
+    m_closed = true;
+    // the lists go before their hooks
+    m_folders.reset();
+    m_artists.reset();
+    m_albums.reset();
+    m_songs->setAdapter(nullptr);
+    m_songsView.reset();
+    m_songs.reset();
+}
+
+MySongDirList *WvnLocalSongs::newSearchList(MySongDirList *from, QObject *owner)
+{
+    if (!from)
+        return nullptr;
+    auto *list = new MySongDirList(from->showType(), m_ignoreAction, from->ignoreTitle(), m_dirOptions, owner);
+    // the search starts over what the tab shows; its root is the tab's open folder
+    MyDirEntity_c root = from->stack().current();
+    root.children = std::make_shared<QList<MyDirEntity_c>>(from->store().list());
+    list->initDo(std::move(root));
+    WvnPlaylistSongs::initControllerWorker(*list->list());
+    return list;
+}
+
+void WvnLocalSongs::start()
+{
+    const auto alive = m_alive.watch();
+    m_firstLoad.start(firstLoadDelayMs, [this, alive] {
+        if (!alive || m_closed)
+            return;
+        detach(dropLocalSongsResult(loadSongs(this, m_library, LoadLocalSongsType_e::TryLoadCache)), "LocalSongs.loadSongs");
+    });
+    detach(initContentType(), "LocalSongsPage.initContentType");
+}
+
+void WvnLocalSongs::close()
+{
+    m_closed = true;
+    m_firstLoad.cancel();
+}
+
+void WvnLocalSongs::setScanning(bool on)
+{
+    if (m_isScanning == on)
+        return;
+    m_isScanning = on;
+    emit isScanningChanged();
+}
+
+void WvnLocalSongs::takeLibrarySongs()
+{
+    if (m_library)
+        m_songs->update_list(m_library->localSongsList.song);
+}
+
+void WvnLocalSongs::requestLoad(int type)
+{
+    if (m_isScanning || type < 0 || type > 2)
+        return;
+    detach(dropLocalSongsResult(loadSongs(this, m_library, LoadLocalSongsType_e(type))), "LocalSongs.loadSongs");
+}
+
+QCoro::Task<std::optional<bool>> WvnLocalSongs::loadSongs(QPointer<WvnLocalSongs> view, LocalLibrary *library,
+                                                          LoadLocalSongsType_e type)
+{
+    if (!library)
+        co_return std::nullopt;
+    QPointer<LocalLibrary> lib = library;
+    LocalSongsTip &tip = LocalSongsTip::get();
+    LocalSongsLoadOptions options;
+    options.onUpdateList = [view](const std::optional<QList<SongEntity_c>> &songs) {
+        if (view)
+            view->m_songs->update_list(songs.value_or(QList<SongEntity_c>()));
+    };
+    const auto scanningOf = [view] { return std::function<bool()>([view] { return view && view->m_isScanning; }); };
+
+    if (type == LoadLocalSongsType_e::ShowPopupScan) {
+        if (view && view->m_ports.showScanSheet) {
+            auto showing = view->m_ports.showScanSheet();
+            co_await showing;
+        } else if (view) {
+            emit view->scanSheetRequested(); // the page's sheet saves the configuration as it closes
+            co_return std::nullopt;
+        }
+        if (lib)
+            lib->saveLocalSongsConfig();
+        co_return std::nullopt;
+    }
+
+    if (type == LoadLocalSongsType_e::TryLoadCache) {
+        if (lib->localSongsList.songAvailable && !lib->isLoadingLocalSongs()) {
+            if (view)
+                view->takeLibrarySongs();
+            co_return std::nullopt;
+        }
+        if (view)
+            view->setScanning(true);
+        tip.set(tipLoading);
+        options.doScan = false;
+        try {
+            auto loading = lib->load_localSongs(SongHashCalcType_e::None, false, true, options);
+            const bool ok = co_await loading;
+            tip.set(QString());
+            if (view) {
+                view->setScanning(false);
+                if (ok && lib)
+                    view->takeLibrarySongs();
+            }
+            co_return ok;
+        } catch (const std::exception &e) {
+            logOf().severe(MyLogItem(QStringLiteral("扫描本地歌曲失败"), {QString::fromUtf8(e.what())}));
+            tip.showFor(tipLoadError, scanningOf());
+            if (view)
+                view->setScanning(false);
+            co_return std::nullopt;
+        }
+    }
+
+    // AutoScan
+    if (view)
+        view->setScanning(true);
+    tip.set(tipLoading);
+    options.incrementScan = true;
+    bool ok = false;
+    try {
+        auto scanning = lib->load_localSongs(lib->localFileConfig->calcHashType, true, false, options);
+        ok = co_await scanning;
+    } catch (const std::exception &e) {
+        logOf().severe(MyLogItem(QStringLiteral("扫描本地歌曲失败"), {QString::fromUtf8(e.what())}));
+    }
+    tip.set(QString());
+    if (view) {
+        tip.showFor(ok ? tipLoadSucc : tipLoadError, scanningOf());
+        view->setScanning(false);
+        if (ok && lib)
+            view->takeLibrarySongs();
+    }
+    co_return ok;
+}
+
+// ---------------------------------------------------------------- tabs
+
+void WvnLocalSongs::setShowType(LocalSongsShowType_e type)
+{
+    if (m_showType == type)
+        return;
+    m_showType = type;
+    emit showTypeChanged();
+}
+
+namespace {
+void writeShowType(LocalSongsShowType_e type)
+{
+    if (ISettingsRowsPort *rows = ISettingsRowsPort::get())
+        detach(dropLocalSongsResult(rows->setRow(WvnSettingKey::LocalSongsShowType,
+                                       QString::number(LocalSongsShowType_c::toCode(type)))),
+               "LocalSongsPage.writeShowType");
+}
+} // namespace
+
+void WvnLocalSongs::clickTo(int showType)
+{
+    if (showType <= 0 || showType > 3) {
+        clickToSongs();
+        return;
+    }
+    detach(clickToCategory(LocalSongsShowType_e(showType)), "LocalSongsPage.clickTo");
+}
+
+void WvnLocalSongs::clickToSongs()
+{
+    setShowType(LocalSongsShowType_e::Songs);
+    writeShowType(LocalSongsShowType_e::Songs);
+}
+
+QCoro::Task<> WvnLocalSongs::clickToCategory(LocalSongsShowType_e type)
+{
+    if (m_library && m_library->isLoadingLocalSongs()) {
+        MyPopup::showSWinToast(QStringLiteral("请等待扫描本地歌曲完成..."));
+        co_return;
+    }
+    if (m_showType == type)
+        co_return;
+    setShowType(type);
+    writeShowType(type);
+    auto building = initCategorayRoot(type);
+    co_await building;
+}
+
+MySongDirList *WvnLocalSongs::listOf(LocalSongsShowType_e type) const
+{
+    switch (type) {
+    case LocalSongsShowType_e::Folders: return m_folders.get();
+    case LocalSongsShowType_e::Aritsts: return m_artists.get();
+    case LocalSongsShowType_e::Album: return m_albums.get();
+    case LocalSongsShowType_e::Songs: break;
+    }
+    return nullptr;
+}
+
+WvnSongsCategory_c *WvnLocalSongs::categoryOf(LocalSongsShowType_e type) const
+{
+    if (!m_library)
+        return nullptr;
+    switch (type) {
+    case LocalSongsShowType_e::Folders: return &m_library->folderCategory;
+    case LocalSongsShowType_e::Aritsts: return &m_library->artistCategory;
+    case LocalSongsShowType_e::Album: return &m_library->albumCategory;
+    case LocalSongsShowType_e::Songs: break;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> WvnLocalSongs::initContentType()
+{
+    const auto alive = m_alive.watch();
+    while (true) {
+        if (!alive || m_closed || !m_library)
+            co_return;
+        if (m_library->localSongsList.songAvailable && !m_library->isLoadingLocalSongs())
+            break;
+        co_await Clock::sleep(std::chrono::milliseconds(restorePollMs));
+    }
+    if (m_library->localSongsList.song.isEmpty())
+        co_return;
+    ISettingsRowsPort *rows = ISettingsRowsPort::get();
+    if (!rows)
+        co_return;
+    auto reading = rows->getRow(WvnSettingKey::LocalSongsShowType);
+    const std::optional<QString> text = co_await reading;
+    if (!alive || m_closed || !text)
+        co_return;
+    bool ok = false;
+    const qint64 code = text->trimmed().toLongLong(&ok);
+    const std::optional<LocalSongsShowType_e> type = ok ? LocalSongsShowType_c::toEnum(code) : std::nullopt;
+    if (!type || *type == LocalSongsShowType_e::Songs) {
+        // the songs tab: once the page has come in, the list goes to the playing song
+        // when the queue plays the local list
+        if (!type)
+            co_return;
+        co_await Clock::sleep(std::chrono::milliseconds(firstLoadDelayMs));
+        if (!alive || m_closed)
+            co_return;
+        if (PlaylistStore::to() && PlaylistStore::to()->doScrollToSSong
+            && PlaylistStore::to()->slistPid() == PlaylistEntity_c::pidLocalSongs) {
+            const qint64 sid = PlaylistStore::to()->ssongSid();
+            m_songs->scrollToFirstWhen([sid](const SongEntity_c &s, int) { return s.sid == sid; });
+        }
+        co_return;
+    }
+    auto switching = clickToCategory(*type);
+    co_await switching;
+}
+
+QCoro::Task<> WvnLocalSongs::initCategorayRoot(LocalSongsShowType_e type)
+{
+    MySongDirList *list = listOf(type);
+    WvnSongsCategory_c *category = categoryOf(type);
+    if (!list || !category)
+        co_return;
+    const auto alive = m_alive.watch();
+    QPointer<LocalLibrary> lib = m_library;
+    list->list()->setIsAllShimmer(true);
+    if (!category->isLoaded()) {
+        auto loading = category->loadFloders(lib->localSongsList.song);
+        co_await loading;
+        if (!alive || !lib)
+            co_return;
+    }
+    MyDirEntity_c root;
+    root.kind = MyDirType_e::Dir;
+    QList<MyDirEntity_c> entries;
+    for (const QString &key : category->names()) {
+        MyDirEntity_c e;
+        e.entryId = key;
+        e.name = type == LocalSongsShowType_e::Folders ? MyFiles::getFileName(key) : key;
+        if (e.name.isEmpty())
+            e.name = key;
+        e.kind = MyDirType_e::Dir;
+        const QList<SongEntity_c> songs = type == LocalSongsShowType_e::Album ? byTrack(category->songsOf(key))
+                                                                              : category->songsOf(key);
+        e.songs = std::make_shared<QList<SongEntity_c>>(songs);
+        auto children = std::make_shared<QList<MyDirEntity_c>>();
+        children->reserve(songs.size());
+        for (const SongEntity_c &s : songs) {
+            MyDirEntity_c c;
+            c.entryId = firstPath(s);
+            c.name = s.name;
+            c.kind = MyDirType_e::File;
+            c.song = s;
+            children->append(std::move(c));
+        }
+        e.children = std::move(children);
+        entries << std::move(e);
+    }
+    root.children = std::make_shared<QList<MyDirEntity_c>>(type == LocalSongsShowType_e::Album
+            ? albumOrder(std::move(entries))
+            : MyDirEntity_c::sortList(std::move(entries)));
+    list->initDo(std::move(root));
+    list->list()->setIsAllShimmer(false);
+}
+
+// ---------------------------------------------------------------- ignoring
+
+void WvnLocalSongs::clearCategories()
+{
+    if (!m_library)
+        return;
+    for (WvnSongsCategory_c *c : {&m_library->folderCategory, &m_library->artistCategory, &m_library->albumCategory})
+        c->clearLoad();
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::ignoreEntries(MySongDirList &list, QList<int> checks)
+{
+    if (!m_library)
+        co_return std::nullopt;
+    const auto alive = m_alive.watch();
+    std::sort(checks.begin(), checks.end());
+    WvnLocalFileConfig_c config = m_library->localFileConfig;
+    QList<MyDirEntity_c> shown = list.store().list();
+    const bool byFolder = list.showType() == LocalSongsShowType_e::Folders;
+    for (int k = checks.size() - 1; k >= 0; --k) {
+        const int i = checks[k];
+        if (i < 0 || i >= shown.size())
+            continue;
+        const MyDirEntity_c e = shown.takeAt(i);
+        QList<SongEntity_c> songs;
+        if (e.song)
+            songs << *e.song;
+        else if (e.songs)
+            songs = *e.songs;
+        for (const SongEntity_c &s : songs)
+            m_library->localSongsList.removeFirstSongByAudio(s.audio);
+        if (byFolder) {
+            if (!e.entryId.isEmpty() && !config.ignorePaths.contains(e.entryId))
+                config.ignorePaths << e.entryId;
+        } else {
+            for (const SongEntity_c &s : songs) {
+                const QString path = firstPath(s);
+                if (!path.isEmpty() && !config.ignorePaths.contains(path))
+                    config.ignorePaths << path;
+            }
+        }
+    }
+    // the list the user acted on shows what is left; its folder keeps it too
+    list.store().update_list(shown);
+    m_library->localFileConfig.assign(config);
+    m_library->saveLocalSongsConfig();
+    m_library->localSongsList.song_num = m_library->localSongsList.song.size();
+    takeLibrarySongs();
+    auto saving = m_library->saveLocalSonglist();
+    co_await saving;
+    if (!alive)
+        co_return std::nullopt;
+    clearCategories();
+    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::onRemoveDo(QList<int> checks)
+{
+    if (!m_library)
+        co_return std::nullopt;
+    const auto alive = m_alive.watch();
+    std::sort(checks.begin(), checks.end());
+    WvnLocalFileConfig_c config = m_library->localFileConfig;
+    QList<SongEntity_c> shown = m_songs->list();
+    for (int k = checks.size() - 1; k >= 0; --k) {
+        const int i = checks[k];
+        if (i < 0 || i >= shown.size())
+            continue;
+        const SongEntity_c s = shown.takeAt(i);
+        const QString path = firstPath(s);
+        if (!path.isEmpty() && !config.ignorePaths.contains(path))
+            config.ignorePaths << path;
+        m_library->localSongsList.removeFirstSongByAudio(s.audio);
+    }
+    m_songs->update_list(shown);
+    m_library->localFileConfig.assign(config);
+    m_library->localSongsList.song_num = m_library->localSongsList.song.size();
+    auto saving = m_library->saveLocalSonglist();
+    co_await saving;
+    if (!alive || !m_library)
+        co_return std::nullopt;
+    m_library->saveLocalSongsConfig();
+    clearCategories();
+    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+// ---------------------------------------------------------------- deleting files
+
+bool WvnLocalSongs::removeSongFile(const SongEntity_c &song, const QString &path)
+{
+    const std::optional<QString> error
+        = mayDelete(song) ? m_ports.removeFile(path) : std::optional<QString>(QStringLiteral("不在扫描的文件夹内"));
+    if (error)
+        logOf().severe(MyLogItem(QStringLiteral("删除歌曲文件失败"), {*error, path}));
+    return !error;
+}
+
+bool WvnLocalSongs::mayDelete(const SongEntity_c &song) const
+{
+    if (!m_library || song.audio.isEmpty())
+        return false;
+    const SongAudioSrc_c &src = song.audio.first();
+    if (!src.info || src.info->type != MySrcType_e::Local)
+        return false;
+    const QString path = src.src;
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute() || QDir::cleanPath(path) != path)
+        return false;
+    QStringList roots = m_library->localFileConfig->paths;
+    if (roots.isEmpty())
+        roots = Volumes::scanRoots().value_or(QStringList());
+    return std::any_of(roots.cbegin(), roots.cend(), [&path](const QString &root) {
+        return path != QDir::cleanPath(root) && Volumes::isAtOrBelow(path, QDir::cleanPath(root));
+    });
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFiles(QList<int> checks)
+{
+    if (checks.isEmpty()) {
+        MyPopup::showSWinToast(QStringLiteral("请选中要删除的本地歌曲"));
+        co_return MyListCtrlBehavior_e::OpenAndUpdate;
+    }
+    const auto alive = m_alive.watch();
+    std::sort(checks.begin(), checks.end());
+    QString listing;
+    for (int n = 0; n < checks.size(); ++n) {
+        const int i = checks[n];
+        const QString name = i >= 0 && i < m_songs->count() ? m_songs->list()[i].name : QString();
+        listing += QStringLiteral("%1.%2\n").arg(n + 1).arg(name);
+    }
+    auto asking = m_ports.confirm(QStringLiteral("是否删除选中的歌曲文件？"),
+                                  QStringLiteral("• 这真的会彻底失去它们的！\n") + listing);
+    const bool confirmed = co_await asking;
+    if (!alive || !confirmed)
+        co_return MyListCtrlBehavior_e::None;
+    auto permitting = m_ports.storagePermission();
+    const bool permitted = co_await permitting;
+    if (!alive)
+        co_return std::nullopt;
+    if (!permitted) {
+        MyPopup::showSWinToast(QStringLiteral("未获得足够的权限"));
+        co_return MyListCtrlBehavior_e::None;
+    }
+    if (checks.size() >= 10)
+        MyPopup::showEasyLoading(QStringLiteral("正在删除歌曲文件..."));
+    int succ = 0;
+    int fail = 0;
+    QList<SongEntity_c> shown = m_songs->list();
+    for (int k = checks.size() - 1; k >= 0; --k) {
+        const int i = checks[k];
+        if (i < 0 || i >= shown.size())
+            continue;
+        const SongEntity_c song = shown[i];
+        const QString path = firstPath(song);
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            if (!removeSongFile(song, path)) {
+                ++fail;
+                continue;
+            }
+        }
+        shown.removeAt(i);
+        if (m_library)
+            m_library->localSongsList.removeFirstSongByAudio(song.audio);
+        ++succ;
+    }
+    m_songs->update_list(shown);
+    if (succ > 0 && m_library) {
+        m_library->localSongsList.song_num = m_library->localSongsList.song.size();
+        auto saving = m_library->saveLocalSonglist();
+        co_await saving;
+        if (!alive)
+            co_return std::nullopt;
+        clearCategories();
+    }
+    if (checks.size() >= 10)
+        MyPopup::closeEasy();
+    MyPopup::showSWinToast(QStringLiteral("共%1 | %2删除成功, %3删除失败").arg(checks.size()).arg(succ).arg(fail));
+    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int index)
+{
+    if (index < 0 || index >= m_songs->count())
+        co_return MyListCtrlBehavior_e::None;
+    const auto alive = m_alive.watch();
+    const SongEntity_c song = m_songs->list()[index];
+    const QString path = firstPath(song);
+    auto asking = m_ports.confirm(QStringLiteral("是否删除该歌曲文件"),
+                                  QStringLiteral("• 即将删除歌曲源文件，真的会失去它的！\n• ") + path);
+    const bool confirmed = co_await asking;
+    if (!alive || !confirmed)
+        co_return MyListCtrlBehavior_e::None;
+    auto permitting = m_ports.storagePermission();
+    const bool permitted = co_await permitting;
+    if (!alive)
+        co_return std::nullopt;
+    if (!permitted) {
+        MyPopup::showSWinToast(QStringLiteral("未获得足够的权限"));
+        co_return MyListCtrlBehavior_e::None;
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        MyPopup::showSWinToast(QStringLiteral("该歌曲文件不存在"));
+        co_return MyListCtrlBehavior_e::None;
+    }
+    if (!removeSongFile(song, path)) {
+        MyPopup::showSWinToast(QStringLiteral("删除失败"));
+        co_return MyListCtrlBehavior_e::None;
+    }
+    // the row may have moved while the alert was open
+    QList<SongEntity_c> shown = m_songs->list();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].sid == song.sid && sameAudio(shown[i], song)) {
+            shown.removeAt(i);
+            break;
+        }
+    m_songs->update_list(shown);
+    if (m_library) {
+        m_library->localSongsList.removeFirstSongByAudio(song.audio);
+        m_library->localSongsList.song_num = m_library->localSongsList.song.size();
+        auto saving = m_library->saveLocalSonglist();
+        co_await saving;
+        if (!alive)
+            co_return std::nullopt;
+        clearCategories();
+    }
+    MyPopup::showSWinToast(QStringLiteral("已删除"));
+    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+bool WvnLocalSongs::revealAt(int index)
+{
+    if (index < 0 || index >= m_songs->count())
+        return false;
+    const QString path = firstPath(m_songs->list()[index]);
+    if (path.isEmpty())
+        return false;
+    IFileShell *shell = IFileShell::get();
+    return shell ? shell->revealFile(path) : revealFileInFolder(path);
+}
+
+// ---------------------------------------------------------------- the songs list's hooks
+
+QCoro::Task<bool> WvnLocalSongs::playIn(PlaylistEntity_c list, SongEntity_c song, bool reset)
+{
+    auto playing = m_ports.play(std::move(list), std::move(song), reset);
+    co_return co_await playing;
+}
+
+void WvnLocalSongs::playAll()
+{
+    if (!m_library || m_songs->count() == 0)
+        return;
+    const QList<SongEntity_c> &songs = m_songs->list();
+    const bool rand = PlaylistStore::to() && PlaylistStore::to()->get_playModel() == MyPlayModel_e::Rand;
+    const int at = rand ? MyRandom::get().nextInt(int(songs.size())) : 0;
+    detach(dropLocalSongsResult(playIn(m_library->localSongsList, songs[at], true)), "LocalSongs.play");
+}
+
+bool WvnLocalSongs::selected(int index)
+{
+    const PlaylistStore *queue = PlaylistStore::to();
+    return queue && index >= 0 && index < m_songs->count() && queue->slistPid() == PlaylistEntity_c::pidLocalSongs
+        && queue->ssongSid() == m_songs->list()[index].sid;
+}
+
+void WvnLocalSongs::onItemTap(int index)
+{
+    if (!m_library || index < 0 || index >= m_songs->count() || m_songs->isEdit())
+        return;
+    detach(dropLocalSongsResult(playIn(m_library->localSongsList, m_songs->list()[index], false)), "LocalSongs.play");
+}
+
+QList<MyListMenuItem_c> WvnLocalSongs::fileMenuRows(int index)
+{
+    if (index < 0 || index >= m_songs->count())
+        return {};
+    const SongEntity_c song = m_songs->list()[index];
+    const auto alive = m_alive.watch();
+    MyListMenuItem_c remove;
+    remove.title = QStringLiteral("删除文件");
+    remove.icon = QStringLiteral("delete");
+    remove.depict = QStringLiteral("这将把这个歌曲文件删除，而不是移出歌单！");
+    remove.action = [this, alive, index] {
+        if (alive)
+            detach(dropLocalSongsResult(m_songs->autoSave([this, index] { return deleteFileAt(index); })), "LocalSongs.deleteFile");
+    };
+    MyListMenuItem_c where;
+    where.title = QStringLiteral("歌曲文件所在位置");
+    where.icon = QStringLiteral("cube");
+    where.depict = firstPath(song);
+    where.action = [this, alive, index] {
+        if (alive)
+            revealAt(index);
+    };
+    return {remove, where};
+}
+
+QCoro::Task<bool> WvnLocalSongs::onReflush()
+{
+    if (m_isScanning)
+        co_return true;
+    requestLoad(int(m_songs->count() > 0 ? LoadLocalSongsType_e::AutoScan : LoadLocalSongsType_e::ShowPopupScan));
+    co_return true;
+}
+
+QList<MyListMenuItem_c> WvnLocalSongs::wrapListMenu(QList<MyListMenuItem_c> entries)
+{
+    const auto alive = m_alive.watch();
+    MyListMenuItem_c rescan;
+    rescan.title = QStringLiteral("重新扫描歌曲");
+    rescan.icon = QStringLiteral("reload");
+    rescan.arrow = true;
+    rescan.enabled = !m_isScanning;
+    if (rescan.enabled)
+        rescan.action = [this, alive] {
+            if (alive)
+                requestLoad(int(LoadLocalSongsType_e::ShowPopupScan));
+        };
+    MyListMenuItem_c sort;
+    sort.title = QStringLiteral("排序");
+    sort.icon = QStringLiteral("sort_alt");
+    sort.depict = QStringLiteral("按 名称、时间或大小 重新排序");
+    sort.arrow = true;
+    sort.enabled = !m_isScanning && bool(WvnSongListPorts::get().showSort);
+    if (sort.enabled)
+        sort.action = [this, alive] {
+            if (alive)
+                detach(dropLocalSongsResult(sortDo()), "LocalSongs.sort");
+        };
+    MyListMenuItem_c remove;
+    remove.title = QStringLiteral("删除歌曲文件");
+    remove.icon = QStringLiteral("delete");
+    remove.depict = QStringLiteral("删除选中的本地歌曲源文件");
+    remove.action = [this, alive] {
+        if (!alive)
+            return;
+        const QList<int> checks = m_songs->checkList();
+        detach(dropLocalSongsResult(m_songs->autoSave([this, checks] { return deleteSelectedFiles(checks); })),
+               "LocalSongs.deleteFiles");
+    };
+    entries.prepend(sort);
+    entries.prepend(rescan);
+    entries << remove;
+    return entries;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::sortDo()
+{
+    const auto &show = WvnSongListPorts::get().showSort;
+    if (!m_library || !show)
+        co_return std::nullopt;
+    const auto alive = m_alive.watch();
+    QPointer<LocalLibrary> lib = m_library;
+    auto asking = show(lib->localFileConfig->order, lib->localFileConfig->type);
+    const auto choice = co_await asking;
+    if (!choice || !alive || !lib)
+        co_return std::nullopt;
+    lib->setLocalSongSort(choice->first, choice->second);
+    takeLibrarySongs();
+    co_return MyListCtrlBehavior_e::None;
+}
+
+QCoro::Task<bool> WvnLocalSongs::ignoreOne(WvnSongListStore &store, SongEntity_c song, int index)
+{
+    if (!m_library)
+        co_return false;
+    const auto alive = m_alive.watch();
+    if (index >= 0 && index < store.count())
+        store.removeAt({index});
+    if (&store != m_songs.get()) {
+        // a search's list: the tab loses the same song
+        QList<SongEntity_c> shown = m_songs->list();
+        for (int i = int(shown.size()) - 1; i >= 0; --i)
+            if (shown[i].sid == song.sid) {
+                shown.removeAt(i);
+                m_songs->update_list(shown);
+                break;
+            }
+    }
+    m_library->localSongsList.removeFirstSongByAudio(song.audio);
+    m_library->localSongsList.song_num = m_library->localSongsList.song.size();
+    const QString path = firstPath(song);
+    if (!path.isEmpty() && !m_library->localFileConfig->ignorePaths.contains(path)) {
+        WvnLocalFileConfig_c config = m_library->localFileConfig;
+        config.ignorePaths << path;
+        m_library->localFileConfig.assign(config);
+    }
+    QPointer<LocalLibrary> lib = m_library;
+    auto saving = lib->saveLocalSonglist();
+    co_await saving;
+    if (!alive || !lib)
+        co_return false;
+    lib->saveLocalSongsConfig();
+    clearCategories();
+    co_return false;
+}
+
+// ---------------------------------------------------------------- the songs tab's view
+
+WvnPlaylistLocalSongs::WvnPlaylistLocalSongs(WvnLocalSongs &owner, WvnSongListStore *controller, PlaylistEntity_c list,
+                                             Options options)
+    : WvnPlaylistSongs(controller, std::move(list), std::move(options))
+    , m_owner(owner)
+{
+    controller->setAdapter(this); // the base gave its own hooks while it was being made
+}
+
+PlaylistEntity_c WvnPlaylistLocalSongs::playList() const
+{
+    return m_owner.library() ? m_owner.library()->localSongsList : WvnPlaylistSongs::playList();
+}
+
+MyListHooks_c WvnPlaylistLocalSongs::hooks() const
+{
+    MyListHooks_c h = WvnPlaylistSongs::hooks();
+    h.onRemoveDo = MyListCtrlBtnState_e::Show;
+    return h;
+}
+
+bool WvnPlaylistLocalSongs::selected(int index)
+{
+    return m_owner.selected(index);
+}
+
+void WvnPlaylistLocalSongs::onItemTap(int index)
+{
+    m_owner.onItemTap(index);
+}
+
+QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistLocalSongs::onItemMenu(int index, QList<MyListMenuItem_c> entries)
+{
+    auto base = WvnPlaylistSongs::onItemMenu(index, std::move(entries));
+    std::optional<MyListMenuAnswer_c> answer = co_await base;
+    if (!answer)
+        co_return std::nullopt;
+    QList<MyListMenuItem_c> rows = answer->entries.value_or(QList<MyListMenuItem_c>());
+    rows << m_owner.fileMenuRows(index);
+    answer->entries = rows;
+    answer->depict = std::nullopt;
+    co_return answer;
+}
+
+QCoro::Task<bool> WvnPlaylistLocalSongs::onReflush()
+{
+    auto running = m_owner.onReflush();
+    co_return co_await running;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistLocalSongs::onRemoveDo(QList<int> checks)
+{
+    auto running = m_owner.onRemoveDo(std::move(checks));
+    co_return co_await running;
+}
+
+QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnPlaylistLocalSongs::onMenuTap(QList<MyListMenuItem_c> entries,
+                                                                                     bool isEdit)
+{
+    auto base = WvnPlaylistSongs::onMenuTap(std::move(entries), isEdit);
+    std::optional<QList<MyListMenuItem_c>> rows = co_await base;
+    co_return m_owner.wrapListMenu(rows.value_or(QList<MyListMenuItem_c>()));
+}
+
+// ---------------------------------------------------------------- scan sheet
+
+WvnLocalScanSheet::WvnLocalScanSheet(LocalLibrary *library, WvnLocalSongs *view, QObject *parent)
+    : QObject(parent)
+    , m_library(library)
+    , m_view(view)
+{
+    if (library) {
+        const WvnLocalFileConfig_c &c = library->localFileConfig;
+        m_ignoreSmall = c.limitSize > 0;
+        m_hash = c.calcHashType;
+        m_find = c.findType;
+        connect(library, &LocalLibrary::scanProgressChanged, this, &WvnLocalScanSheet::progressChanged);
+        connect(library, &LocalLibrary::localFileConfigChanged, this, &WvnLocalScanSheet::changed);
+    }
+    const auto alive = m_alive.watch();
+    m_repeat = std::make_unique<MyEventRepeat_c>([this, alive]() -> QCoro::Task<> {
+        if (!alive)
+            co_return;
+        MySnackBarOptions o;
+        o.buttonText = QStringLiteral("查看建议");
+        o.onButton = [this, alive] {
+            MyAlertOptions a;
+            a.contentStr = QStringLiteral("若您点击[添加目录]没有反应或闪退，可在[文件管理器]中先复制出歌曲目录的路径，"
+                                          "然后点击手动输入歌曲目录的路径，最后再进行扫描即可。");
+            a.textConfirm = QStringLiteral("输入路径");
+            a.onConfirm = [this, alive] {
+                if (alive)
+                    emit manualEntryRequested(false);
+                return std::optional<QVariant>(true);
+            };
+            detach(dropLocalSongsResult(MySheets::showAlert(QStringLiteral("建议帮助"), a)), "ScanSheet.advice");
+        };
+        MyPopup::showSnackBar(QStringLiteral("是否点击添加没有反应"), QString(), o);
+        co_return;
+    });
+}
+
+void WvnLocalScanSheet::setIgnoreSmall(bool on)
+{
+    if (m_ignoreSmall != on) {
+        m_ignoreSmall = on;
+        emit changed();
+    }
+}
+
+void WvnLocalScanSheet::setIncremental(bool on)
+{
+    if (m_incremental != on) {
+        m_incremental = on;
+        emit changed();
+    }
+}
+
+void WvnLocalScanSheet::setCalcHash(bool on)
+{
+    const SongHashCalcType_e t = on ? SongHashCalcType_e::Increment : SongHashCalcType_e::None;
+    if (m_hash != t) {
+        m_hash = t;
+        emit changed();
+    }
+}
+
+QStringList WvnLocalScanSheet::paths() const
+{
+    return m_library ? m_library->localFileConfig->paths : QStringList();
+}
+
+QStringList WvnLocalScanSheet::ignorePaths() const
+{
+    return m_library ? m_library->localFileConfig->ignorePaths : QStringList();
+}
+
+bool WvnLocalScanSheet::scanning() const
+{
+    return m_library && m_library->isLoadingLocalSongs();
+}
+
+qint64 WvnLocalScanSheet::filesSeen() const
+{
+    return m_library ? m_library->scanFilesSeen() : 0;
+}
+
+qint64 WvnLocalScanSheet::filesToProbe() const
+{
+    return m_library ? m_library->scanFilesToProbe() : 0;
+}
+
+qint64 WvnLocalScanSheet::filesProbed() const
+{
+    return m_library ? m_library->scanFilesProbed() : 0;
+}
+
+void WvnLocalScanSheet::addFolder(bool ignore)
+{
+    if (!ignore)
+        detach(dropLocalSongsResult(m_repeat->notify()), "ScanSheet.repeat");
+    detach(dropLocalSongsResult(addFolderDo(ignore)), "ScanSheet.addFolder");
+}
+
+QCoro::Task<bool> WvnLocalScanSheet::addFolderDo(bool ignore)
+{
+    IFileShell *shell = IFileShell::get();
+    if (!shell)
+        co_return false;
+    const auto alive = m_alive.watch();
+    auto picking = shell->pickFolder(QStringLiteral("添加目录"));
+    const std::optional<QString> folder = co_await picking;
+    if (!alive || !folder || folder->isEmpty())
+        co_return false;
+    co_return addPath(*folder, ignore);
+}
+
+QString WvnLocalScanSheet::checkManualPath(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("请输入文件夹路径");
+    if (!QFileInfo(text.trimmed()).isDir())
+        return QStringLiteral("该文件夹不存在");
+    return {};
+}
+
+bool WvnLocalScanSheet::addPath(const QString &path, bool ignore)
+{
+    if (!m_library || path.trimmed().isEmpty())
+        return false;
+    WvnLocalFileConfig_c c = m_library->localFileConfig;
+    QStringList &list = ignore ? c.ignorePaths : c.paths;
+    const QString p = QDir::cleanPath(path.trimmed());
+    list.removeAll(p); // one entry per folder, now first
+    list.prepend(p);
+    m_library->localFileConfig.assign(c);
+    emit changed();
+    return true;
+}
+
+void WvnLocalScanSheet::removePath(int index, bool ignore)
+{
+    if (!m_library)
+        return;
+    WvnLocalFileConfig_c c = m_library->localFileConfig;
+    QStringList &list = ignore ? c.ignorePaths : c.paths;
+    if (index < 0 || index >= list.size())
+        return;
+    list.removeAt(index);
+    m_library->localFileConfig.assign(c);
+    emit changed();
+}
+
+void WvnLocalScanSheet::closed()
+{
+    if (m_library)
+        m_library->saveLocalSongsConfig();
+}
+
+void WvnLocalScanSheet::scan()
+{
+    detach(dropLocalSongsResult(scanDo()), "ScanSheet.scan");
+}
+
+QCoro::Task<bool> WvnLocalScanSheet::scanDo()
+{
+    QPointer<LocalLibrary> lib = m_library;
+    QPointer<WvnLocalSongs> view = m_view;
+    if (!lib || lib->isLoadingLocalSongs())
+        co_return false;
+    LocalSongsTip &tip = LocalSongsTip::get();
+    if (view)
+        view->setScanning(true);
+    tip.set(QStringLiteral("正在扫描本地歌曲..."));
+    WvnLocalFileConfig_c c = lib->localFileConfig;
+    c.limitSize = m_ignoreSmall ? smallLimit : -1.0;
+    c.findType = m_find;
+    c.calcHashType = m_hash;
+    lib->localFileConfig.assign(c);
+    lib->saveLocalSongsConfig();
+    LocalSongsLoadOptions options;
+    options.incrementScan = m_incremental;
+    options.onUpdateList = [view](const std::optional<QList<SongEntity_c>> &songs) {
+        if (view)
+            view->songs().update_list(songs.value_or(QList<SongEntity_c>()));
+    };
+    options.onSuccess = [](int position, int total) {
+        LocalSongsTip::get().set(QStringLiteral("正在计算摘要（%1/%2）...").arg(position).arg(total));
+    };
+    emit closeRequested(); // the scan goes on without the sheet
+    bool ok = false;
+    try {
+        auto scanning = lib->load_localSongs(c.calcHashType, true, false, options);
+        ok = co_await scanning;
+    } catch (const std::exception &e) {
+        PlaylistStore::mylog().severe(MyLogItem(QStringLiteral("扫描本地歌曲失败"), {QString::fromUtf8(e.what())}));
+    }
+    tip.set(QString());
+    tip.showFor(ok ? QStringLiteral("扫描完成") : QStringLiteral("扫描失败"),
+                [view] { return view && view->isScanning(); });
+    if (view) {
+        view->setScanning(false);
+        if (ok && lib)
+            view->takeLibrarySongs();
+    }
+    co_return ok;
+}

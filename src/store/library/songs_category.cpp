@@ -1,0 +1,224 @@
+#include "store/library/songs_category.h"
+
+#include "entity/playlist_entity.h"
+#include "entity/record_json.h"
+#include "quillon/util/json.h"
+#include "quillon/util/settings_rows.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+QString withoutSpaces(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
+
+} // namespace
+
+WvnSongsCategory_c::WvnSongsCategory_c(qint64 id, Kind k)
+    : singletionId(id)
+    , kind(k)
+{
+}
+
+QString WvnSongsCategory_c::keyOf(const SongEntity_c &song, const QString &folder) const
+{
+    switch (kind) {
+    case Kind::Folder: return folder;
+    case Kind::Artist: return withoutSpaces(song.artist);
+    case Kind::Album: return song.info.album ? withoutSpaces(*song.info.album) : QString();
+    }
+    return {};
+}
+
+QStringList WvnSongsCategory_c::namesOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return {};
+    QStringList names{key};
+    if (kind != Kind::Artist)
+        return names;
+    static const QRegularExpression separators(QStringLiteral("[/、;]"));
+    for (const QString &part : key.split(separators, Qt::SkipEmptyParts))
+        if (!names.contains(part))
+            names << part;
+    return names;
+}
+
+void WvnSongsCategory_c::append(const QString &name, QList<SongEntity_c> songs, bool skipSameAudio, bool copies)
+{
+    auto it = m_floders.find(name);
+    if (it == m_floders.end()) {
+        it = m_floders.insert(name, {});
+        m_names << name;
+    }
+    if (copies)
+        PlaylistEntity_c::cAddSongs(*it, songs, skipSameAudio);
+    else
+        it->append(std::move(songs));
+    if (kind == Kind::Album)
+        sortByTrack(name);
+}
+
+void WvnSongsCategory_c::sortByTrack(const QString &name)
+{
+    auto it = m_floders.find(name);
+    if (it == m_floders.end())
+        return;
+    // songs without a track number after the numbered ones, in the order they came
+    std::stable_sort(it->begin(), it->end(), [](const SongEntity_c &a, const SongEntity_c &b) {
+        if (!a.info.track || !b.info.track)
+            return a.info.track.has_value() && !b.info.track.has_value();
+        return *a.info.track < *b.info.track;
+    });
+}
+
+bool WvnSongsCategory_c::addSong(const SongEntity_c &song, const QString &name, bool skipSameAudio)
+{
+    auto it = m_floders.constFind(name);
+    const qsizetype before = it == m_floders.constEnd() ? 0 : it->size();
+    append(name, {song}, skipSameAudio, true);
+    if (m_floders.value(name).size() == before)
+        return false;
+    m_sidFloders.insert(song.sid, name);
+    m_dirty = true;
+    return true;
+}
+
+void WvnSongsCategory_c::fileUnder(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys, bool copies)
+{
+    // one append per category and per kind of name, in the order the names first appear
+    std::map<std::pair<QString, bool>, QList<SongEntity_c>> groups;
+    QList<std::pair<QString, bool>> order;
+    for (const auto &[song, key] : songsAndKeys) {
+        const QStringList names = namesOfKey(key);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const std::pair<QString, bool> group{names[i], i > 0};
+            auto &list = groups[group];
+            if (list.isEmpty())
+                order << group;
+            list << song;
+        }
+    }
+    // the parts of a text skip songs of the same audio; rebuilt lists hold every song once anyway
+    for (const auto &group : order)
+        append(group.first, groups[group], group.second, copies);
+}
+
+void WvnSongsCategory_c::fileSongs(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys)
+{
+    QList<std::pair<SongEntity_c, QString>> filed;
+    filed.reserve(songsAndKeys.size());
+    for (const auto &item : songsAndKeys) {
+        if (item.second.isEmpty())
+            continue;
+        m_sidFloders.insert(item.first.sid, item.second);
+        m_dirty = true;
+        filed << item;
+    }
+    fileUnder(filed, true);
+}
+
+void WvnSongsCategory_c::removeSong(const SongEntity_c &song, const QString &name)
+{
+    if (m_sidFloders.remove(song.sid) > 0)
+        m_dirty = true;
+    auto it = m_floders.find(name);
+    if (it == m_floders.end())
+        return;
+    for (qsizetype i = 0; i < it->size(); ++i) {
+        if ((*it)[i].sid == song.sid) {
+            it->removeAt(i);
+            break;
+        }
+    }
+    if (it->isEmpty()) {
+        m_floders.erase(it);
+        m_names.removeOne(name);
+    }
+}
+
+QString WvnSongsCategory_c::sidFlodersText() const
+{
+    std::map<qint64, QString> sorted;
+    for (auto it = m_sidFloders.cbegin(); it != m_sidFloders.cend(); ++it)
+        sorted.emplace(it.key(), it.value());
+    Json j = Json::object();
+    for (const auto &[sid, name] : sorted)
+        j[QString::number(sid).toStdString()] = name;
+    return JsonHelper::dump(j);
+}
+
+QCoro::Task<bool> WvnSongsCategory_c::saveSidFloders()
+{
+    ISettingsRowsPort *rows = ISettingsRowsPort::get();
+    if (!rows)
+        co_return false;
+    auto write = rows->setRow(singletionId, sidFlodersText());
+    const bool ok = co_await write;
+    if (ok)
+        m_dirty = false;
+    co_return ok;
+}
+
+QCoro::Task<bool> WvnSongsCategory_c::loadFloders(QList<SongEntity_c> songs)
+{
+    clearLoad();
+    ISettingsRowsPort *rows = ISettingsRowsPort::get();
+    std::optional<QString> text;
+    if (rows) {
+        auto read = rows->getRow(singletionId);
+        text = co_await read;
+    }
+    if (!text) {
+        m_dirty = false;
+        co_return true;
+    }
+    try {
+        const Json map = RecordJson::parseObject(*text);
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            bool ok = false;
+            const qint64 sid = QString::fromStdString(it.key()).toLongLong(&ok);
+            if (ok)
+                m_sidFloders.insert(sid, JsonHelper::toText(it.value()));
+        }
+    } catch (const std::exception &e) {
+        m_sidFloders.clear();
+        MyLogger::global().severe(MyLogItem(QStringLiteral("Json解析失败"), {EntityLog::what(e), *text}));
+        co_return false;
+    }
+    m_dirty = false;
+    QList<std::pair<SongEntity_c, QString>> mapped;
+    for (const SongEntity_c &song : songs) {
+        const auto it = m_sidFloders.constFind(song.sid);
+        if (it != m_sidFloders.cend())
+            mapped << std::pair<SongEntity_c, QString>(song, *it);
+    }
+    fileUnder(mapped, false);
+    co_return true;
+}
+
+QCoro::Task<bool> WvnSongsCategory_c::clear()
+{
+    clearLoad();
+    m_sidFloders.clear();
+    m_dirty = true;
+    auto saving = saveSidFloders();
+    co_return co_await saving;
+}
+
+void WvnSongsCategory_c::clearLoad()
+{
+    m_sidFloders.clear();
+    m_floders.clear();
+    m_names.clear();
+}

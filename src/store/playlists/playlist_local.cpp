@@ -1,0 +1,207 @@
+#include "store/playlists/playlist_store.h"
+
+#include "database/manager/database.h"
+#include "database/sql/record_rows.h"
+#include "quillon/manager/popup.h"
+#include "quillon/util/json.h"
+#include "quillon/util/parse.h"
+#include "quillon/util/settings_rows.h"
+
+#include <algorithm>
+
+// The local lists (pids 200 to 298, kept only in the database), the songs of a list
+// read from its row, and the place last played in each of the user's lists.
+
+namespace {
+
+bool isLocalListPid(qint64 pid)
+{
+    return pid >= PlaylistEntity_c::pidLocalFirst && pid <= 299;
+}
+
+QString pidsText(const QList<qint64> &pids)
+{
+    Json j = Json::array();
+    for (const qint64 pid : pids)
+        j.push_back(pid);
+    return JsonHelper::dump(j);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- local lists
+
+QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
+{
+    ISettingsRowsPort *rows = ISettingsRowsPort::get();
+    if (!rows)
+        co_return {};
+    auto reading = rows->getRow(WvnSettingKey::PlaylistLocalPids);
+    const std::optional<QString> text = co_await reading;
+    if (!text)
+        co_return {};
+    co_return MyParse_c::tryParseStringToListInt(*text).value_or(QList<qint64>());
+}
+
+QCoro::Task<bool> PlaylistStore::localDB_setListPids(QList<qint64> pids)
+{
+    ISettingsRowsPort *rows = ISettingsRowsPort::get();
+    if (!rows)
+        co_return false;
+    auto writing = rows->setRow(WvnSettingKey::PlaylistLocalPids, pidsText(pids));
+    co_return co_await writing;
+}
+
+QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    auto readingPids = localDB_getListPids();
+    const QList<qint64> pids = co_await readingPids;
+    QList<PlaylistEntity_c> lists;
+    if (!pids.isEmpty() && WvnDataBase::isOpen()) {
+        auto reading = WvnDataBase::playlist().gets(pids);
+        const auto rows = co_await reading;
+        if (rows) {
+            for (const auto &row : *rows) {
+                // a pid without its row stays in the order, out of the lists
+                if (row && row->data())
+                    lists << *row->data();
+            }
+        }
+    }
+    if (!alive)
+        throw WvnObjectGone();
+    lists_local = lists;
+    emit listsLocalChanged();
+    co_return lists;
+}
+
+QCoro::Task<bool> PlaylistStore::localDB_createList(PlaylistEntity_c record)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    auto locking = m_localLists.lock();
+    const SerialGate::Holder held = co_await locking;
+    auto readingPids = localDB_getListPids();
+    QList<qint64> pids = co_await readingPids;
+    if (!alive)
+        throw WvnObjectGone();
+    if (pids.size() >= maxLocalLists) {
+        MyPopup::showSWinToast(QStringLiteral("创建失败，已有50个本地歌单"));
+        co_return false;
+    }
+    qint64 pid = PlaylistEntity_c::pidLocalFirst;
+    while (pid <= PlaylistEntity_c::pidLocalLast && pids.contains(pid))
+        ++pid;
+    if (pid > PlaylistEntity_c::pidLocalLast) {
+        // the row holds pids outside the range in place of free ones
+        MyPopup::showSWinToast(QStringLiteral("创建失败，已有50个本地歌单"));
+        co_return false;
+    }
+    record.pid = pid;
+    record.uid = 0;
+    record.type = 101;
+    record.access = 200;
+    record.state = 200;
+    // the list's row first: a pid in the order never names a list that was not stored
+    auto writingRow = WvnDataBase::playlist().sets(QList<PlaylistEntityDB>{PlaylistEntityDB::fromCreate(record, pid)});
+    const bool stored = (co_await writingRow).has_value();
+    if (!alive)
+        throw WvnObjectGone();
+    if (!stored)
+        co_return false;
+    pids << pid;
+    auto writingPids = localDB_setListPids(pids);
+    if (!co_await writingPids)
+        co_return false;
+    if (!alive)
+        throw WvnObjectGone();
+    record.song.clear();
+    lists_local << record;
+    emit listsLocalChanged();
+    co_return true;
+}
+
+QCoro::Task<bool> PlaylistStore::localDB_setList(PlaylistEntity_c record)
+{
+    auto writing = WvnDataBase::playlist().sets(QList<PlaylistEntityDB>{PlaylistEntityDB::fromCreate(record, record.pid)});
+    co_return (co_await writing).has_value();
+}
+
+QCoro::Task<bool> PlaylistStore::localDB_setSongs(PlaylistEntity_c record)
+{
+    record.song_num = record.song.size();
+    auto writingList = localDB_setList(record);
+    if (!co_await writingList)
+        co_return false;
+    auto writingSongs = WvnDataBase::song().sets(
+        QList<SongEntityDB>{SongEntityDB::fromCreate(record.song, record.pid, true)});
+    co_return (co_await writingSongs).has_value();
+}
+
+QCoro::Task<bool> PlaylistStore::localDB_removeList(qint64 pid)
+{
+    if (pid < PlaylistEntity_c::pidLocalFirst || pid > PlaylistEntity_c::pidLocalLast)
+        co_return false;
+    const AliveToken::Watch alive = m_alive.watch();
+    auto locking = m_localLists.lock();
+    const SerialGate::Holder held = co_await locking;
+    auto readingPids = localDB_getListPids();
+    QList<qint64> pids = co_await readingPids;
+    pids.removeAll(pid);
+    auto writingPids = localDB_setListPids(pids);
+    if (!co_await writingPids)
+        co_return false;
+    auto removingSongs = WvnDataBase::song().removes({pid});
+    co_await removingSongs;
+    auto removingList = WvnDataBase::playlist().removes({pid});
+    const bool removed = (co_await removingList).has_value();
+    if (!alive)
+        throw WvnObjectGone();
+    co_return removed;
+}
+
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::localSongsRow(qint64 pid)
+{
+    if (!WvnDataBase::isOpen())
+        co_return std::nullopt;
+    auto reading = WvnDataBase::song().gets({pid});
+    const auto rows = co_await reading;
+    if (!rows || rows->isEmpty() || !rows->first())
+        co_return std::nullopt;
+    const auto songs = rows->first()->data();
+    if (!songs)
+        co_return std::nullopt;
+    co_return *songs;
+}
+
+// ---------------------------------------------------------------- places in the lists
+
+bool PlaylistStore::isScrollPlaceList(const PlaylistEntity_c &list) const
+{
+    if (isLocalListPid(list.pid) && list.type == 101)
+        return true;
+    return ports.user && ports.user->isSignedIn() && list.isNetMine(ports.user->uid());
+}
+
+void PlaylistStore::saveSonglistScrollPostion()
+{
+    writeRow(WvnSettingKey::PlaylistScrollPlaces,
+             songlistScrollPostion.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(SonglistScrollPlaces::toText(songlistScrollPostion)));
+}
+
+void PlaylistStore::songlistScrollPostion_addTime(qint64 seconds)
+{
+    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
+        return;
+    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, seconds});
+    saveSonglistScrollPostion();
+}
+
+void PlaylistStore::recordScrollPlace()
+{
+    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
+        return;
+    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, 0});
+    saveSonglistScrollPostion();
+}

@@ -1,0 +1,314 @@
+#include "store/playlists/playlist_store.h"
+
+#include "database/manager/database.h"
+#include "database/sql/record_rows.h"
+#include "entity/record_json.h"
+#include "manager/audio_player.h"
+#include "manager/media_coder.h"
+#include "quillon/store/store_setting_impl.h"
+#include "quillon/util/settings_rows.h"
+#include "store/shell/global_store.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+// The store object: its settings, the start-up restore, the files handed to the
+// program and the ports it serves. The queue's moves are in playlist_queue.cpp, the
+// local lists and the remembered places in playlist_local.cpp.
+
+template class MyStoreSetting<MyPlayModel_e>;
+template class MyStoreSetting<MyAudioQuality_e>;
+template class MyStoreSetting<MyAbilityState_e>;
+template class MyStoreSetting<SonglistAutoScrollType_e>;
+
+namespace {
+PlaylistStore *g_playlistStore = nullptr;
+} // namespace
+
+PlaylistStore::PlaylistStore(QObject *parent)
+    : MyStore(parent)
+{
+    // stored values reach the fields through the setters, which keep their rules
+    useAudioQuality.loadWith([this](const MyAudioQuality_e &q) { setUseAudioQuality(q); });
+    switchNextWhenPlayFaild_.loadWith([this](const MyAbilityState_e &s) { setSwitchNextWhenPlayFaild(s); });
+    doAutoScanLocalSongsWhenStartApp.loadWith([this](const bool &on) {
+        if (!on)
+            return;
+        setDoAutoScanLocalSongsWhenStartApp(true);
+        m_autoScanTimer.start(autoScanDelayMs, [this] {
+            if (!ports.library)
+                return;
+            detach(
+                [](IPlaylistLibraryPort *library) -> QCoro::Task<> {
+                    try {
+                        auto scan = library->autoScanAtStart();
+                        co_await scan;
+                    } catch (const std::exception &e) {
+                        mylog().severe(MyLogItem(QStringLiteral("启动自动扫描本地歌曲出错"), {QString::fromUtf8(e.what())}));
+                    }
+                }(ports.library),
+                "PlaylistStore.autoScanAtStart");
+        });
+    });
+}
+
+PlaylistStore::~PlaylistStore()
+{
+    if (g_playlistStore == this)
+        g_playlistStore = nullptr;
+}
+
+PlaylistStore *PlaylistStore::to()
+{
+    return g_playlistStore;
+}
+
+const MyLogger &PlaylistStore::mylog()
+{
+    return EntityLog::playlistStore();
+}
+
+void PlaylistStore::writeRow(qint64 key, std::optional<QString> value)
+{
+    if (ISettingsRowsPort *rows = ISettingsRowsPort::get())
+        detach(rows->setRow(key, std::move(value)), "PlaylistStore.writeRow");
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void PlaylistStore::onInit()
+{
+    g_playlistStore = this;
+}
+
+void PlaylistStore::onClose()
+{
+    m_autoScanTimer.cancel();
+    if (g_playlistStore == this)
+        g_playlistStore = nullptr;
+}
+
+QCoro::Task<> PlaylistStore::initDo()
+{
+    co_await MyStore::initDo();
+    const AliveToken::Watch alive = m_alive.watch();
+    auto lists = localDB_getList();
+    co_await lists;
+    auto read = readSettings({WvnSettingKey::PlaylistCurrentList, WvnSettingKey::PlayCurrentSong,
+                              WvnSettingKey::PlaylistScrollPlaces});
+    const MySettingRows rows = co_await read;
+    if (!alive)
+        throw WvnObjectGone();
+    // the settings first: random play decides whether the restored queue is shuffled
+    applySettings(rows);
+    if (const auto text = rows.text(WvnSettingKey::PlaylistScrollPlaces)) {
+        if (auto places = SonglistScrollPlaces::fromText(*text))
+            songlistScrollPostion = std::move(*places);
+    }
+    m_hasInitIntent = GlobalStore::initSongIntent();
+    if (!m_hasInitIntent) {
+        auto restore = restoreLastQueue(rows.text(WvnSettingKey::PlaylistCurrentList),
+                                        rows.text(WvnSettingKey::PlayCurrentSong));
+        co_await restore;
+        if (!alive)
+            throw WvnObjectGone();
+    }
+    mylog().config(MyLogItem(QStringLiteral("PlaylistStore.initDo"),
+                             {QStringLiteral("playModel: %1").arg(MyAudioSettingEnums::toCode(playModel.value())),
+                              QStringLiteral("pid: %1").arg(m_slist.pid),
+                              QStringLiteral("initIntent: %1").arg(m_hasInitIntent)}));
+    finishLoad();
+}
+
+QCoro::Task<> PlaylistStore::restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText)
+{
+    if (!listText)
+        co_return;
+    PlaylistEntity_c list = PlaylistEntity_c::fromJsonStr(*listText);
+    if (list.pid < 0)
+        co_return;
+    const AliveToken::Watch alive = m_alive.watch();
+    auto loading = load_playList_song(list, false);
+    std::optional<QList<SongEntity_c>> songs = co_await loading;
+    if (!songs) {
+        // the songs of the last queue, kept whatever list it was
+        auto reading = localSongsRow(PlaylistEntity_c::pidLastQueueRow);
+        songs = co_await reading;
+    }
+    if (!alive)
+        co_return;
+    if (songs)
+        list.setSongs(*songs);
+    if (!list.songAvailable || !songText)
+        co_return;
+    const SongEntity_c song = SongEntity_c::fromJsonStr(*songText);
+    if (song.sid < 0) {
+        set_slist(list, true);
+        co_return;
+    }
+    m_restoring = true;
+    auto setting = set_ssong(list, song, true);
+    co_await setting;
+    if (alive)
+        m_restoring = false;
+}
+
+// ---------------------------------------------------------------- setters
+
+void PlaylistStore::setPlayModel(MyPlayModel_e model)
+{
+    playModel.assign(model);
+    update({QStringLiteral("PlayModel")});
+    detach(playModel.save(), "PlaylistStore.setPlayModel");
+}
+
+void PlaylistStore::changePlayModel()
+{
+    // Order → Rand → Only → Order
+    switch (playModel.value()) {
+    case MyPlayModel_e::Order:
+        setPlayModel(MyPlayModel_e::Rand);
+        break;
+    case MyPlayModel_e::Rand:
+        setPlayModel(MyPlayModel_e::Only);
+        break;
+    case MyPlayModel_e::Only:
+        setPlayModel(MyPlayModel_e::Order);
+        break;
+    }
+}
+
+void PlaylistStore::setUseAudioQuality(MyAudioQuality_e quality)
+{
+    if (quality == MyAudioQuality_e::Undefined)
+        return;
+    useAudioQuality.set(quality);
+}
+
+void PlaylistStore::setIsReallyRand(std::optional<bool> value)
+{
+    isReallyRand.set(value.value_or(!isReallyRand));
+}
+
+void PlaylistStore::setSwitchNextWhenPlayFaild(MyAbilityState_e value)
+{
+    switchNextWhenPlayFaild_.set(value == MyAbilityState_e::Enable ? MyAbilityState_e::Auto : value);
+}
+
+void PlaylistStore::setDoScrollToSSong(std::optional<bool> value)
+{
+    doScrollToSSong.set(value.value_or(!doScrollToSSong));
+}
+
+void PlaylistStore::setDoRestartOnPrev(std::optional<bool> value)
+{
+    doRestartOnPrev.set(value.value_or(!doRestartOnPrev));
+}
+
+void PlaylistStore::setDoAutoScanLocalSongsWhenStartApp(bool value)
+{
+    doAutoScanLocalSongsWhenStartApp.set(value);
+}
+
+void PlaylistStore::setSonglistScrollType(SonglistAutoScrollType_e type)
+{
+    songlistScrollType.set(type);
+}
+
+void PlaylistStore::chooseSonglistScrollType(SonglistAutoScrollType_e type)
+{
+    setSonglistScrollType(type);
+    songlistScrollPostion.clear();
+    saveSonglistScrollPostion();
+}
+
+// ---------------------------------------------------------------- files handed to the program
+
+std::optional<QString> PlaylistStore::shareListPath(const QString &input)
+{
+    QString path = input;
+    if (input.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(input);
+        path = url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    const QFileInfo info(path);
+    const auto refuse = [&input](const QString &why) -> std::optional<QString> {
+        mylog().warning(MyLogItem(QStringLiteral("playShareList"), {why, input}));
+        return std::nullopt;
+    };
+    if (path.isEmpty() || !info.isAbsolute())
+        return refuse(QStringLiteral("not an absolute path or file URL"));
+    // a named pipe or a device would hang the probe; only regular files are read
+    if (!info.isFile() || !info.isReadable())
+        return refuse(QStringLiteral("not a readable regular file"));
+    return info.absoluteFilePath();
+}
+
+void PlaylistStore::playShareList(QStringList paths)
+{
+    if (paths.isEmpty())
+        return;
+    detach(playShareListAsync(std::move(paths)), "PlaylistStore.playShareList");
+}
+
+QCoro::Task<bool> PlaylistStore::playShareListAsync(QStringList paths)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    const Generation::Ticket ticket = m_shareLists.next();
+    QStringList files;
+    for (const QString &p : paths) {
+        const std::optional<QString> file = shareListPath(p);
+        if (!file)
+            continue;
+        if (ports.library) {
+            auto allowing = ports.library->isAllow(*file);
+            const bool allowed = co_await allowing;
+            if (!alive || !m_shareLists.isCurrent(ticket))
+                co_return false;
+            if (!allowed) {
+                mylog().info(MyLogItem(QStringLiteral("playShareList"), {QStringLiteral("not allowed"), *file}));
+                continue;
+            }
+        }
+        files << *file;
+    }
+    PlaylistEntity_c list;
+    list.pid = PlaylistEntity_c::pidTemp;
+    list.state = 200;
+    list.access = 200;
+    list.type = 101;
+    list.songAvailable = true;
+    if (!files.isEmpty()) {
+        auto probing = WvnMediaCoder_c::to().loadLocalSongInfos(files, false);
+        const QList<std::optional<SongEntity_c>> songs = co_await probing;
+        if (!alive || !m_shareLists.isCurrent(ticket))
+            co_return false;
+        for (qsizetype i = 0; i < songs.size(); ++i) {
+            if (songs.at(i) && !songs.at(i)->audio.isEmpty())
+                list.addSong(*songs.at(i));
+            else
+                mylog().info(MyLogItem(QStringLiteral("playShareList"), {QStringLiteral("no song"), files.value(i)}));
+        }
+    }
+    if (list.song.isEmpty())
+        co_return false;
+    mylog().info(MyLogItem(QStringLiteral("playShareList"), {QStringLiteral("songs: %1").arg(list.song.size())}));
+    const SongEntity_c first = list.song.first();
+    detach(play_ssong(std::move(list), first, false), "PlaylistStore.play_ssong");
+    co_return true;
+}
+
+// ---------------------------------------------------------------- the player's port
+
+std::optional<qint64> PlaylistStore::currentSongSid() const
+{
+    return m_ssong ? std::optional<qint64>(m_ssong->sid) : std::nullopt;
+}
+
+std::optional<PlaylistEntity_c> PlaylistStore::currentPlaylist() const
+{
+    if (m_slist.pid < 0)
+        return std::nullopt;
+    return m_slist;
+}
+

@@ -1,0 +1,339 @@
+#pragma once
+
+#include "entity/playlist_entity.h"
+#include "entity/song_entity.h"
+#include "manager/audio_handler.h"
+#include "manager/clocking.h"
+#include "manager/player_ports.h"
+#include "quillon/store/store.h"
+#include "quillon/util/clock.h"
+#include "quillon/util/event.h"
+#include "store/playlists/playlist_models.h"
+#include "store/playlists/playlist_ports.h"
+#include "store/user/user_ports.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <list>
+#include <memory>
+#include <functional>
+#include <optional>
+
+class WvnAudioPlayer_c;
+
+// The store of the play queue and of the user's playlists: the current list `slist`
+// (the store's own copy) and song `ssong`, the play model and how the queue moves on
+// (by the user, at a song's end, after a failure), the local lists, and the place last
+// played in each of the user's lists. It is the player's playlist port, takes the
+// files handed to the program, and the taskbar's, tray's and sleep timer's queue.
+//
+// A newer song start supersedes an older one still opening: the player opens only the
+// newest, and a superseded start changes nothing after its wait.
+class PlaylistStore : public MyStore,
+                      public IPlayerPlaylistPort,
+                      public IShareListPort,
+                      public IAudioHandlerQueuePort,
+                      public IClockingQueuePort,
+                      public IUserSessionHooks {
+    Q_OBJECT
+    Q_PROPERTY(qint64 slistPid READ slistPid NOTIFY slistChanged)
+    Q_PROPERTY(QString slistName READ slistName NOTIFY slistChanged)
+    Q_PROPERTY(int slistSongCount READ slistSongCount NOTIFY slistChanged)
+    Q_PROPERTY(qint64 ssongSid READ ssongSid NOTIFY ssongChanged)
+    Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
+    Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
+    Q_PROPERTY(int ssongIndex READ getSsongIndex NOTIFY ssongChanged)
+    Q_PROPERTY(int localListCount READ localListCount NOTIFY listsLocalChanged)
+    Q_PROPERTY(QString playModelName READ playModelName NOTIFY playModelChanged)
+
+public:
+    static constexpr qint64 guardMs = 1000;          // next and previous, once a second
+    static constexpr qint64 historyDelayMs = 3000;   // the started song is kept after this long
+    static constexpr qint64 restartAfterMs = 10000;  // previous restarts a song played this long
+    static constexpr qint64 lyricRescrollMs = 300;
+    static constexpr qint64 autoScanDelayMs = 1000;
+    static constexpr int maxLocalLists = 50;
+    static constexpr qint64 lyricMatchMaxMs = 900000; // longer songs get no automatic lyric match
+
+    // The automatic lyric match is tried for the song: not instrumental by its name, not long.
+    static bool allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc);
+
+    explicit PlaylistStore(QObject *parent = nullptr);
+    ~PlaylistStore() override;
+
+    // The registered store (null before onInit and after onClose).
+    static PlaylistStore *to();
+    static const MyLogger &mylog(); // "PlaylistStore"
+
+    // The player the queue opens songs in, and the stores beside it; the root's to install.
+    WvnAudioPlayer_c *player = nullptr;
+    PlaylistStorePorts ports;
+
+    // --- settings, in the order the load applies them
+    Q_PROPERTY(WvnAudioSettings::MyPlayModel_e playModel READ get_playModel NOTIFY playModelChanged)
+    MyPlayModel_e get_playModel() const { return playModel; }
+    MyStoreSetting<MyPlayModel_e> playModel{this, WvnSettingKey::PlayModel, MyPlayModel_e::Order,
+                                            &PlaylistStore::playModelChanged};
+    Q_PROPERTY(int useAudioQuality READ useAudioQualityCode NOTIFY useAudioQualityChanged)
+    MyStoreSetting<MyAudioQuality_e> useAudioQuality{this, WvnSettingKey::PlaylistAudioQuality,
+                                                     MyAudioQuality_e::Upper, &PlaylistStore::useAudioQualityChanged};
+    WVN_SETTING_PROPERTY(bool, isReallyRand)
+    MyStoreSetting<bool> isReallyRand{this, WvnSettingKey::PlayReallyRand, true, &PlaylistStore::isReallyRandChanged};
+    WVN_SETTING_PROPERTY(bool, doScrollToSSong)
+    MyStoreSetting<bool> doScrollToSSong{this, WvnSettingKey::PlaylistScrollToSSong, false,
+                                         &PlaylistStore::doScrollToSSongChanged};
+    WVN_SETTING_PROPERTY(bool, doRestartOnPrev)
+    MyStoreSetting<bool> doRestartOnPrev{this, WvnSettingKey::PlaylistRestartOnPrev, false,
+                                         &PlaylistStore::doRestartOnPrevChanged};
+    WVN_SETTING_PROPERTY(bool, doAutoScanLocalSongsWhenStartApp)
+    MyStoreSetting<bool> doAutoScanLocalSongsWhenStartApp{this, WvnSettingKey::PlaylistAutoScanAtStart, false,
+                                                          &PlaylistStore::doAutoScanLocalSongsWhenStartAppChanged};
+    Q_PROPERTY(int switchNextWhenPlayFaild READ switchNextWhenPlayFaildCode NOTIFY switchNextWhenPlayFaildChanged)
+    MyStoreSetting<MyAbilityState_e> switchNextWhenPlayFaild_{this, WvnSettingKey::PlaylistSwitchNextWhenFailed,
+        MyAbilityState_e::Auto, &PlaylistStore::switchNextWhenPlayFaildChanged};
+    Q_PROPERTY(WvnPlaylist::SonglistAutoScrollType_e songlistScrollType READ get_songlistScrollType
+                   NOTIFY songlistScrollTypeChanged)
+    SonglistAutoScrollType_e get_songlistScrollType() const { return songlistScrollType; }
+    MyStoreSetting<SonglistAutoScrollType_e> songlistScrollType{this, WvnSettingKey::PlaylistScrollType,
+        SonglistAutoScrollType_e::None, &PlaylistStore::songlistScrollTypeChanged};
+
+    int useAudioQualityCode() const { return MyAudioQuality_c::toCode(useAudioQuality); }
+    int switchNextWhenPlayFaildCode() const { return MyAbilityState_c::toCode(switchNextWhenPlayFaild_); }
+    QString playModelName() const { return MyAudioSettingEnums::toName(playModel); }
+
+    // --- the queue
+    const PlaylistEntity_c &slist() const { return m_slist; }
+    std::shared_ptr<const SongEntity_c> ssong() const { return m_ssong; }
+    qint64 slistPid() const { return m_slist.pid; }
+    QString slistName() const { return m_slist.name; }
+    int slistSongCount() const { return int(m_slist.song.size()); }
+    qint64 ssongSid() const { return m_ssong ? m_ssong->sid : -1; }
+    QString ssongName() const { return m_ssong ? m_ssong->name : QString(); }
+    QString ssongArtist() const { return m_ssong ? m_ssong->artist : QString(); }
+    const std::optional<SongEntity_c> &beforeNextSong() const { return m_beforeNextSong; }
+    const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
+    bool isGuardRunning() const { return m_disableResetSongTimer.isActive(); }
+
+    // --- lists kept by the store
+    QList<PlaylistEntity_c> lists_local;
+    QList<PlaylistEntity_c> lists_my;
+    QList<PlaylistEntity_c> lists_star;
+    PlaylistEntity_c list_favory;
+    QMap<qint64, bool> starPlaylistMap;
+    QHash<QString, bool> favorySongMap;
+    QMap<QString, SonglistItemScrollPostion_c> songlistScrollPostion; // pid text → place
+    int localListCount() const { return int(lists_local.size()); }
+
+    // --- lifecycle
+    void onInit();
+    void onClose();
+    // Restores the settings, the local lists, the places and the last queue (unless
+    // files were handed in at start), then starts the asked-for scan a second later.
+    QCoro::Task<> initDo() override;
+
+    // --- setters: assign, notify, write the row without waiting; a bool left out toggles
+    void setPlayModel(MyPlayModel_e model);
+    Q_INVOKABLE void changePlayModel();
+    void setUseAudioQuality(MyAudioQuality_e quality); // Undefined is refused
+    void setIsReallyRand(std::optional<bool> value = std::nullopt);
+    void setSwitchNextWhenPlayFaild(MyAbilityState_e value); // Enable is kept as Auto
+    void setDoScrollToSSong(std::optional<bool> value = std::nullopt);
+    void setDoRestartOnPrev(std::optional<bool> value = std::nullopt);
+    void setDoAutoScanLocalSongsWhenStartApp(bool value);
+    void setSonglistScrollType(SonglistAutoScrollType_e type);
+    // The settings page's choice: the type, and every remembered place forgotten.
+    void chooseSonglistScrollType(SonglistAutoScrollType_e type);
+
+    // --- the play queue
+    // Stops, makes the song current (the list the queue when needed) and opens it, then
+    // plays; false when none of its sources opened or a newer start superseded it.
+    QCoro::Task<bool> play_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
+                                 bool isMustResetSlist = false);
+    // The same without playing: the song opens paused.
+    QCoro::Task<bool> set_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
+                                bool isMustResetSlist = false);
+    // Makes a copy of the list the queue, shuffled once in plain random play.
+    void set_slist(const PlaylistEntity_c &list, bool canShuffle);
+    // The next playable song by the play model; `skipRepeatOne` leaves a song that
+    // repeat-one would repeat. Within a second of the last move it gives false unless
+    // `ignoreDisableResetSong`.
+    QCoro::Task<bool> next_click(bool skipRepeatOne, bool ignoreDisableResetSong = false);
+    // Restarts a song played 10 s or more (when asked to), else the previous playable song.
+    QCoro::Task<bool> prev_click(bool ignoreDisableResetSong = false);
+    Q_INVOKABLE void nextClick() { nextSong(); }
+    Q_INVOKABLE void prevClick() { previousSong(); }
+    // Plays the song at a position of the queue.
+    Q_INVOKABLE void playAt(int index);
+    // Appends the songs the queue does not hold yet (by their sources), as new
+    // copies; the number added. The queue is not saved.
+    qsizetype slist_addSongs(const QList<SongEntity_c> &songs);
+    // A list's record as the store keeps it (local, own, starred or the favourites),
+    // replaced after its songs were saved; false when the store holds no such pid.
+    bool replaceListRecord(const PlaylistEntity_c &list);
+
+    int getSsongIndex() const;
+    bool slistSrcIsAvailable() const;
+    bool slistSrcAvailableHasTrue() const;
+    void songSrcAvailableSetItem(const SongEntity_c &song, std::optional<int> faildNum, std::optional<int> succNum);
+    static QString audioKey(const SongEntity_c &song);
+    bool isSongAvailable(const SongEntity_c &song) const;
+    void createDisableResetSongTimer();
+
+    // The queue of reasons to leave the current song, handled one at a time: true when
+    // the song failed, false when it ended.
+    MyEventLine_c<bool> &mustToNextSongEvent();
+
+    // Builds the temporary list (pid 103) of the files it accepts and plays its first
+    // song; false when no file gave a song.
+    QCoro::Task<bool> playShareListAsync(QStringList paths);
+    // A path as the probe takes it: absolute, a regular file, from a plain path or a
+    // "file:" URL; none (logged) for anything else.
+    static std::optional<QString> shareListPath(const QString &input);
+
+    // --- local lists: pids 200 to 298, at most 50; created and removed one at a time
+    QCoro::Task<QList<qint64>> localDB_getListPids();
+    QCoro::Task<bool> localDB_setListPids(QList<qint64> pids);
+    QCoro::Task<QList<PlaylistEntity_c>> localDB_getList();
+    QCoro::Task<bool> localDB_createList(PlaylistEntity_c record);
+    QCoro::Task<bool> localDB_setList(PlaylistEntity_c record);
+    QCoro::Task<bool> localDB_setSongs(PlaylistEntity_c record);
+    QCoro::Task<bool> localDB_removeList(qint64 pid);
+    // The songs of a list: local lists from their rows; none when they cannot be had.
+    QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c list, bool doTip = true,
+                                                                     MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache);
+
+    // --- the user's catalogue on the service (playlist_catalogue.cpp)
+    // The loads need a signed-in user, except load_lists_byPids, load_playList_song and
+    // load_search; an answer arriving after a sign-out changes nothing.
+    QCoro::Task<bool> load_playList_create(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_playlist_create_listInfo(MyLoadPlain_e loadPlain);
+    QCoro::Task<bool> load_playlist_star(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    QCoro::Task<bool> load_playlist_favory(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    // The records of the pids in their order (records of other pids after them).
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_lists_byPids(
+        QList<qint64> pids, bool limit_state = true, MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    // The lists found for a text; a text that is a pid puts that list first.
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_search(QString text);
+    void set_lists_my(QList<PlaylistEntity_c> lists);
+    void set_lists_star(QList<PlaylistEntity_c> lists);
+    void set_list_favory(PlaylistEntity_c record);
+    bool isStarPlaylist(qint64 pid) const;
+    void resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const;
+    // The favourites' key of a song: the JSON array of its audio sources' text forms.
+    static QString favoryKey(const SongEntity_c &song);
+    Q_INVOKABLE bool isFavorySong(const SongEntity_c &song) const { return favorySongMap.value(favoryKey(song)); }
+    // Moves the records of the pids to the front in the pids' order; `reset` runs on each moved record.
+    static void orderByPids(QList<PlaylistEntity_c> &records, const QList<qint64> &pids,
+                            const std::function<void(PlaylistEntity_c &)> &reset);
+
+    // --- writes of the user's lists on the service (playlist_writes.cpp)
+    QCoro::Task<bool> post_setSong(PlaylistEntity_c list);
+    QCoro::Task<bool> post_editList(PlaylistEntity_c list);
+    // `outOfReach` becomes true exactly when no reply came, so an editor keeps its input.
+    QCoro::Task<bool> post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach = nullptr);
+    QCoro::Task<bool> post_removelist(PlaylistEntity_c list);
+    QCoro::Task<bool> post_addStarList(PlaylistEntity_c list);
+    QCoro::Task<bool> post_removeStarList(PlaylistEntity_c list, bool reload = true);
+    QCoro::Task<bool> post_setStarLists(QList<qint64> pids);
+    QCoro::Task<bool> post_setCreatedLists(QList<qint64> pids);
+    QCoro::Task<bool> list_favory_addSong(SongEntity_c song);
+    QCoro::Task<bool> list_favory_removeSong(SongEntity_c song);
+    // Binds the lyric to the song (same id and sources) in the playing list, when that list
+    // is the user's own (local or on the service), and saves the list; false when it is
+    // not, the song is not in it, or the list could not be read or saved.
+    QCoro::Task<bool> setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding);
+    static constexpr qint64 addListenPeriodMs = 60000;
+
+    // --- places in the lists
+    // A list of the user's own on the service, or a local list.
+    bool isScrollPlaceList(const PlaylistEntity_c &list) const;
+    void saveSonglistScrollPostion();
+
+    // --- the player's playlist port
+    std::optional<qint64> currentSongSid() const override;
+    std::shared_ptr<const SongEntity_c> currentSong() const override { return m_ssong; }
+    std::optional<PlaylistEntity_c> currentPlaylist() const override;
+    // The play URLs of a source, kept until a minute before they expire; never throws.
+    QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override;
+    // Resolved sources by the asked source's text; only grows.
+    QHash<QString, SongSrcCacheValue_c> songSrcCache;
+    MyAbilityState_e switchNextWhenPlayFaild() const override { return switchNextWhenPlayFaild_; }
+    void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override;
+    QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override;
+    bool hasInitIntent() const override { return m_hasInitIntent; }
+    bool isSonglistAutoScroll() const override { return songlistScrollType != SonglistAutoScrollType_e::None; }
+    void songlistScrollPostion_addTime(qint64 seconds) override;
+    void notifyMustToNextSong(bool leaveRepeated) override;
+
+    // --- the shell's hand-over, the taskbar's and tray's moves, the sleep timer
+    void playShareList(QStringList paths) override;
+    void previousSong() override;
+    void nextSong() override;
+    bool stopAfterCurrentSong() const override { return m_stopAfterSong; }
+    void setStopAfterCurrentSong(bool value) override { m_stopAfterSong = value; }
+
+    // --- the user store's hooks
+    QCoro::Task<> signIn_todo(bool atStartUp) override;
+    QCoro::Task<> signOut_todo() override;
+
+signals:
+    void slistChanged();
+    void ssongChanged();
+    void listsLocalChanged();
+    void playModelChanged();
+    void useAudioQualityChanged();
+    void switchNextWhenPlayFaildChanged();
+    void songlistScrollTypeChanged();
+    // a song that played on was added to the history
+    void historyRecorded();
+
+private:
+    MyPlayModel_e effectiveModel() const;
+    bool keepsRandomOrder() const;
+    void setSsong(const SongEntity_c &song);
+    QCoro::Task<bool> onMustToNextSong(bool failed);
+    void scheduleHistoryStep(const SongEntity_c &song);
+    // The history row of a started song, unless the newest row holds the same audio.
+    QCoro::Task<bool> recordHistory(SongEntity_c song);
+    // The player has a source of the song ready: cover, desktop lyric, then the lyric pick.
+    QCoro::Task<> sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
+    QCoro::Task<> lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
+    static SongLyricSrc_c disabledLyric();
+    void recordScrollPlace();
+    QCoro::Task<> restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText);
+    QCoro::Task<std::optional<QList<SongEntity_c>>> localSongsRow(qint64 pid);
+    static void writeRow(qint64 key, std::optional<QString> value);
+    QCoro::Task<Resolved> resolveMyId(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveAliDrive(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveBaiduPan(SongAudioSrc_c source);
+    QCoro::Task<Resolved> resolveBili(SongAudioSrc_c source);
+    bool signedIn() const { return ports.user && ports.user->isSignedIn(); }
+    qint64 signedInUid() const { return ports.user ? ports.user->uid() : -1; }
+    void refreshQueueStar();
+    QCoro::Task<bool> loadSongsOfList(PlaylistEntity_c &list, bool doTip, MyLoadPlain_e plan);
+    QCoro::Task<std::optional<QList<SongEntity_c>>> historySongs();
+    QCoro::Task<bool> ensureFavorySongs();
+
+    PlaylistEntity_c m_slist;
+    std::shared_ptr<const SongEntity_c> m_ssong;
+    std::optional<SongEntity_c> m_beforeNextSong;
+    QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
+    ClockTimer m_disableResetSongTimer;
+    ClockTimer m_autoScanTimer;
+    ClockTimer m_rescrollTimer;
+    std::list<std::unique_ptr<ClockTimer>> m_historyTimers; // each start keeps its song, even after a newer one
+    std::unique_ptr<MyEventLine_c<bool>> m_mustToNextSongEvent;
+    bool m_stopAfterSong = false;
+    bool m_hasInitIntent = false;
+    bool m_restoring = false; // the start-up restore records no place
+    Generation m_starts;      // the newest song start
+    Generation m_shareLists;  // the newest hand-over of files
+    SerialGate m_localLists;  // creation and removal of local lists
+    SerialGate m_historyGate; // history steps, one after another
+    Generation m_session;     // the signed-in session the catalogue belongs to
+    MyEventThrottle_c<bool> m_addListenThrottle{addListenPeriodMs, {}, true};
+    AliveToken m_alive;
+};

@@ -1,0 +1,122 @@
+// test-label: shell
+// Every registered route's page opens in the real window without a QML warning.
+// Each view that adds routes keeps this test passing.
+#include "app/shell/route_table.h"
+#include "quillon/manager/popup.h"
+#include "quillon/store/theme_store_base.h"
+#include "support/test_support.h"
+
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
+Q_IMPORT_QML_PLUGIN(Wavenest_DevPlugin)
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // QtInfoMsg is numerically above QtWarningMsg: compare types one by one
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        g_warnings << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+} // namespace
+
+class RoutePagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyRouteOpens();
+    void errorViewLoads();
+
+private:
+    std::unique_ptr<MyThemeStoreBase> m_theme;
+};
+
+void RoutePagesTest::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    g_previous = qInstallMessageHandler(recordWarnings);
+    // the interface is Chinese: without a CJK font every text is empty boxes, silently
+    QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+    // the kit's components read the registered theme
+    m_theme = std::make_unique<MyThemeStoreBase>(false);
+    MyGlobalStoreBase::setTheme_s(m_theme.get());
+}
+
+void RoutePagesTest::cleanupTestCase()
+{
+    MyPopup::get().resetForTests();
+    MyGlobalStoreBase::resetForTests();
+    qInstallMessageHandler(g_previous);
+}
+
+void RoutePagesTest::everyRouteOpens()
+{
+    MyRoute_c nav;
+    nav.setRoutes(WvnRoute_c::routeList());
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&nav)}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QVERIFY(window);
+    window->show();
+    auto *stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    QVERIFY(stack);
+
+    nav.open(QStringLiteral("/home/music"));
+    QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    for (const QString &name : nav.routeNames()) {
+        if (name == nav.currentRoute())
+            continue;
+        nav.open(name);
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        auto *page = stack->property("currentItem").value<QQuickItem *>();
+        QVERIFY2(page, qPrintable(name));
+        QCOMPARE(page->property("routeName").toString(), name);
+        QVERIFY(!window->grabWindow().isNull());
+        nav.back();
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+    }
+    // an unknown name shows the unknown page's text
+    nav.open(QStringLiteral("/no/such/page"));
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    auto *text = window->findChild<QQuickItem *>(QStringLiteral("unknownText"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("页面走丢了......"));
+    g_warnings.removeIf([](const QString &w) { return w.contains(QStringLiteral("Unknow Route")); });
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void RoutePagesTest::errorViewLoads()
+{
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("error"), QStringLiteral("boom")},
+                                 {QStringLiteral("stackTrace"), QStringLiteral("trace")}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("ErrorView.qml")));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    window->show();
+    auto *list = window->findChild<QQuickItem *>(QStringLiteral("errorList"));
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 5);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+WVN_TEST_MAIN(RoutePagesTest)
+#include "route_pages_test.moc"

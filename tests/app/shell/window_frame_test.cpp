@@ -1,0 +1,215 @@
+// test-label: shell
+// The title bar's decisions: the close button by the exit policy, the exit dialog's
+// answers with and without "记住我的选择", and the window buttons, on a recording window.
+#include "app/shell/window_frame.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
+#include "support/memory_settings_rows.h"
+#include "support/recording_window_layer.h"
+#include "quillon/store/theme_store_base.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+class WindowFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void closeFollowsThePolicy_data();
+    void closeFollowsThePolicy();
+    void exitDialogAnswers_data();
+    void exitDialogAnswers();
+    void rememberedAnswerActsWithoutAskingNextTime();
+    void windowButtons();
+    void withoutStoresNothingHappens();
+    void backgroundOnlyWithoutAWindowEffect();
+};
+
+namespace {
+// A global store over rows in memory, on a recording window; closing the program is recorded.
+struct FrameRig {
+    MemorySettingsRows rows;
+    RecordingWindowLayer layer;
+    GlobalStore store;
+    int closes = 0;
+    explicit FrameRig(std::optional<QString> policy = std::nullopt)
+    {
+        if (policy)
+            rows.rows.insert(WvnSettingKey::ExitAppBtnClickEventType, *policy);
+        store.window = &layer;
+        QCoro::waitFor(store.initDo(true));
+        QCoreApplication::processEvents();
+        layer.calls.clear();
+        rows.writes.clear();
+        MyGlobalStoreBase::setCloseHandler([this] { ++closes; });
+    }
+    ~FrameRig() { MyGlobalStoreBase::setCloseHandler({}); }
+};
+} // namespace
+
+void WindowFrameTest::cleanup()
+{
+    MyPopup::get().resetForTests();
+    MySheets::get().resetForTests();
+}
+
+void WindowFrameTest::closeFollowsThePolicy_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<int>("closes");
+    QTest::newRow("ask") << "1" << true << false << 0;
+    QTest::newRow("close the program") << "2" << false << false << 1;
+    QTest::newRow("play in the background") << "3" << false << true << 0;
+    QTest::newRow("no row asks") << QString() << true << false << 0;
+}
+
+void WindowFrameTest::closeFollowsThePolicy()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, asks);
+    FrameRig rig(row.isNull() ? std::nullopt : std::optional<QString>(row));
+    rig.layer.visible = true;
+    WvnWindowFrame frame;
+    QCOMPARE(frame.close(), asks);
+    QTEST(!rig.layer.visible, "hidden");
+    QTEST(rig.closes, "closes");
+    // the policy is not changed by closing
+    for (const auto &w : std::as_const(rig.rows.writes))
+        QVERIFY(w.first != WvnSettingKey::ExitAppBtnClickEventType);
+}
+
+void WindowFrameTest::exitDialogAnswers_data()
+{
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QString>("storedRow"); // empty: nothing written
+    QTest::newRow("退出应用") << false << false << QString();
+    QTest::newRow("退出应用, remembered") << false << true << QStringLiteral("2");
+    QTest::newRow("后台播放") << true << false << QString();
+    QTest::newRow("后台播放, remembered") << true << true << QStringLiteral("3");
+}
+
+void WindowFrameTest::exitDialogAnswers()
+{
+    QFETCH(bool, hide);
+    QFETCH(bool, remember);
+    QFETCH(QString, storedRow);
+    FrameRig rig;
+    rig.layer.visible = true;
+    // the stored row is written before the program ends or hides
+    int writesWhenActing = -1;
+    MyGlobalStoreBase::setCloseHandler([&] { ++rig.closes; writesWhenActing = int(rig.rows.writes.size()); });
+    WvnWindowFrame frame;
+    // asked on the kit's alert sheet: its switch, then one of its two buttons
+    MySheets::get().setOverlayReady(true);
+    frame.askExit();
+    MySheet *sheet = MySheets::get().top();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->title(), QStringLiteral("退出应用"));
+    QCOMPARE(sheet->optionText(), QStringLiteral("记住我的选择"));
+    QCOMPARE(sheet->textCancel(), QStringLiteral("退出应用"));
+    QCOMPARE(sheet->textConfirm(), QStringLiteral("后台播放"));
+    QVERIFY(!sheet->optionValue());
+    sheet->setOptionValue(remember);
+    if (hide)
+        sheet->confirm();
+    else
+        sheet->cancel();
+    QVERIFY(MySheets::get().sheets().isEmpty());
+    QTRY_VERIFY(rig.closes == 1 || !rig.layer.visible);
+    QCOMPARE(rig.closes, hide ? 0 : 1);
+    QCOMPARE(rig.layer.visible, !hide);
+    if (!hide)
+        QCOMPARE(writesWhenActing, remember ? 1 : 0);
+    if (storedRow.isEmpty()) {
+        QVERIFY(rig.rows.writes.isEmpty());
+        QCOMPARE(rig.store.exitPolicyCode(), int(ExitAppBtnClickEventType_e::AskForUser));
+    } else {
+        QCOMPARE(rig.rows.rows.value(WvnSettingKey::ExitAppBtnClickEventType), storedRow);
+    }
+}
+
+void WindowFrameTest::rememberedAnswerActsWithoutAskingNextTime()
+{
+    FrameRig rig;
+    rig.layer.visible = true;
+    WvnWindowFrame frame;
+    QVERIFY(frame.close());
+    QCoro::waitFor(frame.answerExit(true, true));
+    QVERIFY(!rig.layer.visible);
+    rig.layer.visible = true;
+    QVERIFY(!frame.close()); // hides at once
+    QVERIFY(!rig.layer.visible);
+    QCOMPARE(rig.closes, 0);
+}
+
+void WindowFrameTest::windowButtons()
+{
+    FrameRig rig;
+    WvnWindowFrame frame;
+    QSignalSpy changed(&frame, &WvnWindowFrame::changed);
+    frame.toggleMaximize();
+    frame.toggleMaximize(); // a maximised window is restored
+    frame.minimize();
+    frame.startDrag();
+    QCOMPARE(rig.layer.calls, (QStringList{"maximize", "restore", "minimize", "drag"}));
+
+    // pinning keeps what the window manager granted, with its tip
+    frame.togglePin();
+    QTRY_VERIFY(frame.isAlwaysTop());
+    QCOMPARE(MyPopup::get().slotText(), QStringLiteral("窗口已置顶"));
+    QVERIFY(changed.count() > 0);
+    frame.togglePin();
+    QTRY_VERIFY(!frame.isAlwaysTop());
+    rig.layer.grantsOnTop = false;
+    frame.togglePin();
+    QTRY_COMPARE(rig.rows.rows.value(WvnSettingKey::AlwaysTopWindow), QStringLiteral("false"));
+    QVERIFY(!frame.isAlwaysTop());
+}
+
+void WindowFrameTest::withoutStoresNothingHappens()
+{
+    WvnWindowFrame frame;
+    QVERIFY(frame.close()); // asks: the dialog's answers then do only what they can
+    QVERIFY(frame.showTitleBar());
+    QVERIFY(frame.paintsBackground());
+    QVERIFY(frame.backgroundImage().isEmpty());
+    frame.toggleMaximize();
+    frame.togglePin();
+}
+
+void WindowFrameTest::backgroundOnlyWithoutAWindowEffect()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("bg.png"));
+    MyThemeStoreBase theme(false);
+    MyGlobalStoreBase::setTheme_s(&theme);
+    const bool night = !theme.isLight();
+    MyThemeBackgroundImg_c set;
+    set.img = MySrcImage_c(picture, MySrcInfo_c(MySrcType_e::Local));
+    (night ? theme.nightBackgroundImg : theme.lightBackgroundImg) = set;
+    WvnWindowFrame frame;
+    // a picture whose file is missing paints nothing in its place
+    QVERIFY(frame.backgroundImage().isEmpty());
+    QFile f(picture);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    QCOMPARE(frame.backgroundImage(), QUrl::fromLocalFile(picture));
+    QVERIFY(frame.paintsBackground());
+    for (auto style : {MyThemeWindowBackgroundStyle_e::Transparent, MyThemeWindowBackgroundStyle_e::TransparentColor,
+                       MyThemeWindowBackgroundStyle_e::Acrylic, MyThemeWindowBackgroundStyle_e::Mica}) {
+        theme.windowBackgroundStyle = style;
+        QVERIFY(!frame.paintsBackground());
+    }
+    MyGlobalStoreBase::resetForTests();
+}
+
+WVN_TEST_MAIN(WindowFrameTest)
+#include "window_frame_test.moc"

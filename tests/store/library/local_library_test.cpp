@@ -1,0 +1,477 @@
+// test-label: library
+// test-timeout: 600
+#include "support/file_fixture.h"
+#include "support/scan_drain.h"
+#include "support/media_fixture.h"
+#include "support/test_support.h"
+#include "support/wait.h"
+
+#include "database/manager/database.h"
+#include "database/sql/local_song.h"
+#include "database/sql/song_hash.h"
+#include "manager/media_probe.h"
+#include "quillon/util/global_util.h"
+#include "quillon/util/json.h"
+#include "quillon/util/settings_rows.h"
+#include "store/library/local_library.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace {
+
+QString fileDigest(const QString &path, QCryptographicHash::Algorithm algorithm)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(algorithm);
+    h.addData(&f);
+    return QString::fromLatin1(h.result().toHex());
+}
+
+QMap<QString, QString> namesByPath(const QList<SongEntity_c> &songs, const QString &base)
+{
+    QMap<QString, QString> out;
+    for (const auto &s : songs)
+        out.insert(s.audio.first().src.mid(base.size() + 1), s.name);
+    return out;
+}
+
+QMap<QString, qint64> sidsByPath(const QList<SongEntity_c> &songs)
+{
+    QMap<QString, qint64> out;
+    for (const auto &s : songs)
+        out.insert(s.audio.first().src, s.sid);
+    return out;
+}
+
+QList<SongEntity_c> storedSongs()
+{
+    QList<SongEntity_c> out;
+    const auto rows = wait(WvnDataBase::localSong().findAll());
+    if (rows)
+        for (const auto &r : *rows)
+            out << *r.data();
+    return out;
+}
+
+} // namespace
+
+class LocalLibraryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void firstScanFindsTheSet();
+    void sizeLimitKeepsSmallFilesOut();
+    void incrementalRescan();
+    void fullRescanGivesNewSids();
+    void cacheLoad();
+    void secondLoadOnlyReports();
+    void noRootsLeavesTheRows();
+    void volumesWithoutFolders();
+    void findBySystemEmptiesTheList();
+    void digestsThroughTheScan();
+    void digestTable();
+    void digestSizeLimit();
+    void configurationRoundTrip();
+
+private:
+    LocalLibrary::LoadOptions scanOptions(bool increment);
+    bool scan(bool increment, SongHashCalcType_e hash = SongHashCalcType_e::None);
+    void useTree(double limit = -1.0);
+
+    QTemporaryDir m_dir;
+    QString m_media; // generated once
+    QString m_music; // the tree of each test
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<LocalLibrary> m_lib;
+    QList<std::optional<QList<SongEntity_c>>> m_updates;
+};
+
+void LocalLibraryTest::initTestCase()
+{
+    QVERIFY(wait(WvnDataBase::initDataBase()));
+    m_media = m_dir.filePath("media");
+    const QStringList tags{"-metadata", "title=晴天", "-metadata", "artist=周杰伦 / 费玉清;方文山", "-metadata",
+                           "album=叶惠美", "-metadata", "track=3"};
+    const QStringList tags2{"-metadata", "title=七里香", "-metadata", "artist=周杰伦", "-metadata", "album=叶惠美",
+                            "-metadata", "track=1"};
+    QVERIFY(makeMedia(m_media + "/qt.mp3", toneInput(2) + tags + QStringList{"-c:a", "libmp3lame", "-b:a", "64k"}));
+    QVERIFY(makeMedia(m_media + "/qlx.mp3", toneInput(2) + tags2 + QStringList{"-c:a", "libmp3lame", "-b:a", "64k"}));
+    QVERIFY(makeMedia(m_media + "/plain.mp3", toneInput(1) + QStringList{"-c:a", "libmp3lame", "-b:a", "32k"}));
+    // above 500 KB: six seconds of 16-bit mono
+    QVERIFY(makeMedia(m_media + "/big.wav", toneInput(6) + QStringList{"-ac", "1", "-ar", "44100"}));
+    QVERIFY(QFileInfo(m_media + "/big.wav").size() > 512000);
+    QVERIFY(QFileInfo(m_media + "/qt.mp3").size() < 300000);
+}
+
+void LocalLibraryTest::cleanupTestCase()
+{
+    drainScanWork();
+    WvnDataBase::closeForTests();
+}
+
+void LocalLibraryTest::init()
+{
+    QVERIFY(wait(WvnDataBase::clearDataBase()));
+    m_clock = std::make_unique<ManualClock>();
+    Clock::install(m_clock.get());
+    m_lib = std::make_unique<LocalLibrary>();
+    m_updates.clear();
+    m_music = m_dir.filePath("music");
+    QDir(m_music).removeRecursively();
+}
+
+void LocalLibraryTest::cleanup()
+{
+    drainScanWork();
+    m_lib.reset();
+    Clock::install(nullptr);
+    m_clock.reset();
+}
+
+// music/ with overlapping folders, an ignored folder beside a kept one, a link loop,
+// unsupported and broken files and Chinese names.
+void LocalLibraryTest::useTree(double limit)
+{
+    const QList<QPair<QString, QString>> files{
+        {"qt.mp3", "晴天.mp3"},         {"qlx.mp3", "七里香.mp3"}, {"big.wav", "sub/big.wav"},
+        {"plain.mp3", "sub/深/无题.mp3"}, {"plain.mp3", "Live/live.mp3"}, {"plain.mp3", "Live2/live2.mp3"}};
+    for (const auto &[from, to] : files) {
+        QDir().mkpath(QFileInfo(m_music + "/" + to).absolutePath());
+        QVERIFY(QFile::copy(m_media + "/" + from, m_music + "/" + to));
+    }
+    writeTestFile(m_music + "/notes.txt", "text");
+    writeTestFile(m_music + "/broken.mp3", "this is not audio\n");
+    QVERIFY(QFile::link(m_music, m_music + "/sub/loop"));
+    WvnLocalFileConfig_c &c = m_lib->localFileConfig.edit();
+    c.paths = {m_music, m_music + "/sub"};
+    c.ignorePaths = {m_music + "/Live"};
+    c.limitSize = limit;
+}
+
+LocalLibrary::LoadOptions LocalLibraryTest::scanOptions(bool increment)
+{
+    LocalLibrary::LoadOptions o;
+    o.incrementScan = increment;
+    o.onUpdateList = [this](const std::optional<QList<SongEntity_c>> &songs) { m_updates << songs; };
+    return o;
+}
+
+bool LocalLibraryTest::scan(bool increment, SongHashCalcType_e hash)
+{
+    return wait(m_lib->load_localSongs(hash, true, false, scanOptions(increment)));
+}
+
+void LocalLibraryTest::firstScanFindsTheSet()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const QMap<QString, QString> expected{{"晴天.mp3", "晴天"},     {"七里香.mp3", "七里香"}, {"sub/big.wav", "big"},
+                                          {"sub/深/无题.mp3", "无题"}, {"Live2/live2.mp3", "live2"}};
+    QCOMPARE(namesByPath(m_lib->localSongsList.song, m_music), expected);
+    // sorted by name (pinyin): big, live2, 七里香 (qi), 晴天 (qing), 无题 (wu)
+    QStringList names;
+    for (const auto &s : m_lib->localSongsList.song)
+        names << s.name;
+    QCOMPARE(names, (QStringList{"big", "live2", "七里香", "晴天", "无题"}));
+    QCOMPARE(m_lib->localSongsList.pid, 101);
+    QVERIFY(m_lib->localSongsList.songAvailable);
+    QVERIFY(!m_lib->isLoadingLocalSongs());
+    // progress: every regular file seen once (the loop ends; the ignored folder is not walked),
+    // the accepted ones probed
+    QCOMPARE(m_lib->scanFilesSeen(), 7);
+    QCOMPARE(m_lib->scanFilesToProbe(), 6); // the broken file is probed and gives no song
+    QCOMPARE(m_lib->scanFilesProbed(), 6);
+    // the list as it changed, and the final list last
+    QVERIFY(m_updates.size() >= 2);
+    QVERIFY(!m_updates.first());
+    QCOMPARE(m_updates.last()->size(), 5);
+    // written in one go
+    QCOMPARE(storedSongs().size(), 5);
+
+    // categories
+    const SongEntity_c &qt = *std::find_if(m_lib->localSongsList.song.cbegin(), m_lib->localSongsList.song.cend(),
+                                           [](const SongEntity_c &s) { return s.name == "晴天"; });
+    QCOMPARE(qt.artist, QStringLiteral("周杰伦 / 费玉清;方文山"));
+    QCOMPARE(qt.info.track, std::optional<qint64>(3));
+    QCOMPARE(m_lib->folderCategory.names(),
+             (QStringList{m_music, m_music + "/Live2", m_music + "/sub", m_music + "/sub/深"}));
+    // in walking order: 七里香 comes before 晴天
+    QCOMPARE(m_lib->artistCategory.names(), (QStringList{"周杰伦", "周杰伦/费玉清;方文山", "费玉清", "方文山"}));
+    QCOMPARE(m_lib->artistCategory.songsOf("周杰伦").size(), 2);
+    QStringList album;
+    for (const auto &s : m_lib->albumCategory.songsOf("叶惠美"))
+        album << s.name;
+    QCOMPARE(album, (QStringList{"七里香", "晴天"}));
+    // the stored maps name the list's sids
+    const auto folders = JsonHelper::parse(*wait(ISettingsRowsPort::get()->getRow(1100006)));
+    QCOMPARE(int(folders.size()), 5);
+    QVERIFY(folders.contains(QString::number(qt.sid).toStdString()));
+}
+
+void LocalLibraryTest::sizeLimitKeepsSmallFilesOut()
+{
+    useTree(512000);
+    QVERIFY(scan(false));
+    QCOMPARE(namesByPath(m_lib->localSongsList.song, m_music).keys(), QStringList{"sub/big.wav"});
+    QCOMPARE(m_lib->scanFilesToProbe(), 1);
+}
+
+void LocalLibraryTest::incrementalRescan()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const auto before = sidsByPath(m_lib->localSongsList.song);
+
+    // nothing changed: nothing probed but the unreadable file (it may have become readable),
+    // nothing written
+    const auto rowsBefore = wait(WvnDataBase::localSong().findAll());
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->scanFilesToProbe(), 1);
+    QCOMPARE(sidsByPath(m_lib->localSongsList.song), before);
+    QCOMPARE(wait(WvnDataBase::localSong().findAll())->first().info.changeTime, rowsBefore->first().info.changeTime);
+
+    // removed, moved, added and re-tagged files
+    QVERIFY(QFile::remove(m_music + "/sub/big.wav"));
+    QVERIFY(QFile::rename(m_music + "/sub/深/无题.mp3", m_music + "/Live2/无题.mp3"));
+    QVERIFY(QFile::copy(m_media + "/plain.mp3", m_music + "/sub/新歌.mp3"));
+    QVERIFY(QFile::remove(m_music + "/七里香.mp3"));
+    QVERIFY(makeMedia(m_music + "/七里香.mp3", toneInput(1) + QStringList{"-metadata", "title=七里香(新)"}));
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->scanFilesToProbe(), 4);
+    const auto after = sidsByPath(m_lib->localSongsList.song);
+    QCOMPARE(after.size(), 5);
+    QVERIFY(!after.contains(m_music + "/sub/big.wav"));
+    QVERIFY(!after.contains(m_music + "/sub/深/无题.mp3"));
+    QVERIFY(after.contains(m_music + "/Live2/无题.mp3"));
+    QVERIFY(after.contains(m_music + "/sub/新歌.mp3"));
+    QCOMPARE(after.value(m_music + "/晴天.mp3"), before.value(m_music + "/晴天.mp3"));
+    QCOMPARE(after.value(m_music + "/七里香.mp3"), before.value(m_music + "/七里香.mp3")); // probed again, same sid
+    QCOMPARE(namesByPath(m_lib->localSongsList.song, m_music).value("七里香.mp3"), QStringLiteral("七里香(新)"));
+    QCOMPARE(sidsByPath(storedSongs()), after);
+    // categories reload from the stored maps on their next use
+    QVERIFY(!m_lib->folderCategory.isLoaded());
+}
+
+void LocalLibraryTest::fullRescanGivesNewSids()
+{
+    MyRandom::get().seed(11);
+    useTree();
+    QVERIFY(scan(false));
+    const auto before = sidsByPath(m_lib->localSongsList.song);
+    QVERIFY(scan(false));
+    QCOMPARE(m_lib->scanFilesToProbe(), 6);
+    const auto after = sidsByPath(m_lib->localSongsList.song);
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY(after.values() != before.values());
+}
+
+void LocalLibraryTest::cacheLoad()
+{
+    LocalLibrary::LoadOptions cacheOnly;
+    cacheOnly.doScan = false;
+    QVERIFY(!wait(m_lib->load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly)));
+    QVERIFY(m_lib->localSongsList.song.isEmpty());
+
+    useTree();
+    m_lib->localFileConfig.edit().type = WvnLocalFileSortType_e::FileName;
+    m_lib->localFileConfig.edit().order = MySortOrder_e::Desc;
+    QVERIFY(scan(false));
+    const auto scanned = sidsByPath(m_lib->localSongsList.song);
+
+    LocalLibrary other;
+    other.localFileConfig.edit() = m_lib->localFileConfig.value();
+    QVERIFY(wait(other.load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly)));
+    QCOMPARE(sidsByPath(other.localSongsList.song), scanned);
+    QStringList files;
+    for (const auto &s : other.localSongsList.song)
+        files << s.audio.first().src.section('/', -1);
+    QCOMPARE(files, (QStringList{"无题.mp3", "晴天.mp3", "七里香.mp3", "live2.mp3", "big.wav"}));
+    // loaded once: a second call without force gives the list at once
+    QVERIFY(wait(other.load_localSongs(SongHashCalcType_e::None, false, true, cacheOnly)));
+}
+
+void LocalLibraryTest::secondLoadOnlyReports()
+{
+    useTree();
+    auto first = m_lib->load_localSongs(SongHashCalcType_e::None, true, false, scanOptions(false));
+    QList<SongEntity_c> reported;
+    int reports = 0;
+    LocalLibrary::LoadOptions second = scanOptions(false);
+    second.onUpdateList = [&](const std::optional<QList<SongEntity_c>> &songs) {
+        ++reports;
+        reported = songs.value_or(QList<SongEntity_c>());
+    };
+    auto waiting = m_lib->load_localSongs(SongHashCalcType_e::None, true, false, second);
+    QVERIFY(m_lib->isLoadingLocalSongs());
+    QVERIFY(wait(std::move(first)));
+    QCOMPARE(reports, 0);
+    const qint64 probed = m_lib->scanFilesProbed();
+    m_clock->advance(500);
+    QVERIFY(wait(std::move(waiting)));
+    QCOMPARE(reports, 1);
+    QCOMPARE(sidsByPath(reported), sidsByPath(m_lib->localSongsList.song));
+    QCOMPARE(m_lib->scanFilesProbed(), probed);
+}
+
+void LocalLibraryTest::noRootsLeavesTheRows()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const auto stored = sidsByPath(storedSongs());
+    m_lib->localFileConfig.edit().paths.clear();
+    m_lib->setScanRoots([] { return std::nullopt; });
+    QVERIFY(!scan(false));
+    QVERIFY(m_lib->localSongsList.song.isEmpty());
+    QCOMPARE(sidsByPath(storedSongs()), stored);
+}
+
+void LocalLibraryTest::volumesWithoutFolders()
+{
+    const QString home = m_dir.filePath("home");
+    QDir(home).removeRecursively();
+    for (const char *f : {"top.mp3", ".cache/hidden.mp3", "$RECYCLE/x.mp3", "Music/.deep/kept.mp3"}) {
+        const QString path = home + "/" + f;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(QFile::copy(m_media + "/plain.mp3", path));
+    }
+    m_lib->localFileConfig.edit().limitSize = -1;
+    m_lib->setScanRoots([home] { return QStringList{home}; });
+    QVERIFY(scan(false));
+    QCOMPARE(namesByPath(m_lib->localSongsList.song, home).keys(), (QStringList{"Music/.deep/kept.mp3", "top.mp3"}));
+}
+
+void LocalLibraryTest::findBySystemEmptiesTheList()
+{
+    useTree();
+    QVERIFY(scan(false));
+    m_lib->localFileConfig.edit().findType = WvnLocalFileFindType_e::FastBySystem;
+    QVERIFY(scan(true));
+    QVERIFY(m_lib->localSongsList.song.isEmpty());
+    QVERIFY(storedSongs().isEmpty());
+}
+
+void LocalLibraryTest::digestsThroughTheScan()
+{
+    useTree();
+    QList<int> positions;
+    LocalLibrary::LoadOptions o = scanOptions(false);
+    o.onSuccess = [&](int position, int total) {
+        QCOMPARE(total, 5);
+        positions << position;
+    };
+    QVERIFY(wait(m_lib->load_localSongs(SongHashCalcType_e::Increment, true, false, o)));
+    QCOMPARE(positions, (QList<int>{0, 1, 2, 3, 4}));
+    for (const auto &s : storedSongs()) {
+        const auto &info = *s.audio.first().info;
+        QCOMPARE(info.hash_md5, std::optional<QString>(fileDigest(s.audio.first().src, QCryptographicHash::Md5)));
+        QCOMPARE(info.hash_sha1, std::optional<QString>(fileDigest(s.audio.first().src, QCryptographicHash::Sha1)));
+    }
+    QCOMPARE(wait(WvnDataBase::songHash().findAll())->size(), 5);
+    // songs with digests are left alone
+    const auto r = wait(m_lib->load_localSongs(SongHashCalcType_e::Increment, true, false, scanOptions(true)));
+    QVERIFY(r);
+    QCOMPARE(positions.size(), 5);
+}
+
+void LocalLibraryTest::digestTable()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.mp3"), b = dir.filePath("b.mp3"), same = dir.filePath("same.mp3");
+    writeTestFile(a, "aaaa");
+    writeTestFile(b, "bbbb");
+    writeTestFile(same, "1234");
+    auto srcs = [](const QStringList &paths) {
+        QList<SongAudioSrc_c> out;
+        for (const auto &p : paths)
+            out << SongAudioSrc_c(p, SongAudioSrcInfo_c(MySrcType_e::Local, -1, 1000));
+        return out;
+    };
+    // a row for `same` with its size but other digests; b's row size is stale
+    QList<SongHashEntityDB> rows{SongHashEntityDB::fromCreate(1, "m-same", "s-same", "", same, 4),
+                                 SongHashEntityDB::fromCreate(1, "m-old", "s-old", "", b, 99),
+                                 SongHashEntityDB::fromCreate(1, "m-nosize", "s-nosize", "", dir.filePath("gone.mp3"), 0)};
+    QVERIFY(wait(WvnDataBase::songHash().sets(rows)));
+
+    const QStringList paths{a, QString(b).replace("/b.mp3", "//b.mp3"), same, dir.filePath("gone.mp3"),
+                            dir.filePath("missing.mp3"), "", QString(b).replace('/', '\\')};
+    QList<int> positions;
+    LogCapture logs;
+    const auto r = wait(m_lib->calcSongsHash(paths, srcs(paths), {}, SongHashCalcType_e::Increment,
+                                             [&](int p, int) { positions << p; }));
+    QCOMPARE(r.count, 3); // a, b and b again under its other spelling
+    QCOMPARE(positions, (QList<int>{0, 1, 6}));
+    QCOMPARE(r.byPosition[0]->md5, fileDigest(a, QCryptographicHash::Md5));
+    QCOMPARE(r.byPosition[0]->size, 4);
+    QCOMPARE(r.byPosition[1]->sha1, fileDigest(b, QCryptographicHash::Sha1));
+    QCOMPARE(r.byPosition[2]->md5, QStringLiteral("m-same")); // size unchanged: the row is trusted
+    QCOMPARE(r.byPosition[3]->md5, QStringLiteral("m-nosize")); // no size: trusted unread
+    QVERIFY(!r.byPosition[4]);
+    QVERIFY(!r.byPosition[5]);
+    QCOMPARE(logs.count(MyLogLevel::SEVERE), 0);
+    // one row per normalised path, the stale one replaced
+    QStringList bPaths{b};
+    const auto found = wait(SongHashEntityDB::findByPath(bPaths));
+    QCOMPARE(found->first()->hash1, fileDigest(b, QCryptographicHash::Md5));
+    QCOMPARE(wait(WvnDataBase::songHash().findAll())->size(), 4);
+
+    QCOMPARE(wait(m_lib->calcSongsHash(paths, srcs(paths), {}, SongHashCalcType_e::None)).count, 0);
+}
+
+void LocalLibraryTest::digestSizeLimit()
+{
+    QTemporaryDir dir;
+    const QString atLimit = dir.filePath("limit.flac"), above = dir.filePath("above.flac");
+    for (const auto &[path, size] : {std::pair{atLimit, LocalLibrary::maxDigestSize},
+                                     std::pair{above, LocalLibrary::maxDigestSize + 1}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size)); // sparse
+    }
+    const QStringList paths{atLimit, above};
+    QList<SongAudioSrc_c> sources{SongAudioSrc_c(atLimit, SongAudioSrcInfo_c(MySrcType_e::Local)),
+                                  SongAudioSrc_c(above, SongAudioSrcInfo_c(MySrcType_e::Local))};
+    const auto r = wait(m_lib->calcSongsHash(paths, sources, {}, SongHashCalcType_e::Increment));
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.byPosition[0]->size, LocalLibrary::maxDigestSize);
+    QCOMPARE(r.byPosition[0]->md5, fileDigest(atLimit, QCryptographicHash::Md5));
+    QVERIFY(!r.byPosition[1]);
+}
+
+void LocalLibraryTest::configurationRoundTrip()
+{
+    WvnLocalFileConfig_c &c = m_lib->localFileConfig.edit();
+    QCOMPARE(c.limitSize, 512000.0); // the store's first value
+    c.paths = {"/音乐", "/m"};
+    c.ignorePaths = {"/m/Live"};
+    c.calcHashType = SongHashCalcType_e::Increment;
+    m_lib->setLocalSongSort(WvnLocalFileSortType_e::Artist, MySortOrder_e::Desc);
+    drainScanWork();
+    const QString row = *wait(ISettingsRowsPort::get()->getRow(1100005));
+    QVERIFY(row.contains(R"("limitSize":512000.0)"));
+    QVERIFY(row.contains(R"("order":1,"type":7,"calcHashType":2)"));
+
+    LocalLibrary other;
+    wait(other.initDo());
+    QCOMPARE(other.localFileConfig.value(), m_lib->localFileConfig.value());
+
+    // an integer size, as other writers store it, is kept
+    QVERIFY(wait(ISettingsRowsPort::get()->setRow(1100005, R"({"paths":["/x"],"limitSize":512000,"fileEXT":[]})")));
+    LocalLibrary third;
+    wait(third.initDo());
+    QCOMPARE(third.localFileConfig->paths, QStringList{"/x"});
+    QCOMPARE(third.localFileConfig->limitSize, 512000.0);
+    QCOMPARE(third.localFileConfig->fileEXT().size(), 35);
+}
+
+WVN_TEST_MAIN(LocalLibraryTest)
+#include "local_library_test.moc"
