@@ -61,7 +61,7 @@ QCoro::Task<bool> editListScript(PlaylistEntity_c list)
     const auto &show = WvnPlaylistViewPorts::get().showControlScript;
     if (!show)
         co_return false;
-    auto showing = show(list.script);
+    auto showing = show(list.script, list);
     const std::optional<ScriptEntity_c> tasks = co_await showing;
     PlaylistStore *store = PlaylistStore::to();
     if (!tasks || !store)

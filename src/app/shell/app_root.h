@@ -25,6 +25,9 @@ class IThemeMusicWarpPort;
 class IMusicWarpWorld;
 class IPlaylistDrivePort;
 class LyricStore;
+class PluginsStore;
+class WvnScriptManager;
+class WvnPluginsWiring;
 class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
@@ -101,6 +104,8 @@ public:
     LyricStore *lyricStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
     MsgStore *msgStore = nullptr;
+    PluginsStore *pluginsStore = nullptr;
+    WvnScriptManager *scriptManager = nullptr;
 
     static const MyLogger &log(); // "App"
 
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     std::unique_ptr<WvnSheetAgreement> m_agreement;
+    std::unique_ptr<WvnPluginsWiring> m_pluginsWiring;
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_askAgreement = true;
