@@ -3,6 +3,7 @@
 #include "entity/plugin_item.h"
 #include "entity/screen_mask_config.h"
 #include "quillon/store/store.h"
+#include "store/playback/audio_wave_controller.h"
 
 #include <QColor>
 #include <QMap>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class AudioWaveController;
 
 // What the plug-in store asks of the parts around it; the application root installs each.
 struct PluginsStorePorts {
