@@ -26,6 +26,7 @@ private slots:
     void initAndDisposeByKind();
     void timedWorksAndTheirValues();
     void exitCountdownCancelled();
+    void hideCountdownRunsOut();
     void foreignListWaitsUntilAllowed();
     void notStartedRunsNothing();
     void texts();
@@ -98,7 +99,9 @@ void ScriptManagerTest::seekInsideAndOutsideTheWindow()
     m_m->notifyAudioState(WvnAudioState_e::Play);
     for (qint64 pos : {59999, 60000, 61000, 61001, 30000, 60500})
         m_m->notifyPosition(pos);
-    QCOMPARE(m_calls, (QStringList{"light", "light", "light"})); // 60000, 61000, 60500; 2.5 never arms
+    // the Seek latch was set before Play, so Play itself completes the task; then 60000, 61000
+    // and 60500 after the jump back; 2.5 never arms
+    QCOMPARE(m_calls, (QStringList{"light", "light", "light", "light"}));
 }
 
 void ScriptManagerTest::initAndDisposeByKind()
@@ -146,9 +149,10 @@ void ScriptManagerTest::exitCountdownCancelled()
     m_clock->advance(20000);
     QVERIFY(!m_calls.contains("close"));
     QVERIFY(popup.shown().contains(QStringLiteral("snack:『自动任务』退出塔文")));
-    ScriptedPopup letRun;
-    MyPopup::get().resetForTests();
-    ScriptedPopup quiet;
+}
+
+void ScriptManagerTest::hideCountdownRunsOut()
+{
     m_m->runWork({ScriptWorkType_e::HideApp, Json::object()});
     m_clock->advance(20000);
     QCOMPARE(m_calls, QStringList{"hide"});
