@@ -105,10 +105,14 @@ QCoro::Task<> WvnPluginsManagerPage::tapDo(MyPluginItem_c item)
         o.textCancel = QStringLiteral(" 取消 ");
         o.textConfirm = QStringLiteral(" 确定 ");
         o.onConfirmAsync = [storeAlive, item]() -> QCoro::Task<std::optional<QVariant>> {
+            // the question being answered; closed by itself once the plug-in is gone
+            const QPointer<MySheet> question = MySheets::get().top();
             if (storeAlive) {
                 auto removing = storeAlive->remove(item);
                 co_await removing;
             }
+            if (question)
+                MySheets::get().close(question);
             MyGlobalStoreBase::rebuildApp();
             co_return QVariant(true);
         };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/plugin_item.h"
+#include "quillon/util/async.h"
 
 #include <QObject>
 #include <QSet>

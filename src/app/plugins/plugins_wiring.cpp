@@ -131,11 +131,7 @@ void WvnPluginsWiring::install()
     w.closeApp = [] { MyGlobalStoreBase::closeApp(); };
     w.hideWindow = [] { GlobalStore::desktopHideWindow(); };
     w.currentList = [queue, user = QPointer<UserStore>(m_s.user)] {
-        const PlaylistEntity_c &list = queue->slist();
-        ScriptListOwner_c owner;
-        owner.pid = list.pid;
-        owner.ownOrLocal = list.pid < PlaylistEntity_c::pidNetFirst || (user && user->isLogin() && user->uid() == list.uid);
-        return owner;
+        return ScriptListOwner_c::of(queue->slist(), user && user->isLogin() ? std::optional(user->uid()) : std::nullopt);
     };
     queue->ports.scripts = scripts;
     m_ports->connections << QObject::connect(player, &WvnAudioPlayer_c::stateChanged, scripts,

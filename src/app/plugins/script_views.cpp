@@ -7,7 +7,6 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
-#include "quillon/util/parse.h"
 #include "store/playback/audio_store.h"
 #include "store/plugins/script_manager.h"
 #include "store/user/user_store.h"
@@ -163,7 +162,7 @@ QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::showForSong(ScriptEnt
 QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::showForPlaylist(ScriptEntity_c record, PlaylistEntity_c list)
 {
     const UserStore *user = UserStore::to();
-    const bool own = list.pid < PlaylistEntity_c::pidNetFirst || (user && user->isLogin() && user->uid() == list.uid);
+    const bool own = ScriptListOwner_c::of(list, user && user->isLogin() ? std::optional(user->uid()) : std::nullopt).ownOrLocal;
     auto showing = show(std::make_unique<WvnScriptSheet>(std::move(record), ScriptType_e::Playlist, list.pid, !own));
     co_return co_await showing;
 }
@@ -291,61 +290,58 @@ void WvnScriptEditPage::submit()
 
 namespace WvnScriptPickers {
 
-QCoro::Task<std::optional<ScriptCondition_c>> showSelectCondition(QList<ScriptConditionType_e> kinds, ScriptType_e task)
+namespace {
+
+// A select sheet of trigger or work kinds: a tapped kind runs its editor; an editor left
+// without a value keeps the sheet open, else the kind and its data come back.
+template<class Item, class Kind>
+QCoro::Task<std::optional<Item>> selectKind(QList<Kind> kinds, QString title, std::function<QString(Kind)> name,
+    std::function<QString(Kind)> depict, Kind (*fromCode)(qint64),
+    std::function<QCoro::Task<std::optional<Json>>(Kind)> editor)
 {
     QVariantList values;
-    for (ScriptConditionType_e k : kinds)
+    for (Kind k : kinds)
         values << ScriptCodes::toCode(k);
-    auto picked = std::make_shared<std::optional<ScriptCondition_c>>();
+    auto picked = std::make_shared<std::optional<Item>>();
     MySelectSimpleOptions o;
-    o.toInfoCross = [](const QVariant &v) { return ScriptTexts::conditionDepict(ScriptCodes::conditionType(v.toInt())); };
-    o.onTap = [picked](const QVariant &v) -> QCoro::Task<std::optional<bool>> {
-        const ScriptConditionType_e kind = ScriptCodes::conditionType(v.toInt());
-        auto editing = editCondition(kind);
+    o.toInfoCross = [depict, fromCode](const QVariant &v) { return depict(fromCode(v.toInt())); };
+    o.onTap = [picked, fromCode, editor](const QVariant &v) -> QCoro::Task<std::optional<bool>> {
+        const Kind kind = fromCode(v.toInt());
+        auto editing = editor(kind);
         const std::optional<Json> data = co_await editing;
-        // an editor left without a value keeps the picker open
         if (!data)
             co_return false;
-        ScriptCondition_c c;
-        c.type = kind;
-        c.data = *data;
-        *picked = c;
+        Item item;
+        item.type = kind;
+        item.data = *data;
+        *picked = item;
         co_return true;
     };
-    auto showing = MySheets::showSelectSimple(values, QStringLiteral("选择条件"),
-        [task](const QVariant &v) { return ScriptTexts::conditionName(ScriptCodes::conditionType(v.toInt()), task); }, o);
+    auto showing = MySheets::showSelectSimple(values, std::move(title),
+        [name, fromCode](const QVariant &v) { return name(fromCode(v.toInt())); }, o);
     const std::optional<QVariant> chosen = co_await showing;
     if (!chosen)
         co_return std::nullopt;
     co_return *picked;
 }
 
+} // namespace
+
+QCoro::Task<std::optional<ScriptCondition_c>> showSelectCondition(QList<ScriptConditionType_e> kinds, ScriptType_e task)
+{
+    auto showing = selectKind<ScriptCondition_c, ScriptConditionType_e>(std::move(kinds), QStringLiteral("选择条件"),
+        [task](ScriptConditionType_e k) { return ScriptTexts::conditionName(k, task); },
+        [](ScriptConditionType_e k) { return ScriptTexts::conditionDepict(k); }, &ScriptCodes::conditionType,
+        &editCondition);
+    co_return co_await showing;
+}
+
 QCoro::Task<std::optional<ScriptWork_c>> showSelectWork(QList<ScriptWorkType_e> kinds)
 {
-    QVariantList values;
-    for (ScriptWorkType_e k : kinds)
-        values << ScriptCodes::toCode(k);
-    auto picked = std::make_shared<std::optional<ScriptWork_c>>();
-    MySelectSimpleOptions o;
-    o.toInfoCross = [](const QVariant &v) { return ScriptTexts::workDepict(ScriptCodes::workType(v.toInt())); };
-    o.onTap = [picked](const QVariant &v) -> QCoro::Task<std::optional<bool>> {
-        const ScriptWorkType_e kind = ScriptCodes::workType(v.toInt());
-        auto editing = editWork(kind);
-        const std::optional<Json> data = co_await editing;
-        if (!data)
-            co_return false;
-        ScriptWork_c w;
-        w.type = kind;
-        w.data = *data;
-        *picked = w;
-        co_return true;
-    };
-    auto showing = MySheets::showSelectSimple(values, QStringLiteral("选择结果"),
-        [](const QVariant &v) { return ScriptTexts::workName(ScriptCodes::workType(v.toInt())); }, o);
-    const std::optional<QVariant> chosen = co_await showing;
-    if (!chosen)
-        co_return std::nullopt;
-    co_return *picked;
+    auto showing = selectKind<ScriptWork_c, ScriptWorkType_e>(std::move(kinds), QStringLiteral("选择结果"),
+        [](ScriptWorkType_e k) { return ScriptTexts::workName(k); },
+        [](ScriptWorkType_e k) { return ScriptTexts::workDepict(k); }, &ScriptCodes::workType, &editWork);
+    co_return co_await showing;
 }
 
 QCoro::Task<std::optional<Json>> editCondition(ScriptConditionType_e kind)
@@ -448,11 +444,6 @@ qint64 WvnScriptTimeSheet::playerPositionMs()
     return audio && audio->player ? std::max<qint64>(0, audio->player->current()) : 0;
 }
 
-QString WvnScriptTimeSheet::positionText() const
-{
-    return MyParse_c::formatDurationToStr(playerPositionMs() * 1000);
-}
-
 void WvnScriptTimeSheet::usePlayerPosition()
 {
     m_ms = playerPositionMs();
@@ -507,3 +498,38 @@ void WvnScriptStepSheet::confirm()
         result = Json{{"setVolume", qint64(m_value)}};
     closeTopScriptSheet();
 }
+
+namespace WvnScriptGallery {
+
+QVariant sampleTask()
+{
+    return QVariant::fromValue(ScriptItem_c::fromJson(JsonHelper::parse(QStringLiteral(
+        R"({"type":30,"conditionlist":[{"type":100},{"type":103,"data":{"seek":90000}}],)"
+        R"("worklist":[{"type":141,"data":{"setVolume":80}},{"type":142,"data":{"setSpeed":1.25}},{"type":130,"data":{"sendAppNotify":"晚安"}}]})"))));
+}
+
+QObject *taskSheet()
+{
+    static WvnScriptSheet *sheet = [] {
+        ScriptEntity_c record;
+        record.list = QList<ScriptItem_c>{sampleTask().value<ScriptItem_c>(),
+            ScriptItem_c::fromJson(JsonHelper::parse(QStringLiteral(
+                R"({"type":30,"conditionlist":[{"type":110}],"worklist":[{"type":121},{"type":151}]})")))};
+        return new WvnScriptSheet(record, ScriptType_e::Song);
+    }();
+    return sheet;
+}
+
+QObject *timeSheet()
+{
+    static WvnScriptTimeSheet *sheet = new WvnScriptTimeSheet();
+    return sheet;
+}
+
+QObject *volumeSheet()
+{
+    static WvnScriptStepSheet *sheet = new WvnScriptStepSheet(false);
+    return sheet;
+}
+
+} // namespace WvnScriptGallery

@@ -2,6 +2,7 @@
 
 #include "entity/playlist_entity.h"
 #include "entity/script_entity.h"
+#include "quillon/util/async.h"
 
 #include <QObject>
 #include <QPointer>
@@ -134,10 +135,8 @@ class WvnScriptTimeSheet : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the pickers")
-    Q_PROPERTY(QString positionText READ positionText CONSTANT)
 public:
     using QObject::QObject;
-    QString positionText() const;
     Q_INVOKABLE void setWheels(int seconds) { m_ms = qint64(seconds) * 1000; }
     Q_INVOKABLE void usePlayerPosition();
     Q_INVOKABLE void confirm();
@@ -172,3 +171,13 @@ private:
     bool m_speed;
     double m_value;
 };
+
+// Sample states of the task sheets for their gallery pages ("/dev/sheets/script…"),
+// made once, for people to look at.
+namespace WvnScriptGallery {
+QObject *taskSheet();
+QObject *timeSheet();
+QObject *volumeSheet();
+// a task with a few triggers and works, for the edit page's gallery route
+QVariant sampleTask();
+} // namespace WvnScriptGallery

@@ -7,6 +7,7 @@
 #include "manager/view_str.h"
 #include "quillon/componets/global/layout.h"
 #include "quillon/manager/popup.h"
+#include "quillon/store/store.h"
 #include "quillon/util/async.h"
 #include "quillon/util/settings_rows.h"
 #include "store/playback/audio_store.h"
@@ -134,6 +135,9 @@ HomePage::HomePage(QObject *parent) : QObject(parent)
 {
     m_entries = entriesFor({});
     detach(loadSwitches(), "HomePage.loadSwitches");
+    // a plug-in installed or removed shows or hides its tile at once
+    connect(static_cast<MyRebuildNotifier *>(MyGlobalStoreBase::rebuildNotifier()), &MyRebuildNotifier::rebuild, this,
+        [this] { detach(loadSwitches(), "HomePage.loadSwitches"); });
 }
 
 QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)

@@ -7,7 +7,7 @@ import Wavenest.Shell
 // wide: the triggers left, the works and the button right.
 Item {
     id: root
-    property WvnScriptEditPage state: null
+    property WvnScriptEditPage editor: null
     readonly property bool wide: width > height
 
     component Block: MySettingContentBlock {
@@ -41,6 +41,7 @@ Item {
                     }
                     MyBtn {
                         id: rm
+                        objectName: block.addName + "Remove" + r.index
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         svgName: "subtract"
@@ -70,11 +71,11 @@ Item {
                 width: root.wide ? layout.width / 2 : layout.width
                 title: "如果"
                 explain: "当以下条件都成立时触发"
-                rows: root.state ? root.state.conditionRows : []
+                rows: root.editor ? root.editor.conditionRows : []
                 addText: "添加条件"
                 addName: "scriptAddCondition"
-                onAdd: root.state.addCondition()
-                onRemoveRow: i => root.state.removeCondition(i)
+                onAdd: root.editor.addCondition()
+                onRemoveRow: i => root.editor.removeCondition(i)
             }
             Column {
                 width: root.wide ? layout.width / 2 : layout.width
@@ -82,17 +83,17 @@ Item {
                     width: parent.width
                     title: "就执行"
                     explain: "执行以下所有操作"
-                    rows: root.state ? root.state.workRows : []
+                    rows: root.editor ? root.editor.workRows : []
                     addText: " 添加结果 "
                     addName: "scriptAddWork"
-                    onAdd: root.state.addWork()
-                    onRemoveRow: i => root.state.removeWork(i)
+                    onAdd: root.editor.addWork()
+                    onRemoveRow: i => root.editor.removeWork(i)
                 }
                 MyFullBtn {
                     objectName: "scriptSubmit"
                     width: parent.width
-                    text: root.state ? root.state.buttonText : ""
-                    tapAction: () => root.state.submit()
+                    text: root.editor ? root.editor.buttonText : ""
+                    tapAction: () => root.editor.submit()
                 }
             }
         }

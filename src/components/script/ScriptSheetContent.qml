@@ -8,6 +8,7 @@ import Wavenest.Shell
 Item {
     id: root
     property WvnScriptSheet sheet: null
+    property bool isColumn: MyLayout.isColumn
 
     Column {
         id: head
@@ -86,6 +87,7 @@ Item {
                 }
             }
             MouseArea {
+                objectName: "scriptRow" + row.index
                 anchors.fill: texts
                 enabled: !root.sheet.foreign
                 cursorShape: Qt.PointingHandCursor

@@ -6,6 +6,7 @@ import Wavenest.Shell
 Item {
     id: root
     property WvnScriptStepSheet sheet: null
+    property bool isColumn: MyLayout.isColumn
     implicitHeight: MyScale.u(200)
 
     Row {

@@ -4,7 +4,8 @@ import Wavenest.Shell
 
 // "/plugins/tavrinClock": a skeuomorphic clock filling the window, the digital time,
 // the date and, when its switch is on, the playing song's cover in the dial. The
-// controls show on pointer activity and hide 3 s after it.
+// controls show on pointer activity and hide 3 s after it. Colours and the raised
+// decorations are the clock's light or night style.
 Rectangle {
     id: page
     property string routeName
@@ -12,20 +13,18 @@ Rectangle {
     property QtObject router: null
 
     WvnTavrinClock { id: clock }
+    // the style follows the theme at every build
     readonly property bool light: { MyThemeStore.theme; clock.flushTheme(); return clock.light }
-    readonly property color bg: light ? "#E1EBF5" : "#2F363E"
-    readonly property color tick: light ? "#CDDAE3" : "#4B505A"
-    readonly property color ink: light ? "#5C6066" : "#DDE8FC"
-    readonly property color faceColor: light ? "#EBF2FA" : "#2A323A"
-    readonly property color faceBorder: light ? "#EBF5FC" : "#283237"
-    readonly property var faceGradient: light ? ["#DCE6EB", "#EBF2F7", "#FAFCFF"] : ["#1E231E", "#2A3138", "#373C41"]
-    readonly property color dialColor: light ? "#F1F5FA" : "#2A323A"
-    readonly property color panelColor: light ? "#EAEDF1" : "#2A323A"
     readonly property bool showIcon: WvnPlugins.store ? WvnPlugins.store.tavrinClockShowIcon : false
     readonly property bool wide: width >= height
-    readonly property real side: WvnTavrinClock.faceSide(width, height)
+    readonly property real side: clock.faceSideFor(width, height)
 
-    color: bg
+    color: clock.backgroundColor
+
+    function goBack() { if (router) router.back() }
+    focus: true
+    Keys.onBackPressed: goBack()
+    Keys.onEscapePressed: goBack()
 
     MouseArea {
         anchors.fill: parent
@@ -36,37 +35,29 @@ Rectangle {
         onExited: clock.setIsHideMax(true)
     }
 
-    Item {
+    MyDecoration {
         id: face
         objectName: "clockFace"
         width: page.side
         height: page.side
         x: page.wide ? (page.width / 2 - width) / 2 : (page.width - width) / 2
         y: page.wide ? (page.height - height) / 2 : MyScale.u(100)
+        decoration: clock.faceDecoration
 
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            border.width: MyScale.u(20)
-            border.color: page.faceBorder
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: page.faceGradient[0] }
-                GradientStop { position: 0.5; color: page.faceGradient[1] }
-                GradientStop { position: 1; color: page.faceGradient[2] }
-            }
-        }
-        Rectangle {
+        MyDecoration {
             id: dial
             anchors.fill: parent
             anchors.margins: page.side * 0.15
-            radius: width / 2
-            color: page.dialColor
+            decoration: clock.dialDecoration
             AudioIcon {
+                objectName: "clockCover"
                 visible: page.showIcon
                 anchors.centerIn: parent
-                width: parent.width * 0.9
-                height: width
+                size: parent.width
+                circle: true
+                showBorder: true
+                borderColor: clock.faceBorderColor
+                clickable: true
             }
         }
         Repeater {
@@ -75,46 +66,52 @@ Rectangle {
                 required property int index
                 anchors.fill: parent
                 rotation: index * 30
-                Rectangle {
-                    width: MyScale.u(16); height: MyScale.u(40); radius: MyScale.u(10); color: page.tick
-                    x: (parent.width - width) / 2; y: MyScale.u(30)
-                }
-                Rectangle {
-                    width: MyScale.u(16); height: MyScale.u(40); radius: MyScale.u(10); color: page.tick
-                    x: (parent.width - width) / 2; y: parent.height - height - MyScale.u(30)
+                Repeater {
+                    model: 2
+                    delegate: Rectangle {
+                        required property int index
+                        width: MyScale.u(16)
+                        height: MyScale.u(40)
+                        radius: MyScale.u(10)
+                        color: clock.tickColor
+                        x: (parent.width - width) / 2
+                        y: index === 0 ? MyScale.u(30) : parent.height - height - MyScale.u(30)
+                    }
                 }
             }
         }
         component Hand: Item {
             id: hand
             property real fraction
-            property color tint
+            property var decoration
             anchors.fill: parent
             readonly property real reach: (width / 2 - MyScale.u(40)) * fraction
-            Rectangle {
+            MyDecoration {
                 width: MyScale.u(10)
                 height: hand.reach
-                radius: MyScale.u(15)
-                color: hand.tint
                 x: (hand.width - width) / 2
                 y: hand.height / 2 - MyScale.u(40) - height
+                decoration: hand.decoration
             }
         }
-        Hand { objectName: "hourHand"; fraction: 0.5; tint: "#FFC800"; rotation: clock.hourAngle }
-        Hand { objectName: "minuteHand"; fraction: 0.6; tint: clock.minuteHandColor; rotation: clock.minuteAngle }
+        Hand { objectName: "hourHand"; fraction: 0.5; decoration: clock.hourHandDecoration; rotation: clock.hourAngle }
+        Hand { objectName: "minuteHand"; fraction: 0.6; decoration: clock.minuteHandDecoration; rotation: clock.minuteAngle }
         Hand {
             objectName: "secondHand"
             fraction: 0.95
-            tint: "red"
+            decoration: clock.secondHandDecoration
             rotation: clock.secondAngle
-            Behavior on rotation { NumberAnimation { duration: WvnTavrinClock.secondAnimationMs; easing.type: Easing.OutBack } }
+            Behavior on rotation { NumberAnimation { duration: clock.secondAnimationMs; easing.type: Easing.OutBack } }
         }
-        Rectangle {
-            width: MyScale.u(30); height: width; radius: width / 2; color: "red"
+        MyDecoration {
+            width: MyScale.u(30)
+            height: width
             anchors.centerIn: parent
+            decoration: clock.centreDecoration
         }
     }
 
+    // the controls row, or an empty box of the row's width while hidden
     Item {
         id: controls
         objectName: "clockControls"
@@ -124,50 +121,60 @@ Rectangle {
         height: clock.controlsHidden ? 0 : row.height + MyScale.u(100)
         clip: true
         Behavior on height { NumberAnimation { duration: 200 } }
-        Row {
+        Item {
             id: row
             x: MyScale.u(50)
             y: MyScale.u(50)
             width: parent.width - MyScale.u(100)
+            height: Math.max(back.height, date.height, menu.height)
             MyBtn {
+                id: back
                 objectName: "clockBack"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
                 svgName: "pointLeft_large"
-                color: page.ink
-                tapAction: () => { if (page.router) page.router.back() }
+                color: clock.textColor
+                tapAction: () => page.goBack()
             }
             MyTextMain {
-                width: row.width - MyScale.u(400)
+                id: date
+                anchors.left: back.right
+                anchors.right: menu.left
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
+                maximumLineCount: 1
+                elide: Text.ElideRight
                 rFontSize: 50
-                color: page.ink
+                color: clock.textColor
                 text: clock.dateText
             }
             MyBtn {
+                id: menu
                 objectName: "clockSetting"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 svgName: "menu"
-                color: page.ink
+                color: clock.textColor
                 tapAction: () => { if (page.router) page.router.open("/plugins/tavrinClock/setting") }
             }
         }
     }
 
-    Rectangle {
+    MyDecoration {
         objectName: "clockDigital"
+        readonly property real areaX: page.wide ? page.width / 2 : 0
         readonly property real areaW: page.wide ? page.width / 2 : page.width
+        readonly property real areaTop: page.wide ? controls.height : face.y + face.height
+        readonly property real areaBottom: page.wide ? page.height : page.height - controls.height
         width: areaW / 2
         height: MyScale.u(200)
-        radius: MyScale.u(100)
-        color: page.panelColor
-        border.width: MyScale.u(20)
-        border.color: page.faceBorder
-        x: (page.wide ? page.width / 2 : 0) + (areaW - width) / 2
-        y: page.wide ? (page.height - height) / 2
-                     : face.y + face.height + (page.height - face.y - face.height - controls.height - height) / 2
+        x: areaX + (areaW - width) / 2
+        y: areaTop + (areaBottom - areaTop - height) / 2
+        decoration: clock.panelDecoration
         MyTextMain {
             anchors.centerIn: parent
             rFontSize: 100
-            color: page.ink
+            color: clock.textColor
             text: clock.digitalText
         }
     }

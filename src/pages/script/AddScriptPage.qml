@@ -9,16 +9,16 @@ MyPageBase {
     property var routeArgument
 
     WvnScriptEditPage {
-        id: state
+        id: pageEditor
         editing: false
         routeArgument: page.routeArgument
         onDone: result => { if (page.router) page.router.back(result) }
     }
-    title: state.title
+    title: pageEditor.title
 
     body: Component {
         ScriptEditBody {
-            state: state
+            editor: pageEditor
         }
     }
 }

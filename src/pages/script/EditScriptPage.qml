@@ -7,18 +7,20 @@ MyPageBase {
     id: page
     property string routeName
     property var routeArgument
+    // a task shown in place of the route's argument (the gallery route)
+    property var sampleTask: undefined
 
     WvnScriptEditPage {
-        id: state
+        id: pageEditor
         editing: true
-        routeArgument: page.routeArgument
+        routeArgument: page.sampleTask !== undefined ? page.sampleTask : page.routeArgument
         onDone: result => { if (page.router) page.router.back(result) }
     }
-    title: state.title
+    title: pageEditor.title
 
     body: Component {
         ScriptEditBody {
-            state: state
+            editor: pageEditor
         }
     }
 }

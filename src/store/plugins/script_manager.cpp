@@ -77,6 +77,14 @@ QList<qsizetype> WvnScriptManager::listenerCounts() const
 
 // ---------------------------------------------------------------- trust
 
+ScriptListOwner_c ScriptListOwner_c::of(const PlaylistEntity_c &list, std::optional<qint64> signedInUid)
+{
+    ScriptListOwner_c owner;
+    owner.pid = list.pid;
+    owner.ownOrLocal = list.pid < PlaylistEntity_c::pidNetFirst || (signedInUid && *signedInUid == list.uid);
+    return owner;
+}
+
 bool WvnScriptManager::trusted() const
 {
     if (!ports.currentList)
@@ -130,6 +138,7 @@ void WvnScriptManager::setAllowed(qint64 pid, bool on)
 void WvnScriptManager::bindSongScript(const ScriptEntity_c &tasks)
 {
     ++m_songGeneration;
+    m_switchingSong = false;
     m_song = trusted() ? bindRecord(tasks) : nullptr;
     if (m_song && m_bind)
         m_bind->notify(ScriptType_e::Song);
@@ -144,6 +153,7 @@ void WvnScriptManager::bindPlaylistScript(const ScriptEntity_c &tasks)
 
 void WvnScriptManager::disposeSongScript()
 {
+    m_switchingSong = true;
     if (!m_song)
         return;
     const std::shared_ptr<BoundRecord> held = std::exchange(m_song, nullptr);
@@ -291,8 +301,9 @@ void WvnScriptManager::fire(const std::weak_ptr<BoundTask> &weak, int index)
 void WvnScriptManager::runWork(const ScriptWork_c &work)
 {
     const QPointer<WvnScriptManager> self = this;
-    const quint64 generation = m_songGeneration;
-    // a delayed work acts only while the song it was started for is still bound
+    // a delayed work acts only while the song it was started for is still bound; one
+    // started between two songs (a Dispose trigger, the new list's Init) is for the next
+    const quint64 generation = m_switchingSong ? m_songGeneration + 1 : m_songGeneration;
     const auto later = [self, generation](qint64 ms, std::function<void(WvnScriptManager &)> fn) {
         Clock::get().startTimer(ms, [self, generation, fn = std::move(fn)] {
             if (self && self->m_songGeneration == generation)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entity/playlist_entity.h"
 #include "entity/script_entity.h"
 #include "manager/playback_settings.h"
 #include "quillon/util/async.h"
@@ -18,6 +19,9 @@
 struct ScriptListOwner_c {
     qint64 pid = 0;
     bool ownOrLocal = true; // a local list, or one the signed-in user owns
+
+    // none for the uid when nobody is signed in
+    static ScriptListOwner_c of(const PlaylistEntity_c &list, std::optional<qint64> signedInUid);
 };
 
 // What the works act on; the application root installs each. An empty one does nothing.
@@ -107,5 +111,6 @@ private:
     std::shared_ptr<BoundRecord> m_playlist;
     QSet<qint64> m_allowed;
     quint64 m_songGeneration = 0; // a delayed work of an earlier song is dropped
+    bool m_switchingSong = false;  // from a song's unbinding to the next song's binding
     AliveToken m_alive;
 };

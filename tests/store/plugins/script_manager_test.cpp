@@ -25,9 +25,12 @@ private slots:
     void seekInsideAndOutsideTheWindow();
     void initAndDisposeByKind();
     void timedWorksAndTheirValues();
+    void delayedWorksFollowTheSong();
     void exitCountdownCancelled();
     void hideCountdownRunsOut();
     void foreignListWaitsUntilAllowed();
+    void whoseListItIs_data();
+    void whoseListItIs();
     void notStartedRunsNothing();
     void texts();
 
@@ -134,11 +137,32 @@ void ScriptManagerTest::timedWorksAndTheirValues()
     QCOMPARE(m_calls, (QStringList{"mode 2", "seek 0"}));
     m_clock->advance(150);
     QCOMPARE(m_calls, (QStringList{"mode 2", "seek 0", "volume 1.3", "speed 2"}));
-    // a delayed work of a song that is no longer bound is dropped
-    m_m->runWork({ScriptWorkType_e::Seek, Json{{"seek", 1000}}});
+}
+
+void ScriptManagerTest::delayedWorksFollowTheSong()
+{
+    // the playing song's pending seek is dropped once another song is bound; the works a
+    // Dispose trigger and the new list's Init start between the two songs act on the next one
+    const ScriptEntity_c first = tasksOf(R"({"list":[
+        {"type":30,"conditionlist":[{"type":100}],"worklist":[{"type":102,"data":{"seek":5000}}]},
+        {"type":30,"conditionlist":[{"type":110}],"worklist":[{"type":141,"data":{"setVolume":40}}]}]})");
+    const ScriptEntity_c list = tasksOf(R"({"list":[{"type":20,"conditionlist":[{"type":111}],"worklist":[{"type":142,"data":{"setSpeed":1.5}}]}]})");
+    m_m->bindSongScript(first);
+    m_m->notifyAudioState(WvnAudioState_e::Play);
+    m_clock->advance(50);
+    m_m->disposeSongScript();
+    m_m->disposePlaylistScript();
+    m_m->bindPlaylistScript(list);
     m_m->bindSongScript(ScriptEntity_c());
     m_clock->advance(1000);
-    QCOMPARE(m_calls.size(), 4);
+    QCOMPARE(m_calls, (QStringList{"volume 0.4", "speed 1.5"}));
+
+    // a list changed under the same song (the queue edited) keeps that song's works
+    m_m->runWork({ScriptWorkType_e::Seek, Json{{"seek", 1000}}});
+    m_m->disposePlaylistScript();
+    m_m->bindPlaylistScript(ScriptEntity_c());
+    m_clock->advance(100);
+    QCOMPARE(m_calls.last(), QStringLiteral("seek 1000"));
 }
 
 void ScriptManagerTest::exitCountdownCancelled()
@@ -174,6 +198,31 @@ void ScriptManagerTest::foreignListWaitsUntilAllowed()
     m_m->notifyAudioState(WvnAudioState_e::Play);
     m_clock->advance(250);
     QCOMPARE(m_calls, QStringList{"volume 1.3"});
+}
+
+void ScriptManagerTest::whoseListItIs_data()
+{
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<qint64>("uid");    // the list's maker
+    QTest::addColumn<qint64>("signedIn"); // -1: nobody
+    QTest::addColumn<bool>("own");
+    QTest::newRow("a local list, signed out") << qint64(205) << qint64(0) << qint64(-1) << true;
+    QTest::newRow("the user's service list") << qint64(1000042) << qint64(7) << qint64(7) << true;
+    QTest::newRow("someone else's service list") << qint64(1000042) << qint64(8) << qint64(7) << false;
+    QTest::newRow("a service list, signed out") << qint64(1000042) << qint64(7) << qint64(-1) << false;
+}
+
+void ScriptManagerTest::whoseListItIs()
+{
+    QFETCH(qint64, pid);
+    QFETCH(qint64, uid);
+    QFETCH(qint64, signedIn);
+    PlaylistEntity_c list;
+    list.pid = pid;
+    list.uid = uid;
+    const ScriptListOwner_c owner = ScriptListOwner_c::of(list, signedIn < 0 ? std::nullopt : std::optional(signedIn));
+    QCOMPARE(owner.pid, pid);
+    QTEST(owner.ownOrLocal, "own");
 }
 
 void ScriptManagerTest::notStartedRunsNothing()
