@@ -49,15 +49,18 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: page.side * 0.15
             decoration: clock.dialDecoration
-            AudioIcon {
-                objectName: "clockCover"
-                visible: page.showIcon
+            // the playing song's cover, made only while the picture is switched on
+            Loader {
                 anchors.centerIn: parent
-                size: parent.width
-                circle: true
-                showBorder: true
-                borderColor: clock.faceBorderColor
-                clickable: true
+                active: page.showIcon && dial.width >= 1
+                sourceComponent: AudioIcon {
+                    objectName: "clockCover"
+                    size: dial.width
+                    circle: true
+                    showBorder: true
+                    borderColor: clock.faceBorderColor
+                    clickable: true
+                }
             }
         }
         Repeater {
