@@ -215,10 +215,14 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
     m_lib->localFileConfig.edit().limitSize = -1.0;
     m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
     LocalSongsTip &tip = LocalSongsTip::get();
+    // the scan may end before the first await suspends, so the tips are read as they pass
+    QStringList tips;
+    QObject context;
+    QObject::connect(&tip, &LocalSongsTip::textChanged, &context, [&] { tips << tip.text(); });
 
     auto task = WvnLocalSongs::loadSongs(m_view.get(), m_lib.get(), LoadLocalSongsType_e::AutoScan);
-    QVERIFY(m_view->isScanning());
-    QCOMPARE(tip.text(), QStringLiteral("正在扫描本地歌曲..."));
+    QVERIFY(!tips.isEmpty());
+    QCOMPARE(tips.first(), QStringLiteral("正在扫描本地歌曲..."));
     const std::optional<bool> ok = wait(std::move(task));
     QCOMPARE(ok, std::optional<bool>(true));
     QVERIFY(!m_view->isScanning());
@@ -236,9 +240,10 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
 
     // without a view (the start-up scan): the loading tip only, cleared at the end
     tip.set(QString());
+    tips.clear();
     auto headless = WvnLocalSongs::loadSongs(nullptr, m_lib.get(), LoadLocalSongsType_e::AutoScan);
-    QCOMPARE(tip.text(), QStringLiteral("正在扫描本地歌曲..."));
     QCOMPARE(wait(std::move(headless)), std::optional<bool>(true));
+    QCOMPARE(tips, QStringList({QStringLiteral("正在扫描本地歌曲..."), QString()}));
     QCOMPARE(tip.text(), QString());
     QCOMPARE(loadLocalSongsTypeText(LoadLocalSongsType_e::AutoScan), QStringLiteral("LoadLocalSongsType_e.AutoScan"));
 }

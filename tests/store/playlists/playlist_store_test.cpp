@@ -383,10 +383,11 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     QTRY_VERIFY(qAbs(r.player.current() - 9900) < 50);
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), 1);
-    // at 10 s the song starts again, and the guard (running now) plays no part
+    // past 10 s the song starts again, and the guard (running now) plays no part;
+    // a seek lands within a sample of its target, so it aims a little past the line
     r.current(list, 1);
     QTRY_VERIFY(r.player.duration() > 0);
-    wait(r.player.setCurrent(10000));
+    wait(r.player.setCurrent(10100));
     QTRY_VERIFY(r.player.current() >= 10000);
     QList<qint64> positions;
     connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
