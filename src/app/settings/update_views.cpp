@@ -8,6 +8,7 @@
 #include "quillon/manager/sheet.h"
 #include "store/shell/setting_store.h"
 
+#include <QJSEngine>
 #include <QPointer>
 
 WvnUpdateSheet::WvnUpdateSheet(WvnUpdateSheetPlan plan, qint64 version, QObject *parent)
@@ -206,4 +207,44 @@ WvnAboutUpdates WvnUpdateViews::aboutUpdates(SettingStore *store)
         co_return SettingStore::buildVersionLogToMDText(records);
     };
     return u;
+}
+
+// ---------------------------------------------------------------- notice button
+
+WvnNoticeButton &WvnNoticeButton::get()
+{
+    static WvnNoticeButton *button = new WvnNoticeButton(); // lives as long as the process
+    return *button;
+}
+
+WvnNoticeButton *WvnNoticeButton::create(QQmlEngine *, QJSEngine *)
+{
+    WvnNoticeButton *b = &get();
+    QJSEngine::setObjectOwnership(b, QJSEngine::CppOwnership);
+    return b;
+}
+
+void WvnNoticeButton::attach(SettingStore *store)
+{
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (store) {
+        connect(store, &SettingStore::proceduresChanged, this, &WvnNoticeButton::changed);
+        connect(store, &SettingStore::ignoreNoticeIdChanged, this, &WvnNoticeButton::changed);
+    }
+    emit changed();
+}
+
+bool WvnNoticeButton::unread() const
+{
+    return m_store && m_store->hasUnreadNotice();
+}
+
+void WvnNoticeButton::tap()
+{
+    if (m_store)
+        detach(WvnUpdateViews::noticeButton(*m_store), "WvnNoticeButton.tap");
+    else
+        MyPopup::showSWinToast(QStringLiteral("暂无新通知 ~ "));
 }

@@ -3,12 +3,15 @@
 #include "entity/procedure_entity.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <qcoro/qcorotask.h>
 
 class MyRoute_c;
+class QJSEngine;
+class QQmlEngine;
 class SettingStore;
 struct WvnAboutUpdates;
 
@@ -82,4 +85,26 @@ public:
     static QCoro::Task<> noticeButton(SettingStore &store);
     // The about page's two entries over this store.
     static WvnAboutUpdates aboutUpdates(SettingStore *store);
+};
+
+// The tabs page's notice button: highlighted while an unread notice is known.
+class WvnNoticeButton : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool unread READ unread NOTIFY changed)
+public:
+    static WvnNoticeButton &get();
+    static WvnNoticeButton *create(QQmlEngine *, QJSEngine *);
+    // Follows this store from now on.
+    void attach(SettingStore *store);
+    bool unread() const;
+    Q_INVOKABLE void tap();
+
+signals:
+    void changed();
+
+private:
+    WvnNoticeButton() = default;
+    QPointer<SettingStore> m_store;
 };

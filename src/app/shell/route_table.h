@@ -40,4 +40,5 @@ QList<MyRoutePage_c> downloadRoutes();
 QList<MyRoutePage_c> settingsRoutes();
 QList<MyRoutePage_c> pluginsRoutes();
 QList<MyRoutePage_c> serverRoutes();
+QList<MyRoutePage_c> searchRoutes();
 

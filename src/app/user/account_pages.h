@@ -172,7 +172,7 @@ private:
 class SignUpByQQPage : public AccountForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(SignUpByQQPageCtrl)
-    Q_PROPERTY(QVariant routeArgument WRITE setRouteArgument)
+    Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(int mode READ modeIndex WRITE setModeIndex NOTIFY modeChanged)
     Q_PROPERTY(MyTextBox *nameText READ nameText CONSTANT)
     Q_PROPERTY(MyTextBox *bindPasswd READ bindPasswd CONSTANT)
@@ -184,6 +184,7 @@ public:
 
     // The route's argument: the token when it is a text, else none.
     void setRouteArgument(const QVariant &argument);
+    QVariant routeArgument() const { return QVariant(); } // the token is never read back
     bool hasToken() const { return !m_token.isEmpty(); }
     Mode mode() const { return m_mode; }
     int modeIndex() const { return int(m_mode); }
