@@ -1,6 +1,7 @@
 #include "app/search/search_page.h"
 
 #include "app/library/local_songs_page.h"
+#include "app/library/song_list_views.h"
 #include "app/shell/home_pages.h"
 #include "app/shell/route_table.h"
 #include "quillon/manager/popup.h"
@@ -11,6 +12,8 @@
 #include "store/user/user_store.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -19,6 +22,8 @@ namespace {
 
 SearchType_e g_searchType = SearchType_e::BiliVideo;
 bool g_videoOn = false;
+// a kind handed to this visit's page wins over the stored one read meanwhile
+bool g_visitKindGiven = false;
 
 SearchSources &installedSources()
 {
@@ -106,6 +111,7 @@ const std::shared_ptr<SearchMiddleware_c> &SearchMiddleware_c::shared()
 
 std::optional<QString> SearchMiddleware_c::redirect(const QString &)
 {
+    g_visitKindGiven = false;
     detach(SearchPage::initSearchType(), "SearchPage.initSearchType");
     return std::nullopt;
 }
@@ -122,9 +128,16 @@ bool SearchPage::videoOffered()
     return g_videoOn && bool(SearchSources::installed().videos);
 }
 
+SearchPageSignals &SearchPageSignals::get()
+{
+    static SearchPageSignals *s = new SearchPageSignals(); // lives as long as the process
+    return *s;
+}
+
 void SearchPage::setSearchType(SearchType_e kind)
 {
     g_searchType = kind;
+    emit SearchPageSignals::get().kindChanged();
     if (ISettingsRowsPort *rows = ISettingsRowsPort::get())
         detach(rows->setRow(kindKey, SearchTypeCodes::toCode(kind)), "SearchPage.setSearchType");
 }
@@ -134,7 +147,7 @@ QCoro::Task<> SearchPage::initSearchType()
     if (ISettingsRowsPort *rows = ISettingsRowsPort::get()) {
         auto reading = rows->getRow(kindKey);
         const std::optional<QString> stored = co_await reading;
-        if (stored)
+        if (stored && !g_visitKindGiven)
             if (const auto kind = SearchTypeCodes::fromCode(*stored))
                 setSearchType(*kind);
     }
@@ -145,14 +158,16 @@ QCoro::Task<> SearchPage::initSearchType()
         on = co_await asking;
     }
     g_videoOn = on;
-    if (!videoOffered() && g_searchType == SearchType_e::BiliVideo)
+    if (!videoOffered() && g_searchType == SearchType_e::BiliVideo && !g_visitKindGiven)
         setSearchType(SearchType_e::LocalSong);
+    emit SearchPageSignals::get().kindChanged();
 }
 
 void SearchPage::resetForTests()
 {
     g_searchType = SearchType_e::BiliVideo;
     g_videoOn = false;
+    g_visitKindGiven = false;
 }
 
 // ---------------------------------------------------------------- page
@@ -162,6 +177,10 @@ SearchPage::SearchPage(QObject *parent)
     , m_text(new MyTextBox(this))
     , m_sources(SearchSources::installed())
 {
+    connect(&SearchPageSignals::get(), &SearchPageSignals::kindChanged, this, [this] {
+        emit kindChanged();
+        emit resultsChanged();
+    });
     m_history.load();
     m_historyLoaded = true;
 }
@@ -184,6 +203,7 @@ void SearchPage::setRouteArgument(const QVariant &argument)
         return;
     // this visit's kind, over the stored one; the row is not written
     m_kindGiven = true;
+    g_visitKindGiven = true;
     g_searchType = *kind;
     emit kindChanged();
 }
@@ -355,7 +375,7 @@ QCoro::Task<> SearchPage::searchService(SearchType_e kind, QString text)
             if (lists) {
                 rows.emplace();
                 for (const PlaylistEntity_c &p : *lists)
-                    rows->append({p.name, QStringLiteral("%1 首 · PID %2").arg(p.song_num).arg(p.pid), p.icon.toString()});
+                    rows->append(SearchResultRow{p.name, QStringLiteral("%1 首 · PID %2").arg(p.song_num).arg(p.pid), p.icon.toString()});
             }
         }
         break;
@@ -366,7 +386,7 @@ QCoro::Task<> SearchPage::searchService(SearchType_e kind, QString text)
             if (users) {
                 rows.emplace();
                 for (const UserDataEntity_c &u : *users)
-                    rows->append({u.name, QStringLiteral("UID: %1").arg(u.uid), u.icon.toString()});
+                    rows->append(SearchResultRow{u.name, QStringLiteral("UID: %1").arg(u.uid), u.icon.toString()});
             }
         }
         break;
@@ -409,4 +429,63 @@ bool MyLifeHelp_c::matches(const QString &text)
 void MyLifeHelp_c::showTip()
 {
     MyPopup::showSnackBar(QStringLiteral("明天会更好！"), QString());
+}
+
+// ---------------------------------------------------------------- for people to look at
+
+SearchSources SearchPage::demoSources()
+{
+    SearchSources s;
+    s.playlists = [](QString text) -> QCoro::Task<std::optional<QList<PlaylistEntity_c>>> {
+        QList<PlaylistEntity_c> out;
+        const QStringList names{QStringLiteral("夜航 · 深夜电台"), QStringLiteral("北岸乐队精选"), QStringLiteral("通勤路上")};
+        for (int i = 0; i < names.size(); ++i) {
+            PlaylistEntity_c p;
+            p.pid = PlaylistEntity_c::pidNetFirst + 17 + i;
+            p.name = names[i] + QStringLiteral(" ") + text;
+            p.song_num = 12 + 9 * i;
+            out << p;
+        }
+        co_return out;
+    };
+    s.users = [](QString text) -> QCoro::Task<std::optional<QList<UserDataEntity_c>>> {
+        QList<UserDataEntity_c> out;
+        for (int i = 0; i < 3; ++i) {
+            UserDataEntity_c u;
+            u.uid = 1000 + i;
+            u.name = text + QString::number(i + 1);
+            out << u;
+        }
+        co_return out;
+    };
+    s.localList = [] {
+        PlaylistEntity_c list;
+        list.pid = PlaylistEntity_c::pidLocalSongs;
+        list.song = WvnSongListDemo::generate(10000);
+        list.song_num = list.song.size();
+        list.songAvailable = true;
+        return list;
+    };
+    return s;
+}
+
+void SearchPage::visitKind(int kind)
+{
+    m_kindGiven = true;
+    g_visitKindGiven = true;
+    g_searchType = static_cast<SearchType_e>(std::clamp(kind, 0, 3));
+    emit kindChanged();
+    emit resultsChanged();
+}
+
+void SearchPage::setDemoText(const QString &text)
+{
+    m_demoText = text;
+    if (text.isEmpty())
+        return;
+    m_sources = demoSources();
+    m_localView.reset();
+    m_localCtl.reset();
+    m_text->setValue(text);
+    search();
 }

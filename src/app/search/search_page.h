@@ -55,6 +55,15 @@ struct SearchSources {
     static const SearchSources &installed();
 };
 
+// Tells open search pages that the kind of the run changed.
+class SearchPageSignals : public QObject {
+    Q_OBJECT
+public:
+    static SearchPageSignals &get();
+signals:
+    void kindChanged();
+};
+
 // The route's guard: applies the stored kind before the page is made.
 class SearchMiddleware_c : public MyRouteMiddleware {
 public:
@@ -81,6 +90,9 @@ class SearchPage : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY resultsChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultsChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY resultsChanged)
+    // for people to look at: canned answers and 10,000 generated local songs, searched
+    // for this text in the kind of the route (the dev routes)
+    Q_PROPERTY(QString demoText READ demoText WRITE setDemoText)
 public:
     static constexpr qint64 kindKey = 1300001;
     static constexpr qint64 historyKey = 1300007;
@@ -126,6 +138,12 @@ public:
     // A tap on a service result (a playlist opens its songs).
     Q_INVOKABLE void openRow(int index);
 
+    // This visit's kind, the stored one left as it is.
+    Q_INVOKABLE void visitKind(int kind);
+    QString demoText() const { return m_demoText; }
+    void setDemoText(const QString &text);
+    static SearchSources demoSources();
+
     // Awaitable states for tests: the local filter of the latest search has landed.
     bool localIdle() const { return m_localPending == 0; }
 
@@ -158,6 +176,7 @@ private:
     Generation m_localRequests;
     int m_localPending = 0;
     SearchSources m_sources;
+    QString m_demoText;
     MyRoute_c *m_navigator = nullptr;
     AliveToken m_alive;
 };

@@ -8,6 +8,8 @@
 #include "store/user/user_patterns.h"
 #include "store/user/user_store.h"
 
+#include <algorithm>
+
 namespace {
 
 UserStore *accountStore()

@@ -9,10 +9,13 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
+    property int demoKind: -1
+    property string demoText: ""
 
     title: "搜索"
 
     SearchPageCtrl { id: search; routeArgument: page.routeArgument }
+    Component.onCompleted: if (page.demoText !== "") { search.visitKind(page.demoKind); search.demoText = page.demoText }
     Connections {
         target: search
         function onFocusOut() { page.forceActiveFocus() }
