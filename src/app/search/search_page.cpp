@@ -183,6 +183,7 @@ SearchPage::SearchPage(QObject *parent)
     });
     m_history.load();
     m_historyLoaded = true;
+    ensureLocalView();
 }
 
 SearchPage::~SearchPage() = default;
@@ -484,8 +485,7 @@ void SearchPage::setDemoText(const QString &text)
     if (text.isEmpty())
         return;
     m_sources = demoSources();
-    m_localView.reset();
-    m_localCtl.reset();
+    m_localView->setPlaylistSongs(m_sources.localList().song);
     m_text->setValue(text);
     search();
 }

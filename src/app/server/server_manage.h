@@ -3,6 +3,7 @@
 #include "entity/procedure_entity.h"
 #include "quillon/componets/global/button.h"
 #include "quillon/componets/global/input.h"
+#include "quillon/componets/global/setting_list.h"
 #include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 #include "quillon/util/event.h"
@@ -17,7 +18,6 @@
 #include <functional>
 #include <optional>
 
-class MySimpleListController;
 class SettingStore;
 
 // The branches of an app build.

@@ -15,6 +15,7 @@ MyPageBaseVH {
 
     columnBuilder: Component {
         RefreshList {
+            ctrl: info
             content: Component {
                 Column {
                     Loader { width: parent.width; sourceComponent: profileBlock }
@@ -24,7 +25,7 @@ MyPageBaseVH {
         }
     }
     rowBuilder: Component {
-        RefreshList { content: profileBlock }
+        RefreshList { ctrl: info; content: profileBlock }
     }
     rowSecondaryBuilder: Component {
         Flickable {
@@ -39,16 +40,17 @@ MyPageBaseVH {
     component RefreshList: Flickable {
         id: list
         property Component content: null
+        property QtObject ctrl: null
         property string phase: ""
         contentHeight: body.height + head.height
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         onDragEnded: if (contentY < -MyScale.u(150) && phase !== "刷新中...") {
             phase = "刷新中..."
-            info.startRefresh()
+            list.ctrl.startRefresh()
         }
         Connections {
-            target: info
+            target: list.ctrl
             function onRefreshed(ok) { list.phase = ok ? "刷新成功" : "刷新失败" }
         }
         MyTextCross {
@@ -104,9 +106,13 @@ MyPageBaseVH {
                         text: info.expText
                     }
                 }
-                MyProgressBar {
+                Item {
                     width: parent.width
-                    length: Math.min(1, info.expFraction)
+                    height: MyScale.u(40)
+                    MyProgressBar {
+                        width: parent.width
+                        length: Math.min(1, info.expFraction)
+                    }
                 }
                 MyTextCross {
                     visible: info.motto !== ""

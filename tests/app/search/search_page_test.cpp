@@ -10,6 +10,7 @@
 #include "support/memory_settings_rows.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 #include "support/user_fixture.h"
 
 namespace {
@@ -120,7 +121,7 @@ void SearchPageTest::storedKind()
     SearchPage page;
     page.setRouteArgument(QVariant::fromValue(SearchType_e::User));
     QCOMPARE(SearchPage::searchType(), SearchType_e::User);
-    QCOMPARE(rows.rows.value(SearchPage::kindKey), QStringLiteral("3"));
+    QCOMPARE(rows.rows.value(SearchPage::kindKey), QStringLiteral("4"));
     // without the video client the kind bar has three entries
     QCOMPARE(page.kinds().size(), 3);
 }

@@ -16,6 +16,7 @@
 #include "store/shell/setting_store.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 #include "support/user_fixture.h"
 
 class ServerPagesTest : public QObject {

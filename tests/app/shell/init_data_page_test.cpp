@@ -6,6 +6,7 @@
 #include "manager/ffmpeg_helper.h"
 #include "quillon/manager/route.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "quillon/manager/sheet.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 #include "support/user_fixture.h"
 
 namespace {
