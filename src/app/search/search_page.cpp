@@ -307,6 +307,7 @@ void SearchPage::search()
 void SearchPage::searchFor(const QString &text)
 {
     m_text->setValue(text);
+    emit textReplaced();
     search();
 }
 
@@ -487,5 +488,6 @@ void SearchPage::setDemoText(const QString &text)
     m_sources = demoSources();
     m_localView->setPlaylistSongs(m_sources.localList().song);
     m_text->setValue(text);
+    emit textReplaced();
     search();
 }

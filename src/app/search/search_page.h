@@ -151,6 +151,8 @@ signals:
     void kindChanged();
     void resultsChanged();
     void focusOut();
+    // the text was put in from elsewhere (a past text): the input shows it again
+    void textReplaced();
 
 private:
     struct Kind {

@@ -23,7 +23,7 @@ Item {
             title: "正在初始化数据"
             Item {
                 width: parent.width
-                height: Math.max(MyScale.u(300), page.height - MyScale.u(400))
+                height: Math.max(MyScale.u(300), page.height - MyScale.u(560))
                 MyLoadingDots {
                     anchors.centerIn: parent
                     visible: init.loading

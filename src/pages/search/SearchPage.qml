@@ -11,6 +11,7 @@ MyPageBaseVH {
     property var routeArgument
     property int demoKind: -1
     property string demoText: ""
+    property bool focusGiven: false
 
     title: "搜索"
 
@@ -41,27 +42,14 @@ MyPageBaseVH {
     Component {
         id: searchPane
         Column {
-            Row {
+            // made again when a past text is put in, so the input shows it
+            Loader {
+                id: bar
                 width: parent.width
-                MyInput {
-                    id: input
-                    objectName: "searchInput"
-                    width: parent.width - searchBtn.width - MyScale.u(30)
-                    hintText: "请输入搜索内容"
-                    textObj: search.text
-                    onSubmitted: search.search()
-                    Timer {
-                        interval: 500
-                        running: true
-                        onTriggered: input.forceActiveFocus()
-                    }
-                }
-                MyBtn {
-                    id: searchBtn
-                    objectName: "searchBtn"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "搜索"
-                    tapAction: () => search.search()
+                sourceComponent: searchBar
+                Connections {
+                    target: search
+                    function onTextReplaced() { bar.active = false; bar.active = true }
                 }
             }
             Row {
@@ -73,7 +61,7 @@ MyPageBaseVH {
                     MySelectTextItem {
                         required property var modelData
                         objectName: "kind" + modelData.kind
-                        itemWidth: MyScale.u(230)
+                        itemWidth: MyScale.u(280)
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.title
                         isSelect: search.kind === modelData.kind
@@ -86,6 +74,33 @@ MyPageBaseVH {
                 height: implicitHeight
                 history: search.history
                 onPicked: text => search.searchFor(text)
+            }
+        }
+    }
+
+    Component {
+        id: searchBar
+        Row {
+            MyInput {
+                id: input
+                objectName: "searchInput"
+                width: parent.width - searchBtn.width - MyScale.u(30)
+                hintText: "请输入搜索内容"
+                textObj: search.text
+                onSubmitted: search.search()
+                // the input takes the keys 500 ms after the page opens, once
+                Timer {
+                    interval: 500
+                    running: !page.focusGiven
+                    onTriggered: { page.focusGiven = true; input.forceActiveFocus() }
+                }
+            }
+            MyBtn {
+                id: searchBtn
+                objectName: "searchBtn"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "搜索"
+                tapAction: () => search.search()
             }
         }
     }
@@ -133,7 +148,8 @@ MyPageBaseVH {
                         width: MyScale.u(140)
                         height: MyScale.u(140)
                         borderRadius: 20
-                        icon: row.modelData.picture
+                        source: row.modelData.picture !== "" ? WvnImages.url(row.modelData.picture)
+                              : WvnImages.assetUrl(search.kind === 0 ? "images/music_icon.png" : "images/gravatar.png")
                     }
                     Column {
                         anchors.left: cover.right

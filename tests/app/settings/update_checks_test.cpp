@@ -6,6 +6,9 @@
 #include "app/settings/update_views.h"
 #include "database/manager/settings_rows_port.h"
 #include "fakes/fake_procedure.h"
+#include "quillon/componets/global/kit.h"
+
+#include <QJSEngine>
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "store/shell/setting_store.h"
@@ -33,6 +36,7 @@ private slots:
     void noticeShownOnce();
     void startupChecks();
     void necessarySheetCannotBeLeft();
+    void markdownReachesNothing();
 
 private:
     UserFixture fx;
@@ -267,6 +271,20 @@ void UpdateChecksTest::necessarySheetCannotBeLeft()
     wait(std::move(again));
     QCOMPARE(int(store->ignoreVersion), 1800);
     QVERIFY(!wait(store->checkUpdate()));
+}
+
+void UpdateChecksTest::markdownReachesNothing()
+{
+    // a log or notice from the service: no picture from elsewhere, no raw HTML, links kept
+    QJSEngine engine;
+    const MyKit &kit = *MyKit::create(nullptr, &engine);
+    const QString html = kit.markdownHtml(QStringLiteral("## 0.18.0\n![x](https://tracker.example/p.png)\n"
+                                                         "<img src=\"http://tracker.example/q.png\">\n"
+                                                         "[说明](https://www.example.org/log)"),
+                                          QColor(Qt::blue));
+    QVERIFY(!html.contains(QStringLiteral("p.png")));
+    QVERIFY(!html.contains(QStringLiteral("<img")));
+    QVERIFY(html.contains(QStringLiteral("https://www.example.org/log")));
 }
 
 WVN_TEST_MAIN(UpdateChecksTest)
