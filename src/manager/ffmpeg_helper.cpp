@@ -66,7 +66,8 @@ QCoro::Task<bool> FFMpegHelper::isFFMpegPresent() const
     auto check = QtConcurrent::run([tools] {
         for (const QString &path : tools) {
             const QFileInfo fi(path);
-            if (path.isEmpty() || !fi.isFile() || fi.size() == 0)
+            // a file is only taken for the tool when it is a non-empty program file
+            if (path.isEmpty() || !fi.isFile() || fi.size() == 0 || !fi.isExecutable())
                 return false;
         }
         return true;

@@ -63,7 +63,7 @@ public:
     QString ffmpegPath() const;
     QString ffprobePath() const;
 
-    // Both executables exist and neither is empty.
+    // Both executables exist as non-empty program files.
     QCoro::Task<bool> isFFMpegPresent() const;
 
     // Runs ffmpeg; its output is discarded. What it wrote is judged by the caller.

@@ -202,6 +202,10 @@ void MediaCoderTest::toolsPresent()
     writeTestFile(folder.filePath("ffprobe"), QByteArray());
     QVERIFY(!wait(tools.isFFMpegPresent())); // one is empty
     writeTestFile(folder.filePath("ffprobe"), "x");
+    QVERIFY(!wait(tools.isFFMpegPresent())); // a size alone makes no program
+    for (const char *name : {"ffmpeg", "ffprobe"})
+        QVERIFY(QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner));
     QVERIFY(wait(tools.isFFMpegPresent()));
 }
 

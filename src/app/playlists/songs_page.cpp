@@ -1,4 +1,5 @@
 #include "app/playlists/songs_page.h"
+#include "app/search/search_page.h"
 
 #include "app/shell/route_table.h"
 #include "app/library/song_list_views.h"
@@ -518,7 +519,9 @@ QList<WvnSongsAddEntry_e> WvnSongsPage::offeredEntries(const WvnPluginSwitches &
     const WvnSongsAddPorts &ports = WvnSongsAddPorts::get();
     QList<E> out;
     for (E e : addMusicEntries(plugins)) {
+        // the video site's search works once its client is installed
         const bool offered = e == E::SearchBili    ? navigator().find(QStringLiteral("/search")) != nullptr
+                                                         && bool(SearchSources::installed().videos)
                            : e == E::MorePlugins   ? navigator().find(QStringLiteral("/plugins/manager")) != nullptr
                            : e == E::CustomSong    ? navigator().find(QStringLiteral("/playlist/addsong")) != nullptr
                                                    : ports.leads.contains(int(e));

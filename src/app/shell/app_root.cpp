@@ -15,6 +15,9 @@
 #include "app/playlists/songs_page.h"
 #include "app/library/song_list_views.h"
 #include "app/shell/tray.h"
+#include "app/settings/about_page.h"
+#include "app/settings/update_views.h"
+#include "app/shell/init_data_page.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
 #include "manager/audio_handler.h"
@@ -359,6 +362,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("SrcStore"),
          [this]() -> QCoro::Task<> {
              srcStore = new SrcStore(this);
+             // the video shaders are data copied into an empty folder, when a package ships them
+             SrcStore::setShaderInstaller([](QString folder) {
+                 detach(Tessary_c::ensureInitAnime4K(std::move(folder), Tessary_c::packagedShaderFolder()),
+                        "Tessary_c.ensureInitAnime4K");
+             });
              auto init = srcStore->onInit();
              co_await init;
              auto load = srcStore->initDo();
@@ -509,6 +517,9 @@ void WvnAppRoot::installPorts()
     settingStore->musicWarp = &MusicWarp::get();
     m_musicWarpWorld = MusicWarp::makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
+    // the about page's update entries, the notice button and the start-up checks ask the service
+    WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
+    WvnNoticeButton::get().attach(settingStore);
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
@@ -600,6 +611,13 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          [this]() -> QCoro::Task<> {
              auto play = startPlayback();
              co_await play;
+         }},
+        {QStringLiteral("SettingStore.checkUpdateAndNotice"),
+         [this]() -> QCoro::Task<> {
+             // not awaited: the start does not wait for the service or for the sheets
+             if (!settingStore->offlineInitApp)
+                 detach(WvnUpdateViews::startupChecks(*settingStore), "SettingStore.checkUpdateAndNotice");
+             co_return;
          }},
     };
 }

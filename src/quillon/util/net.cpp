@@ -199,6 +199,15 @@ MyNet_c::MyNet_c(QString host, QString origin, QString prefix, QString referer, 
 {
 }
 
+void MyNet_c::setServer(QString host, QString origin, QString prefix, QString referer)
+{
+    m_host = std::move(host);
+    m_origin = std::move(origin);
+    m_prefix = std::move(prefix);
+    m_referer = std::move(referer);
+    m_jwtUser.clear();
+}
+
 MyNet_c::~MyNet_c()
 {
     // the steps suspended on this client read it as gone from here on; their replies

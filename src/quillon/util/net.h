@@ -144,6 +144,9 @@ public:
     QString jwtUser() const { return m_jwtUser; }
     void setJwtUser(const QString &token) { m_jwtUser = token; }
     const QString &prefix() const { return m_prefix; }
+    // Points the API client at another service. The session token belongs to the old
+    // one and is dropped with it.
+    void setServer(QString host, QString origin, QString prefix, QString referer);
     const QString &clientInfo() const { return m_clientInfo; }
 
     // API client. A path starting with "/" or "." gets the configured prefix, any
