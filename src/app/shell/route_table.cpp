@@ -25,6 +25,7 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
     QList<MyRoutePage_c> all;
     for (auto area : {&shellRoutes, &userRoutes, &playlistsRoutes, &nowplayingRoutes, &lyricRoutes, &libraryRoutes, &downloadRoutes, &settingsRoutes, &pluginsRoutes})
         all += area();
+    all += videoRoutes();
     return all;
 }
 
