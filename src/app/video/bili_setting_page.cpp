@@ -20,8 +20,21 @@ BilibiliSetting::BilibiliSetting(QObject *parent)
 
 BilibiliSetting::~BilibiliSetting() = default;
 
+void BilibiliSetting::setDemo(bool on)
+{
+    if (m_demo == on)
+        return;
+    m_demo = on;
+    m_loads.invalidate();
+    m_account = on ? std::optional<BiliUserInfo_c>(BiliUserInfo_c{9527, QStringLiteral("演示账号"), QStringLiteral("正式会员")})
+                   : std::nullopt;
+    emit changed();
+}
+
 bool BilibiliSetting::bound() const
 {
+    if (m_demo)
+        return true;
     const UserStore *user = UserStore::to();
     return user && user->user().biliToken.has_value();
 }
@@ -46,7 +59,7 @@ QCoro::Task<> BilibiliSetting::getBiliUserInfoDo()
     auto asking = BiliPlugin_c::to().getUserInfo();
     std::optional<BiliUserInfo_c> account = co_await asking;
     // gone, or a later load (after a binding) owns the box
-    if (!alive || !m_loads.isCurrent(ticket))
+    if (!alive || !m_loads.isCurrent(ticket) || m_demo)
         co_return;
     m_account = std::move(account);
     emit changed();

@@ -23,6 +23,8 @@ class BilibiliSetting : public QObject {
     Q_PROPERTY(bool bound READ bound NOTIFY changed)
     Q_PROPERTY(QString explain READ explain NOTIFY changed)
     Q_PROPERTY(MyAsyncTap *rebind READ rebind CONSTANT)
+    // a bound account shown without asking anyone, for people to look at
+    Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
     explicit BilibiliSetting(QObject *parent = nullptr);
     ~BilibiliSetting() override;
@@ -33,6 +35,8 @@ public:
     QString explain() const;
     const std::optional<BiliUserInfo_c> &account() const { return m_account; }
     MyAsyncTap *rebind() const { return m_rebind.get(); }
+    bool demo() const { return m_demo; }
+    void setDemo(bool on);
 
     // Loads the account's record into the page; the newest load wins.
     Q_INVOKABLE void getBiliUserInfo();
@@ -49,6 +53,7 @@ signals:
 
 private:
     std::optional<BiliUserInfo_c> m_account;
+    bool m_demo = false;
     Generation m_loads;
     std::unique_ptr<MyAsyncTap> m_rebind;
     AliveToken m_alive;

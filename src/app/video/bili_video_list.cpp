@@ -73,7 +73,7 @@ MyListMenuItem_c biliAddTickedEntry(MyListBaseStore *controller, const QString &
 
 QString biliDurationText(qint64 ms)
 {
-    return MyParse_c::formatDurationToStr(ms * 1000, MyFormatDurationType_e::AutoHM);
+    return MyParse_c::formatDurationToStr(ms * 1000);
 }
 
 } // namespace

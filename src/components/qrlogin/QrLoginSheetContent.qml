@@ -8,7 +8,11 @@ import Wavenest.Shell
 Item {
     id: root
     property QtObject machine: null
-    readonly property string url: machine ? machine.url : ""
+    // the sheet's shape, as galleries give it; the content is the same in both
+    property bool isColumn: true
+    // the machine's; a gallery sets them itself
+    property string url: machine ? machine.url : ""
+    property string tip: machine ? machine.tip : ""
 
     MyLoadingDots {
         objectName: "qrLoading"
@@ -24,7 +28,7 @@ Item {
             id: tip
             objectName: "qrTip"
             width: parent.width
-            text: root.machine ? root.machine.tip : ""
+            text: root.tip
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -22,6 +22,7 @@ Item {
             implicitHeight: label.implicitHeight
             MyTextMain {
                 id: label
+                anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 text: leadBox.row ? leadBox.row.pLabel : ""
                 horizontalAlignment: Text.AlignLeft

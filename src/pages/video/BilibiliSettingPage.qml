@@ -9,10 +9,12 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
+    // an account shown without asking the site (the dev route), for people to look at
+    property bool demoAccount: false
 
     title: "Bili设置"
 
-    BilibiliSetting { id: bili }
+    BilibiliSetting { id: bili; demo: page.demoAccount }
 
     component AccountBlock: MySettingTitleContentBlock {
         id: block
