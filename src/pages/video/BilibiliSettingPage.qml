@@ -46,7 +46,7 @@ MyPageBaseVH {
                     MyBtn {
                         objectName: "biliUnbind"
                         anchors.centerIn: parent
-                        width: Math.min(implicitWidth, parent.width)
+                        width: parent.width
                         text: "解绑账号"
                         isInContentBlock: true
                         tapAction: () => bili.unbind()
@@ -58,7 +58,7 @@ MyPageBaseVH {
                     MyBtn {
                         objectName: "biliRebind"
                         anchors.centerIn: parent
-                        width: Math.min(implicitWidth, parent.width)
+                        width: parent.width
                         text: "重新绑定账号"
                         isInContentBlock: true
                         asyncTap: bili.rebind
