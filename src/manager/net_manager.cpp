@@ -13,10 +13,6 @@
 
 const QString WvnNetManager_c::appBranchStr = QStringLiteral("Main");
 const QString WvnNetManager_c::baiduPanUA = QStringLiteral("pan.baidu.com");
-const QString WvnNetManager_c::biliWwwHost = QStringLiteral("www.bilibili.com");
-const QString WvnNetManager_c::biliWwwOrigin = QStringLiteral("https://www.bilibili.com");
-const QString WvnNetManager_c::biliSpaceHost = QStringLiteral("space.bilibili.com");
-const QString WvnNetManager_c::biliSpaceOrigin = QStringLiteral("https://space.bilibili.com");
 
 namespace {
 
@@ -56,6 +52,30 @@ QString WvnNetManager_c::biliApiBase()
 QString WvnNetManager_c::biliWwwBase()
 {
     return baseOr("WAVENEST_BILI_WWW_BASE", "https://www.bilibili.com");
+}
+
+QString WvnNetManager_c::biliLoginBase()
+{
+    return baseOr("WAVENEST_BILI_LOGIN_BASE", "https://passport.bilibili.com");
+}
+
+QString WvnNetManager_c::biliSpaceBase()
+{
+    return baseOr("WAVENEST_BILI_SPACE_BASE", "https://space.bilibili.com");
+}
+
+bool WvnNetManager_c::isBiliSiteUrl(const QString &url)
+{
+    const QUrl u(url);
+    for (const QString &base : {biliApiBase(), biliWwwBase(), biliLoginBase(), biliSpaceBase()})
+        if (sameOrigin(u, QUrl(base)))
+            return true;
+    return false;
+}
+
+std::optional<QString> WvnNetManager_c::biliAccountCookie()
+{
+    return g_tokens ? g_tokens->biliCookieStr() : std::nullopt;
 }
 
 QString WvnNetManager_c::aliDriveBase()
@@ -155,22 +175,22 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getAliDriveHeaders()
     co_return MyHeaders{{QStringLiteral("Authorization"), *auth}};
 }
 
-MyHeaders WvnNetManager_c::biliHeaders(const QString &url, const QString &host, const QString &origin)
+MyHeaders WvnNetManager_c::biliHeaders(const QString &url, const QString &base)
 {
-    return MyHeaders{{QStringLiteral("Host"), getUrlHost(url).value_or(host)},
-                     {QStringLiteral("Referer"), origin + u'/'},
-                     {QStringLiteral("Origin"), origin},
+    return MyHeaders{{QStringLiteral("Host"), getUrlHost(url).value_or(getUrlHost(base).value_or(base))},
+                     {QStringLiteral("Referer"), base + u'/'},
+                     {QStringLiteral("Origin"), base},
                      {QStringLiteral("User-Agent"), getBiliUA()}};
 }
 
 MyHeaders WvnNetManager_c::getBiliSrcHeaders(const QString &url)
 {
-    return biliHeaders(url, biliWwwHost, biliWwwOrigin);
+    return biliHeaders(url, biliWwwBase());
 }
 
 MyHeaders WvnNetManager_c::getBiliSpaceHeaders(const QString &url)
 {
-    return biliHeaders(url, biliSpaceHost, biliSpaceOrigin);
+    return biliHeaders(url, biliSpaceBase());
 }
 
 QString WvnNetManager_c::getBiliUA()
@@ -190,7 +210,8 @@ QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, 
                                                  bool addBiliTokenCookie, WvnBiliHeaders_e headerType)
 {
     MyHeaders headers;
-    if (addBiliTokenCookie && g_tokens) {
+    // the account's cookies sign the user in: streams and pictures never see them
+    if (addBiliTokenCookie && g_tokens && isBiliSiteUrl(url)) {
         if (const std::optional<QString> cookie = g_tokens->biliCookieStr())
             headers.set(QStringLiteral("Cookie"), *cookie);
     }

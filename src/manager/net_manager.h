@@ -86,7 +86,8 @@ public:
     static QCoro::Task<std::optional<MyHeaders>> autoGetHeaders(MySrcPlain_c image);
 
     // A GET on the plain client with the video site's headers: the account cookie
-    // (when asked and bound), then the header set, then the caller's headers.
+    // (when asked and bound, and only to the site's own hosts), then the header set,
+    // then the caller's headers.
     QCoro::Task<MyNetResp> bili_get(QString url, MyHeaders header = MyHeaders(), MyNetArgs args = MyNetArgs(),
                                     bool addBiliTokenCookie = false,
                                     WvnBiliHeaders_e headerType = WvnBiliHeaders_e::WWW);
@@ -97,21 +98,23 @@ public:
 
     // The outside services' base addresses (scheme and host, no trailing "/"); each
     // can be pointed elsewhere by its environment variable, as the tests do.
-    static QString biliApiBase();  // WAVENEST_BILI_API_BASE
-    static QString biliWwwBase();  // WAVENEST_BILI_WWW_BASE
+    static QString biliApiBase();   // WAVENEST_BILI_API_BASE
+    static QString biliWwwBase();   // WAVENEST_BILI_WWW_BASE (the main site; also its header values)
+    static QString biliLoginBase(); // WAVENEST_BILI_LOGIN_BASE (QR sign-in)
+    static QString biliSpaceBase(); // WAVENEST_BILI_SPACE_BASE (header values of the Space set)
+    // Whether a URL is on one of the video site's four hosts (scheme, host and port).
+    static bool isBiliSiteUrl(const QString &url);
+    // The bound video-site account's cookies as one Cookie text; none without a binding.
+    static std::optional<QString> biliAccountCookie();
     static QString aliDriveBase(); // WAVENEST_ALIDRIVE_BASE
     static QString baiduPanBase(); // WAVENEST_BAIDUPAN_BASE
 
     static const QString baiduPanUA;
-    static const QString biliWwwHost;
-    static const QString biliWwwOrigin;
-    static const QString biliSpaceHost;
-    static const QString biliSpaceOrigin;
 
 private:
     using MyNet_c::MyNet_c;
     static MyHeaders mediaHeaders(const QString &url, const QString &origin, bool addUA);
-    static MyHeaders biliHeaders(const QString &url, const QString &host, const QString &origin);
+    static MyHeaders biliHeaders(const QString &url, const QString &base);
     static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client,
                                                         const WebdavSrc_c &locator);
 };

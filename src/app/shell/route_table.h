@@ -41,4 +41,5 @@ QList<MyRoutePage_c> settingsRoutes();
 QList<MyRoutePage_c> pluginsRoutes();
 QList<MyRoutePage_c> serverRoutes();
 QList<MyRoutePage_c> searchRoutes();
+QList<MyRoutePage_c> videoRoutes();
 

@@ -43,14 +43,6 @@ QString failureName(Failure f)
     return {};
 }
 
-// Query component as a form encoder writes it: unreserved characters stay, space is "+".
-QByteArray encodeComponent(const QString &text)
-{
-    QByteArray out = QUrl::toPercentEncoding(text);
-    out.replace("%20", "+");
-    return out;
-}
-
 QString valueText(const Json &v)
 {
     if (v.is_null())
@@ -66,9 +58,9 @@ QByteArray encodeForm(const Json &map)
     auto add = [&out](const std::string &key, const Json &value) {
         if (!out.isEmpty())
             out += '&';
-        out += encodeComponent(QString::fromStdString(key));
+        out += MyNet_c::encodeQueryComponent(QString::fromStdString(key));
         out += '=';
-        out += encodeComponent(valueText(value));
+        out += MyNet_c::encodeQueryComponent(valueText(value));
     };
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it->is_array()) {
@@ -1045,6 +1037,13 @@ bool MyNet_c::isSameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
            && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QByteArray MyNet_c::encodeQueryComponent(const QString &text)
+{
+    QByteArray out = QUrl::toPercentEncoding(text);
+    out.replace("%20", "+");
+    return out;
 }
 
 QString MyNet_c::uriForLog(const QUrl &url)

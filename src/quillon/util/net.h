@@ -193,6 +193,10 @@ public:
     // Same scheme, host and port (a default port written out or not).
     static bool isSameOrigin(const QUrl &a, const QUrl &b);
 
+    // A query component as a form encoder writes it: letters, digits and -._~ stay, a
+    // space is "+", every other byte of the UTF-8 form is %XX (upper case).
+    static QByteArray encodeQueryComponent(const QString &text);
+
     // A URL as it may be logged: no user info, token values hidden.
     static QString uriForLog(const QUrl &url);
 
