@@ -20,9 +20,9 @@ WvnBarrageScheduling_c::WvnBarrageScheduling_c(const ThemeStore *theme, const IO
 
 void WvnBarrageScheduling_c::setReferenceSides()
 {
-    const QSizeF view = view();
-    deviceMaxLine = std::max(view.width(), view.height());
-    deviceMinLine = std::min(view.width(), view.height());
+    const QSizeF size = view();
+    deviceMaxLine = std::max(size.width(), size.height());
+    deviceMinLine = std::min(size.width(), size.height());
 }
 
 CantrelOverlayType_e WvnBarrageScheduling_c::kind() const

@@ -6,6 +6,8 @@
 #include "support/overlay_doubles.h"
 #include "support/setting_doubles.h"
 #include "support/test_support.h"
+
+#include <QSignalSpy>
 #include "support/wait.h"
 
 namespace {
@@ -201,7 +203,7 @@ void BarrageStoreTest::flagsAndIds()
     m_store->receiveMsg(msg(4, Json::object({{"deviceMaxLine", 5000.0}, {"deviceMinLine", 1.0}})));
     QCOMPARE(m_store->scheduling().deviceMaxLine, 1200.0);
     QCOMPARE(m_store->scheduling().deviceMinLine, 800.0);
-    QVERIFY(lines.count() >= 5);
+    QCOMPARE(lines.count(), 4); // 103 twice, 1006, 1007: the select id of the barrage kind only recolours
 }
 
 void BarrageStoreTest::stylesApplyWithoutEcho()
@@ -318,7 +320,8 @@ void BarrageStoreTest::laneEviction()
         m_clock->advance(1); // the first line's lane frees first
     }
     QCOMPARE(m_store->barrageList().size(), size_t(3));
-    m_clock->advance(97);
+    // the third line came at 2 ms: its lane's old line goes at 102 ms
+    m_clock->advance(98);
     QCOMPARE(m_store->barrageList().size(), size_t(3));
     m_clock->advance(1);
     QCOMPARE(m_store->barrageList().size(), size_t(2));
@@ -375,7 +378,8 @@ void BarrageStoreTest::windowPerKind()
     // three sample lines of the stored 51-pixel size, whatever the scaled size of the lines
     const double sample = m_measurer.measure(WvnBarrageScheduling_c::sampleText(), 51, true, 0).height();
     QCOMPARE(m_window.sizes.last(), QSize(640, qRound(3 * sample)));
-    QCOMPARE(m_window.positions.last(), QPoint(1920 + 640, 40 + 76));
+    // left: the free width spread by dx; top: dy of the usable height (the shared helper truncates)
+    QCOMPARE(m_window.positions.last(), QPoint(1920 + 640, 40 + int(760 * ((0.1 * 2 - 1) + 1) / 2)));
 
     // barrage: the full width, the band's height fraction of the full height
     CantrelBarrageStyle_c b;

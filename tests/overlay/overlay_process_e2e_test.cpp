@@ -1,8 +1,11 @@
 // test-label: overlay
 // test-timeout: 600
+#include "cantrel/lyric_style.h"
 #include "overlay/overlay_process.h"
 #include "store/lyric/barrage_overlay.h"
 #include "support/test_support.h"
+
+#include <QSignalSpy>
 #include "support/wait.h"
 
 #include <QProcess>
@@ -73,7 +76,8 @@ void OverlayProcessE2eTest::showsLyricsAndEndsOnClose()
     QTest::qWait(1500);
     QVERIFY(child.process.state() == QProcess::Running);
     detach(overlay.close(), "close");
-    QVERIFY(child.process.waitForFinished(kStartMs));
+    // the event loop runs meanwhile: the command reaches the socket
+    QTRY_VERIFY2_WITH_TIMEOUT(child.process.state() == QProcess::NotRunning, child.errors.constData(), kStartMs);
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.process.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay.isShowOverlay(), kStartMs);

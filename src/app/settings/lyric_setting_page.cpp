@@ -2,6 +2,7 @@
 
 #include "app/shell/route_table.h"
 #include "database/manager/database.h"
+#include "database/sql/lyric_cache.h"
 #include "entity/barrage_msg.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"

@@ -276,8 +276,8 @@ void WvnLyricStylePage::build()
         b.align("text", "textAlign", "位置", &R::textAlign);
         // unset: the theme's text colours, no preset
         const MyTheme_c &theme = t->theme();
-        b.color("fontColor", "字体颜色", &R::fontColor, theme.textCrossColor, false);
-        b.color("selectFontColor", "正在播放的字体颜色", &R::selectFontColor, theme.textMainColor, false);
+        b.color("fontColor", "字体颜色", &R::fontColor, theme.textCrossColor(), false);
+        b.color("selectFontColor", "正在播放的字体颜色", &R::selectFontColor, theme.textMainColor(), false);
         b.flag("isBlod", "字体加粗", &R::isBlod);
         b.flag("isBlodSelect", "正在播放的字体加粗", &R::isBlodSelect);
         m_controls = b.out;

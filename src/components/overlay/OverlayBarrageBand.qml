@@ -29,7 +29,6 @@ Item {
             // the line enters at the right edge and its right end reaches the left edge after 10 s
             readonly property real speed: (band.width + textWidth) / 10000
             readonly property real age: Math.max(0, band.store.nowMs() - born)
-            x: band.width - speed * age
 
             XAnimator on x {
                 running: line.drawn

@@ -12,39 +12,55 @@ MyPageBaseVH {
     property var routeArgument
     property string style: "desktop"
 
-    title: styles.title
+    title: lyricStyles.title
 
-    WvnLyricStylePage { id: styles; style: page.style }
+    WvnLyricStylePage { id: lyricStyles; style: page.style }
 
-    function rowsOf(block) {
-        return styles.rows.filter(r => r.block === block)
-    }
-
+    // inline components do not see this file's ids: each is given the page state
     component Tip: MyTextCross {
+        property WvnLyricStylePage styles: null
         visible: text !== ""
-        text: styles.tip
+        text: styles ? styles.tip : ""
         rFontSize: 40
         wrapMode: Text.Wrap
-        horizontalAlignment: page.style === "statuBar" ? Text.AlignHCenter : Text.AlignLeft
+        horizontalAlignment: styles && styles.style === "statuBar" ? Text.AlignHCenter : Text.AlignLeft
         padding: MyScale.u(50)
     }
+    // the rows of one block; they stand together in the state's list
     component Block: MySettingContentBlock {
         id: block
+        property WvnLyricStylePage styles: null
         property string name: ""
-        visible: page.rowsOf(block.name).length > 0
+        readonly property int first: {
+            const rows = styles ? styles.rows : []
+            for (let i = 0; i < rows.length; ++i)
+                if (rows[i].block === name)
+                    return i
+            return 0
+        }
+        readonly property int count: styles ? styles.rows.filter(r => r.block === name).length : 0
+        visible: count > 0
         Column {
+            id: blockColumn
             width: parent.width
             spacing: MyScale.u(40)
+            // a count, not the rows: a change of a value keeps the controls (a slider mid-drag)
             Repeater {
-                model: page.rowsOf(block.name)
-                delegate: LyricStyleRow { width: parent ? parent.width : 0; page: styles }
+                model: block.count
+                delegate: LyricStyleRow {
+                    required property int index
+                    width: blockColumn.width
+                    page: block.styles
+                    rowIndex: block.first + index
+                }
             }
         }
     }
     component Reset: MyFullBtn {
+        property WvnLyricStylePage styles: null
         objectName: "resetStyle"
         text: "恢复默认样式"
-        tapAction: () => styles.askReset()
+        tapAction: () => { if (styles) styles.askReset() }
     }
 
     columnBuilder: Component {
@@ -52,11 +68,11 @@ MyPageBaseVH {
             id: column
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            Tip { width: column.width }
-            Block { width: column.width; name: "text" }
-            Block { width: column.width; name: "list" }
-            Block { width: column.width; name: "position" }
-            Reset { width: column.width }
+            Tip { width: column.width; styles: lyricStyles }
+            Block { width: column.width; name: "text"; styles: lyricStyles }
+            Block { width: column.width; name: "list"; styles: lyricStyles }
+            Block { width: column.width; name: "position"; styles: lyricStyles }
+            Reset { width: column.width; styles: lyricStyles }
         }
     }
     rowBuilder: Component {
@@ -64,9 +80,9 @@ MyPageBaseVH {
             id: left
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            Tip { width: left.width }
-            Block { width: left.width; name: "text" }
-            Reset { width: left.width }
+            Tip { width: left.width; styles: lyricStyles }
+            Block { width: left.width; name: "text"; styles: lyricStyles }
+            Reset { width: left.width; styles: lyricStyles }
         }
     }
     rowSecondaryBuilder: Component {
@@ -74,8 +90,8 @@ MyPageBaseVH {
             id: right
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            Block { width: right.width; name: "list" }
-            Block { width: right.width; name: "position" }
+            Block { width: right.width; name: "list"; styles: lyricStyles }
+            Block { width: right.width; name: "position"; styles: lyricStyles }
         }
     }
 }

@@ -7,9 +7,10 @@ import Wavenest.Shell
 Column {
     id: row
 
-    required property var modelData
     property WvnLyricStylePage page: null
-    readonly property var r: modelData
+    property int rowIndex: 0
+    readonly property var r: page && rowIndex < page.rows.length ? page.rows[rowIndex]
+                                                                : ({ type: "", key: "", title: "", secondary: "" })
 
     spacing: MyScale.u(20)
 

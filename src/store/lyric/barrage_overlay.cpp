@@ -221,6 +221,7 @@ QCoro::Task<> WvnBarrageOverlay::saveState()
 void WvnBarrageOverlay::dropSockets()
 {
     m_initTimer.cancel();
+    m_pending.clear();
     m_secret.clear();
     if (m_client) {
         m_client->disconnect(this);
@@ -271,12 +272,17 @@ void WvnBarrageOverlay::onNewConnection()
             }
             socket->deleteLater();
         });
-        Clock::get().startTimer(helloTimeoutMs, [this, watch = m_alive.watch(), socket = QPointer<QTcpSocket>(socket)] {
-            if (!watch || !socket || socket == m_client)
+        // a connection that never proves itself does not stay
+        auto &timer = m_pending[socket];
+        timer = std::make_unique<ClockTimer>();
+        timer->start(helloTimeoutMs, [this, socket = QPointer<QTcpSocket>(socket)] {
+            if (!socket || socket == m_client)
                 return;
+            m_pending.erase(socket.data());
             socket->abort();
             socket->deleteLater();
         });
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.erase(socket); });
     }
 }
 
@@ -289,9 +295,10 @@ void WvnBarrageOverlay::onHello(QTcpSocket *socket, const QByteArray &payload)
         return;
     }
     m_client = socket;
+    m_pending.erase(socket);
     m_secret.clear(); // one connection per show()
     if (m_server)
-        m_server->pauseAccepting();
+        m_server->close(); // later connections are refused by the system
     m_initTimer.start(initDataDelayMs, [this] { sendInitData(); });
     emit connected();
 }

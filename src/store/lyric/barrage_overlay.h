@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -113,6 +114,8 @@ private:
     bool m_isShowOverlay = false;
     bool m_initDone = false;
     ClockTimer m_initTimer;
+    // connections that have not proven themselves yet, each with its grace timer
+    std::map<QTcpSocket *, std::unique_ptr<ClockTimer>> m_pending;
     Generation m_shows; // an earlier process's exit leaves a newer show alone
     AliveToken m_alive;
 };

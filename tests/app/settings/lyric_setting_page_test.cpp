@@ -235,7 +235,8 @@ void LyricSettingPageTest::resetSendsTheDefaultRecord()
     page.askReset();
     QCOMPARE(m_theme->lyricDesktopStyle->lyricNum, 5);
     page.resetAll();
-    QCOMPARE(m_sent.take(), QStringList{BarrageMsg_c{1130, CantrelDesktopStyle_c().toJson()}.toJsonStr()});
+    const QString fresh = BarrageMsg_c{1130, CantrelDesktopStyle_c().toJson()}.toJsonStr();
+    QCOMPARE(m_sent.take(), QStringList{fresh});
     QVERIFY(!m_theme->lyricDesktopStyle->fontColor);
     QVERIFY(!m_theme->lyricDesktopStyle->selectFontColor);
 }

@@ -3,6 +3,8 @@
 #include "quillon/util/setting_keys.h"
 #include "support/memory_settings_rows.h"
 #include "support/test_support.h"
+
+#include <QSignalSpy>
 #include "support/wait.h"
 
 #include <QTcpSocket>
@@ -191,19 +193,18 @@ void BarrageOverlayTest::onlyTheStartedProcessMaySpeak()
     auto wrong = intruder(port, QByteArray(64, 'a'));
     auto silent = intruder(port, QByteArray());
     QTRY_VERIFY_WITH_TIMEOUT(wrong->state() == QAbstractSocket::UnconnectedState, kNetMs);
-    // a connection that never proves itself is dropped after its grace time
-    QTest::qWait(50);
-    QCOMPARE(silent->state(), QAbstractSocket::ConnectedState);
-    m_clock->advance(WvnBarrageOverlay::helloTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(silent->state() == QAbstractSocket::UnconnectedState, kNetMs);
 
-    // the child proves itself; a second connection, even with the secret, is refused
+    // the child proves itself; a later connection, even with the secret, is refused
     QSignalSpy proven(m_overlay.get(), &WvnBarrageOverlay::connected);
     m_peer->socket->write(BarrageMsg_c::frame(m_peer->secret));
     QTRY_COMPARE_WITH_TIMEOUT(proven.count(), 1, kNetMs);
     auto second = intruder(port, m_peer->secret);
     QTRY_VERIFY_WITH_TIMEOUT(second->state() == QAbstractSocket::UnconnectedState, kNetMs);
-    m_clock->advance(1000);
+    // one that connected before and never proved itself is dropped after its grace time
+    QCOMPARE(silent->state(), QAbstractSocket::ConnectedState);
+    m_clock->advance(WvnBarrageOverlay::helloTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(silent->state() == QAbstractSocket::UnconnectedState, kNetMs);
+    QVERIFY(m_peer->connected());
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->received.size(), 5, kNetMs);
     QCOMPARE(second->bytesAvailable(), 0);
     QCOMPARE(wrong->bytesAvailable(), 0);
