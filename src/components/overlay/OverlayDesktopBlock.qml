@@ -13,33 +13,34 @@ Column {
     Repeater {
         model: block.store.desktopRows
         delegate: Loader {
+            id: rowLoader
             required property var modelData
             width: block.width
-            sourceComponent: modelData.role === "line" && !block.look.multiLine ? marqueeRow : textRow
+            sourceComponent: rowLoader.modelData.role === "line" && !block.look.multiLine ? marqueeRow : textRow
 
             Component {
                 id: textRow
                 OverlayLyricText {
                     width: block.width
                     look: block.look
-                    text: modelData.text
-                    lineColor: modelData.selected ? block.look.selectColor : block.look.color
-                    sizeScale: modelData.role === "append" ? 1 / 1.5 : 1
-                    wrapMode: modelData.role === "line" ? Text.Wrap : Text.NoWrap
-                    elide: modelData.role === "append" ? Text.ElideRight : Text.ElideNone
-                    maximumLineCount: modelData.role === "line" ? 100 : 1
-                    horizontalAlignment: modelData.role === "append" ? block.look.appendAlign
-                                        : modelData.role === "blank" ? Text.AlignHCenter : block.look.textAlign
+                    text: rowLoader.modelData.text
+                    lineColor: rowLoader.modelData.selected ? block.look.selectColor : block.look.color
+                    sizeScale: rowLoader.modelData.role === "append" ? 1 / 1.5 : 1
+                    wrapMode: rowLoader.modelData.role === "line" ? Text.Wrap : Text.NoWrap
+                    elide: rowLoader.modelData.role === "append" ? Text.ElideRight : Text.ElideNone
+                    maximumLineCount: rowLoader.modelData.role === "line" ? 100 : 1
+                    horizontalAlignment: rowLoader.modelData.role === "append" ? block.look.appendAlign
+                                        : rowLoader.modelData.role === "blank" ? Text.AlignHCenter : block.look.textAlign
                 }
             }
             Component {
                 id: marqueeRow
                 MyTextMarquee {
                     width: block.width
-                    text: modelData.text
+                    text: rowLoader.modelData.text
                     centered: block.look.textAlign === Qt.AlignHCenter
                     textStyle: MyText.crossStyle({
-                        color: modelData.selected ? block.look.selectColor : block.look.color,
+                        color: rowLoader.modelData.selected ? block.look.selectColor : block.look.color,
                         fontSize: Math.max(1, block.look.fontSize || 1),
                         fontWeight: block.look.bold ? 700 : 400,
                         shadowStyle: block.look.shadowStyle
