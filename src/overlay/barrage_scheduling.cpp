@@ -20,7 +20,10 @@ WvnBarrageScheduling_c::WvnBarrageScheduling_c(const ThemeStore *theme, const IO
 
 void WvnBarrageScheduling_c::setReferenceSides()
 {
-    const QSizeF size = view();
+    // the screen, not the window: the window is sized from these, and a band's view
+    // would shrink the text it is measured for
+    const std::optional<QSizeF> screen = displaySize ? displaySize() : std::nullopt;
+    const QSizeF size = screen && !screen->isEmpty() ? *screen : view();
     deviceMaxLine = std::max(size.width(), size.height());
     deviceMinLine = std::min(size.width(), size.height());
 }
@@ -32,7 +35,9 @@ CantrelOverlayType_e WvnBarrageScheduling_c::kind() const
 
 bool WvnBarrageScheduling_c::isVector() const
 {
-    const double d = view().width() - deviceMinLine;
+    // a portrait screen; a window of the width of a landscape screen's short side is not one
+    const std::optional<QSizeF> screen = displaySize ? displaySize() : std::nullopt;
+    const double d = (screen && !screen->isEmpty() ? screen->width() : view().width()) - deviceMinLine;
     return d > -100 && d < 100;
 }
 

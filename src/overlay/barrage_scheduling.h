@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ThemeStore;
@@ -42,7 +43,9 @@ public:
     // --- geometry
     double deviceMaxLine = 0;
     double deviceMinLine = 0;
-    // The long and short sides from the view's current size.
+    // The screen the window is on (full size); none: the window's own view stands in.
+    std::function<std::optional<QSizeF>()> displaySize;
+    // The long and short sides of the screen (of the view without one).
     void setReferenceSides();
     CantrelOverlayType_e kind() const;
     bool isVector() const;

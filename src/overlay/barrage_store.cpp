@@ -114,6 +114,12 @@ BarrageStore::BarrageStore(ThemeStore *theme, Ports ports, QObject *parent)
     , m_lines(this)
 {
     g_barrageStore = this;
+    m_scheduling.displaySize = [this]() -> std::optional<QSizeF> {
+        if (!m_ports.display)
+            return std::nullopt;
+        const auto d = SettingStore::currentDisplay(*m_ports.display);
+        return d ? std::optional<QSizeF>(QSizeF(d->geometry.size())) : std::nullopt;
+    };
     m_scheduling.setReferenceSides();
     m_scheduling.init();
     // a style or kind change rebuilds the views; a start map ends with new lanes
@@ -223,7 +229,7 @@ void BarrageStore::runCommand(const BarrageMsg_c &m)
         refreshLook();
         break;
     case BarrageMsg_c::cmdScreenInfo:
-        // the main window's numbers are not ours: the overlay's own view counts
+        // the main window's numbers are not ours: the overlay's own screen counts
         m_scheduling.setReferenceSides();
         rebuildLanes(true);
         reSetWindowSizeAndPosition();

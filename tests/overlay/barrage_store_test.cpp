@@ -198,10 +198,9 @@ void BarrageStoreTest::flagsAndIds()
     m_store->receiveMsg(msg(1200, Json()));
     m_store->receiveMsg(msg(3, Json()));
     QCOMPARE(look.count(), looks + 2);
-    // command 4's numbers are not read: the reference sides are the overlay's own view
-    m_window.view = QSizeF(800, 1200);
+    // command 4's numbers are not read: the reference sides are the screen under the cursor
     m_store->receiveMsg(msg(4, Json::object({{"deviceMaxLine", 5000.0}, {"deviceMinLine", 1.0}})));
-    QCOMPARE(m_store->scheduling().deviceMaxLine, 1200.0);
+    QCOMPARE(m_store->scheduling().deviceMaxLine, 1280.0);
     QCOMPARE(m_store->scheduling().deviceMinLine, 800.0);
     QCOMPARE(lines.count(), 4); // 103 twice, 1006, 1007: the select id of the barrage kind only recolours
 }
@@ -337,6 +336,8 @@ void BarrageStoreTest::laneEviction()
 void BarrageStoreTest::lineMaths()
 {
     auto &s = m_store->scheduling();
+    m_displays.all = {WvnDisplay_c{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}};
+    m_displays.cursor = QPoint(10, 10);
     m_window.view = QSizeF(1920, 1080);
     s.setReferenceSides();
     // horizontal screen: the h fields, font scaled by the short side
@@ -352,8 +353,12 @@ void BarrageStoreTest::lineMaths()
     const double h = s.lineHeight;
     QCOMPARE(s.startLane(h, 100), int((s.bandHeight() - h) / h));
     QCOMPARE(s.startLane(h, 0), 0);
-    // a window within 100 pixels of the short side reads the vertical fields
-    m_window.view = QSizeF(1140, 1080);
+    // a window as wide as a landscape screen's short side is no portrait screen
+    m_window.view = QSizeF(1080, 216);
+    QVERIFY(!s.isVector());
+    // a portrait screen reads the vertical fields
+    m_displays.all = {WvnDisplay_c{QRect(0, 0, 1080, 1920), QRect(0, 0, 1080, 1920)}};
+    s.setReferenceSides();
     QVERIFY(s.isVector());
     QCOMPARE(s.screenHeight(), 1920.0);
     CantrelBarrageStyle_c b;

@@ -60,18 +60,21 @@ MyPageBaseVH {
         id: codec
         property WvnLyricSettingPage settings: null
         title: "歌词编解码器"
-        MyMarkdown {
+        Column {
             width: parent.width
-            shrinkWrap: true
-            data: codec.settings ? codec.settings.codecNote : ""
-        }
-        MySettingList {
-            objectName: "lyricCodecRows"
-            width: parent.width
-            isInContent: true
-            shrinkWrap: true
-            interactive: false
-            controller: codec.settings ? codec.settings.codecController : null
+            MyMarkdown {
+                width: parent.width
+                shrinkWrap: true
+                data: codec.settings ? codec.settings.codecNote : ""
+            }
+            MySettingList {
+                objectName: "lyricCodecRows"
+                width: parent.width
+                isInContent: true
+                shrinkWrap: true
+                interactive: false
+                controller: codec.settings ? codec.settings.codecController : null
+            }
         }
     }
 

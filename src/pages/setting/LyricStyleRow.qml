@@ -16,7 +16,7 @@ Column {
 
     Item {
         width: row.width
-        height: Math.max(title.implicitHeight, trailing.height)
+        height: Math.max(title.implicitHeight, trailing.implicitHeight)
         MyTextMain {
             id: title
             anchors.left: parent.left
@@ -31,7 +31,6 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: row.r.type === "switch" ? switchView : row.r.type === "color" ? colorView : null
-            height: item ? item.height : 0
         }
     }
     MyTextCross {

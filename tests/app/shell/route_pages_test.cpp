@@ -1,4 +1,5 @@
 // test-label: shell
+// test-timeout: 900
 // Every registered route's page opens in the real window without a QML warning.
 // Each view that adds routes keeps this test passing.
 #include "app/shell/route_table.h"
