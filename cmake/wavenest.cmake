@@ -76,7 +76,7 @@ function(wvn_tests)
   # still runs each test class as its own process, labelled by its area.
   set(exe tests_wavenest)
   qt_add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/tests_wavenest.cpp)
-  target_link_libraries(${exe} PRIVATE wvn_testsupport Qt6::Test
+  target_link_libraries(${exe} PRIVATE wvn_testsupport Qt6::Test wvn_overlay
     wvn_app wvn_appplugin wvn_quillonplugin wvn_dev wvn_devplugin)
   foreach(area ${areas})
     set(objs testobj_${area})
@@ -103,6 +103,14 @@ function(wvn_tests)
       file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
       if(imports)
         set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    # an area whose tests reach the desktop lyric's process compiles against it
+    foreach(file ${files_${area}})
+      file(STRINGS ${file} overlay_includes REGEX "^#include \"overlay/")
+      if(overlay_includes)
+        target_link_libraries(${objs} PRIVATE wvn_overlay)
+        break()
       endif()
     endforeach()
     target_sources(${exe} PRIVATE $<TARGET_OBJECTS:${objs}>)

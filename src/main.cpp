@@ -1,6 +1,9 @@
 #include "app/shell/app_root.h"
 #include "app/shell/screenshot.h"
 #include "manager/mpv_engine.h"
+#include "overlay/overlay_process.h"
+#include "manager/overlay_switch_port.h"
+#include "store/shell/theme_store.h"
 #include "platform/single_instance.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
@@ -46,6 +49,16 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
     auto start = root->start();
     const bool ok = co_await start;
     const QString shot = qEnvironmentVariable("WAVENEST_SHOT");
+    // scripts/overlay-shot: the desktop lyric of a kind, shown for its picture
+    if (const auto kind = CantrelOverlayType_c::toEnum(qEnvironmentVariableIntValue("WAVENEST_SHOT_OVERLAY"));
+        ok && kind && !shot.isEmpty()) {
+        if (ThemeStore *theme = ThemeStore::to())
+            theme->setLyricOverlayType(*kind);
+        if (IOverlaySwitchPort *overlay = IOverlaySwitchPort::get()) {
+            auto showing = overlay->show();
+            co_await showing;
+        }
+    }
     if (!shot.isEmpty()) {
         // a picture of a playing page needs its files: say when none was taken (the
         // local-file rules skip them silently, e.g. a generated tone under the minimum size)
@@ -76,10 +89,8 @@ int main(int argc, char *argv[])
 
     const QStringList args = app.arguments().mid(1);
     GlobalStore::appArg = args;
-    if (!args.isEmpty() && args.first() == kOverlayArg) {
-        std::fprintf(stderr, "wavenest: the desktop lyric process is not part of this build\n");
-        return 0;
-    }
+    if (!args.isEmpty() && args.first() == kOverlayArg)
+        return WvnOverlayProcess::run(args);
 
     LocalSingleInstance guard(kMainName);
     const auto claim = guard.claim(handOverList(args));

@@ -1,5 +1,6 @@
 #include "app/shell/route_table.h"
 #include "app/settings/log_page.h"
+#include "app/settings/lyric_setting_page.h"
 
 using RouteRows::page;
 
@@ -14,6 +15,24 @@ QList<MyRoutePage_c> settingsRoutes()
         page(QStringLiteral("/setting/ui/windowPadding"), QStringLiteral("WindowPaddingSettingPage.qml")),
         page(QStringLiteral("/setting/theme"), QStringLiteral("ThemeSettingPage.qml")),
         page(QStringLiteral("/setting/about"), QStringLiteral("AboutPage.qml")),
+        // the lyric page and its four style pages; the overlay's three show its range mask
+        page(QStringLiteral("/setting/lyric"), QStringLiteral("LyricSettingPage.qml")),
+        [] {
+            auto r = page(QStringLiteral("/setting/lyric/desktopStyle"), QStringLiteral("LyricStylePage.qml"), {{QStringLiteral("style"), QStringLiteral("desktop")}});
+            r.middleware = {LyricBarrageStyleMiddleware_c::shared()};
+            return r;
+        }(),
+        [] {
+            auto r = page(QStringLiteral("/setting/lyric/statuBarStyle"), QStringLiteral("LyricStylePage.qml"), {{QStringLiteral("style"), QStringLiteral("statuBar")}});
+            r.middleware = {LyricBarrageStyleMiddleware_c::shared()};
+            return r;
+        }(),
+        [] {
+            auto r = page(QStringLiteral("/setting/lyric/barrageStyle"), QStringLiteral("LyricStylePage.qml"), {{QStringLiteral("style"), QStringLiteral("barrage")}});
+            r.middleware = {LyricBarrageStyleMiddleware_c::shared()};
+            return r;
+        }(),
+        page(QStringLiteral("/setting/lyric/scrollStyle"), QStringLiteral("LyricStylePage.qml"), {{QStringLiteral("style"), QStringLiteral("scroll")}}),
         page(QStringLiteral("/setting/openSourceLicense"), QStringLiteral("OpenSourceLicensePage.qml")),
         // the theme page's follow-time sheet, for people to look at
         MyRoutePage_c{QStringLiteral("/dev/sheets/themeTime"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/ThemeTimeSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("切换白昼模式时间")}}},

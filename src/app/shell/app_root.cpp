@@ -4,6 +4,8 @@
 #include "app/shell/first_page.h"
 #include "app/shell/image_views.h"
 #include "app/lyric/lyric_views.h"
+#include "app/lyric/overlay_hub.h"
+#include "app/settings/lyric_setting_page.h"
 #include "app/shell/main_drawer.h"
 #include "app/nowplaying/music_warp.h"
 #include "app/nowplaying/music_warp_middleware.h"
@@ -309,7 +311,40 @@ WvnAppRoot::~WvnAppRoot()
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
     MyImagePicker_c::setPorts({});
+    if (m_overlay) {
+        IOverlaySwitchPort::install(nullptr);
+        WvnLyricSettingPage::setPorts({});
+        LyricBarrageStyleMiddleware_c::shared()->send = nullptr;
+        MainDrawer::get().ports.isShowOverlay = nullptr;
+        MainDrawer::get().ports.toggleOverlay = nullptr;
+        if (lyricStore)
+            lyricStore->tracker().overlay = nullptr;
+        if (themeStore)
+            themeStore->overlay = nullptr;
+        if (globalStore)
+            globalStore->barrage = nullptr;
+        if (audioStore)
+            audioStore->barrage = nullptr;
+        m_overlay.reset();
+    }
     m_engine.reset();
+}
+
+// The desktop lyric: one controller behind every store's port, the drawer's switch and
+// the automated tasks' switch.
+void WvnAppRoot::installOverlay()
+{
+    m_overlay = std::make_unique<WvnOverlayHub>(themeStore, playlistStore);
+    lyricStore->tracker().overlay = m_overlay.get();
+    themeStore->overlay = m_overlay.get();
+    globalStore->barrage = m_overlay.get();
+    audioStore->barrage = m_overlay.get();
+    IOverlaySwitchPort::install(&m_overlay->controller());
+    MainDrawer::get().ports.isShowOverlay = [hub = m_overlay.get()] { return hub->isShowOverlay(); };
+    MainDrawer::get().ports.toggleOverlay = [hub = m_overlay.get()] { return hub->toggle(); };
+    WvnLyricSettingPage::setPorts({&m_overlay->controller(), [hub = m_overlay.get()] { return hub->toggle(); },
+                                   [hub = m_overlay.get()] { hub->sendDesktopAppendInfo(); }});
+    LyricBarrageStyleMiddleware_c::shared()->send = [hub = m_overlay.get()](const BarrageMsg_c &m) { hub->outData(m); };
 }
 
 void WvnAppRoot::installImagePicker()
@@ -520,6 +555,7 @@ void WvnAppRoot::installPorts()
     // the about page's update entries, the notice button and the start-up checks ask the service
     WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
     WvnNoticeButton::get().attach(settingStore);
+    installOverlay();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
@@ -606,6 +642,13 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          [this]() -> QCoro::Task<> {
              auto load = globalStore->initDo(false);
              co_await load;
+         }},
+        {QStringLiteral("WvnBarrageOverlay.init"),
+         [this]() -> QCoro::Task<> {
+             // turns the desktop lyric on again when it was on at the last exit
+             m_overlay->setWindow(m_window);
+             auto init = m_overlay->controller().init(true);
+             co_await init;
          }},
         {QStringLiteral("startPlayback"),
          [this]() -> QCoro::Task<> {
@@ -741,7 +784,7 @@ void WvnAppRoot::initDesktopSystemTray()
         if (playlistStore)
             playlistStore->nextSong();
     };
-    // the desktop lyric's entry stays disabled until the overlay exists
+    a.toggleOverlay = [this] { detach(MainDrawer::get().onLyricBarrageTap(), "tray toggleOverlay"); };
     a.showWindow = [] { GlobalStore::desktopShowWindow(); };
     a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
     a.quit = [] { MyGlobalStoreBase::closeApp(); };
@@ -857,6 +900,10 @@ void WvnAppRoot::onSecondStart(const QStringList &arguments)
 
 QCoro::Task<> WvnAppRoot::shutdown(int code)
 {
+    if (m_overlay && m_overlay->controller().isShow()) {
+        // the lyric process ends on its command; the row keeps "true" for the next start
+        m_overlay->controller().outData(BarrageMsg_c{BarrageMsg_c::cmdEnd, Json("")});
+    }
     if (audioStore) {
         auto close = audioStore->onClose();
         co_await close;

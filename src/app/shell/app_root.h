@@ -38,6 +38,7 @@ class ThemeStore;
 class UserStore;
 class WvnTray_c;
 class WvnSheetAgreement;
+class WvnOverlayHub;
 
 // The application root: the one place that makes the stores, in one order, and
 // installs every port between the layers; then it loads what needs the stores, opens
@@ -146,6 +147,9 @@ private:
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     std::unique_ptr<WvnSheetAgreement> m_agreement;
+    // the desktop lyric's controller and the ports it serves
+    std::unique_ptr<WvnOverlayHub> m_overlay;
+    void installOverlay();
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_askAgreement = true;
