@@ -64,6 +64,7 @@ public:
     MyListBaseStore *list() const { return m_list.get(); }
     MyListStore<MyDirEntity_c> &store() const { return *m_list; }
     const MyDirStack_c &stack() const { return m_stack; }
+    const Options &options() const { return m_options; }
     QString folderPath() const;
     bool isFolderRoot() const { return m_stack.isRoot(); }
     bool loading() const { return m_loading; }
