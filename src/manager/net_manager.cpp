@@ -211,7 +211,7 @@ QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, 
     co_return co_await get(url, headers, args);
 }
 
-std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClientsPort::Client &client, const QUrl &url)
+std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClientsPort::Client &client, const QString &uri)
 {
     QString value;
     switch (client.auth) {
@@ -224,8 +224,6 @@ std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClien
     case IWebdavClientsPort::Auth::Digest: {
         if (!client.digest)
             return std::nullopt;
-        // the request's own URI, as the engine sends it: a server checks the two are one
-        const QString uri = QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
         value = client.digest(QStringLiteral("GET"), uri);
         break;
     }
@@ -317,7 +315,9 @@ QCoro::Task<std::optional<WvnNetManager_c::WebdavAccess>> WvnNetManager_c::getWe
     access.url = url->toString(QUrl::FullyEncoded);
     // the connection's credentials, and its pinned certificate, go only to the connection's own server
     if (!isWebUrl || sameOrigin(*url, QUrl(client->base))) {
-        access.headers = webdavAuthorization(*client, *url).value_or(MyHeaders());
+        // the request's own URI, as the engine sends it: a server checks the two are one
+        access.headers = webdavAuthorization(*client, QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)))
+                             .value_or(MyHeaders());
         pinCaFile(*url, client->pinnedPem);
     }
     co_return access;
@@ -336,11 +336,15 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPla
          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         && !sameOrigin(QUrl(path), QUrl(client->base)))
         co_return std::nullopt; // another server never sees the connection's credentials
-    const std::optional<QUrl> url = MyGlobalUtil_c::tryParseFullUri(
-        path.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ? path : urlJoinPath(client->base, path));
-    if (!url)
-        co_return std::nullopt;
-    co_return webdavAuthorization(*client, *url);
+    const bool isWebUrl = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const std::optional<QUrl> url =
+        client->base.isEmpty() && !isWebUrl
+            ? std::nullopt
+            : MyGlobalUtil_c::tryParseFullUri(isWebUrl ? path : urlJoinPath(client->base, path));
+    // without an address the path alone, written as a URI, stands for the request's
+    co_return webdavAuthorization(*client, url ? QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority))
+                                               : QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("!#$&'()*+,/:;=?@~"))));
 }
 
 QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::autoGetHeaders(MySrcPlain_c image)

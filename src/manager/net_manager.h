@@ -117,5 +117,5 @@ private:
     using MyNet_c::MyNet_c;
     static MyHeaders mediaHeaders(const QString &url, const QString &origin, bool addUA);
     static MyHeaders biliHeaders(const QString &url, const QString &host, const QString &origin);
-    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client, const QUrl &url);
+    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client, const QString &uri);
 };

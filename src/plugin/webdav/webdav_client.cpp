@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLocale>
+#include <QTimeZone>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -66,6 +68,11 @@ std::optional<QDateTime> davTime(const QString &text)
     QDateTime t = QDateTime::fromString(text, Qt::ISODate);
     if (!t.isValid())
         t = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!t.isValid()) {
+        // HTTP dates: "Tue, 15 Dec 2026 10:30:00 GMT"
+        t = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+        t.setTimeZone(QTimeZone::utc());
+    }
     if (!t.isValid())
         return std::nullopt;
     return t;
@@ -96,6 +103,9 @@ std::optional<QList<WebdavEntry_c>> parseMultistatus(const QByteArray &xml, cons
                            || n == u"getlastmodified" || n == u"status")) {
                 field = n.toString();
                 const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                // a property the server does not have comes empty, in a propstat of its own
+                if (text.isEmpty())
+                    continue;
                 if (field == u"href") {
                     const QUrl u(text);
                     QString p = QUrl::fromPercentEncoding((u.isRelative() ? text : u.path(QUrl::FullyEncoded)).toUtf8());

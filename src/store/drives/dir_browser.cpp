@@ -350,6 +350,11 @@ MyDirEntity_c entryOf(const QFileInfo &info)
 
 } // namespace
 
+bool MyLocalDirLoader::isSongFile(const QString &name)
+{
+    return audioPattern().match(name).hasMatch();
+}
+
 MyDirEntity_c MyLocalDirLoader::root()
 {
     MyDirEntity_c r;

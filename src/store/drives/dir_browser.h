@@ -120,4 +120,6 @@ public:
     static QCoro::Task<std::optional<QList<MyDirEntity_c>>> load(MyDirEntity_c folder);
     static std::optional<QList<MyDirEntity_c>> list(const QString &folder);
     static std::optional<QList<MyDirEntity_c>> list(const QStringList &roots);
+    // Whether a file name has one of the audio extensions the local scan takes.
+    static bool isSongFile(const QString &name);
 };

@@ -286,6 +286,13 @@ void OutDriveFolderList::askRename(int index)
         });
 }
 
+void OutDriveFolderList::search(const QString &keyword)
+{
+    const MyDirEntity_c &open = stack().current();
+    const QList<MyDirEntity_c> all = open.children ? *open.children : QList<MyDirEntity_c>();
+    store().update_list(MyDirEntity_c::searchSongs(all, keyword));
+}
+
 QCoro::Task<std::optional<MyListMenuAnswer_c>> OutDriveFolderList::onItemMenu(int index, QList<MyListMenuItem_c>)
 {
     if (index < 0 || index >= store().count())

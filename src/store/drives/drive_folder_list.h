@@ -81,6 +81,8 @@ public:
     QCoro::Task<> addEntryToOther(MyDirEntity_c entry);
     void askCreateDir();
     void askRename(int index);
+    // Shows the entries of the open folder that match the keyword; an empty one shows them all.
+    Q_INVOKABLE void search(const QString &keyword);
 
     // The temporary list a tapped file plays in: the open folder's songs.
     static PlaylistEntity_c tempPlaylist(const QList<SongEntity_c> &songs);
@@ -91,6 +93,12 @@ signals:
     void uploadingChanged();
 
 protected:
+    // A subclass that is made before its operations can point at it sets them here.
+    void setOps(DriveFolderOps ops)
+    {
+        m_ops = std::move(ops);
+        list()->setAdapter(this);
+    }
     Loader m_walkLoader;
 
 private:
