@@ -39,4 +39,5 @@ QList<MyRoutePage_c> libraryRoutes();
 QList<MyRoutePage_c> downloadRoutes();
 QList<MyRoutePage_c> settingsRoutes();
 QList<MyRoutePage_c> pluginsRoutes();
+QList<MyRoutePage_c> drivesRoutes();
 

@@ -164,6 +164,22 @@ std::function<void(OutDriveUploadController_c *)> &OutDriveUploadController_c::s
     return fn;
 }
 
+void OutDriveUploadController_c::showForGallery(QList<OutDriveUploadEntity_c> items, int nowIndex,
+                                                 OutDriveUploadState_e state, OutDriveUploadItemState_e current,
+                                                 double progress)
+{
+    m_list = std::move(items);
+    m_nowIndex = nowIndex;
+    m_state = state;
+    m_itemState = current;
+    m_progress = progress;
+    emit queueChanged();
+    emit nowIndexChanged();
+    emit stateChanged();
+    emit itemStateChanged();
+    emit progressChanged();
+}
+
 QString OutDriveUploadController_c::noticeText() const
 {
     return QStringLiteral("正在上传：%1/%2").arg(m_nowIndex).arg(m_list.size());

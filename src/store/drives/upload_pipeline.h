@@ -150,6 +150,9 @@ public:
     bool isShowSheet = false;
     std::optional<int> msgId;
 
+    // A queue as it stands in the middle of a run, for galleries: nothing is sent.
+    void showForGallery(QList<OutDriveUploadEntity_c> items, int nowIndex, OutDriveUploadState_e state,
+                        OutDriveUploadItemState_e current, double progress);
     // Opens the task sheet of a controller; the views install it.
     static std::function<void(OutDriveUploadController_c *)> &sheetOpener();
     // The running-task notice's text: "正在上传：" nowIndex "/" count.

@@ -1,0 +1,104 @@
+import QtQuick
+import Quillon
+
+// "歌曲上传任务": the tip with the status, the queue (the current row highlighted,
+// its progress in place of the artist) and the buttons of the upload's state.
+Item {
+    id: root
+    property QtObject sheet: null
+
+    MyTextMain {
+        id: tip
+        objectName: "uploadTip"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: root.sheet ? root.sheet.tipText : ""
+    }
+
+    ListView {
+        id: queue
+        objectName: "uploadQueue"
+        anchors { left: parent.left; right: parent.right; top: tip.bottom; bottom: buttons.top
+                  topMargin: MyScale.u(10); bottomMargin: MyScale.u(20) }
+        clip: true
+        model: root.sheet ? root.sheet.rows : []
+        cacheBuffer: 0
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            readonly property bool current: root.sheet && modelData.index === root.sheet.nowIndex
+            width: queue.width
+            height: MyScale.u(150)
+            radius: MyScale.u(20)
+            color: current ? MyThemeStore.theme.pillColor : "transparent"
+            objectName: "uploadRow_" + modelData.index
+
+            MyTextCross {
+                id: position
+                anchors { left: parent.left; leftMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
+                width: MyScale.u(70)
+                text: String(row.modelData.index + 1)
+            }
+            Column {
+                anchors { left: position.right; right: label.left; rightMargin: MyScale.u(20)
+                          verticalCenter: parent.verticalCenter }
+                spacing: MyScale.u(8)
+                MyTextMain {
+                    width: parent.width
+                    text: row.modelData.name
+                    elide: Text.ElideRight
+                }
+                MyTextCross {
+                    width: parent.width
+                    visible: !(row.current && root.sheet.uploading)
+                    text: row.modelData.artist
+                    elide: Text.ElideRight
+                }
+                Row {
+                    visible: row.current && root.sheet.uploading
+                    spacing: MyScale.u(16)
+                    width: parent.width
+                    MyTag {
+                        id: percent
+                        objectName: "uploadPercent"
+                        text: root.sheet ? root.sheet.progressText : ""
+                    }
+                    MyProgressBar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, parent.width - percent.width - parent.spacing)
+                        height: MyScale.u(12)
+                        length: root.sheet ? root.sheet.progress : 0
+                    }
+                }
+            }
+            MyTextMain {
+                id: label
+                objectName: "uploadState_" + row.modelData.index
+                anchors { right: parent.right; rightMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
+                text: row.modelData.stateText
+                color: row.modelData.stateColor
+            }
+        }
+        Connections {
+            target: root.sheet
+            function onScrollTo(index) { if (index >= 0 && index < queue.count) queue.positionViewAtIndex(index, ListView.Contain) }
+        }
+    }
+
+    Row {
+        id: buttons
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: MyScale.u(20) }
+        spacing: MyScale.u(40)
+        Repeater {
+            model: root.sheet ? root.sheet.buttons : []
+            MyBtn {
+                required property var modelData
+                objectName: "uploadBtn_" + modelData.key
+                text: modelData.text
+                selected: modelData.key !== "stop"
+                tapAction: () => root.sheet.press(modelData.key)
+            }
+        }
+    }
+}
