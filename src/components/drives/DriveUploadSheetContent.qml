@@ -24,15 +24,20 @@ Item {
         clip: true
         model: root.sheet ? root.sheet.rows : []
         cacheBuffer: 0
-        delegate: Rectangle {
+        delegate: Item {
             id: row
             required property var modelData
             readonly property bool current: root.sheet && modelData.index === root.sheet.nowIndex
             width: queue.width
             height: MyScale.u(150)
-            radius: MyScale.u(20)
-            color: current ? MyThemeStore.theme.pillColor : "transparent"
             objectName: "uploadRow_" + modelData.index
+
+            // the row being worked on stands out as a list's selected row does
+            MyDecoration {
+                anchors.fill: parent
+                visible: row.current
+                decoration: { MyScale.factor; return MyThemeStore.theme.listItemDecoration(true) }
+            }
 
             MyTextCross {
                 id: position
@@ -64,11 +69,20 @@ Item {
                         objectName: "uploadPercent"
                         text: root.sheet ? root.sheet.progressText : ""
                     }
-                    MyProgressBar {
+                    Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(0, parent.width - percent.width - parent.spacing)
-                        height: MyScale.u(12)
-                        length: root.sheet ? root.sheet.progress : 0
+                        height: MyScale.u(20)
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: height / 2
+                            color: MyThemeStore.theme.shimmerItemColor
+                        }
+                        MyProgressBar {
+                            height: parent.height
+                            color: MyThemeStore.theme.accentColor
+                            length: root.sheet ? root.sheet.progress : 0
+                        }
                     }
                 }
             }

@@ -14,10 +14,15 @@ Page {
 
     WvnDriveUploadDemo { id: demo }
 
+    // opened once the window has its size: the sheet takes its height from it
     property bool sheetOpen: false
-    Component.onCompleted: {
-        demo.show()
-        page.sheetOpen = MySheets.sheets.length > 0
+    Timer {
+        interval: 300
+        running: true
+        onTriggered: {
+            demo.show()
+            page.sheetOpen = MySheets.sheets.length > 0
+        }
     }
     Component.onDestruction: if (page.sheetOpen && MySheets.sheets.length > 0) MySheets.back()
 }
