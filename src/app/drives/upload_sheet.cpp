@@ -6,10 +6,24 @@
 
 #include <QColor>
 
+namespace {
+QList<MyListRole_c<QVariantMap>> uploadSheetRoles()
+{
+    QList<MyListRole_c<QVariantMap>> roles;
+    for (const char *key : {"rowIndex", "name", "artist", "stateText", "stateColor"}) {
+        const QString k = QString::fromLatin1(key);
+        roles << MyListRole_c<QVariantMap>{QByteArray(key), [k](const QVariantMap &m) { return m.value(k); }};
+    }
+    return roles;
+}
+} // namespace
+
 WvnDriveUploadSheet::WvnDriveUploadSheet(OutDriveUploadController_c *controller, QObject *parent)
     : QObject(parent)
     , m_c(controller)
+    , m_rows(new MyRecordListModel<QVariantMap>(uploadSheetRoles(), this))
 {
+    refreshRows();
     if (!controller)
         return;
     using C = OutDriveUploadController_c;
@@ -17,20 +31,22 @@ WvnDriveUploadSheet::WvnDriveUploadSheet(OutDriveUploadController_c *controller,
         connect(controller, sig, this, &WvnDriveUploadSheet::changed);
     connect(controller, &C::itemStateChanged, this, [this] {
         emit changed();
-        emit rowsChanged();
+        refreshRow(nowIndex());
     });
     connect(controller, &C::nowIndexChanged, this, [this] {
         emit changed();
-        emit rowsChanged();
-        if (m_c)
-            emit scrollTo(m_c->nowIndex());
+        // the label of the row left and of the row now worked on
+        refreshRow(m_shownIndex);
+        m_shownIndex = nowIndex();
+        refreshRow(m_shownIndex);
+        emit scrollTo(m_shownIndex);
     });
-    connect(controller, &C::itemChanged, this, &WvnDriveUploadSheet::rowsChanged);
-    connect(controller, &C::queueChanged, this, &WvnDriveUploadSheet::rowsChanged);
+    connect(controller, &C::itemChanged, this, &WvnDriveUploadSheet::refreshRow);
+    connect(controller, &C::queueChanged, this, &WvnDriveUploadSheet::refreshRows);
     controller->onItemStart = [this](int index) { emit scrollTo(index); };
     controller->onItemState = [this](OutDriveUploadItemState_e) {
         emit changed();
-        emit rowsChanged();
+        refreshRow(nowIndex());
     };
 }
 
@@ -108,28 +124,47 @@ QVariantList WvnDriveUploadSheet::buttons() const
     return m_c ? buttonsFor(m_c->uploadState()) : QVariantList();
 }
 
+QVariantMap WvnDriveUploadSheet::rowAt(int i) const
+{
+    const OutDriveUploadEntity_c &item = m_c->uploadList()[i];
+    OutDriveUploadItemState_e s = item.state;
+    // the current item's label follows its state as it changes
+    if (i == m_c->nowIndex() && s < OutDriveUploadItemState_e::Success)
+        s = m_c->currentItemState();
+    const QString name = item.song.name.isEmpty() && !item.song.audio.isEmpty()
+                             ? item.song.audio.first().src.section(u'/', -1)
+                             : item.song.name;
+    return QVariantMap{{QStringLiteral("rowIndex"), i},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("artist"), item.song.artist},
+                       {QStringLiteral("stateText"), stateText(s)},
+                       {QStringLiteral("stateColor"),
+                        QColor::fromRgba(s == OutDriveUploadItemState_e::Faild ? 0xFFEBC2CE : 0xFF66CCFF)}};
+}
+
 QVariantList WvnDriveUploadSheet::rows() const
 {
     QVariantList out;
-    if (!m_c)
-        return out;
-    const QList<OutDriveUploadEntity_c> &list = m_c->uploadList();
-    for (int i = 0; i < list.size(); ++i) {
-        OutDriveUploadItemState_e s = list[i].state;
-        // the current item's label follows its state as it changes
-        if (i == m_c->nowIndex() && s < OutDriveUploadItemState_e::Success)
-            s = m_c->currentItemState();
-        out << QVariantMap{{QStringLiteral("index"), i},
-                           {QStringLiteral("name"), list[i].song.name.isEmpty() && !list[i].song.audio.isEmpty()
-                                                        ? list[i].song.audio.first().src.section(u'/', -1)
-                                                        : list[i].song.name},
-                           {QStringLiteral("artist"), list[i].song.artist},
-                           {QStringLiteral("stateText"), stateText(s)},
-                           {QStringLiteral("failed"), s == OutDriveUploadItemState_e::Faild},
-                           {QStringLiteral("stateColor"), QColor::fromRgba(s == OutDriveUploadItemState_e::Faild
-                                                                              ? 0xFFEBC2CE : 0xFF66CCFF)}};
-    }
+    for (const QVariantMap &m : m_rows->items())
+        out << m;
     return out;
+}
+
+void WvnDriveUploadSheet::refreshRow(int i)
+{
+    if (!m_c || i < 0 || i >= m_c->count() || i >= m_rows->items().size())
+        return;
+    m_rows->setItem(i, rowAt(i));
+}
+
+void WvnDriveUploadSheet::refreshRows()
+{
+    QList<QVariantMap> all;
+    if (m_c)
+        for (int i = 0; i < m_c->count(); ++i)
+            all << rowAt(i);
+    m_shownIndex = m_c ? m_c->nowIndex() : -1;
+    m_rows->setItems(all);
 }
 
 int WvnDriveUploadSheet::nowIndex() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillon/componets/global/list_model.h"
 #include "store/drives/upload_pipeline.h"
 
 #include <QObject>
@@ -18,7 +19,8 @@ class WvnDriveUploadSheet : public QObject {
     QML_UNCREATABLE("opened by showUploadList")
     Q_PROPERTY(QString tipText READ tipText NOTIFY changed)
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // the queue's rows: rowIndex, name, artist, stateText, stateColor; a row changes on its own
+    Q_PROPERTY(QAbstractItemModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(int nowIndex READ nowIndex NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
@@ -36,6 +38,7 @@ public:
     QString tipText() const;
     QVariantList buttons() const;
     QVariantList rows() const;
+    QAbstractItemModel *rowsModel() const { return m_rows; }
     int nowIndex() const;
     double progress() const;
     QString progressText() const;
@@ -47,10 +50,15 @@ public:
 
 signals:
     void changed();
-    void rowsChanged();
     // the list scrolls to this row
     void scrollTo(int index);
 
 private:
+    QVariantMap rowAt(int i) const;
+    void refreshRow(int i);
+    void refreshRows();
+
     QPointer<OutDriveUploadController_c> m_c;
+    MyRecordListModel<QVariantMap> *m_rows = nullptr;
+    int m_shownIndex = -1;
 };

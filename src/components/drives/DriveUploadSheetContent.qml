@@ -22,15 +22,19 @@ Item {
         anchors { left: parent.left; right: parent.right; top: tip.bottom; bottom: buttons.top
                   topMargin: MyScale.u(10); bottomMargin: MyScale.u(20) }
         clip: true
-        model: root.sheet ? root.sheet.rows : []
+        model: root.sheet ? root.sheet.rows : null
         cacheBuffer: 0
         delegate: Item {
             id: row
-            required property var modelData
-            readonly property bool current: root.sheet && modelData.index === root.sheet.nowIndex
+            required property int rowIndex
+            required property string name
+            required property string artist
+            required property string stateText
+            required property color stateColor
+            readonly property bool current: root.sheet && rowIndex === root.sheet.nowIndex
             width: queue.width
             height: MyScale.u(150)
-            objectName: "uploadRow_" + modelData.index
+            objectName: "uploadRow_" + rowIndex
 
             // the row being worked on stands out as a list's selected row does
             MyDecoration {
@@ -43,7 +47,7 @@ Item {
                 id: position
                 anchors { left: parent.left; leftMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
                 width: MyScale.u(70)
-                text: String(row.modelData.index + 1)
+                text: String(row.rowIndex + 1)
             }
             Column {
                 anchors { left: position.right; right: label.left; rightMargin: MyScale.u(20)
@@ -51,13 +55,13 @@ Item {
                 spacing: MyScale.u(8)
                 MyTextMain {
                     width: parent.width
-                    text: row.modelData.name
+                    text: row.name
                     elide: Text.ElideRight
                 }
                 MyTextCross {
                     width: parent.width
                     visible: !(row.current && root.sheet.uploading)
-                    text: row.modelData.artist
+                    text: row.artist
                     elide: Text.ElideRight
                 }
                 Row {
@@ -88,10 +92,10 @@ Item {
             }
             MyTextMain {
                 id: label
-                objectName: "uploadState_" + row.modelData.index
+                objectName: "uploadState_" + row.rowIndex
                 anchors { right: parent.right; rightMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
-                text: row.modelData.stateText
-                color: row.modelData.stateColor
+                text: row.stateText
+                color: row.stateColor
             }
         }
         Connections {

@@ -434,11 +434,13 @@ QCoro::Task<std::optional<IWebdavClientsPort::Client>> WebdavStore::getClient(We
     if (source.info->type != MySrcType_e::MyId || !ok)
         co_return std::nullopt;
     const auto alive = m_alive.watch();
+    const bool cached = m_clients.contains(id);
     auto getting = getClient(id, doCheck);
     std::shared_ptr<WebdavClient> client = co_await getting;
     if (!alive || !client)
         co_return std::nullopt;
-    if (doCheck) {
+    // a new client was pinged as it was made; a cached one is pinged here
+    if (doCheck && cached) {
         auto pinging = client->ping();
         const DavResult<bool> pinged = co_await pinging;
         if (!pinged) {

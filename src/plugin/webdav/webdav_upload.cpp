@@ -93,6 +93,9 @@ bool WebdavUploadRun::begin(WebdavEntity_c record, QString folder, QList<SongEnt
                 owner->setRunningUpload(nullptr);
             if (onEnd)
                 onEnd();
+            // a finished queue is done with; a paused one waits in its notice and sheet
+            if (c.uploadState() == OutDriveUploadState_e::Stop)
+                c.deleteLater();
         },
         [](OutDriveUploadEntity_c item, MyDirEntity_c entry) -> QCoro::Task<> {
             // playing the uploaded song uses the local file it came from

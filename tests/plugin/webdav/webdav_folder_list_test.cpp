@@ -8,6 +8,7 @@
 #include "plugin/webdav/webdav_store.h"
 #include "plugin/webdav/webdav_upload.h"
 #include "quillon/manager/popup.h"
+#include "quillon/util/url.h"
 #include "support/apache_dav.h"
 #include "support/file_fixture.h"
 #include "support/media_fixture.h"
@@ -80,6 +81,9 @@ void WebdavFolderListTest::initTestCase()
     m_dav.enableTls();
     QString error;
     QVERIFY2(m_dav.start(&error), qPrintable(error));
+    // records the test did not make are asked of a service that is not there
+    MyUrl_e::myUrl_prefix = QStringLiteral("http://127.0.0.1:1/");
+    WvnNetManager_c::resetForTests();
     m_store = std::make_unique<WebdavStore>();
     WvnNetManager_c::setWebdavClientsPort(m_store.get());
     MpvEngine::setStartOptions({{"ao", "null"}, {"ao-null-untimed", "yes"}, {"vo", "null"}});
@@ -89,6 +93,8 @@ void WebdavFolderListTest::cleanupTestCase()
 {
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     m_store.reset();
+    WvnNetManager_c::resetForTests();
+    MyUrl_e::resetToDefaults();
 }
 
 void WebdavFolderListTest::init()
