@@ -225,8 +225,11 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WebdavFolderList::removeChecked
         }
     }
     store().update_list(rows);
-    // read again: a refresh started before the removal must not bring the rows back
-    reload();
+    // read again, superseding a refresh started before the removal that would bring the rows back
+    auto listing = onReflush();
+    co_await listing;
+    if (!alive)
+        co_return std::nullopt;
     if (!failed.isEmpty()) {
         QString text = QStringLiteral("• 以下文件删除失败");
         for (int i = 0; i < failed.size(); ++i)

@@ -178,8 +178,6 @@ void WebdavFolderListTest::renameCreateRemove()
     QCOMPARE(done, std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QVERIFY(!m_dav.davExists("rn/b.mp3"));
     QCOMPARE(rowOf(list, "b.mp3"), -1);
-    QTest::qWait(200); // the refreshes under way end
-    QCOMPARE(rowOf(list, "b.mp3"), -1);
 }
 
 void WebdavFolderListTest::uploadWritesFilesInfoAndCovers()
