@@ -36,7 +36,8 @@ public:
         Auth auth = Auth::None;
         QString username;
         QString password;
-        // The Digest answer for a method and request URI, from the server's last challenge.
+        QString pinnedPem; // the connection's own certificate, accepted besides the platform's trust
+        // The Digest answer for a method and request URI (path and query as sent), from the server's last challenge.
         std::function<QString(const QString &method, const QString &uri)> digest;
     };
     virtual ~IWebdavClientsPort() = default;
@@ -77,6 +78,10 @@ public:
         MyHeaders headers;
     };
     static QCoro::Task<std::optional<WebdavAccess>> getWebdavAccess(WebdavSrc_c locator);
+    // The certificates the engine trusts for an address: the platform's bundle and the
+    // pinned certificate of the WebDAV connection last resolved at that origin, as a
+    // file; empty when the origin has no pinned certificate.
+    static QString tlsCaFileFor(const QString &url);
     // Same scheme, host and port (default ports filled in).
     static bool sameOrigin(const QUrl &a, const QUrl &b);
     // {"authorization": …} for a file on a WebDAV connection (the source's text is
@@ -115,6 +120,5 @@ private:
     using MyNet_c::MyNet_c;
     static MyHeaders mediaHeaders(const QString &url, const QString &origin, bool addUA);
     static MyHeaders biliHeaders(const QString &url, const QString &base);
-    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client,
-                                                        const WebdavSrc_c &locator);
+    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client, const QString &uri);
 };

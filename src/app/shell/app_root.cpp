@@ -1,5 +1,10 @@
 #include "app/shell/app_root.h"
 
+#include "app/drives/upload_sheet.h"
+#include "app/shell/text_input_page.h"
+#include "plugin/webdav/webdav_store.h"
+#include "store/drives/drive_folder_list.h"
+
 #include "app/nowplaying/clocking_view.h"
 #include "app/shell/first_page.h"
 #include "app/shell/image_views.h"
@@ -307,6 +312,7 @@ WvnAppRoot::~WvnAppRoot()
     if (userStore) {
         userStore->ports.playlist = nullptr;
         userStore->ports.lyric = nullptr;
+        userStore->ports.webdav = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
@@ -327,6 +333,9 @@ WvnAppRoot::~WvnAppRoot()
             audioStore->barrage = nullptr;
         m_overlay.reset();
     }
+    WvnNetManager_c::setWebdavClientsPort(nullptr);
+    OutDriveUploadController_c::sheetOpener() = {};
+    DriveViewsPort::get() = {};
     m_engine.reset();
 }
 
@@ -345,6 +354,44 @@ void WvnAppRoot::installOverlay()
     WvnLyricSettingPage::setPorts({&m_overlay->controller(), [hub = m_overlay.get()] { return hub->toggle(); },
                                    [hub = m_overlay.get()] { hub->sendDesktopAppendInfo(); }});
     LyricBarrageStyleMiddleware_c::shared()->send = [hub = m_overlay.get()](const BarrageMsg_c &m) { hub->outData(m); };
+}
+
+void WvnAppRoot::installDrivePorts()
+{
+    // the WebDAV store: the user's sign-in hooks, the way to a connection's client
+    if (webdavStore) {
+        QPointer<UserStore> users(userStore);
+        QPointer<SettingStore> settings(settingStore);
+        webdavStore->isSignedIn = [users] { return users && users->isLogin(); };
+        webdavStore->offlineStart = [settings] { return settings && settings->offlineInitApp.value(); };
+        userStore->ports.webdav = webdavStore;
+        WvnNetManager_c::setWebdavClientsPort(webdavStore);
+    }
+    // the drive views: the upload task sheet, the text input page, help sheets
+    OutDriveUploadController_c::sheetOpener() = [](OutDriveUploadController_c *c) {
+        detach(WvnDriveUploadSheet::showUploadList(c), "OutDriveBottomSheet.showUploadList");
+    };
+    DriveViewsPort &views = DriveViewsPort::get();
+    views.showHelp = [](QString title, QString markdown) { MySheets::get().help(title, markdown); };
+    views.askText = [](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm) {
+        detach([](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm)
+                   -> QCoro::Task<> {
+            TextInputPageOptions o;
+            o.title = title;
+            o.tip = tip;
+            o.text = text;
+            // a false answer keeps the page open for the text to be mended
+            o.onConfirmAsync = [confirm](TextInputPageArg_c *arg) -> QCoro::Task<> {
+                const QString value = arg->bindStr() ? arg->bindStr()->value() : QString();
+                auto asking = confirm(value);
+                if (co_await asking)
+                    WvnRoute_c::back();
+            };
+            auto arg = std::make_unique<TextInputPageArg_c>(o);
+            auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+            co_await opening;
+        }(title, tip, text, confirm), "DriveViews.askText");
+    };
 }
 
 void WvnAppRoot::installImagePicker()
@@ -452,6 +499,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              auto load = localLibrary->initDo();
              co_await load;
          }},
+        {QStringLiteral("WebdavStore"),
+         [this]() -> QCoro::Task<> {
+             webdavStore = new WebdavStore(this);
+             co_return;
+         }},
         {QStringLiteral("MsgStore"),
          [this]() -> QCoro::Task<> {
              msgStore = new MsgStore(this);
@@ -556,6 +608,7 @@ void WvnAppRoot::installPorts()
     WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
     WvnNoticeButton::get().attach(settingStore);
     installOverlay();
+    installDrivePorts();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and

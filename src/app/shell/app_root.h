@@ -15,6 +15,7 @@ class AudioStore;
 class GlobalStore;
 class IMainWindowPort;
 class MsgStore;
+class WebdavStore;
 class IWindowEffectLayer;
 class MprisTaskbar;
 class WvnAudioHandler;
@@ -102,11 +103,15 @@ public:
     LyricStore *lyricStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
     MsgStore *msgStore = nullptr;
+    WebdavStore *webdavStore = nullptr;
 
     static const MyLogger &log(); // "App"
 
 signals:
     void startFinished(bool ok);
+
+private:
+    void installDrivePorts();
 
 private slots:
     void onWindowClosing();

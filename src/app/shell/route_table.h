@@ -42,4 +42,5 @@ QList<MyRoutePage_c> pluginsRoutes();
 QList<MyRoutePage_c> serverRoutes();
 QList<MyRoutePage_c> searchRoutes();
 QList<MyRoutePage_c> videoRoutes();
+QList<MyRoutePage_c> drivesRoutes();
 
