@@ -94,11 +94,22 @@ bool FFMpegHelper::hasCredentials(const std::optional<MyHeaders> &headers)
     return false;
 }
 
+bool FFMpegHelper::carriesCredentials(const QString &input, const std::optional<MyHeaders> &headers)
+{
+    // what a log would hide (user information, a token or password parameter) is a secret
+    return hasCredentials(headers) || LogRedact::apply(input) != input;
+}
+
 QCoro::Task<std::optional<FFMpegHelper::Source>> FFMpegHelper::prepareSource(QString input,
                                                                              std::optional<MyHeaders> headers)
 {
-    if (!isNetworkUrl(input) || !hasCredentials(headers))
+    // headers mean something to http(s) only; a file never needs them
+    if (!isNetworkUrl(input))
+        co_return Source{input, std::nullopt, nullptr};
+    if (!carriesCredentials(input, headers))
         co_return Source{input, headers, nullptr};
+    if (!headers)
+        headers.emplace();
     auto making = QtConcurrent::run([base = MyCacheConfig_c().getCacheBasePath()]() -> QTemporaryDir * {
         QDir().mkpath(base);
         auto *dir = new QTemporaryDir(QDir(base).filePath(QStringLiteral("tool-input-XXXXXX"))); // made 0700
