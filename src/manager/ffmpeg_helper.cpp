@@ -223,6 +223,11 @@ QCoro::Task<FFMpegRun> runTool(QProcess &process, QString program, QStringList a
         MyLogger::global().severe(MyLogItem(QStringLiteral("FFmpeg 工具无法启动"), {QStringLiteral("not found on PATH")}));
         co_return run;
     }
+    // a start that fails is only seen when the wait for its start runs out (30 s)
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(program).isFile()) {
+        MyLogger::global().severe(MyLogItem(QStringLiteral("FFmpeg 工具无法启动"), {program, QStringLiteral("not an executable file")}));
+        co_return run;
+    }
     auto acquiring = ToolSlots::instance().acquire();
     co_await acquiring;
     ToolSlots::Held held(ToolSlots::instance());
