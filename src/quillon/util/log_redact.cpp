@@ -154,6 +154,19 @@ bool isKeyChar(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
 }
 
+// A member matched as group 1 (the key, its colon) and group 2 (the backslashes of its
+// quotes): the key stays, the value becomes a hidden text quoted as deeply.
+void hideMemberValue(const QRegularExpressionMatch &m, QString &out)
+{
+    const QStringView quote = m.capturedView(2);
+    out += m.capturedView(1);
+    out += quote;
+    out += u'"';
+    out += kHidden;
+    out += quote;
+    out += u'"';
+}
+
 // "key": value members of JSON, also JSON written as a text inside JSON (its quotes
 // escaped once, twice, ...): the value's closing quote carries as many backslashes.
 void jsonMembers(QString &text)
@@ -174,15 +187,7 @@ void jsonMembers(QString &text)
             --q;
         return {q};
     };
-    replaceAtWords(text, re, starts, [](const QRegularExpressionMatch &m, QString &out) {
-        const QStringView quote = m.capturedView(2);
-        out += m.capturedView(1);
-        out += quote;
-        out += u'"';
-        out += kHidden;
-        out += quote;
-        out += u'"';
-    });
+    replaceAtWords(text, re, starts, hideMemberValue);
 }
 
 // The same members where the key is written with escapes ("pass\u0077ord"): the key
@@ -235,14 +240,7 @@ void escapedKeys(QString &text)
             re.match(text, q, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
         if (!m.hasMatch() || !isSecretKey(unescapeKey(m.capturedView(3))))
             continue;
-        const QStringView quote = m.capturedView(2);
-        QString &out = rw.replace(q, m.capturedEnd());
-        out += m.capturedView(1);
-        out += quote;
-        out += u'"';
-        out += kHidden;
-        out += quote;
-        out += u'"';
+        hideMemberValue(m, rw.replace(q, m.capturedEnd()));
         p = m.capturedEnd() - 2;
     }
     rw.finish();
