@@ -798,6 +798,7 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
     QString sinkError;
     qint64 bodyBytes = 0;
     bool cutShort = false;
+    bool tooLarge = false; // a text or JSON reply past maxTextReplyBytes
     bool headOnly = false; // stopped once the head arrived, as asked
     int cancelId = 0;
     if (req->cancel)
@@ -859,6 +860,12 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
                     watch.fail(Failure::Connection);
                     return;
                 }
+            } else if ((sink || req->responseType != MyResponseType_e::bytes)
+                       && taken + reply->bytesAvailable() > maxTextReplyBytes) {
+                // a text is decoded and read whole: a hostile size stops here
+                tooLarge = true;
+                watch.fail(Failure::Connection);
+                return;
             }
             watch.received(taken + reply->bytesAvailable());
         });
@@ -962,6 +969,8 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
             text += QStringLiteral(": status %1 %2").arg(status).arg(out.resp ? out.resp->statusMessage : QString());
         else if (cutShort)
             text += QStringLiteral(": the body ended before its declared length");
+        else if (tooLarge)
+            text += QStringLiteral(": the reply is larger than %1 bytes").arg(maxTextReplyBytes);
         else if (!sinkError.isEmpty())
             text += QStringLiteral(": cannot write the file: ") + sinkError;
         else if (error != QNetworkReply::NoError)

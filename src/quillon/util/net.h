@@ -138,6 +138,9 @@ public:
 
     static MyNetOptions_c myDioOptions; // the API client's
     static MyNetOptions_c dioOptions;   // the plain client's
+    // The largest reply kept as text or JSON (or as an error's body); a larger one fails.
+    // Bytes asked for as bytes or saved to a file are not bounded here.
+    static constexpr qint64 maxTextReplyBytes = qint64(16) << 20;
     static const MyLogger &mylog();     // "MyNet_c"
     static const QString userAgent;     // "TavrinMusic App"
 

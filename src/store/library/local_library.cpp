@@ -362,15 +362,13 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             const WvnLocalFileEntry &e = walked.files[i];
             auto rec = records.find(e.path);
             if (rec == records.end()) {
-                if (e.allowed)
-                    pending.push_back({i, -1});
+                pending.push_back({i, -1});
                 records.insert(e.path, Record{-1, ItemState::HadReadFileOrDir});
                 continue;
             }
+            // a known file the configuration refuses now is not walked: pruned below
             if (rec->state != ItemState::NotReadSong || !incrementScan)
                 continue;
-            if (!e.allowed)
-                continue; // the configuration refuses it now: pruned below
             const qint64 index = songIndexBySid(rec->sid);
             if (index < 0)
                 continue;

@@ -6,6 +6,7 @@
 #include "manager/audio_player.h"
 #include "manager/media_coder.h"
 #include "quillon/store/store_setting_impl.h"
+#include "quillon/util/files.h"
 #include "quillon/util/settings_rows.h"
 #include "store/shell/global_store.h"
 
@@ -241,6 +242,9 @@ std::optional<QString> PlaylistStore::shareListPath(const QString &input)
     // a named pipe or a device would hang the probe; only regular files are read
     if (!info.isFile() || !info.isReadable())
         return refuse(QStringLiteral("not a readable regular file"));
+    // the system's files look regular but are views of processes and devices (/proc/self/mem)
+    if (MyFiles::isSystemPath(info.canonicalFilePath()))
+        return refuse(QStringLiteral("a file of the system"));
     return info.absoluteFilePath();
 }
 

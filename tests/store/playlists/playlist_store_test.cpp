@@ -576,7 +576,14 @@ void PlaylistStoreTest::shareListPaths()
     QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("http://example.com/a.mp3")));
     QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("/dev/null")));          // not a regular file
     QVERIFY(!PlaylistStore::shareListPath(QString()));
-    QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("playShareList")), 6);
+    // the system's files pass as regular ones, also behind a name that looks like a song
+    QTemporaryDir links;
+    const QString mem = links.filePath(QStringLiteral("x.mp3"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), mem));
+    QVERIFY(!PlaylistStore::shareListPath(mem));
+    QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("/proc/self/status")));
+    QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("/sys/kernel/notes")));
+    QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("playShareList")), 9);
 
     // a list of nothing usable plays nothing; a newer hand-over wins over an older one
     Rig r;
