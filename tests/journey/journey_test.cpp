@@ -135,7 +135,7 @@ private slots:
         STEP();
         CHECK_WHY(d.startProgram());
         // the agreement sheet, then the welcome page's way in
-        CHECK_WHY(d.clickText(QStringLiteral("同意"), false, 60000));
+        CHECK_WHY(d.clickText(QStringLiteral("同意并进入"), false, 60000));
         CHECK_WHY(d.clickText(QStringLiteral(" 开始使用 "), false, 30000));
         CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 30000));
         passed(QStringLiteral("01-home"));

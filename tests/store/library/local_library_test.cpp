@@ -80,14 +80,14 @@ private slots:
     void noRootsLeavesTheRows();
     void volumesWithoutFolders();
     void findBySystemEmptiesTheList();
-    void digestsThroughTheScan();
-    void digestTable();
-    void digestSizeLimit();
-    void configurationRoundTrip();
     void summarySaysWhatWasSkipped();
     void missingFolderKeepsItsSongs();
     void failedSaveKeepsTheStoredList();
     void songLeavingWhileProbed();
+    void digestsThroughTheScan();
+    void digestTable();
+    void digestSizeLimit();
+    void configurationRoundTrip();
 
 private:
     LocalLibrary::LoadOptions scanOptions(bool increment);

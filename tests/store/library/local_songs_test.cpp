@@ -230,9 +230,9 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
     QCOMPARE(ok, std::optional<bool>(true));
     QVERIFY(!m_view->isScanning());
     QCOMPARE(m_view->songCount(), 3);
-    QCOMPARE(tip.text(), QStringLiteral("扫描完成"));
+    QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增3首"));
     m_clock->advance(LocalSongsTip::tipMs - 1);
-    QCOMPARE(tip.text(), QStringLiteral("扫描完成"));
+    QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增3首"));
     m_clock->advance(1);
     QCOMPARE(tip.text(), QString());
 
@@ -795,6 +795,16 @@ void LocalSongsTest::categoryItemMenus()
     answer->entries->first().action();
     QCOMPARE(queued.size(), 12);
 
+    // the search sheet's list starts with what the tab shows and ignores on itself
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Aritsts));
+    QObject owner;
+    MySongDirList *found = m_view->newSearchList(m_view->artists(), &owner);
+    QCOMPARE(namesOf(found->store().list()), namesOf(m_view->artists()->store().list()));
+    QCOMPARE(found->showType(), LocalSongsShowType_e::Aritsts);
+    found->search(QStringLiteral("AMY"));
+    QCOMPARE(namesOf(found->store().list()), QStringList{"amy"});
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Folders));
+
     // "忽略扫描" asks with the entry's line and ignores that folder alone
     QSignalSpy asked(&MyListPrompts::get(), &MyListPrompts::alertShown);
     answer->entries->last().action();
@@ -822,13 +832,6 @@ void LocalSongsTest::categoryItemMenus()
     QVERIFY(folders.store().isEdit());
     QCOMPARE(popup.toasts().last(), QStringLiteral("请选择要添加的歌曲"));
 
-    // the search sheet's list starts with what the tab shows and ignores on itself
-    QObject owner;
-    MySongDirList *found = m_view->newSearchList(m_view->artists(), &owner);
-    QCOMPARE(namesOf(found->store().list()), namesOf(m_view->artists()->store().list()));
-    QCOMPARE(found->showType(), LocalSongsShowType_e::Aritsts);
-    found->search(QStringLiteral("AMY"));
-    QCOMPARE(namesOf(found->store().list()), QStringList{"amy"});
 }
 
 WVN_TEST_MAIN(LocalSongsTest)
