@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -81,6 +82,20 @@ class JourneyTest : public QObject {
         done(name);
         broken = false;
     }
+    // Taps a text until the window shows what the tap leads to: a page still coming in
+    // (its transition) may let a tap fall on the page beneath.
+    bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (d.find(text) && !d.clickText(text, false, 2000))
+                return false;
+            if (d.waitFor(led, 3000))
+                return true;
+        }
+        return led();
+    }
     QString why() const
     {
         return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
@@ -135,17 +150,16 @@ private slots:
         STEP();
         CHECK_WHY(d.startProgram());
         // the agreement sheet, then the welcome page's way in
-        CHECK_WHY(d.clickText(QStringLiteral("同意并进入"), false, 60000));
-        CHECK_WHY(d.clickText(QStringLiteral(" 开始使用 "), false, 30000));
-        CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 30000));
+        CHECK_WHY(d.waitText(QStringLiteral("同意并进入"), false, 60000).has_value());
+        CHECK_WHY(tapUntil(QStringLiteral("同意并进入"), [this] { return d.page() == QStringLiteral("/hello"); }));
+        CHECK_WHY(tapUntil(QStringLiteral(" 开始使用 "), [this] { return d.page().startsWith(QStringLiteral("/home")); }));
         passed(QStringLiteral("01-home"));
     }
 
     void findLocalSongs()
     {
         STEP();
-        CHECK_WHY(d.clickText(QStringLiteral("本地歌曲")));
-        CHECK_WHY(d.waitPage(QStringLiteral("/songs/local")));
+        CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         passed(QStringLiteral("02-local-songs"));
     }
 
@@ -153,8 +167,7 @@ private slots:
     {
         STEP();
         // the empty page offers the scan sheet
-        CHECK_WHY(d.clickText(QStringLiteral("扫描本地歌曲")));
-        CHECK_WHY(d.waitFor([this] { return d.page().contains(u'|'); }));
+        CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
         CHECK_WHY(d.clickText(QStringLiteral("添加目录")));
         // the system's folder dialog takes a typed path
         CHECK_WHY(d.focusWindow(QStringLiteral("添加目录")));
