@@ -1,4 +1,5 @@
 #include "app/shell/app_root.h"
+#include "app/shell/debug_probe.h"
 #include "app/shell/screenshot.h"
 #include "manager/mpv_engine.h"
 #include "overlay/overlay_process.h"
@@ -11,7 +12,7 @@
 #include "store/playlists/playlist_store.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -27,14 +28,6 @@ namespace {
 const QString kMainName = QStringLiteral("TavrinMusic");
 const QString kOverlayArg = QStringLiteral("WavenestWindowsOveraly");
 
-// What a later start hands over: its files as paths the running process can open.
-QStringList handOverList(const QStringList &args)
-{
-    QStringList list;
-    for (const QString &a : args)
-        list << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
-    return list;
-}
 
 QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
 {
@@ -87,13 +80,15 @@ int main(int argc, char *argv[])
     if (const QString ao = qEnvironmentVariable("WAVENEST_AUDIO_OUTPUT"); !ao.isEmpty())
         MpvEngine::setStartOptions({{QStringLiteral("ao"), ao}});
 
-    const QStringList args = app.arguments().mid(1);
-    GlobalStore::appArg = args;
-    if (!args.isEmpty() && args.first() == kOverlayArg)
-        return WvnOverlayProcess::run(args);
+    const QStringList given = app.arguments().mid(1);
+    if (!given.isEmpty() && given.first() == kOverlayArg)
+        return WvnOverlayProcess::run(given);
 
+    // the files named, as paths this process and a running one can open
+    const QStringList args = WvnAppRoot::commandLineFiles(given, QDir::currentPath());
+    GlobalStore::appArg = args;
     LocalSingleInstance guard(kMainName);
-    const auto claim = guard.claim(handOverList(args));
+    const auto claim = guard.claim(args);
     if (claim == ISingleInstance::Claim::HandedOver)
         return 0;
     if (claim == ISingleInstance::Claim::Failed)
@@ -106,6 +101,10 @@ int main(int argc, char *argv[])
     root.setAskAgreement(qEnvironmentVariable("WAVENEST_SHOT").isEmpty());
     QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
     MyGlobalStoreBase::setCloseHandler([&root] { detach(root.shutdown(0), "closeApp"); });
+    // the journey test reads what the window shows through this
+    DebugProbe probe;
+    if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
+        probe.publish();
     QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });
     const int rc = app.exec();
     MyLogger::flush();

@@ -65,6 +65,8 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QDir>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <QFileInfo>
@@ -82,14 +84,6 @@ namespace {
     throw std::runtime_error(what.toStdString());
 }
 
-// Files named on a command line, as paths another process can open.
-QStringList absolutePaths(const QStringList &arguments)
-{
-    QStringList paths;
-    for (const QString &a : arguments)
-        paths << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
-    return paths;
-}
 
 // The setting store's values the user store reads at start-up and in its log.
 class SettingStoreUserPort final : public IUserSettingsPort {
@@ -939,6 +933,31 @@ void WvnAppRoot::ensureShownWithPage()
     }
 }
 
+QStringList WvnAppRoot::commandLineFiles(const QStringList &arguments, const QString &startDir)
+{
+    QStringList paths;
+    const QDir dir(startDir);
+    for (const QString &a : arguments) {
+        if (a.isEmpty()) {
+            paths << a;
+            continue;
+        }
+        const QUrl url(a);
+        if (url.isLocalFile()) {
+            paths << QDir::cleanPath(url.toLocalFile());
+            continue;
+        }
+        // another scheme (a stream) is not a path of this machine, unless such a file is there
+        if (url.isValid() && url.scheme().size() > 1 && !QFileInfo(a).isAbsolute()
+            && !QFileInfo::exists(dir.absoluteFilePath(a))) {
+            paths << a;
+            continue;
+        }
+        paths << QDir::cleanPath(dir.absoluteFilePath(a));
+    }
+    return paths;
+}
+
 void WvnAppRoot::onSecondStart(const QStringList &arguments)
 {
     log().info(MyLogItem(QStringLiteral("second start"), {QStringLiteral("args: [") + arguments.join(QStringLiteral(", ")) + u']'}));
@@ -948,7 +967,7 @@ void WvnAppRoot::onSecondStart(const QStringList &arguments)
     }
     GlobalStore::desktopShowWindow();
     if (!arguments.isEmpty() && globalStore && globalStore->shareList)
-        globalStore->shareList->playShareList(absolutePaths(arguments));
+        globalStore->shareList->playShareList(commandLineFiles(arguments, QDir::currentPath()));
 }
 
 QCoro::Task<> WvnAppRoot::shutdown(int code)

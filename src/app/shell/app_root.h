@@ -74,6 +74,9 @@ public:
 
     // A later start's arguments: the window comes to the front and the files play.
     void onSecondStart(const QStringList &arguments);
+    // Files named on a command line as paths any process can open: relative ones against
+    // the folder the start ran in, "file:" addresses as the local files they name.
+    static QStringList commandLineFiles(const QStringList &arguments, const QString &startDir);
 
     // Ends the process after the player let its engine go.
     QCoro::Task<> shutdown(int code = 0);
