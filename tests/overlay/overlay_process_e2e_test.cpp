@@ -75,9 +75,12 @@ void OverlayProcessE2eTest::showsLyricsAndEndsOnClose()
     // a moment for the process to draw them before it is told to end
     QTest::qWait(1500);
     QVERIFY(child.process.state() == QProcess::Running);
-    detach(overlay.close(), "close");
+    auto closing = overlay.close();
     // the event loop runs meanwhile: the command reaches the socket
     QTRY_VERIFY2_WITH_TIMEOUT(child.process.state() == QProcess::NotRunning, child.errors.constData(), kStartMs);
+    wait(std::move(closing));
+    // the child's leaving starts a close of its own: let it end before the overlay goes
+    QTest::qWait(WvnBarrageOverlay::closeDelayMs + 200);
     QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.process.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay.isShowOverlay(), kStartMs);

@@ -407,6 +407,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         if (!alive)
             co_return false;
         failures += walked.failures;
+        m_report.tooSmall += int(walked.refusedBySize);
         for (const auto &f : std::as_const(failures))
             log().severe(MyLogItem(QStringLiteral("本地文件列表读取出错"), {f.error, f.path}));
 
@@ -418,8 +419,6 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         QList<Pending> pending;
         for (qsizetype i = 0; i < walked.files.size(); ++i) {
             const WvnLocalFileEntry &e = walked.files[i];
-            if (!e.allowed && config.isAllow_fileEXT(e.path) && !config.isAllow_sizeOf(e.size))
-                ++m_report.tooSmall;
             auto rec = records.find(e.path);
             if (rec == records.end()) {
                 pending.push_back({i, -1});

@@ -131,8 +131,9 @@ QCoro::Task<> PlaylistStore::restoreLastQueue(std::optional<QString> listText, s
     const AliveToken::Watch alive = m_alive.watch();
     auto loading = load_playList_song(list, false);
     std::optional<QList<SongEntity_c>> songs = co_await loading;
-    if (!songs) {
-        // the songs of the last queue, kept whatever list it was
+    if (!songs || songs->isEmpty()) {
+        // the songs of the last queue, kept whatever list it was (a local list
+        // whose songs row is gone reads as empty)
         auto reading = localSongsRow(PlaylistEntity_c::pidLastQueueRow);
         songs = co_await reading;
     }

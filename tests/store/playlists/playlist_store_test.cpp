@@ -628,10 +628,13 @@ void PlaylistStoreTest::localLists()
     const auto loaded = wait(s.load_playList_song(withSongs));
     QVERIFY(loaded);
     QCOMPARE(*loaded, withSongs.song);
-    QVERIFY(!wait(s.load_playList_song(listOf(206, {}))));
+    // a local list that has no songs row yet is an empty list
+    const auto empty = wait(s.load_playList_song(listOf(206, {})));
+    QVERIFY(empty && empty->isEmpty());
     // removal takes its rows
     QVERIFY(wait(s.localDB_removeList(202)));
-    QVERIFY(!wait(s.load_playList_song(withSongs)));
+    const auto gone = wait(s.load_playList_song(withSongs));
+    QVERIFY(gone && gone->isEmpty());
     QVERIFY(!wait(WvnDataBase::playlist().gets({202}))->first());
 
     // fifty lists: the next is refused with a toast and nothing written
