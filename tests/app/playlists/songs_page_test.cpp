@@ -86,6 +86,7 @@ private slots:
     void addMenuEntries();
     void addMenuRunsTheImport();
     void removeChecked();
+    void removeOneThatCannotBeSaved();
     void showRowIconRow();
     void editorChecks_data();
     void editorChecks();
@@ -512,6 +513,21 @@ void SongsPageTest::removeChecked()
     auto page = openPage(list);
     QCOMPARE(wait(page->removeChecked({3, 0, 2})), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QCOMPARE(songNames(page->controller()->list()), QStringList{"b"});
+}
+
+void SongsPageTest::removeOneThatCannotBeSaved()
+{
+    PlaylistEntity_c list = record(1000001);
+    list.song = songsOf({{1, "a"}, {2, "b"}, {3, "c"}});
+    list.songAvailable = true;
+    auto page = openPage(list);
+    ScriptedPopup popup;
+    // the service refuses the new list: the row stays where it was, and the toast says so
+    m_http->once("/api/playlist/set/list/songs", FakeReply::envelope(5000, nullptr));
+    const SongEntity_c b = page->controller()->list()[1];
+    QVERIFY(!wait(page->removeItem(*page->controller(), b, 1)));
+    QCOMPARE(songNames(page->controller()->list()), (QStringList{"a", "b", "c"}));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("删除失败：歌单保存失败"));
 }
 
 void SongsPageTest::showRowIconRow()

@@ -100,6 +100,8 @@ private slots:
     void laterStartRaisesTheWindowAndPlaysItsFiles();
     void availability_data();
     void availability();
+    void commandLineFiles_data();
+    void commandLineFiles();
     void probeOfAnotherServerKeepsNothingAndSendsNoToken();
     void storedRowsOfTheGlobalStore();
 };
@@ -110,7 +112,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "MsgStore", "ports",
+                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "WebdavStore", "MsgStore", "ports",
                           "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
@@ -253,6 +255,24 @@ void AppRootTest::availability()
     QCOMPARE(store.serverAvailable(), status);
     MyUrl_e::resetToDefaults();
     WvnNetManager_c::resetForTests();
+}
+
+void AppRootTest::commandLineFiles_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("relative") << "song.mp3" << "/start/here/song.mp3";
+    QTest::newRow("relative with dots") << "../up/歌.flac" << "/start/up/歌.flac";
+    QTest::newRow("absolute") << "/m/a.mp3" << "/m/a.mp3";
+    QTest::newRow("file address") << "file:///m/%E6%99%B4%E5%A4%A9%20live.mp3" << "/m/晴天 live.mp3";
+    QTest::newRow("stream address") << "https://example.org/a.mp3" << "https://example.org/a.mp3";
+}
+
+void AppRootTest::commandLineFiles()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, path);
+    QCOMPARE(WvnAppRoot::commandLineFiles({given}, QStringLiteral("/start/here")), QStringList{path});
 }
 
 void AppRootTest::probeOfAnotherServerKeepsNothingAndSendsNoToken()
