@@ -5,6 +5,7 @@
 #include "app/plugins/script_views.h"
 #include "entity/barrage_msg.h"
 #include "manager/audio_player.h"
+#include "store/lyric/barrage_overlay.h"
 #include "store/lyric/barrage_port.h"
 #include "store/playback/audio_store.h"
 #include "store/playback/audio_wave_controller.h"
@@ -94,6 +95,11 @@ void WvnPluginsWiring::install()
             audio->audioWaveCache.clearMemory();
     };
     plugins->ports.overlay = [global](qint64 cmd, Json content) { sendOverlay(global, cmd, std::move(content)); };
+    // a starting desktop lyric gets the mask's settings held now (message 6), none when unloaded
+    if (m_s.overlay)
+        m_s.overlay->feed.screenMask = [plugins = QPointer<PluginsStore>(plugins)] {
+            return plugins && plugins->screenMaskConfig ? plugins->screenMaskConfig->toJson() : Json();
+        };
     m_ports->player = std::make_unique<PluginPlayerPort>(plugins, scripts);
     m_s.audio->player->ports.plugin = m_ports->player.get();
     m_ports->connections << QObject::connect(plugins, &PluginsStore::audioWaveControllerChanged, plugins,

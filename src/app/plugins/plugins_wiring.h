@@ -9,6 +9,7 @@ class PluginsStore;
 class SrcStore;
 class ThemeStore;
 class UserStore;
+class WvnBarrageOverlay;
 class WvnScriptManager;
 class QObject;
 
@@ -26,6 +27,7 @@ public:
         UserStore *user = nullptr;
         GlobalStore *global = nullptr;
         SrcStore *src = nullptr;
+        WvnBarrageOverlay *overlay = nullptr; // the desktop lyric's controller: the mask at its start
     };
     explicit WvnPluginsWiring(Stores stores);
     ~WvnPluginsWiring();

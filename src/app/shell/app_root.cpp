@@ -615,7 +615,8 @@ void WvnAppRoot::installPorts()
     installOverlay();
     installDrivePorts();
     m_pluginsWiring = std::make_unique<WvnPluginsWiring>(WvnPluginsWiring::Stores{
-        pluginsStore, scriptManager, audioStore, queue, themeStore, userStore, globalStore, srcStore});
+        pluginsStore, scriptManager, audioStore, queue, themeStore, userStore, globalStore, srcStore,
+        &m_overlay->controller()});
     m_pluginsWiring->install();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to

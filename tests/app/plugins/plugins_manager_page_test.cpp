@@ -15,6 +15,7 @@
 #include "support/memory_settings_rows.h"
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
+#include "support/sheet_answers.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -27,37 +28,6 @@ Json managerDescriptor(qint64 tag, qint64 version, const char *name, qint64 minA
     return Json{{"tag", tag}, {"name", name}, {"info", "• i"}, {"depict", "* d"}, {"version", version},
         {"minLimitAppVersion", minApp}};
 }
-
-// Answers the sheets as they open, by title: "confirm" taps the confirm button, anything
-// else (or no entry) closes the sheet; a sheet whose title is held stays open until released.
-struct ManagerSheets {
-    QStringList titles;
-    QStringList contents;
-    QMap<QString, QString> answers;
-    QString hold;
-    MySheet *held = nullptr; // open until the test answers it
-    QMetaObject::Connection c;
-    ManagerSheets()
-    {
-        MySheets::get().setOverlayReady(true);
-        c = QObject::connect(&MySheets::get(), &MySheets::sheetOpened, [this](MySheet *s) {
-            titles << s->title();
-            contents << s->contentStr();
-            if (s->title() == hold) {
-                held = s;
-                return;
-            }
-            const bool confirm = answers.value(s->title()) == QLatin1String("confirm");
-            QMetaObject::invokeMethod(s, [s, confirm] { confirm ? s->confirm() : s->cancel(); }, Qt::QueuedConnection);
-        });
-    }
-    ~ManagerSheets()
-    {
-        QObject::disconnect(c);
-        MySheets::get().resetForTests();
-        MySheets::get().setOverlayReady(false);
-    }
-};
 
 QVariantMap managerRow(const WvnPluginsManagerPage &page, qint64 tag)
 {
@@ -121,7 +91,7 @@ void PluginsManagerPageTest::cleanup()
 void PluginsManagerPageTest::installUpdateRemoveThroughTheRows()
 {
     ScriptedPopup popup;
-    ManagerSheets sheets;
+    SheetAnswers sheets;
     // the service offers two; the other seven are the built-in descriptors
     m_http->on("/api/plugins/get/pluginList",
         FakeReply::envelope(2000, Json::array({managerDescriptor(9, 1, "拟物时钟"), managerDescriptor(1, 2, "Bilibili")})));
@@ -181,7 +151,7 @@ void PluginsManagerPageTest::installUpdateRemoveThroughTheRows()
 
 void PluginsManagerPageTest::refusedInstallAndBusyButton()
 {
-    ManagerSheets sheets;
+    SheetAnswers sheets;
     // nine or more are listed as received: tag 4 has no button, a too-new one is refused
     Json offer = Json::array();
     for (qint64 tag : {1, 7, 10, 2, 3, 8, 6, 5})

@@ -10,6 +10,7 @@
 #include "support/memory_settings_rows.h"
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
+#include "support/sheet_answers.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -30,28 +31,6 @@ QList<qint64> tagsOf(const QList<MyPluginItem_c> &items)
         out << i.tag;
     return out;
 }
-
-// Answers every sheet as it opens: closes it and remembers its title.
-struct SheetAnswers {
-    QStringList titles;
-    QStringList contents;
-    QMetaObject::Connection c;
-    SheetAnswers()
-    {
-        MySheets::get().setOverlayReady(true);
-        c = QObject::connect(&MySheets::get(), &MySheets::sheetOpened, [this](MySheet *s) {
-            titles << s->title();
-            contents << s->contentStr();
-            QMetaObject::invokeMethod(s, [s] { s->cancel(); }, Qt::QueuedConnection);
-        });
-    }
-    ~SheetAnswers()
-    {
-        QObject::disconnect(c);
-        MySheets::get().resetForTests();
-        MySheets::get().setOverlayReady(false);
-    }
-};
 
 } // namespace
 
