@@ -91,7 +91,9 @@ Item {
                 }
                 MyFullBtn {
                     objectName: "scriptSubmit"
-                    width: parent.width
+                    // in line with the blocks' sides
+                    x: MyScale.u(50)
+                    width: parent.width - MyScale.u(100)
                     text: root.editor ? root.editor.buttonText : ""
                     tapAction: () => root.editor.submit()
                 }

@@ -64,8 +64,9 @@ MyPageBase {
                             }
                             Row {
                                 spacing: MyScale.u(20)
-                                MyTag { text: row.modelData.version }
+                                MyTag { anchors.verticalCenter: parent.verticalCenter; text: row.modelData.version }
                                 MySimpleBtnHelp {
+                                    anchors.verticalCenter: parent.verticalCenter
                                     visible: row.modelData.hasDepict
                                     tapAction: () => manager.showHelp(row.index)
                                 }

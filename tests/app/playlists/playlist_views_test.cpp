@@ -67,6 +67,13 @@ PlaylistEntity_c record(qint64 pid, qint64 uid, qint64 access = 200, qint64 stat
 
 Q_DECLARE_METATYPE(WvnPlaylistOpen_e)
 
+// Holds an answer back until the test releases it.
+class SheetGate : public QObject {
+    Q_OBJECT
+signals:
+    void released();
+};
+
 // Alice (uid 7) created 1000003 and 1000001 (in that order), starred Bob's 1000010
 // and 1000012; her favourites are 1000002 with one song.
 class PlaylistViewsTest : public QObject {
@@ -503,13 +510,13 @@ void PlaylistViewsTest::failedPostLeavesStoreRecord()
 void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
 {
     // the task sheet stays open until the test releases it, with the tasks it then gives
-    QObject gate;
+    SheetGate gate;
     const ScriptEntity_c tasks = ScriptEntity_c::fromJson(JsonHelper::parse(
         QStringLiteral(R"({"list":[{"type":20,"conditionlist":[{"type":100}],"worklist":[{"type":110}]}]})")));
     WvnPlaylistViewPorts &ports = WvnPlaylistViewPorts::get();
     ports.scriptPlugin = true;
     ports.showControlScript = [&gate, tasks](ScriptEntity_c, PlaylistEntity_c) -> QCoro::Task<std::optional<ScriptEntity_c>> {
-        co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_await qCoro(&gate, &SheetGate::released);
         co_return tasks;
     };
     PlaylistEntity_c made = record(0, 7, 200, 200, 101);
@@ -540,7 +547,7 @@ void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
     QList<PlaylistEntity_c> renamed = ctl->list();
     renamed[0].name = QStringLiteral("新名");
     ctl->update_list(renamed);
-    gate.setObjectName(QStringLiteral("confirmed"));
+    emit gate.released();
     QTRY_VERIFY(storedList().script.list.has_value());
     QCOMPARE(storedList().name, QStringLiteral("新名"));
     QCOMPARE(ctl->list().first().script.list->size(), 1); // the next menu shows them
@@ -549,7 +556,7 @@ void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
     QVERIFY(openTasks());
     ctl->update_list({});
     QVERIFY(wait(m_store->localDB_setList(stored.first()))); // the row as it was before either edit
-    gate.setObjectName(QStringLiteral("again"));
+    emit gate.released();
     settleDatabase();
     QCOMPARE(storedList().name, QStringLiteral("旧名"));
     QVERIFY(!storedList().script.list);
