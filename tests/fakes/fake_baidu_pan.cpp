@@ -1,5 +1,10 @@
 #include "fakes/fake_baidu_pan.h"
 
+#include "manager/net_manager.h"
+#include "plugin/baidupan/baidu_pan_plugin.h"
+#include "quillon/manager/popup.h"
+#include "quillon/util/url.h"
+
 #include <QUrlQuery>
 
 namespace {
@@ -113,4 +118,33 @@ void FakeBaiduPan::pointBaseHere() const
 void FakeBaiduPan::clearBase()
 {
     qunsetenv("WAVENEST_BAIDUPAN_BASE");
+}
+
+void FakeBaiduPanRig::setUp()
+{
+    MyPopup::get().resetForTests();
+    noTimeouts = std::make_unique<NoNetTimeouts>();
+    clock = std::make_unique<ManualClock>();
+    http = std::make_unique<FakeService>();
+    pan = std::make_unique<FakeBaiduPan>(*http);
+    pan->pointBaseHere();
+    MyUrl_e::myUrl_prefix = http->prefix();
+    WvnNetManager_c::resetForTests();
+    BaiduPanPlugin_c::resetForTests();
+    token = pan->accessToken;
+    BaiduPanPlugin_c::setAuthorization([this]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+}
+
+void FakeBaiduPanRig::tearDown()
+{
+    BaiduPanPlugin_c::setAuthorization({});
+    BaiduPanPlugin_c::resetForTests();
+    WvnNetManager_c::resetForTests();
+    MyUrl_e::resetToDefaults();
+    FakeBaiduPan::clearBase();
+    pan.reset();
+    http.reset();
+    Clock::install(nullptr);
+    clock.reset();
+    noTimeouts.reset();
 }

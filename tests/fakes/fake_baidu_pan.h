@@ -46,3 +46,20 @@ public:
 private:
     FakeService &m_service;
 };
+
+#include "support/clock_drive.h"
+
+#include <memory>
+
+// The client pointed at a fresh fake, with the test clock, no network timeouts and
+// the fake's token as the bound account's authorization (`token` may be changed).
+struct FakeBaiduPanRig {
+    std::unique_ptr<NoNetTimeouts> noTimeouts;
+    std::unique_ptr<ManualClock> clock;
+    std::unique_ptr<FakeService> http;
+    std::unique_ptr<FakeBaiduPan> pan;
+    QString token;
+
+    void setUp();
+    void tearDown();
+};

@@ -167,7 +167,7 @@ QCoro::Task<bool> PagedFolderList::cLoadDirAll(MyDirEntity_c &folder, bool doUpd
         co_return true;
     MyDirEntity_c target = folder; // shares the entries with the caller's
     // one page (each at least `pause` apart); (count, whether to go on)
-    const auto step = [this, alive, target, doUpdate, onSizeUpdate]() mutable -> QCoro::Task<std::pair<int, bool>> {
+    auto step = [this, alive, target, doUpdate, onSizeUpdate]() mutable -> QCoro::Task<std::pair<int, bool>> {
         const std::optional<QString> next = marker(target.entryId);
         if (!next || next->isEmpty())
             co_return std::make_pair(int(target.children->size()), false);

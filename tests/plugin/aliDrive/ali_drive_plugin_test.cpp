@@ -15,24 +15,10 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-template<class T> T runOn(ManualClock &clock, QCoro::Task<T> task)
-{
-    return *driveClock(std::move(task), clock);
-}
-
-QCoro::Task<bool> doneTask(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-} // namespace
 
 class AliDrivePluginTest : public QObject {
     Q_OBJECT
@@ -99,15 +85,15 @@ void AliDrivePluginTest::pagesOfTwentyThenLoadAll()
         m_ali->addFile(big, QStringLiteral("track %1.flac").arg(i, 3, 10, QLatin1Char('0')));
 
     AliDriveFolderList list(m_ali->driveId);
-    QVERIFY(runOn(*m_clock, list.init()));
-    // the root: its one folder and 19 files on the first page of 20
+    QVERIFY(driveValue(list.init(), *m_clock));
+    // the root's 45 files and its folder, 20 a page
     QCOMPARE(list.store().count(), 20);
-    QCOMPARE(runOn(*m_clock, list.onLoadMore()), MyListLoadResult_e::Success);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_clock), MyListLoadResult_e::Success);
     QCOMPARE(list.store().count(), 40);
-    QCOMPARE(runOn(*m_clock, list.onLoadMore()), MyListLoadResult_e::NoMore);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_clock), MyListLoadResult_e::NoMore);
     QCOMPARE(list.store().count(), 46);
     const int lists = m_http->count(QStringLiteral("/adrive/v1.0/openFile/list"));
-    QCOMPARE(runOn(*m_clock, list.onLoadMore()), MyListLoadResult_e::NoMore);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_clock), MyListLoadResult_e::NoMore);
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/list")), lists);
 
     // select-all in the big folder loads the rest at 100 a page, then picks all
@@ -116,10 +102,10 @@ void AliDrivePluginTest::pagesOfTwentyThenLoadAll()
         if (list.store().list()[i].entryId == big)
             bigRow = i;
     QVERIFY(bigRow >= 0);
-    QVERIFY(runOn(*m_clock, list.openFolder(bigRow)));
+    QVERIFY(driveValue(list.openFolder(bigRow), *m_clock));
     QCOMPARE(list.store().count(), 20);
     m_http->clearRequests();
-    QVERIFY(runOn(*m_clock, doneTask(list.checkAllDo())));
+    QVERIFY(driveDone(list.checkAllDo(), *m_clock));
     QCOMPARE(list.store().count(), 250);
     QCOMPARE(list.store().checkCount(), 250);
     QList<int> limits;
@@ -127,7 +113,7 @@ void AliDrivePluginTest::pagesOfTwentyThenLoadAll()
         limits << r.json()["limit"].get<int>();
     QCOMPARE(limits, (QList<int>{100, 100, 100}));
     // again: none picked
-    QVERIFY(runOn(*m_clock, doneTask(list.checkAllDo())));
+    QVERIFY(driveDone(list.checkAllDo(), *m_clock));
     QCOMPARE(list.store().checkCount(), 0);
 }
 
@@ -135,7 +121,7 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
 {
     m_ali->addFile(QStringLiteral("root"), QStringLiteral("a.mp3"));
     m_ali->unauthorized = 1;
-    auto page = runOn(*m_clock, AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20));
+    auto page = driveValue(AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20), *m_clock);
     QVERIFY(page);
     QCOMPARE(page->entries.size(), 1);
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/list")), 2);
@@ -145,14 +131,14 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
     m_http->clearRequests();
     m_ali->unauthorized = 5;
     ScriptedPopup popups;
-    QVERIFY(!runOn(*m_clock, AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20)));
+    QVERIFY(!driveValue(AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20), *m_clock));
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/list")), 2);
     QVERIFY(popups.toasts().contains(QStringLiteral("『阿里云盘』身份验证失败")));
 
     // without a binding nothing is sent
     m_http->clearRequests();
     AliDrivePlugin_c::setAuthorization([](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    QVERIFY(!runOn(*m_clock, AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20)));
+    QVERIFY(!driveValue(AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20), *m_clock));
     QVERIFY(m_http->requests().isEmpty());
 }
 
@@ -201,14 +187,14 @@ void AliDrivePluginTest::uploads()
     AliDrivePlugin_c &drive = AliDrivePlugin_c::to();
     const QString folder = m_ali->addFolder(QStringLiteral("root"), QStringLiteral("上传"));
     // a one-part upload: create, PUT, complete
-    auto sent = runOn(*m_clock, drive.uploadBytes("new bytes", m_ali->driveId, "n.mp3", folder, {}));
+    auto sent = driveValue(drive.uploadBytes("new bytes", m_ali->driveId, "n.mp3", folder, {}), *m_clock);
     QVERIFY(sent);
     QCOMPARE(m_ali->puts, 1);
     QCOMPARE(m_ali->files[sent->fileId].content, QByteArray("new bytes"));
     // content the drive holds already: no PUT
     AliDrivePlugin_c::UploadArgs rapid;
     rapid.contentHashSha1 = QString::fromLatin1(QCryptographicHash::hash("new bytes", QCryptographicHash::Sha1).toHex());
-    QVERIFY(runOn(*m_clock, drive.uploadBytes("new bytes", m_ali->driveId, "copy.mp3", folder, rapid)));
+    QVERIFY(driveValue(drive.uploadBytes("new bytes", m_ali->driveId, "copy.mp3", folder, rapid), *m_clock));
     QCOMPARE(m_ali->puts, 1);
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/complete")), 1);
 
@@ -220,7 +206,7 @@ void AliDrivePluginTest::uploads()
     big.fileName = QStringLiteral("big.flac");
     big.path = m_dir.filePath(QStringLiteral("absent.flac"));
     big.size = AliDrivePlugin_c::maxUploadBytes;
-    const IUploadDrive::Uploaded refused = runOn(*m_clock, target.uploadSongFile(big, MyCancelToken(), {}));
+    const IUploadDrive::Uploaded refused = driveValue(target.uploadSongFile(big, MyCancelToken(), {}), *m_clock);
     QVERIFY(!refused.fileId);
     QVERIFY(m_http->requests().isEmpty());
     QVERIFY(popups.toasts().contains(QStringLiteral("『阿里云盘』该歌曲文件过大")));
@@ -254,7 +240,7 @@ void AliDrivePluginTest::songsInfoReplacedAndCoversKept()
         songs << s;
     }
     c.addUploadSongList(songs);
-    QVERIFY(runOn(*m_clock, doneTask(c.initDo())));
+    QVERIFY(driveDone(c.initDo(), *m_clock));
     QSignalSpy ended(&c, &OutDriveUploadController_c::runEnded);
     c.start();
     QVERIFY(stepClockUntil(*m_clock, [&] { return !ended.isEmpty(); }));
@@ -296,7 +282,7 @@ void AliDrivePluginTest::qrBindingOnTheClock()
         if (machine.url().endsWith(QStringLiteral("sid-1")) && machine.tip().contains(QStringLiteral("确认")))
             m_ali->qrFailures = 1;
     });
-    QVERIFY(runOn(*m_clock, doneTask(machine.run())));
+    QVERIFY(driveDone(machine.run(), *m_clock));
 
     QCOMPARE(machine.state(), QrcodeLoginState_e::Finish);
     QVERIFY(seen.contains("1|https://open.example.test/qr/sid-1|请打开阿里云盘客户端扫码绑定账号"));

@@ -13,21 +13,6 @@
 
 #include <QTest>
 
-namespace {
-
-template<class T> T runBaidu(ManualClock &clock, QCoro::Task<T> task)
-{
-    return *driveClock(std::move(task), clock);
-}
-
-QCoro::Task<bool> baiduDone(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-} // namespace
-
 class BaiduPanPluginTest : public QObject {
     Q_OBJECT
 private slots:
@@ -46,68 +31,45 @@ private slots:
     void bindUrlMustBeHttps();
 
 private:
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<NoNetTimeouts> m_noTimeouts;
-    std::unique_ptr<FakeService> m_http;
-    std::unique_ptr<FakeBaiduPan> m_pan;
-    QString m_token;
+    FakeBaiduPanRig m_rig;
 };
 
 void BaiduPanPluginTest::init()
 {
-    MyPopup::get().resetForTests();
-    m_noTimeouts = std::make_unique<NoNetTimeouts>();
-    m_clock = std::make_unique<ManualClock>();
-    m_http = std::make_unique<FakeService>();
-    m_pan = std::make_unique<FakeBaiduPan>(*m_http);
-    m_pan->pointBaseHere();
-    MyUrl_e::myUrl_prefix = m_http->prefix();
-    WvnNetManager_c::resetForTests();
-    BaiduPanPlugin_c::resetForTests();
-    m_token = m_pan->accessToken;
-    BaiduPanPlugin_c::setAuthorization([this]() -> QCoro::Task<std::optional<QString>> { co_return m_token; });
+    m_rig.setUp();
 }
 
 void BaiduPanPluginTest::cleanup()
 {
-    BaiduPanPlugin_c::setAuthorization({});
-    BaiduPanPlugin_c::resetForTests();
-    WvnNetManager_c::resetForTests();
-    MyUrl_e::resetToDefaults();
-    FakeBaiduPan::clearBase();
-    m_pan.reset();
-    m_http.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_noTimeouts.reset();
+    m_rig.tearDown();
 }
 
 void BaiduPanPluginTest::pagingByOffset()
 {
-    m_pan->items << FakeBaiduPan::Item{QStringLiteral("/音乐"), true, 6, 1, 0};
-    m_pan->addSongs(QStringLiteral("/音乐"), 237);
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/音乐"), true, 6, 1, 0};
+    m_rig.pan->addSongs(QStringLiteral("/音乐"), 237);
     BaiduPanPlugin_c &pan = BaiduPanPlugin_c::to();
-    auto full = runBaidu(*m_clock, pan.getFileList(100, QStringLiteral("/音乐"), 100));
+    auto full = driveValue(pan.getFileList(100, QStringLiteral("/音乐"), 100), *m_rig.clock);
     QVERIFY(full);
     QCOMPARE(full->entries.size(), 100);
     QCOMPARE(full->nextStart, 200);
-    auto last = runBaidu(*m_clock, pan.getFileList(100, QStringLiteral("/音乐"), 200));
+    auto last = driveValue(pan.getFileList(100, QStringLiteral("/音乐"), 200), *m_rig.clock);
     QCOMPARE(last->entries.size(), 37);
     QCOMPARE(last->nextStart, -1);
     // every call carries the drive's user agent
-    QVERIFY(!m_pan->userAgents.isEmpty());
-    for (const QByteArray &ua : std::as_const(m_pan->userAgents))
+    QVERIFY(!m_rig.pan->userAgents.isEmpty());
+    for (const QByteArray &ua : std::as_const(m_rig.pan->userAgents))
         QCOMPARE(ua, WvnNetManager_c::baiduPanUA.toUtf8());
 
     BaiduPanFolderList list;
-    QVERIFY(runBaidu(*m_clock, list.init()));
+    QVERIFY(driveValue(list.init(), *m_rig.clock));
     QCOMPARE(list.store().count(), 1);
-    QVERIFY(runBaidu(*m_clock, list.openFolder(0)));
+    QVERIFY(driveValue(list.openFolder(0), *m_rig.clock));
     QCOMPARE(list.store().count(), 100);
     QCOMPARE(list.folderPath(), QStringLiteral("/音乐"));
-    QCOMPARE(runBaidu(*m_clock, list.onLoadMore()), MyListLoadResult_e::Success);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_rig.clock), MyListLoadResult_e::Success);
     QCOMPARE(list.store().count(), 200);
-    QCOMPARE(runBaidu(*m_clock, list.onLoadMore()), MyListLoadResult_e::NoMore);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);
     QCOMPARE(list.store().count(), 237);
     const QList<qint64> songs = {list.store().list().first().song->audio.first().src.toLongLong()};
     QVERIFY(songs.first() >= 1000);
@@ -117,16 +79,16 @@ void BaiduPanPluginTest::pagingByOffset()
 
 void BaiduPanPluginTest::loadAllAtAThousand()
 {
-    m_pan->items << FakeBaiduPan::Item{QStringLiteral("/全部"), true, 6, 1, 0};
-    m_pan->addSongs(QStringLiteral("/全部"), 1205);
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/全部"), true, 6, 1, 0};
+    m_rig.pan->addSongs(QStringLiteral("/全部"), 1205);
     BaiduPanFolderList list;
-    QVERIFY(runBaidu(*m_clock, list.init()));
-    QVERIFY(runBaidu(*m_clock, list.openFolder(0)));
-    m_pan->listStarts.clear();
-    m_pan->listLimits.clear();
-    QVERIFY(runBaidu(*m_clock, baiduDone(list.checkAllDo())));
-    QCOMPARE(m_pan->listStarts, (QList<qint64>{100, 1100}));
-    QCOMPARE(m_pan->listLimits, (QList<qint64>{1000, 1000}));
+    QVERIFY(driveValue(list.init(), *m_rig.clock));
+    QVERIFY(driveValue(list.openFolder(0), *m_rig.clock));
+    m_rig.pan->listStarts.clear();
+    m_rig.pan->listLimits.clear();
+    QVERIFY(driveDone(list.checkAllDo(), *m_rig.clock));
+    QCOMPARE(m_rig.pan->listStarts, (QList<qint64>{100, 1100}));
+    QCOMPARE(m_rig.pan->listLimits, (QList<qint64>{1000, 1000}));
     QCOMPARE(list.store().count(), 1205);
     QCOMPARE(list.store().checkCount(), 1205);
 }
@@ -179,48 +141,48 @@ void BaiduPanPluginTest::searchKeyRules()
 
 void BaiduPanPluginTest::searchAndTokenNeverLogged()
 {
-    m_pan->addSongs(QStringLiteral("/"), 8);
+    m_rig.pan->addSongs(QStringLiteral("/"), 8);
     LogCapture logs;
     BaiduPanFolderList list;
-    QVERIFY(runBaidu(*m_clock, list.init()));
-    QVERIFY(runBaidu(*m_clock, baiduDone(list.searchDriveDo(QStringLiteral("song")))));
-    QCOMPARE(m_pan->searchKeys, QStringList{"song"});
+    QVERIFY(driveValue(list.init(), *m_rig.clock));
+    QVERIFY(driveDone(list.searchDriveDo(QStringLiteral("song")), *m_rig.clock));
+    QCOMPARE(m_rig.pan->searchKeys, QStringList{"song"});
     QCOMPARE(list.store().count(), 5); // at most 5
     QVERIFY(!list.isCrudeList());
-    QVERIFY(runBaidu(*m_clock, baiduDone(list.searchDriveDo(QString()))));
+    QVERIFY(driveDone(list.searchDriveDo(QString()), *m_rig.clock));
     QVERIFY(list.isCrudeList());
     QCOMPARE(list.store().count(), 8);
 
     ScriptedPopup popups;
-    m_pan->forceErrno = 31034;
-    QVERIFY(!runBaidu(*m_clock, BaiduPanPlugin_c::to().search(QStringLiteral("/"), QStringLiteral("x"))));
+    m_rig.pan->forceErrno = 31034;
+    QVERIFY(!driveValue(BaiduPanPlugin_c::to().search(QStringLiteral("/"), QStringLiteral("x")), *m_rig.clock));
     QCOMPARE(popups.toasts(), QStringList{"『百度云盘』搜索失败"});
-    QVERIFY(!runBaidu(*m_clock, BaiduPanPlugin_c::to().getFileList(100, QStringLiteral("/"), 0)));
+    QVERIFY(!driveValue(BaiduPanPlugin_c::to().getFileList(100, QStringLiteral("/"), 0), *m_rig.clock));
     QVERIFY(!logs.records.isEmpty());
-    QVERIFY(!logs.containsText(m_pan->accessToken));
+    QVERIFY(!logs.containsText(m_rig.pan->accessToken));
 }
 
 void BaiduPanPluginTest::clientRebuiltAfterRenewal()
 {
     BaiduPanPlugin_c &pan = BaiduPanPlugin_c::to();
-    const auto first = runBaidu(*m_clock, pan.getPlugin());
+    const auto first = driveValue(pan.getPlugin(), *m_rig.clock);
     QVERIFY(first);
-    QCOMPARE(runBaidu(*m_clock, pan.getPlugin()), first); // reused while the token holds
-    m_token = m_pan->accessToken = QStringLiteral("baidu-access-renewed");
-    const auto second = runBaidu(*m_clock, pan.getPlugin());
+    QCOMPARE(driveValue(pan.getPlugin(), *m_rig.clock), first); // reused while the token holds
+    m_rig.token = m_rig.pan->accessToken = QStringLiteral("baidu-access-renewed");
+    const auto second = driveValue(pan.getPlugin(), *m_rig.clock);
     QVERIFY(second && second != first);
     QCOMPARE(second->accessToken(), QStringLiteral("baidu-access-renewed"));
-    const auto user = runBaidu(*m_clock, pan.getUserInfo(false));
+    const auto user = driveValue(pan.getUserInfo(false), *m_rig.clock);
     QVERIFY(user);
     QCOMPARE(user->vipText(), QStringLiteral("超级会员"));
     // unbound: no client at all
-    m_token.clear();
-    QVERIFY(!runBaidu(*m_clock, pan.getPlugin()));
+    m_rig.token.clear();
+    QVERIFY(!driveValue(pan.getPlugin(), *m_rig.clock));
 
     // the renewal on the service: lifetime from now
-    const auto token = runBaidu(*m_clock, pan.refreshAccessToken(QStringLiteral("r")));
+    const auto token = driveValue(pan.refreshAccessToken(QStringLiteral("r")), *m_rig.clock);
     QVERIFY(token);
-    QCOMPARE(token->expires, m_clock->nowMs() / 1000 + 2592000);
+    QCOMPARE(token->expires, m_rig.clock->nowMs() / 1000 + 2592000);
 }
 
 void BaiduPanPluginTest::bindUrlMustBeHttps_data()
@@ -238,10 +200,10 @@ void BaiduPanPluginTest::bindUrlMustBeHttps()
 {
     QFETCH(QString, url);
     QFETCH(bool, opens);
-    m_pan->bindUrl = url;
-    const auto got = runBaidu(*m_clock, BaiduPanPlugin_c::to().getBindUrl(800, 600));
+    m_rig.pan->bindUrl = url;
+    const auto got = driveValue(BaiduPanPlugin_c::to().getBindUrl(800, 600), *m_rig.clock);
     QCOMPARE(got.has_value(), opens);
-    const QUrlQuery form = m_http->requestsTo(QStringLiteral("/api/user/baiduPan/login")).last().form();
+    const QUrlQuery form = m_rig.http->requestsTo(QStringLiteral("/api/user/baiduPan/login")).last().form();
     QCOMPARE(form.queryItemValue(QStringLiteral("platform")), QStringLiteral("windows"));
 }
 
