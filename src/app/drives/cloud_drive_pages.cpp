@@ -240,19 +240,19 @@ void AliDriveSetting::openDrive(const QString &driveId)
     }(driveId), "AliDriveSetting.openDrive");
 }
 
-AliDriveListPage::AliDriveListPage(QObject *parent)
+AliDriveFiles::AliDriveFiles(QObject *parent)
     : QObject(parent)
 {
 }
 
-void AliDriveListPage::setDriveId(const QString &id)
+void AliDriveFiles::setDriveId(const QString &id)
 {
     if (m_list && m_list->driveId() == id)
         return;
     m_list = std::make_unique<AliDriveFolderList>(id);
     emit listChanged();
     if (!id.isEmpty())
-        detach(m_list->init(), "AliDriveListPage.initDo");
+        detach(m_list->init(), "AliDriveFiles.initDo");
 }
 
 // ---------------------------------------------------------------- second drive
@@ -417,9 +417,9 @@ QCoro::Task<> BaiduPanSetting::openList()
     co_await opening;
 }
 
-BaiduPanListPage::BaiduPanListPage(QObject *parent)
+BaiduPanFiles::BaiduPanFiles(QObject *parent)
     : QObject(parent)
     , m_list(std::make_unique<BaiduPanFolderList>())
 {
-    detach(m_list->init(), "BaiduPanListPage.initDo");
+    detach(m_list->init(), "BaiduPanFiles.initDo");
 }

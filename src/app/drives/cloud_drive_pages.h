@@ -81,16 +81,17 @@ private:
 };
 
 // "阿里云盘文件列表" ("/plugins/aliDrive/list", the drive id as argument).
-class AliDriveListPage : public QObject {
+class AliDriveFiles : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString driveId READ driveId WRITE setDriveId NOTIFY listChanged)
-    Q_PROPERTY(PagedFolderList *files READ files NOTIFY listChanged)
+    Q_PROPERTY(QObject *files READ filesObject NOTIFY listChanged)
 public:
-    explicit AliDriveListPage(QObject *parent = nullptr);
+    explicit AliDriveFiles(QObject *parent = nullptr);
     QString driveId() const { return m_list ? m_list->driveId() : QString(); }
     void setDriveId(const QString &id);
     PagedFolderList *files() const { return m_list.get(); }
+    QObject *filesObject() const { return m_list.get(); }
 
 signals:
     void listChanged();
@@ -158,13 +159,14 @@ private:
 };
 
 // "百度云盘文件列表" ("/plugins/baidupan/list").
-class BaiduPanListPage : public QObject {
+class BaiduPanFiles : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(PagedFolderList *files READ files CONSTANT)
+    Q_PROPERTY(QObject *files READ filesObject CONSTANT)
 public:
-    explicit BaiduPanListPage(QObject *parent = nullptr);
+    explicit BaiduPanFiles(QObject *parent = nullptr);
     PagedFolderList *files() const { return m_list.get(); }
+    QObject *filesObject() const { return m_list.get(); }
 
 private:
     std::unique_ptr<BaiduPanFolderList> m_list;

@@ -17,7 +17,7 @@ class DriveSongPicker : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the picker entry points make it")
-    Q_PROPERTY(PagedFolderList *files READ files CONSTANT)
+    Q_PROPERTY(QObject *files READ filesObject CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(int pickedCount READ pickedCount NOTIFY pickedChanged)
     Q_PROPERTY(QStringList pickedNames READ pickedNames NOTIFY pickedChanged)
@@ -26,6 +26,7 @@ public:
     ~DriveSongPicker() override;
 
     PagedFolderList *files() const { return m_list.get(); }
+    QObject *filesObject() const { return m_list.get(); }
     QString title() const { return m_title; }
     int pickedCount() const { return int(m_order.size()); }
     QStringList pickedNames() const;

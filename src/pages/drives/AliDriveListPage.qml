@@ -11,7 +11,7 @@ MyPageBase {
 
     title: "阿里云盘文件列表"
 
-    AliDriveListPage {
+    AliDriveFiles {
         id: state
         driveId: typeof page.routeArgument === "string" ? page.routeArgument : ""
     }

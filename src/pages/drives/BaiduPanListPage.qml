@@ -11,7 +11,7 @@ MyPageBase {
 
     title: "百度云盘文件列表"
 
-    BaiduPanListPage { id: state }
+    BaiduPanFiles { id: state }
 
     property QtObject navigator: null
     QtObject {

@@ -184,9 +184,10 @@ void AliDrivePlugin_c::respLog(const MyNetResp &resp)
         body = JsonHelper::dump(*j);
     else if (const QString *t = resp->text())
         body = t->left(2000);
-    // signed addresses carry their grant in the query: only the path is logged
+    // signed addresses carry their grant in the query: only the address without it is logged
+    const QString where = resp->realUri.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
     logger().severe(MyLogItem(QStringLiteral("[阿里云盘]请求失败"),
-                              {QString::number(resp->statusCode), MyNet_c::uriForLog(resp->realUri), body}));
+                              {QString::number(resp->statusCode), where, LogRedact::apply(body)}));
 }
 
 void AliDrivePlugin_c::respErrTip(const MyNetResp &resp)

@@ -131,9 +131,12 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
     m_http->clearRequests();
     m_ali->unauthorized = 5;
     ScriptedPopup popups;
+    LogCapture logs;
     QVERIFY(!driveValue(AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20), *m_clock));
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/list")), 2);
     QVERIFY(popups.toasts().contains(QStringLiteral("『阿里云盘』身份验证失败")));
+    QVERIFY(logs.count(MyLogLevel::SEVERE, QStringLiteral("[阿里云盘]请求失败")) > 0);
+    QVERIFY(!logs.containsText(m_ali->accessToken));
 
     // without a binding nothing is sent
     m_http->clearRequests();
