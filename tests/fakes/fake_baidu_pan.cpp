@@ -132,7 +132,10 @@ void FakeBaiduPanRig::setUp()
     WvnNetManager_c::resetForTests();
     BaiduPanPlugin_c::resetForTests();
     token = pan->accessToken;
-    BaiduPanPlugin_c::setAuthorization([this]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+    BaiduPanPlugin_c::setAuthorization([this]() -> QCoro::Task<std::optional<QString>> {
+        const QString now = token; // co_return moves from a member
+        co_return now;
+    });
 }
 
 void FakeBaiduPanRig::tearDown()

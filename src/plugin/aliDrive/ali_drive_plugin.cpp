@@ -246,7 +246,7 @@ QCoro::Task<std::optional<AliDriveToken_c>> AliDrivePlugin_c::refreshAccessToken
 QCoro::Task<std::optional<AliDriveUserInfo_c>> AliDrivePlugin_c::getUserDriveInfo(InfoArgs args)
 {
     if (!args.doReflush && m_user)
-        co_return m_user;
+        co_return std::optional<AliDriveUserInfo_c>(*m_user); // a copy: co_return moves from members
     PostArgs post;
     post.doErrTip = args.doErrTip;
     auto asking = aliPost(QStringLiteral("/adrive/v1.0/user/getDriveInfo"), Json::object(), post);

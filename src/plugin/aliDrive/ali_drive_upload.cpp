@@ -28,18 +28,18 @@ QString AliDriveUploadDrive::coverName(const QByteArray &bytes)
 QCoro::Task<std::optional<QString>> AliDriveUploadDrive::getWavenestDir_fileId()
 {
     if (m_wavenestId)
-        co_return m_wavenestId;
+        co_return std::optional<QString>(m_wavenestId);
     auto making = AliDrivePlugin_c::to().createDir(m_driveId, QStringLiteral(".wavenest"), m_folderId);
     const auto made = co_await making;
     if (made)
         m_wavenestId = made->fileId;
-    co_return m_wavenestId;
+    co_return std::optional<QString>(m_wavenestId);
 }
 
 QCoro::Task<std::optional<QString>> AliDriveUploadDrive::getWavenestInfoFileDir_fileId()
 {
     if (m_infoDirId)
-        co_return m_infoDirId;
+        co_return std::optional<QString>(m_infoDirId);
     auto finding = getWavenestDir_fileId();
     const std::optional<QString> parent = co_await finding;
     if (!parent)
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<QString>> AliDriveUploadDrive::getWavenestInfoFileDir_
     const auto made = co_await making;
     if (made)
         m_infoDirId = made->fileId;
-    co_return m_infoDirId;
+    co_return std::optional<QString>(m_infoDirId);
 }
 
 QCoro::Task<std::optional<MySrcPlain_c>> AliDriveUploadDrive::uploadIconFile(QString, QByteArray bytes,

@@ -162,7 +162,8 @@ QCoro::Task<std::shared_ptr<BaiduPanApi>> BaiduPanPlugin_c::getPlugin()
     // a renewed token makes a new object: the old one would go on with a dead token
     if (!m_api || m_api->accessToken() != *token)
         m_api = std::make_shared<BaiduPanApi>(*token);
-    co_return m_api;
+    std::shared_ptr<BaiduPanApi> api = m_api; // a copy: co_return moves from members
+    co_return api;
 }
 
 QCoro::Task<std::optional<BaiduPanToken_c>> BaiduPanPlugin_c::refreshAccessToken(QString refreshToken)
