@@ -12,7 +12,7 @@ MyPageBase {
     title: "阿里云盘文件列表"
 
     AliDriveFiles {
-        id: state
+        id: drive
         driveId: typeof page.routeArgument === "string" ? page.routeArgument : ""
     }
 
@@ -26,7 +26,7 @@ MyPageBase {
         router = backStep
     }
     function goBack() {
-        if ((!state.files || state.files.backRequested()) && navigator)
+        if ((!drive.files || drive.files.backRequested()) && navigator)
             navigator.back()
     }
     focus: true
@@ -36,7 +36,7 @@ MyPageBase {
     body: Component {
         CloudFolderList {
             objectName: "aliDriveFiles"
-            files: state.files
+            files: drive.files
         }
     }
 

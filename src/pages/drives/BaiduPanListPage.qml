@@ -11,7 +11,7 @@ MyPageBase {
 
     title: "百度云盘文件列表"
 
-    BaiduPanFiles { id: state }
+    BaiduPanFiles { id: drive }
 
     property QtObject navigator: null
     QtObject {
@@ -23,7 +23,7 @@ MyPageBase {
         router = backStep
     }
     function goBack() {
-        if (state.files.backRequested() && navigator)
+        if (drive.files.backRequested() && navigator)
             navigator.back()
     }
     focus: true
@@ -33,7 +33,7 @@ MyPageBase {
     body: Component {
         CloudFolderList {
             objectName: "baiduPanFiles"
-            files: state.files
+            files: drive.files
         }
     }
 
