@@ -5,7 +5,6 @@
 
 #include <QSignalSpy>
 
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -222,17 +221,17 @@ void UserAccountTest::driveTokenRefreshesBeforeItExpires()
 }
 
 namespace {
-// A renewal that answers only when released, so requests can overlap it.
+// A renewal that answers a second later on the program's clock, so requests can overlap it.
 class HeldDriveRefresh final : public IDriveTokenRefreshPort {
 public:
     std::optional<AliDriveToken_c> ali;
     QStringList asked;
-    QObject gate;
     QCoro::Task<std::optional<AliDriveToken_c>> refreshAliDriveToken(QString refreshToken) override
     {
         asked << refreshToken;
-        co_await qCoro(&gate, &QObject::objectNameChanged);
-        co_return ali;
+        co_await Clock::sleep(std::chrono::seconds(1));
+        const std::optional<AliDriveToken_c> fresh = ali;
+        co_return fresh;
     }
     QCoro::Task<std::optional<BaiduPanToken_c>> refreshBaiduPanToken(QString) override { co_return std::nullopt; }
 };
@@ -252,7 +251,7 @@ void UserAccountTest::overlappingRequestsShareOneRefresh()
     auto first = f.store->getAliDriveAuthorization(false);
     auto second = f.store->getAliDriveAuthorization(false);
     QCOMPARE(held.asked, QStringList{"refresh-1"});
-    held.gate.setObjectName(QStringLiteral("go"));
+    clock.advance(1000);
     QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<QString>("Bearer new-access"));
     QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<QString>("Bearer new-access"));
     // the rotated refresh token was used once
