@@ -74,3 +74,20 @@ std::optional<T> driveClock(QCoro::Task<T> task, ManualClock &clock, qint64 step
         qFatal("driveClock: the task did not end");
     return out;
 }
+
+// driveClock's value itself, for tasks whose value the test reads at once.
+template<class T>
+T driveValue(QCoro::Task<T> task, ManualClock &clock)
+{
+    return *driveClock(std::move(task), clock);
+}
+
+// driveClock for a task without a value; true once it has ended.
+inline bool driveDone(QCoro::Task<> task, ManualClock &clock)
+{
+    auto ended = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(task));
+    return driveValue(std::move(ended), clock);
+}

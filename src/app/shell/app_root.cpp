@@ -1,5 +1,6 @@
 #include "app/shell/app_root.h"
 
+#include "app/drives/cloud_drive_pages.h"
 #include "app/drives/upload_sheet.h"
 #include "app/shell/text_input_page.h"
 #include "plugin/webdav/webdav_store.h"
@@ -311,6 +312,7 @@ WvnAppRoot::~WvnAppRoot()
         userStore->ports.playlist = nullptr;
         userStore->ports.lyric = nullptr;
         userStore->ports.webdav = nullptr;
+        userStore->ports.drives = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
@@ -332,6 +334,7 @@ WvnAppRoot::~WvnAppRoot()
         m_overlay.reset();
     }
     WvnNetManager_c::setWebdavClientsPort(nullptr);
+    installCloudDrivePorts(nullptr);
     OutDriveUploadController_c::sheetOpener() = {};
     DriveViewsPort::get() = {};
     m_engine.reset();
@@ -365,6 +368,8 @@ void WvnAppRoot::installDrivePorts()
         userStore->ports.webdav = webdavStore;
         WvnNetManager_c::setWebdavClientsPort(webdavStore);
     }
+    // the cloud drives: their authorizations, and the user store's renewals through them
+    installCloudDrivePorts(userStore);
     // the drive views: the upload task sheet, the text input page, help sheets
     OutDriveUploadController_c::sheetOpener() = [](OutDriveUploadController_c *c) {
         detach(WvnDriveUploadSheet::showUploadList(c), "OutDriveBottomSheet.showUploadList");

@@ -152,6 +152,8 @@ public:
     static QString passwdDigest(const QString &passwd, const QString &salt);
 
 signals:
+    // A drive token's renewal ended (either way): requests that waited for it go on.
+    void driveTokenRefreshed();
     void isLoginChanged();
     void userChanged();
     // The welcome snack bar: title, the user's name, the avatar's source text.
@@ -172,11 +174,14 @@ private:
     // A bound drive's authorisation, its token renewed first when due (or forced) and
     // the renewed one saved on the service. Instantiated in user_store_account.cpp only.
     template<class Token>
-    QCoro::Task<std::optional<QString>> driveAuthorization(std::optional<Token> current, bool force,
+    QCoro::Task<std::optional<QString>> driveAuthorization(std::optional<Token> UserDataEntity_c::*field, int slot, bool force,
                                                            QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString),
                                                            QCoro::Task<bool> (UserStore::*save)(std::optional<Token>));
     QCoro::Task<std::optional<qint64>> loadEmailCode(const char *path, QString email, MyErrTipStr_c table);
 
+    // one renewal per drive account at a time: refresh tokens rotate, so a second
+    // renewal with the same refresh token would fail (0 the first drive, 1 the second)
+    bool m_driveRefreshing[2] = {false, false};
     bool m_isLogin = false;
     UserDataEntity_c m_user;
     // Moves on at sign-out and when another account signs in: answers meant for the

@@ -6,6 +6,8 @@
 #include "quillon/util/clock.h"
 #include "quillon/util/logger.h"
 
+#include <qcoro/qcorosignal.h>
+
 namespace {
 
 using Env = std::shared_ptr<const MyResponse_c>;
@@ -345,20 +347,39 @@ QCoro::Task<bool> UserStore::post_setBiliToken(std::optional<BiliToken_c> token)
 
 template<class Token>
 QCoro::Task<std::optional<QString>>
-UserStore::driveAuthorization(std::optional<Token> current, bool force,
+UserStore::driveAuthorization(std::optional<Token> UserDataEntity_c::*field, int slot, bool force,
                               QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString),
                               QCoro::Task<bool> (UserStore::*save)(std::optional<Token>))
 {
+    const AliveToken::Watch alive = m_alive.watch();
+    bool waited = false;
+    // a renewal under way serves every request that comes meanwhile
+    while (m_driveRefreshing[slot]) {
+        co_await qCoro(this, &UserStore::driveTokenRefreshed);
+        if (!alive)
+            co_return std::nullopt;
+        waited = true;
+    }
+    const std::optional<Token> current = m_user.*field;
     if (!current)
         co_return std::nullopt;
     Token token = *current;
-    if (force || Clock::get().nowS() >= token.expires - refreshLeadS) {
+    const bool due = Clock::get().nowS() >= token.expires - refreshLeadS;
+    if (waited && due)
+        co_return std::nullopt; // the renewal just tried failed; a second try would fail the same way
+    if ((force && !waited) || due) {
         if (!ports.drives)
             co_return std::nullopt;
-        const AliveToken::Watch alive = m_alive.watch();
+        m_driveRefreshing[slot] = true;
         auto refresh = (ports.drives->*renew)(token.reflushToken);
         const std::optional<Token> fresh = co_await refresh;
-        if (!alive || !fresh)
+        if (!alive)
+            co_return std::nullopt;
+        m_driveRefreshing[slot] = false;
+        if (fresh)
+            m_user.*field = *fresh; // the waiting requests take it at once
+        emit driveTokenRefreshed();
+        if (!fresh)
             co_return std::nullopt;
         auto store = (this->*save)(fresh);
         co_await store;
@@ -369,15 +390,15 @@ UserStore::driveAuthorization(std::optional<Token> current, bool force,
 
 QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush)
 {
-    auto call = driveAuthorization(m_user.alidriveToken, doReflush, &IDriveTokenRefreshPort::refreshAliDriveToken,
-                                   &UserStore::post_setAliDriveToken);
+    auto call = driveAuthorization(&UserDataEntity_c::alidriveToken, 0, doReflush,
+                                   &IDriveTokenRefreshPort::refreshAliDriveToken, &UserStore::post_setAliDriveToken);
     co_return co_await call;
 }
 
 QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization()
 {
-    auto call = driveAuthorization(m_user.baiduPanToken, false, &IDriveTokenRefreshPort::refreshBaiduPanToken,
-                                   &UserStore::post_setBaiduPanToken);
+    auto call = driveAuthorization(&UserDataEntity_c::baiduPanToken, 1, false,
+                                   &IDriveTokenRefreshPort::refreshBaiduPanToken, &UserStore::post_setBaiduPanToken);
     co_return co_await call;
 }
 

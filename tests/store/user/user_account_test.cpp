@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+
 namespace {
 
 AliDriveToken_c aliToken(qint64 expires, const QString &access = QStringLiteral("old-access"))
@@ -45,6 +46,7 @@ private slots:
     void guardsAndLevels();
     void driveTokenRefreshesBeforeItExpires_data();
     void driveTokenRefreshesBeforeItExpires();
+    void overlappingRequestsShareOneRefresh();
     void tokenStoresAndFailedRefresh();
 };
 
@@ -216,6 +218,46 @@ void UserAccountTest::driveTokenRefreshesBeforeItExpires()
     // the renewed token is stored with the account and the user carries it
     QCOMPARE(f.http->count(QStringLiteral("/api/user/set/token_alidrive")), refreshed ? 1 : 0);
     QCOMPARE(f.store->user().alidriveToken->accessToken, refreshed ? "new-access" : "old-access");
+}
+
+namespace {
+// A renewal that answers a second later on the program's clock, so requests can overlap it.
+class HeldDriveRefresh final : public IDriveTokenRefreshPort {
+public:
+    std::optional<AliDriveToken_c> ali;
+    QStringList asked;
+    QCoro::Task<std::optional<AliDriveToken_c>> refreshAliDriveToken(QString refreshToken) override
+    {
+        asked << refreshToken;
+        co_await Clock::sleep(std::chrono::seconds(1));
+        const std::optional<AliDriveToken_c> fresh = ali;
+        co_return fresh;
+    }
+    QCoro::Task<std::optional<BaiduPanToken_c>> refreshBaiduPanToken(QString) override { co_return std::nullopt; }
+};
+} // namespace
+
+void UserAccountTest::overlappingRequestsShareOneRefresh()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    const qint64 now = clock.nowMs() / 1000;
+    f.account->user(7)->tokenAliDrive = JsonHelper::dump(aliToken(now + 5).toJson());
+    QVERIFY(f.signInAlice());
+    HeldDriveRefresh held;
+    held.ali = aliToken(now + 7200, QStringLiteral("new-access"));
+    f.store->ports.drives = &held;
+
+    auto first = f.store->getAliDriveAuthorization(false);
+    auto second = f.store->getAliDriveAuthorization(false);
+    QCOMPARE(held.asked, QStringList{"refresh-1"});
+    clock.advance(1000);
+    QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<QString>("Bearer new-access"));
+    QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<QString>("Bearer new-access"));
+    // the rotated refresh token was used once
+    QCOMPARE(held.asked, QStringList{"refresh-1"});
+    f.store->ports.drives = &f.drives;
+    Clock::install(nullptr);
 }
 
 void UserAccountTest::tokenStoresAndFailedRefresh()

@@ -1,0 +1,425 @@
+#include "app/drives/cloud_drive_pages.h"
+
+#include "app/qrlogin/qr_login_sheet.h"
+#include "app/shell/route_table.h"
+#include "plugin/aliDrive/ali_qr_source.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/clock.h"
+#include "store/user/user_store.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// The user store's token renewals go through the drives' calls on the maker's service.
+class CloudDriveTokenPort final : public IDriveTokenRefreshPort {
+public:
+    QCoro::Task<std::optional<AliDriveToken_c>> refreshAliDriveToken(QString refreshToken) override
+    {
+        auto asking = AliDrivePlugin_c::to().refreshAccessToken(std::nullopt, std::move(refreshToken));
+        co_return co_await asking;
+    }
+    QCoro::Task<std::optional<BaiduPanToken_c>> refreshBaiduPanToken(QString refreshToken) override
+    {
+        auto asking = BaiduPanPlugin_c::to().refreshAccessToken(std::move(refreshToken));
+        co_return co_await asking;
+    }
+};
+
+CloudDriveTokenPort &tokenPort()
+{
+    static CloudDriveTokenPort port;
+    return port;
+}
+
+} // namespace
+
+void installCloudDrivePorts(UserStore *users)
+{
+    if (!users) {
+        AliDrivePlugin_c::setAuthorization({});
+        BaiduPanPlugin_c::setAuthorization({});
+        return;
+    }
+    QPointer<UserStore> store(users);
+    users->ports.drives = &tokenPort();
+    AliDrivePlugin_c::setAuthorization([store](bool doReflush) -> QCoro::Task<std::optional<QString>> {
+        if (!store)
+            co_return std::nullopt;
+        co_return co_await store->getAliDriveAuthorization(doReflush);
+    });
+    BaiduPanPlugin_c::setAuthorization([store]() -> QCoro::Task<std::optional<QString>> {
+        if (!store)
+            co_return std::nullopt;
+        co_return co_await store->getBaiduPanAuthorization();
+    });
+}
+
+// ---------------------------------------------------------------- first drive: account
+
+AliDriveSetting::AliDriveSetting(QObject *parent)
+    : QObject(parent)
+    , m_rebind(std::make_unique<MyAsyncTap>())
+{
+    m_rebind->setAction([this] { return showQrcodeDo(); });
+    if (UserStore *user = UserStore::to())
+        connect(user, &UserStore::userChanged, this, &AliDriveSetting::changed);
+    if (bound())
+        getAliUserInfo(false);
+}
+
+AliDriveSetting::~AliDriveSetting() = default;
+
+void AliDriveSetting::setDemo(bool on)
+{
+    if (m_demo == on)
+        return;
+    m_demo = on;
+    m_loads.invalidate();
+    if (on) {
+        AliDriveUserInfo_c u;
+        u.name = QStringLiteral("演示账号");
+        u.defaultDriveId = QStringLiteral("demo-backup");
+        u.backupDriveId = QStringLiteral("demo-backup");
+        u.resourceDriveId = QStringLiteral("demo-resource");
+        m_account = u;
+        m_member = memberTextOf(QStringLiteral("svip"));
+    } else {
+        m_account.reset();
+        m_member.reset();
+    }
+    m_loading = false;
+    emit changed();
+}
+
+bool AliDriveSetting::bound() const
+{
+    if (m_demo)
+        return true;
+    const UserStore *user = UserStore::to();
+    return user && user->user().alidriveToken.has_value();
+}
+
+QString AliDriveSetting::stateText() const
+{
+    if (!bound())
+        return QStringLiteral("未绑定阿里云盘账号");
+    return m_loading ? QStringLiteral("正在获取阿里云盘账号信息") : QStringLiteral("阿里云盘账号信息获取失败");
+}
+
+QVariantList AliDriveSetting::drives() const
+{
+    QVariantList out;
+    if (!m_account)
+        return out;
+    if (m_account->backupDriveId && !m_account->backupDriveId->isEmpty())
+        out << QVariantMap{{QStringLiteral("title"), QStringLiteral("『备份盘』文件列表")},
+                           {QStringLiteral("driveId"), *m_account->backupDriveId}};
+    if (m_account->resourceDriveId && !m_account->resourceDriveId->isEmpty())
+        out << QVariantMap{{QStringLiteral("title"), QStringLiteral("『资源库』文件列表")},
+                           {QStringLiteral("driveId"), *m_account->resourceDriveId}};
+    return out;
+}
+
+QString AliDriveSetting::memberTextOf(const std::optional<QString> &identity)
+{
+    if (identity == QStringLiteral("member"))
+        return QStringLiteral("普通用户");
+    if (identity == QStringLiteral("vip"))
+        return QStringLiteral("会员");
+    if (identity == QStringLiteral("svip"))
+        return QStringLiteral("超级会员");
+    return QStringLiteral("『未知用户身份』");
+}
+
+void AliDriveSetting::getAliUserInfo(bool doErrTip)
+{
+    detach(getAliUserInfoDo(doErrTip), "AliDriveSetting.getAliUserInfo");
+}
+
+QCoro::Task<> AliDriveSetting::getAliUserInfoDo(bool doErrTip)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    const Generation::Ticket ticket = m_loads.next();
+    m_loading = true;
+    emit changed();
+    AliDrivePlugin_c::InfoArgs args;
+    args.doErrTip = doErrTip;
+    args.doReflush = true;
+    auto asking = AliDrivePlugin_c::to().getUserDriveInfo(args);
+    const std::optional<AliDriveUserInfo_c> account = co_await asking;
+    if (!alive || !m_loads.isCurrent(ticket))
+        co_return;
+    m_account = account;
+    emit changed();
+    auto vipAsking = AliDrivePlugin_c::to().getUserVipInfo();
+    const AliDriveVip_c vip = co_await vipAsking;
+    if (!alive || !m_loads.isCurrent(ticket))
+        co_return;
+    m_member = memberTextOf(vip.identity);
+    m_loading = false;
+    emit changed();
+}
+
+void AliDriveSetting::showQrcode()
+{
+    detach(showQrcodeDo(), "AliDriveSetting.showQrcode");
+}
+
+QCoro::Task<> AliDriveSetting::showQrcodeDo()
+{
+    const QPointer<AliDriveSetting> self(this);
+    auto source = std::make_shared<AliQrSource>(
+        [](std::optional<AliDriveToken_c> token) -> QCoro::Task<bool> {
+            UserStore *user = UserStore::to();
+            if (!user)
+                co_return false;
+            // a new binding's account is not the cached one
+            AliDrivePlugin_c::to().clearCachedUser();
+            auto storing = user->post_setAliDriveToken(std::move(token));
+            co_return co_await storing;
+        },
+        [self] {
+            if (self)
+                self->getAliUserInfo();
+        });
+    auto showing = showQrLoginSheet(QStringLiteral("扫码登录"), std::move(source));
+    co_await showing;
+}
+
+void AliDriveSetting::unbind()
+{
+    detach(unbindDo(), "AliDriveSetting.unbind");
+}
+
+QCoro::Task<> AliDriveSetting::unbindDo()
+{
+    const QPointer<AliDriveSetting> self(this);
+    MyAlertOptions options;
+    options.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+        const QPointer<MySheet> alert = MySheets::get().top();
+        if (UserStore *user = UserStore::to()) {
+            auto removing = user->post_setAliDriveToken(std::nullopt);
+            co_await removing;
+        }
+        // the account goes with its binding
+        AliDrivePlugin_c::to().clearCachedUser();
+        if (self) {
+            self->m_loads.invalidate();
+            self->m_account.reset();
+            self->m_member.reset();
+            self->m_loading = false;
+            emit self->changed();
+        }
+        if (alert)
+            MySheets::get().close(alert);
+        co_return QVariant(true);
+    };
+    auto asking = MySheets::showAlert(QStringLiteral("是否解绑阿里云盘账号"), std::move(options));
+    co_await asking;
+}
+
+void AliDriveSetting::openDrive(const QString &driveId)
+{
+    detach([](QString driveId) -> QCoro::Task<> {
+        UserStore *user = UserStore::to();
+        std::optional<QString> auth;
+        if (user) {
+            auto asking = user->getAliDriveAuthorization(false);
+            auth = co_await asking;
+        }
+        if (!auth) {
+            MyPopup::showSWinToast(QStringLiteral("请先绑定阿里云盘账号"));
+            co_return;
+        }
+        auto opening = WvnRoute_c::toNamed(QStringLiteral("/plugins/aliDrive/list"), driveId);
+        co_await opening;
+    }(driveId), "AliDriveSetting.openDrive");
+}
+
+AliDriveFiles::AliDriveFiles(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AliDriveFiles::setDriveId(const QString &id)
+{
+    if (m_list && m_list->driveId() == id)
+        return;
+    m_list = std::make_unique<AliDriveFolderList>(id);
+    emit listChanged();
+    if (!id.isEmpty())
+        detach(m_list->init(), "AliDriveFiles.initDo");
+}
+
+// ---------------------------------------------------------------- second drive
+
+BaiduPanSetting::BaiduPanSetting(QObject *parent)
+    : QObject(parent)
+    , m_rebind(std::make_unique<MyAsyncTap>())
+    , m_fileList(std::make_unique<MyAsyncTap>())
+{
+    m_rebind->setAction([this] { return showBindDo(); });
+    m_fileList->setAction([this] { return openList(); });
+    if (UserStore *user = UserStore::to())
+        connect(user, &UserStore::userChanged, this, &BaiduPanSetting::changed);
+    if (bound())
+        getDriveUserInfo(false);
+}
+
+BaiduPanSetting::~BaiduPanSetting() = default;
+
+std::function<void(const QString &)> &BaiduPanSetting::urlOpener()
+{
+    static std::function<void(const QString &)> fn = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
+    return fn;
+}
+
+void BaiduPanSetting::setDemo(bool on)
+{
+    if (m_demo == on)
+        return;
+    m_demo = on;
+    m_loads.invalidate();
+    m_account = on ? std::optional<BaiduPanUserInfo_c>(BaiduPanUserInfo_c{QStringLiteral("演示账号"), QString(), 0})
+                   : std::nullopt;
+    m_loading = false;
+    emit changed();
+}
+
+bool BaiduPanSetting::bound() const
+{
+    if (m_demo)
+        return true;
+    const UserStore *user = UserStore::to();
+    return user && user->user().baiduPanToken.has_value();
+}
+
+QString BaiduPanSetting::stateText() const
+{
+    if (!bound())
+        return QStringLiteral("未绑定百度云盘账号");
+    return m_loading ? QStringLiteral("正在获取百度云盘账号信息") : QStringLiteral("百度云盘账号信息获取失败");
+}
+
+void BaiduPanSetting::getDriveUserInfo(bool doErrTip)
+{
+    detach(getDriveUserInfoDo(doErrTip), "BaiduPanSetting.getDriveUserInfo");
+}
+
+QCoro::Task<> BaiduPanSetting::getDriveUserInfoDo(bool doErrTip)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    const Generation::Ticket ticket = m_loads.next();
+    m_loading = true;
+    emit changed();
+    auto asking = BaiduPanPlugin_c::to().getUserInfo(doErrTip);
+    const std::optional<BaiduPanUserInfo_c> account = co_await asking;
+    if (!alive || !m_loads.isCurrent(ticket))
+        co_return;
+    if (account || !bound())
+        m_account = account;
+    m_loading = false;
+    emit changed();
+}
+
+void BaiduPanSetting::showBind()
+{
+    detach(showBindDo(), "BaiduPanSetting.showBind");
+}
+
+QCoro::Task<> BaiduPanSetting::showBindDo()
+{
+    const QPointer<BaiduPanSetting> self(this);
+    MyPopup::showEasyLoading(QStringLiteral("正在获取数据..."));
+    auto asking = BaiduPanPlugin_c::to().getBindUrl(800, 600);
+    const std::optional<QString> url = co_await asking;
+    MyPopup::closeEasy(500);
+    if (!url || !self)
+        co_return;
+    MyAlertOptions go;
+    go.contentStr = QStringLiteral("即将跳转浏览器登录『百度网盘』账号");
+    go.textConfirm = QStringLiteral(" 前往 ");
+    auto asking2 = MySheets::showAlert(QStringLiteral("前往登录『百度网盘』账号"), std::move(go));
+    const std::optional<QVariant> went = co_await asking2;
+    if (!went || !went->toBool() || !self)
+        co_return;
+    if (urlOpener())
+        urlOpener()(*url);
+    MyAlertOptions refresh;
+    refresh.contentStr = QStringLiteral("请在登录『百度网盘』账号完成后点击『刷新』");
+    refresh.textConfirm = QStringLiteral(" 刷新 ");
+    refresh.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+        const QPointer<MySheet> alert = MySheets::get().top();
+        BaiduPanPlugin_c::to().disposePlugin();
+        if (UserStore *user = UserStore::to()) {
+            auto reloading = user->getUserInfo(MyLoadPlain_e::NetOrCache, false);
+            co_await reloading;
+        }
+        if (self) {
+            auto loading = self->getDriveUserInfoDo(true);
+            co_await loading;
+        }
+        if (alert)
+            MySheets::get().close(alert);
+        co_return QVariant(true);
+    };
+    auto asking3 = MySheets::showAlert(QStringLiteral("刷新信息"), std::move(refresh));
+    co_await asking3;
+}
+
+void BaiduPanSetting::unbind()
+{
+    detach(unbindDo(), "BaiduPanSetting.unbind");
+}
+
+QCoro::Task<> BaiduPanSetting::unbindDo()
+{
+    const QPointer<BaiduPanSetting> self(this);
+    MyAlertOptions options;
+    options.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+        const QPointer<MySheet> alert = MySheets::get().top();
+        if (UserStore *user = UserStore::to()) {
+            auto removing = user->post_setBaiduPanToken(std::nullopt);
+            co_await removing;
+        }
+        BaiduPanPlugin_c::to().disposePlugin();
+        if (self) {
+            self->m_loads.invalidate();
+            self->m_account.reset();
+            self->m_loading = false;
+            emit self->changed();
+        }
+        if (alert)
+            MySheets::get().close(alert);
+        co_return QVariant(true);
+    };
+    auto asking = MySheets::showAlert(QStringLiteral("是否解绑百度云盘账号"), std::move(options));
+    co_await asking;
+}
+
+QCoro::Task<> BaiduPanSetting::openList()
+{
+    UserStore *user = UserStore::to();
+    std::optional<QString> auth;
+    if (user) {
+        auto asking = user->getBaiduPanAuthorization();
+        auth = co_await asking;
+    }
+    if (!auth) {
+        MyPopup::showSWinToast(QStringLiteral("请先绑定百度云盘账号"));
+        co_return;
+    }
+    auto opening = WvnRoute_c::toNamed(QStringLiteral("/plugins/baidupan/list"));
+    co_await opening;
+}
+
+BaiduPanFiles::BaiduPanFiles(QObject *parent)
+    : QObject(parent)
+    , m_list(std::make_unique<BaiduPanFolderList>())
+{
+    detach(m_list->init(), "BaiduPanFiles.initDo");
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// "百度云盘设置" ("/plugins/baidupan/setting"): the account block and the file-list
+// button; one column in a portrait window, side by side in a wide one. What the
+// buttons do is BaiduPanSetting's.
+MyPageBaseVH {
+    id: page
+    property string routeName
+    property var routeArgument
+    property bool demoAccount: false
+
+    title: "百度云盘设置"
+
+    BaiduPanSetting { id: pan; demo: page.demoAccount }
+
+    component AccountBlock: MySettingTitleContentBlock {
+        title: "百度云盘账号"
+        Column {
+            width: parent.width
+            spacing: MyScale.u(30)
+            Row {
+                visible: pan.hasAccount
+                spacing: MyScale.u(30)
+                MyImage {
+                    width: MyScale.u(200)
+                    height: MyScale.u(200)
+                    circle: true
+                    showDefStyle: true
+                    icon: pan.avatar
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: MyScale.u(16)
+                    MyTextMain { text: pan.name }
+                    MyTextCross { text: pan.vipText }
+                }
+            }
+            MyTextCross {
+                visible: pan.slowWarning
+                width: parent.width
+                wrapMode: Text.Wrap
+                color: MyThemeStore.theme.errorColor
+                text: "注意：您绑定的百度云盘账号非会员身份，播放时加载速度很可能比较缓慢！"
+            }
+            MyTextCross {
+                visible: !pan.hasAccount
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: pan.stateText
+            }
+            MyFullBtn {
+                objectName: "baiduBind"
+                visible: !pan.bound
+                width: parent.width
+                text: "扫码绑定账号"
+                isInContentBlock: true
+                tapAction: () => pan.showBind()
+            }
+            Row {
+                id: bound
+                visible: pan.bound
+                width: parent.width
+                height: MyScale.u(200)
+                spacing: MyScale.u(50)
+                readonly property real half: (width - spacing) / 2
+                Item {
+                    width: bound.half
+                    height: parent.height
+                    MyBtn {
+                        objectName: "baiduUnbind"
+                        anchors.centerIn: parent
+                        width: parent.width
+                        text: "解绑账号"
+                        isInContentBlock: true
+                        tapAction: () => pan.unbind()
+                    }
+                }
+                Item {
+                    width: bound.half
+                    height: parent.height
+                    MyBtn {
+                        objectName: "baiduRebind"
+                        anchors.centerIn: parent
+                        width: parent.width
+                        text: "重新绑定账号"
+                        isInContentBlock: true
+                        asyncTap: pan.rebind
+                    }
+                }
+            }
+        }
+    }
+    component ListButton: MyFullBtn {
+        objectName: "baiduFileList"
+        text: "文件列表"
+        asyncTap: pan.fileList
+    }
+
+    columnBuilder: Component {
+        MyScrollView {
+            axis: Qt.Vertical
+            padding: [0, 0, 50, 0]
+            AccountBlock { width: page.width }
+            ListButton { width: page.width }
+        }
+    }
+    rowBuilder: Component {
+        MyScrollView {
+            id: left
+            axis: Qt.Vertical
+            padding: [0, 0, 50, 0]
+            AccountBlock { width: left.width }
+        }
+    }
+    rowSecondaryBuilder: Component {
+        MyScrollView {
+            id: right
+            axis: Qt.Vertical
+            padding: [0, 0, 50, 0]
+            ListButton { width: right.width }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/drives/paged_folder_list.h"
+
+#include <QHash>
+
+// One drive of the bound account in the drive folder list: pages of 20 (100 when
+// loading a whole folder), each folder's song-info file merged into its songs on its
+// first page, search over the whole drive, rename, new folder and delete.
+class AliDriveFolderList : public PagedFolderList {
+    Q_OBJECT
+public:
+    AliDriveFolderList(QString driveId, QObject *parent = nullptr);
+
+    const QString &driveId() const { return m_driveId; }
+    static MyDirEntity_c root(); // "root", "根目录"
+    // "/" and the name and "/" of each folder after the root.
+    static QString getDirPath(const QList<MyDirEntity_c> &stack);
+
+    QCoro::Task<bool> renameEntry(MyDirEntity_c entry, QString oldName, QString newName);
+    QCoro::Task<bool> createDir(QString name);
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> removeChecked(QList<int> checks);
+
+private:
+    QCoro::Task<std::optional<DrivePage_c>> page(MyDirEntity_c folder, std::optional<QString> marker, int size);
+    std::optional<QString> pathOf(const MyDirEntity_c &folder) const;
+
+    QString m_driveId;
+    // per folder: the songs of its song-info file by file id
+    QHash<QString, QHash<QString, SongEntity_c>> m_songlistInfo;
+    AliveToken m_alive;
+};

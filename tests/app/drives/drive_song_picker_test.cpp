@@ -1,0 +1,112 @@
+// test-label: baidupan
+// The pick-songs state over the second drive's fake: taps pick instead of playing,
+// select-all over a search result or over every page of a folder, and the review
+// list's removal.
+#include "app/drives/drive_song_picker.h"
+#include "fakes/fake_baidu_pan.h"
+#include "manager/net_manager.h"
+#include "plugin/baidupan/baidu_pan_folder_list.h"
+#include "plugin/baidupan/baidu_pan_plugin.h"
+#include "quillon/util/url.h"
+#include "support/clock_drive.h"
+#include "support/popup_double.h"
+#include "support/test_support.h"
+
+#include <QTest>
+
+namespace {
+
+int rowOf(PagedFolderList &list, const QString &id)
+{
+    for (int i = 0; i < list.store().count(); ++i)
+        if (list.store().list()[i].entryId == id)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class DriveSongPickerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void tapsPickSongFiles();
+    void selectAllRules();
+
+private:
+    FakeBaiduPanRig m_rig;
+    std::unique_ptr<DriveSongPicker> m_picker;
+};
+
+void DriveSongPickerTest::init()
+{
+    m_rig.setUp();
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/甲"), true, 6, 1, 0}
+                     << FakeBaiduPan::Item{QStringLiteral("/乙"), true, 6, 2, 0}
+                     << FakeBaiduPan::Item{QStringLiteral("/说明.txt"), false, 4, 3, 10};
+    m_rig.pan->addSongs(QStringLiteral("/甲"), 3);
+    m_rig.pan->addSongs(QStringLiteral("/乙"), 150);
+    m_picker = std::make_unique<DriveSongPicker>(std::make_unique<BaiduPanFolderList>(), QStringLiteral("选择歌曲"));
+    QVERIFY(driveValue(m_picker->files()->init(), *m_rig.clock));
+}
+
+void DriveSongPickerTest::cleanup()
+{
+    m_picker.reset();
+    m_rig.tearDown();
+}
+
+void DriveSongPickerTest::tapsPickSongFiles()
+{
+    PagedFolderList &files = *m_picker->files();
+    ScriptedPopup popups;
+    // a file that is no song is not picked
+    files.onItemTap(rowOf(files, QStringLiteral("/说明.txt")));
+    QCOMPARE(popups.toasts(), QStringList{"请选择歌曲文件"});
+    QCOMPARE(m_picker->pickedCount(), 0);
+    // a folder opens; its song files are picked and unpicked by a tap, nothing plays
+    QVERIFY(driveValue(files.openFolder(rowOf(files, QStringLiteral("/甲"))), *m_rig.clock));
+    files.onItemTap(0);
+    files.onItemTap(2);
+    QCOMPARE(m_picker->pickedCount(), 2);
+    QVERIFY(files.selected(0));
+    QVERIFY(!files.selected(1));
+    files.onItemTap(0);
+    QCOMPARE(m_picker->pickedNames(), QStringList{"song 002.mp3"});
+    files.onItemTap(1);
+    // the review list's removal unpicks in the list at once
+    m_picker->unpickAt(0);
+    QVERIFY(!files.selected(2));
+    QCOMPARE(m_picker->pickedNames(), QStringList{"song 001.mp3"});
+}
+
+void DriveSongPickerTest::selectAllRules()
+{
+    PagedFolderList &files = *m_picker->files();
+    // a search shown: only its song files, and no folder page is read
+    QVERIFY(driveDone(files.searchDriveDo(QStringLiteral("song 00")), *m_rig.clock));
+    const int lists = int(m_rig.pan->listDirs.size());
+    QVERIFY(driveDone(m_picker->selectAllDo(), *m_rig.clock));
+    QCOMPARE(m_picker->pickedCount(), files.store().count());
+    QCOMPARE(m_rig.pan->listDirs.size(), lists);
+    // again: everything unpicked
+    QVERIFY(driveDone(m_picker->selectAllDo(), *m_rig.clock));
+    QCOMPARE(m_picker->pickedCount(), 0);
+
+    // picks in one folder, then select-all in another: only the other's song files
+    QVERIFY(driveDone(files.searchDriveDo(QString()), *m_rig.clock));
+    QVERIFY(driveValue(files.openFolder(rowOf(files, QStringLiteral("/甲"))), *m_rig.clock));
+    files.onItemTap(0);
+    files.onFolderUpTap();
+    QVERIFY(driveValue(files.openFolder(rowOf(files, QStringLiteral("/乙"))), *m_rig.clock));
+    QCOMPARE(files.store().count(), 100);
+    QVERIFY(driveDone(m_picker->selectAllDo(), *m_rig.clock));
+    QCOMPARE(files.store().count(), 150);
+    QCOMPARE(m_picker->pickedCount(), 150);
+    for (const MyDirEntity_c &e : m_picker->picked())
+        QVERIFY(e.entryId.startsWith(QStringLiteral("/乙/")));
+}
+
+WVN_TEST_MAIN(DriveSongPickerTest)
+#include "drive_song_picker_test.moc"
