@@ -16,6 +16,7 @@ class GlobalStore;
 class IMainWindowPort;
 class MsgStore;
 class WebdavStore;
+class MusicCloudStore;
 class IWindowEffectLayer;
 class MprisTaskbar;
 class WvnAudioHandler;
@@ -107,6 +108,7 @@ public:
     LocalLibrary *localLibrary = nullptr;
     MsgStore *msgStore = nullptr;
     WebdavStore *webdavStore = nullptr;
+    MusicCloudStore *musicCloudStore = nullptr;
 
     static const MyLogger &log(); // "App"
 
