@@ -131,7 +131,7 @@ void CloudViewsTest::pickerRules()
     const auto result = choice.confirm();
     QCOMPARE(result ? idsOf(*result) : QStringList(), chosen);
     QStringList marks;
-    for (const QString &id : {"a", "b"})
+    for (const char *id : {"a", "b"})
         if (choice.isMarked(id))
             marks << id;
     QCOMPARE(marks.join(','), marked);

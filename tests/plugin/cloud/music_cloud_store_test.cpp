@@ -363,7 +363,7 @@ void MusicCloudStoreTest::removalLowersSizeAndSavesOrder()
     QCOMPARE(m_cloud->dir["size"].get<qint64>(), 20);
     MusicCloudEntity_c saved = MusicCloudEntity_c::fromJson(m_cloud->dir);
     QCOMPARE(saved.parseContentFiles() ? (*saved.parseContentFiles())->size() : -1, 1);
-    QCOMPARE((*saved.fileList)->fileNameId, QStringLiteral("b"));
+    QCOMPARE(saved.fileList->first().fileNameId, QStringLiteral("b"));
 
     // a refused removal changes nothing
     m_service->on(FakeMusicCloud::removePath, FakeReply::envelope(5000));
