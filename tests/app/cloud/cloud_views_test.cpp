@@ -99,7 +99,7 @@ void CloudViewsTest::pickerRules_data()
     QTest::newRow("start song marked, confirmed untouched") << false << "a" << "" << QStringList{"a"} << "a";
     QTest::newRow("one: a second song replaces the first") << false << "" << "a,b" << QStringList{"b"} << "b";
     QTest::newRow("one: tapping the marked row clears") << false << "a" << "a" << QStringList{} << "";
-    QTest::newRow("several: unmark then mark goes to the end") << true << "" << "a,b,a" << QStringList{"b", "a"} << "a,b";
+    QTest::newRow("several: unmark then mark goes to the end") << true << "" << "a,b,a,a" << QStringList{"b", "a"} << "a,b";
     QTest::newRow("several: a start song is unmarked by its id") << true << "a" << "b,a" << QStringList{"b"} << "b";
     QTest::newRow("a directory row is not chosen") << true << "" << "x" << QStringList{} << "";
 }
