@@ -15,7 +15,7 @@ MyPageBaseVH {
     // the order save writes the whole directory
     readonly property string helpLine: "保存顺序会覆盖整个云盘目录，多台设备同时修改时以最后保存的为准"
 
-    WvnMusicCloudList { id: cloud }
+    WvnMusicCloudList { id: pageCloud }
 
     Component {
         id: header
@@ -35,7 +35,7 @@ MyPageBaseVH {
             MyTextMain {
                 objectName: "cloudHeader"
                 anchors { left: accountIcon.right; right: parent.right; verticalCenter: parent.verticalCenter }
-                text: cloud.headerText
+                text: pageCloud.headerText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -45,7 +45,7 @@ MyPageBaseVH {
     Component {
         id: listView
         MusicCloudListView {
-            cloud: cloud
+            cloud: pageCloud
         }
     }
 

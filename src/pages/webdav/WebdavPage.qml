@@ -10,11 +10,11 @@ MyPageBaseVH {
 
     title: "webdav连接"
 
-    WvnWebdavList { id: connections }
+    WvnWebdavList { id: pageConnections }
 
     Component {
         id: listView
-        WebdavListView { connections: connections }
+        WebdavListView { connections: pageConnections }
     }
     columnBuilder: listView
     rowBuilder: listView
