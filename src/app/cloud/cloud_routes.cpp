@@ -8,8 +8,5 @@ QList<MyRoutePage_c> cloudRoutes()
         page(QStringLiteral("/plugins/cloud"), QStringLiteral("MusicCloudPage.qml")),
         // the argument is the file's id
         page(QStringLiteral("/plugins/cloud/editSong"), QStringLiteral("EditMusicCloudSong.qml")),
-        // the pickers over generated rows, for people to look at
-        page(QStringLiteral("/dev/cloudPicker"), QStringLiteral("CloudPickerDemoPage.qml")),
-        page(QStringLiteral("/dev/webdavPicker"), QStringLiteral("CloudPickerDemoPage.qml")),
     };
 }

@@ -74,7 +74,7 @@ MyPageBaseVH {
                     MySvg {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: "cloud"
-                        size: Math.min(parent.width / 2, MyScale.u(400))
+                        size: Math.max(1, Math.min(parent.width / 2, MyScale.u(400)))
                     }
                     Item { width: 1; height: MyScale.u(70) }
                     MyTextCross {

@@ -23,7 +23,7 @@ MyPageBaseVH {
             MySvg {
                 anchors.centerIn: parent
                 name: "cloud"
-                size: Math.min(parent.width, parent.height) / 2
+                size: Math.max(1, Math.min(parent.width, parent.height) / 2)
             }
         }
     }
