@@ -69,6 +69,7 @@ QString WvnDriveUploadSheet::stateText(OutDriveUploadItemState_e s)
     case S::UPloadingFile: return QStringLiteral("上传歌曲");
     case S::Success: return QStringLiteral("成功");
     case S::Faild: return QStringLiteral("失败");
+    case S::Ignore: return QStringLiteral("成功");
     }
     return {};
 }
@@ -92,6 +93,7 @@ QString WvnDriveUploadSheet::statusText(OutDriveUploadState_e state, int nowInde
     case S::UPloadingFile: return QStringLiteral("正在上传歌曲...");
     case S::Success: return QStringLiteral("上传成功: ") + songName;
     case S::Faild: return QStringLiteral("上传失败: ") + songName;
+    case S::Ignore: return QStringLiteral("已存在，忽略上传: ") + songName;
     }
     return {};
 }

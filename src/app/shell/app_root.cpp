@@ -3,6 +3,7 @@
 #include "app/drives/cloud_drive_pages.h"
 #include "app/drives/upload_sheet.h"
 #include "app/shell/text_input_page.h"
+#include "plugin/cloud/music_cloud_store.h"
 #include "plugin/webdav/webdav_store.h"
 #include "store/drives/drive_folder_list.h"
 
@@ -505,6 +506,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("WebdavStore"),
          [this]() -> QCoro::Task<> {
              webdavStore = new WebdavStore(this);
+             co_return;
+         }},
+        {QStringLiteral("MusicCloudStore"),
+         [this]() -> QCoro::Task<> {
+             musicCloudStore = new MusicCloudStore(this);
              co_return;
          }},
         {QStringLiteral("MsgStore"),

@@ -16,6 +16,7 @@ class GlobalStore;
 class IMainWindowPort;
 class MsgStore;
 class WebdavStore;
+class MusicCloudStore;
 class IWindowEffectLayer;
 class MprisTaskbar;
 class WvnAudioHandler;
@@ -112,6 +113,7 @@ public:
     PluginsStore *pluginsStore = nullptr;
     WvnScriptManager *scriptManager = nullptr;
     WebdavStore *webdavStore = nullptr;
+    MusicCloudStore *musicCloudStore = nullptr;
 
     static const MyLogger &log(); // "App"
 

@@ -43,4 +43,6 @@ QList<MyRoutePage_c> serverRoutes();
 QList<MyRoutePage_c> searchRoutes();
 QList<MyRoutePage_c> videoRoutes();
 QList<MyRoutePage_c> drivesRoutes();
+QList<MyRoutePage_c> cloudRoutes();
+QList<MyRoutePage_c> webdavRoutes();
 

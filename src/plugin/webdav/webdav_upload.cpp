@@ -1,11 +1,9 @@
 #include "plugin/webdav/webdav_upload.h"
 
-#include "manager/file_cache_manager.h"
 #include "plugin/webdav/webdav_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/files.h"
-#include "store/sources/src_store.h"
 
 WebdavUploadDrive::WebdavUploadDrive(WebdavEntity_c record, QString folder)
     : m_record(std::move(record))
@@ -98,13 +96,10 @@ bool WebdavUploadRun::begin(WebdavEntity_c record, QString folder, QList<SongEnt
                 c.deleteLater();
         },
         [](OutDriveUploadEntity_c item, MyDirEntity_c entry) -> QCoro::Task<> {
-            // playing the uploaded song uses the local file it came from
-            SrcStore *src = SrcStore::to();
-            if (!src || item.song.audio.isEmpty() || !entry.song || entry.song->audio.isEmpty())
+            if (!entry.song || entry.song->audio.isEmpty())
                 co_return;
-            const qint64 id = WvnFileCacheManager_c::idOfKey(SongEntity_c::audioSrcToKey(entry.song->audio.first()));
-            auto using_ = src->audioCache().addUse(id, MySrcPlain_c(item.song.audio.first().src, MySrcInfo_c(MySrcType_e::Local)));
-            co_await using_;
+            auto keeping = keepLocalCopy(entry.song->audio.first(), item.song);
+            co_await keeping;
         },
         std::move(steps), store);
     store->setRunningUpload(controller);

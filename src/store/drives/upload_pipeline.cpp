@@ -28,6 +28,11 @@ using namespace std::chrono_literals;
 
 IUploadDrive::~IUploadDrive() = default;
 
+bool IUploadDrive::holdsFile(const QString &, const QString &) const
+{
+    return false;
+}
+
 MyDirEntity_c IUploadDrive::createEntity(const SongAudioSrc_c &audio, const MySrcPlain_c &cover,
                                          const QString &fileName, const QString &songName,
                                          const std::optional<SongLyricSrc_c> &lyric, const SongEntity_c &local,
@@ -136,6 +141,16 @@ UploadSteps UploadSteps::standard()
         detach(putUploadDigestRow(row), "OutDriveUploadController_c.saveDigests");
     };
     return s;
+}
+
+QCoro::Task<> keepLocalCopy(SongAudioSrc_c uploaded, SongEntity_c local)
+{
+    SrcStore *src = SrcStore::to();
+    if (!src || local.audio.isEmpty())
+        co_return;
+    const qint64 id = WvnFileCacheManager_c::idOfKey(SongEntity_c::audioSrcToKey(uploaded));
+    auto using_ = src->audioCache().addUse(id, MySrcPlain_c(local.audio.first().src, MySrcInfo_c(MySrcType_e::Local)));
+    co_await using_;
 }
 
 // ---------------------------------------------------------------- the controller
@@ -502,6 +517,11 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
     if (m_steps.saveDigests)
         m_steps.saveDigests(song, file);
     const QString digestKey = file.md5 + u' ' + file.sha1;
+    if (m_drive->holdsFile(file.md5, file.sha1)) {
+        report(100);
+        setItemState(index, S::Ignore);
+        co_return std::nullopt;
+    }
     if (m_knownDigests.contains(digestKey)) {
         // the folder holds this file already: nothing is sent, no second record
         report(100);
@@ -575,6 +595,8 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
         co_return std::nullopt;
 
     setItemState(index, S::UPloadingFile);
+    file.cover = cover;
+    file.lrcid = lrcid;
     QPointer<OutDriveUploadController_c> self(this);
     auto sending = m_drive->uploadSongFile(file, cancel, [self](qint64 sent, qint64 total) {
         if (self && total > 0)

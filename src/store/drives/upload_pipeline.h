@@ -18,7 +18,7 @@
 class MyLogger;
 
 enum class OutDriveUploadState_e { Pause, Stop, Uploading };
-enum class OutDriveUploadItemState_e { Wait, SumHash, UploadingLyric, UploadingIcon, UPloadingFile, Success, Faild };
+enum class OutDriveUploadItemState_e { Wait, SumHash, UploadingLyric, UploadingIcon, UPloadingFile, Success, Faild, Ignore };
 
 // One queued song and how far it got.
 struct OutDriveUploadEntity_c {
@@ -51,6 +51,8 @@ public:
         QString sha1;
         QByteArray head; // the leading bytes, for the MIME type
         SongEntity_c song; // the queued local song
+        MySrcPlain_c cover; // the uploaded cover, empty without one
+        qint64 lrcid = -1;  // the bound cloud lyric, -1 without one
     };
     struct Uploaded {
         std::optional<SongAudioSrc_c> audio; // the new audio source
@@ -59,6 +61,8 @@ public:
     };
 
     virtual ~IUploadDrive();
+    // The drive holds a file with these digests already: the item ends Ignore, nothing is sent.
+    virtual bool holdsFile(const QString &md5, const QString &sha1) const;
     // The cover under `name` (one safe segment); its locator, or none.
     virtual QCoro::Task<std::optional<MySrcPlain_c>> uploadIconFile(QString name, QByteArray bytes,
                                                                     MyProgressFn progress) = 0;
@@ -98,6 +102,10 @@ struct UploadSteps {
 
     static UploadSteps standard();
 };
+
+// Playing the uploaded source on this computer uses the local file of `local` (its
+// first source): one use of the audio cache's entry of the uploaded source.
+QCoro::Task<> keepLocalCopy(SongAudioSrc_c uploaded, SongEntity_c local);
 
 // The one upload queue of the drives and the music cloud: songs queued once by the
 // text of their first source, worked one after another (digests, lyric, cover,

@@ -1,0 +1,12 @@
+#include "app/cloud/cloud_demo.h"
+
+#include "app/cloud/music_cloud_picker.h"
+#include "app/webdav/webdav_picker.h"
+
+void WvnCloudPickerDemo::show(const QString &kind)
+{
+    if (kind == QLatin1String("webdav"))
+        WvnWebdavPicker::showDemo();
+    else
+        WvnMusicCloudPicker::showDemo();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "entity/music_cloud_entity.h"
+#include "quillon/util/async.h"
+
+#include <QObject>
+#include <QVariant>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <optional>
+
+// "修改歌曲信息": a copy of one cloud file's record (found by its file id), its
+// name and artist checked and saved with the whole directory.
+class WvnEditMusicCloudSong : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY changed)
+    Q_PROPERTY(QString cover READ cover NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    explicit WvnEditMusicCloudSong(QObject *parent = nullptr) : QObject(parent) {}
+
+    QVariant routeArgument() const { return m_id; }
+    void setRouteArgument(const QVariant &arg);
+    QString name() const { return m_name; }
+    void setName(const QString &v);
+    QString artist() const { return m_artist; }
+    void setArtist(const QString &v);
+    QString cover() const;
+    bool busy() const { return m_busy; }
+    const MusicCloudFileEntity_c &record() const { return m_song; }
+
+    // The toast for a name or artist that breaks its rule; none when it is fine.
+    static std::optional<QString> checkName(const QString &name);
+    static std::optional<QString> checkArtist(const QString &artist);
+
+    Q_INVOKABLE void submit();
+    QCoro::Task<bool> save();
+
+signals:
+    void changed();
+    // the page closes with this result (true: saved)
+    void finished(const QVariant &result);
+
+private:
+    QString m_id;
+    MusicCloudFileEntity_c m_song;
+    QString m_name;
+    QString m_artist;
+    bool m_busy = false;
+    AliveToken m_alive;
+};

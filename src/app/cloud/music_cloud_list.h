@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/cloud/music_cloud_choice.h"
+#include "entity/music_cloud_entity.h"
+#include "quillon/componets/global/list_store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+
+class MusicCloudStore;
+
+// A list of the music cloud's files: the cloud page's list, and the list inside the
+// song picker (with a choice). Plays, edits, removes, reorders and uploads; the
+// playing cloud song is marked.
+class WvnMusicCloudList : public QObject, public MyListAdapter {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(MyListBaseStore *list READ list CONSTANT)
+    Q_PROPERTY(QString headerText READ headerText NOTIFY headerChanged)
+    Q_PROPERTY(bool canUpload READ canUpload CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+public:
+    using Store = MyListStore<MusicCloudListItem_c>;
+
+    // The page's list; `autoInit` false leaves the first read to the caller (tests).
+    explicit WvnMusicCloudList(QObject *parent = nullptr) : WvnMusicCloudList(true, nullptr, parent) {}
+    WvnMusicCloudList(bool autoInit, MusicCloudChoice *choice, QObject *parent = nullptr);
+    ~WvnMusicCloudList() override;
+
+    MyListBaseStore *list() const { return m_list.get(); }
+    Store &rows() const { return *m_list; }
+    QString headerText() const;
+    bool canUpload() const;
+    bool empty() const { return m_list->count() == 0; }
+    bool loading() const { return m_list->isAllShimmer(); }
+
+    // Reads the account and the directory; the rows follow.
+    QCoro::Task<> initDo();
+    // The directory's rows in the list; false when it cannot be read.
+    bool takeRows();
+    // The playing song's file id, when a cloud song plays.
+    static QString playingFileId();
+
+    // Picks local songs and queues them for upload.
+    Q_INVOKABLE void upload();
+    Q_INVOKABLE void showUploadList();
+    // The picker's search: rows of the directory that match.
+    Q_INVOKABLE void search(const QString &text);
+
+    // MyListAdapter
+    MyListHooks_c hooks() const override;
+    bool selected(int index) override;
+    void onItemTap(int index) override;
+    QCoro::Task<bool> onReflush() override;
+    void onPositionTap() override;
+    QString onRemoveDoItemTip(int index) override;
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
+    QCoro::Task<bool> onEditSave(bool isChange) override;
+    QCoro::Task<std::optional<MyListMenuAnswer_c>> onItemMenu(int index, QList<MyListMenuItem_c> entries) override;
+    QCoro::Task<std::optional<QList<MyListMenuItem_c>>> onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit) override;
+    // The songs of the ticked file rows, in row order.
+    QList<SongEntity_c> checkedSongs() const;
+
+    // The row menu's remove, awaitable for tests: removes the file and saves the order.
+    QCoro::Task<bool> removeOne(QString fileNameId);
+
+signals:
+    void headerChanged();
+    void rowsChanged();
+
+private:
+    QCoro::Task<> uploadPicked();
+    QCoro::Task<> editFile(QString fileNameId);
+    MusicCloudStore *store() const;
+    std::unique_ptr<Store> m_list;
+    MusicCloudChoice *m_choice = nullptr;
+    AliveToken m_alive;
+};

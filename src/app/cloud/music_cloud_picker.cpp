@@ -1,0 +1,104 @@
+#include "app/cloud/music_cloud_picker.h"
+
+#include "app/shell/route_table.h"
+#include "quillon/manager/sheet.h"
+
+WvnMusicCloudPicker::WvnMusicCloudPicker(Options options, bool autoInit, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_choice(m_options.multiple, m_options.startSongs)
+    , m_list(std::make_unique<WvnMusicCloudList>(autoInit, &m_choice))
+    , m_loadInfo(m_options.reDoLoadInfo ? *m_options.reDoLoadInfo : false)
+{
+    connect(m_list->list(), &MyListBaseStore::changed, this, &WvnMusicCloudPicker::changed);
+}
+
+WvnMusicCloudPicker::~WvnMusicCloudPicker() = default;
+
+void WvnMusicCloudPicker::setLoadInfo(bool on)
+{
+    if (m_loadInfo == on)
+        return;
+    m_loadInfo = on;
+    emit changed();
+}
+
+void WvnMusicCloudPicker::tapRow(int index)
+{
+    m_list->onItemTap(index);
+    emit changed();
+}
+
+void WvnMusicCloudPicker::toggleAll()
+{
+    m_choice.toggleAll(m_list->rows().list());
+    m_list->list()->notify();
+    emit changed();
+}
+
+void WvnMusicCloudPicker::search(const QString &text)
+{
+    m_list->search(text);
+    emit changed();
+}
+
+void WvnMusicCloudPicker::confirm()
+{
+    m_result = m_choice.confirm();
+    if (m_result && m_options.reDoLoadInfo)
+        *m_options.reDoLoadInfo = m_loadInfo;
+    emit closeRequested();
+}
+
+QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectMusicCloudSong(Options options)
+{
+    // the caller's holder is written only while the caller waits for this
+    auto *picker = new WvnMusicCloudPicker(std::move(options), true, &MySheets::get());
+    QPointer<WvnMusicCloudPicker> guard(picker);
+    connect(picker, &WvnMusicCloudPicker::closeRequested, &MySheets::get(), [] { MySheets::get().back(); });
+    MyBottomSheetOptions o;
+    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    o.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(picker)}};
+    auto showing = MySheets::showBottomSheet(QStringLiteral("选择音乐云盘歌曲"),
+                                             WvnRoute_c::shellPage(QStringLiteral("MusicCloudPickerContent.qml")),
+                                             std::move(o));
+    co_await showing;
+    if (!guard)
+        co_return std::nullopt;
+    std::optional<QList<SongEntity_c>> result = guard->result();
+    guard->deleteLater();
+    co_return result;
+}
+
+void WvnMusicCloudPicker::showDemo()
+{
+    Options options;
+    options.multiple = true;
+    auto *picker = new WvnMusicCloudPicker(std::move(options), false, &MySheets::get());
+    QList<MusicCloudListItem_c> rows;
+    const QStringList names{QStringLiteral("晴天"), QStringLiteral("七里香"), QStringLiteral("稻香"), QStringLiteral("夜曲"),
+                            QStringLiteral("青花瓷"), QStringLiteral("告白气球"), QStringLiteral("一路向北"), QStringLiteral("简单爱")};
+    for (int i = 0; i < names.size(); ++i) {
+        MusicCloudFileEntity_c f;
+        f.fileNameId = QStringLiteral("demo_%1").arg(i);
+        f.info.name = names[i];
+        f.info.artist = QStringLiteral("周杰伦");
+        rows << MusicCloudListItem_c{MusicCloudListItemType_e::FileItem, f, QString()};
+    }
+    picker->cloud()->rows().update_list(rows);
+    picker->cloud()->list()->setIsAllShimmer(false);
+    picker->tapRow(1);
+    picker->tapRow(3);
+    connect(picker, &WvnMusicCloudPicker::closeRequested, &MySheets::get(), [] { MySheets::get().back(); });
+    MyBottomSheetOptions o;
+    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    o.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(picker)}};
+    detach([](QPointer<WvnMusicCloudPicker> picker, MyBottomSheetOptions o) -> QCoro::Task<> {
+        auto showing = MySheets::showBottomSheet(QStringLiteral("选择音乐云盘歌曲"),
+                                                 WvnRoute_c::shellPage(QStringLiteral("MusicCloudPickerContent.qml")),
+                                                 std::move(o));
+        co_await showing;
+        if (picker)
+            picker->deleteLater();
+    }(QPointer<WvnMusicCloudPicker>(picker), std::move(o)), "WvnMusicCloudPicker.showDemo");
+}

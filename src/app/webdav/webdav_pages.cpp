@@ -1,0 +1,345 @@
+#include "app/webdav/webdav_pages.h"
+
+#include "app/cloud/ask_confirm.h"
+#include "app/cloud/local_song_picker.h"
+#include "app/shell/route_table.h"
+#include "app/webdav/webdav_form.h"
+#include "plugin/webdav/webdav_folder_list.h"
+#include "plugin/webdav/webdav_store.h"
+#include "plugin/webdav/webdav_upload.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/clock.h"
+#include "store/user/user_store.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+QList<MyListRole_c<WebdavEntity_c>> webdavRowRoles()
+{
+    using R = WebdavEntity_c;
+    return {
+        {"name", [](const R &r) { return QVariant(r.name); }},
+        {"depict", [](const R &r) { return QVariant(r.depict); }},
+        {"tag", [](const R &r) { return QVariant(WvnWebdavList::tagOf(r)); }},
+        {"id", [](const R &r) { return QVariant(r.id); }},
+    };
+}
+} // namespace
+
+// ---------------------------------------------------------------- the connections
+
+WvnWebdavList::WvnWebdavList(QObject *parent) : QObject(parent)
+{
+    m_list = std::make_unique<MyListStore<WebdavEntity_c>>(webdavRowRoles(), QList<WebdavEntity_c>());
+    m_list->setAdapter(this);
+    connect(m_list.get(), &MyListBaseStore::changed, this, &WvnWebdavList::changed);
+    if (WebdavStore *store = WebdavStore::to())
+        connect(store, &WebdavStore::listChanged, this, &WvnWebdavList::takeOwn);
+    if (UserStore *user = UserStore::to())
+        connect(user, &UserStore::isLoginChanged, this, &WvnWebdavList::changed);
+    takeOwn();
+}
+
+WvnWebdavList::~WvnWebdavList()
+{
+    m_list->setAdapter(nullptr);
+}
+
+bool WvnWebdavList::signedIn() const
+{
+    UserStore *user = UserStore::to();
+    return user && user->isLogin();
+}
+
+QString WvnWebdavList::tagOf(const WebdavEntity_c &r)
+{
+    return WvnWebdavForm::accessTag(r.access);
+}
+
+void WvnWebdavList::takeOwn()
+{
+    WebdavStore *store = WebdavStore::to();
+    m_list->update_list(store ? store->list_my() : QList<WebdavEntity_c>());
+}
+
+MyListHooks_c WvnWebdavList::hooks() const
+{
+    MyListHooks_c h;
+    h.onItemTap = true;
+    h.onItemMenu = MyListCtrlBtnState_e::Show;
+    h.onReflush = MyListEventState_e::Enable;
+    h.onAddTap = MyListCtrlBtnState_e::Show;
+    h.onRemoveDo = MyListCtrlBtnState_e::Show;
+    h.onRemoveDoItemTip = true;
+    h.onEditSave = MyListCtrlBtnState_e::Hide;
+    h.enableDrop = false;
+    return h;
+}
+
+void WvnWebdavList::onItemTap(int index)
+{
+    if (index < 0 || index >= items().size())
+        return;
+    const WebdavEntity_c r = items()[index];
+    if (onTap)
+        onTap(r);
+    else
+        WvnRoute_c::to().open(QStringLiteral("/webdav/folders"), QVariant(r.id));
+}
+
+void WvnWebdavList::add()
+{
+    detach([](QPointer<WvnWebdavList> self) -> QCoro::Task<> {
+        auto adding = self->onAddTap();
+        co_await adding;
+    }(QPointer<WvnWebdavList>(this)), "WvnWebdavList.add");
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnWebdavList::onAddTap()
+{
+    const auto alive = m_alive.watch();
+    auto opening = WvnRoute_c::toNamed(QStringLiteral("/webdav/addwebdav"));
+    const QVariant result = co_await opening;
+    co_await Clock::sleep(500ms);
+    if (!alive)
+        co_return std::nullopt;
+    if (result.toBool())
+        takeOwn();
+    co_return MyListCtrlBehavior_e::ExitAndUpdate;
+}
+
+QCoro::Task<bool> WvnWebdavList::onReflush()
+{
+    WebdavStore *store = WebdavStore::to();
+    if (!store)
+        co_return false;
+    const auto alive = m_alive.watch();
+    store->clearCache();
+    auto loading = store->load_createListInfo(MyLoadPlain_e::NetOrCache);
+    const bool ok = co_await loading;
+    if (alive && ok)
+        takeOwn();
+    co_return ok;
+}
+
+QString WvnWebdavList::onRemoveDoItemTip(int index)
+{
+    return index >= 0 && index < items().size() ? items()[index].name : QString();
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnWebdavList::onRemoveDo(QList<int> checks)
+{
+    WebdavStore *store = WebdavStore::to();
+    if (!store)
+        co_return std::nullopt;
+    const auto alive = m_alive.watch();
+    std::sort(checks.begin(), checks.end());
+    QList<WebdavEntity_c> chosen;
+    for (auto it = checks.crbegin(); it != checks.crend(); ++it)
+        if (*it >= 0 && *it < items().size())
+            chosen << items()[*it];
+    for (const WebdavEntity_c &r : std::as_const(chosen)) {
+        auto removing = store->post_removeCreate(r);
+        co_await removing; // whatever the outcome: the list is read again below
+        if (!alive)
+            co_return std::nullopt;
+    }
+    auto loading = store->load_createListInfo(MyLoadPlain_e::NetOrCache);
+    co_await loading;
+    if (!alive)
+        co_return std::nullopt;
+    takeOwn();
+    co_return MyListCtrlBehavior_e::ExitAndUpdate;
+}
+
+QCoro::Task<bool> WvnWebdavList::removeOne(qint64 id)
+{
+    WebdavStore *store = WebdavStore::to();
+    if (!store)
+        co_return false;
+    const auto alive = m_alive.watch();
+    std::optional<WebdavEntity_c> record;
+    for (const WebdavEntity_c &r : items())
+        if (r.id == id)
+            record = r;
+    if (!record)
+        co_return false;
+    auto removing = store->post_removeCreate(*record);
+    const bool ok = co_await removing;
+    if (!alive)
+        co_return ok;
+    auto loading = store->load_createListInfo(MyLoadPlain_e::NetOrCache);
+    co_await loading;
+    if (alive)
+        takeOwn();
+    co_return ok;
+}
+
+QCoro::Task<bool> WvnWebdavList::editOne(qint64 id)
+{
+    const auto alive = m_alive.watch();
+    auto opening = WvnRoute_c::toNamed(QStringLiteral("/webdav/editwebdav"), QVariant(id));
+    const QVariant result = co_await opening;
+    if (!alive || !result.toBool())
+        co_return false;
+    takeOwn();
+    co_return true;
+}
+
+QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnWebdavList::onItemMenu(int index, QList<MyListMenuItem_c> entries)
+{
+    if (index < 0 || index >= items().size())
+        co_return std::nullopt;
+    const WebdavEntity_c r = items()[index];
+    QPointer<WvnWebdavList> self(this);
+    MyListMenuItem_c edit{QStringLiteral("修改信息"), {}, {}, QStringLiteral("edit")};
+    edit.action = [self, id = r.id] {
+        if (self)
+            detach([](QPointer<WvnWebdavList> self, qint64 id) -> QCoro::Task<> {
+                auto editing = self->editOne(id);
+                co_await editing;
+            }(self, id), "WvnWebdavList.edit");
+    };
+    MyListMenuItem_c remove{QStringLiteral("删除"), {}, {}, QStringLiteral("subtract")};
+    remove.action = [self, id = r.id, name = r.name] {
+        if (!self)
+            return;
+        detach([](QPointer<WvnWebdavList> self, qint64 id, QString name) -> QCoro::Task<> {
+            auto asking = askConfirm(QStringLiteral("确认删除?"), name);
+            const bool yes = co_await asking;
+            if (!self || !yes)
+                co_return;
+            auto removing = self->removeOne(id);
+            co_await removing;
+        }(self, id, name), "WvnWebdavList.remove");
+    };
+    co_return MyListMenuAnswer_c{r.name, std::nullopt, QList<MyListMenuItem_c>{edit, remove} + entries};
+}
+
+// ---------------------------------------------------------------- one connection's folders
+
+WvnWebdavFolders::WvnWebdavFolders(QObject *parent) : QObject(parent)
+{
+    WebdavEntity_c fresh;
+    setRecord(fresh);
+}
+
+WvnWebdavFolders::~WvnWebdavFolders() = default;
+
+void WvnWebdavFolders::setRouteArgument(const QVariant &arg)
+{
+    m_arg = arg;
+    bool ok = false;
+    const qint64 id = arg.toLongLong(&ok);
+    WebdavEntity_c record;
+    if (WebdavStore *store = WebdavStore::to(); store && ok)
+        for (const WebdavEntity_c &r : store->list_my())
+            if (r.id == id)
+                record = r;
+    setRecord(record);
+    detach([](QPointer<WvnWebdavFolders> self) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto loading = self->initDo();
+        co_await loading;
+    }(QPointer<WvnWebdavFolders>(this)), "WvnWebdavFolders.init");
+}
+
+void WvnWebdavFolders::setRecord(const WebdavEntity_c &record)
+{
+    m_record = record;
+    std::function<QCoro::Task<>()> upload;
+    if (LocalSongPicker::isBound())
+        upload = [this]() -> QCoro::Task<> {
+            auto picking = uploadPicked();
+            co_await picking;
+        };
+    m_browser = std::make_unique<WebdavFolderList>(record, upload);
+    connect(m_browser.get(), &MyDirBrowser::folderChanged, this, &WvnWebdavFolders::folderChanged);
+    connect(m_browser.get(), &MyDirBrowser::scrollOffsetRequested, this, &WvnWebdavFolders::scrollOffsetRequested);
+    emit folderChanged();
+}
+
+MyListBaseStore *WvnWebdavFolders::list() const
+{
+    return m_browser->list();
+}
+
+QString WvnWebdavFolders::folderPath() const
+{
+    return m_browser->folderPath();
+}
+
+bool WvnWebdavFolders::isFolderRoot() const
+{
+    return m_browser->isFolderRoot();
+}
+
+bool WvnWebdavFolders::canUpload() const
+{
+    return m_browser->hasUpload();
+}
+
+void WvnWebdavFolders::up()
+{
+    m_browser->onFolderUpTap();
+}
+
+void WvnWebdavFolders::setScrollOffset(double offset)
+{
+    m_browser->setScrollOffset(offset);
+}
+
+bool WvnWebdavFolders::back()
+{
+    return m_browser->backRequested();
+}
+
+void WvnWebdavFolders::upload()
+{
+    if (canUpload())
+        detach(uploadPicked(), "WvnWebdavFolders.upload");
+}
+
+QCoro::Task<bool> WvnWebdavFolders::initDo()
+{
+    WebdavStore *store = WebdavStore::to();
+    const auto alive = m_alive.watch();
+    m_browser->list()->setIsAllShimmer(true);
+    std::shared_ptr<WebdavClient> client;
+    if (store) {
+        auto getting = store->getClient(m_record.id);
+        client = co_await getting;
+        if (!alive)
+            co_return false;
+    }
+    if (!client) {
+        MyPopup::showSWinToast(QStringLiteral("webdav连接失败"));
+        m_browser->list()->setIsAllShimmer(false);
+        co_return false;
+    }
+    auto loading = m_browser->init();
+    const bool ok = co_await loading;
+    if (alive)
+        m_browser->list()->setIsAllShimmer(false);
+    co_return ok;
+}
+
+QCoro::Task<> WvnWebdavFolders::uploadPicked()
+{
+    if (!LocalSongPicker::isBound())
+        co_return;
+    const auto alive = m_alive.watch();
+    auto picking = LocalSongPicker::bound()(true);
+    const std::optional<QList<SongEntity_c>> songs = co_await picking;
+    if (!alive || !songs || songs->isEmpty())
+        co_return;
+    // the folder open when the picker closed
+    const QString folder = m_browser->stack().currentId();
+    QPointer<WvnWebdavFolders> self(this);
+    WebdavUploadRun::begin(m_record, folder, *songs, [self] {
+        if (self)
+            self->m_browser->reload();
+    });
+}

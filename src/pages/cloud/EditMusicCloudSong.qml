@@ -1,0 +1,105 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// "修改歌曲信息": the cover, the name and the artist of one cloud song; the button
+// checks them and saves the directory.
+MyPageBaseVH {
+    id: page
+    property string routeName
+    property var routeArgument
+    readonly property QtObject images: WvnImages
+
+    title: "修改歌曲信息"
+    padding: [30, 30, 0, 0]
+
+    WvnEditMusicCloudSong {
+        id: form
+        routeArgument: page.routeArgument
+        onFinished: (result) => { if (page.router) page.router.back(result) }
+    }
+    MyTextBox { id: nameBox; value: form.name; onValueChanged: form.name = value }
+    MyTextBox { id: artistBox; value: form.artist; onValueChanged: form.artist = value }
+
+    Component {
+        id: coverView
+        Item {
+            width: parent ? parent.width : 0
+            readonly property real side: MyThemeStore.viewMinLine / 2
+            height: side
+            MySvg {
+                anchors.centerIn: parent
+                visible: form.cover === ""
+                name: "music"
+                size: parent.side * 0.7
+            }
+            MyImage {
+                visible: form.cover !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.side
+                height: parent.side
+                source: form.cover
+                borderRadius: Math.floor(parent.side / MyScale.u(1) / 7)
+            }
+        }
+    }
+    Component {
+        id: inputs
+        MySettingContentBlock {
+            width: parent ? parent.width : 0
+            Column {
+                width: parent ? parent.width : 0
+                MyInput {
+                    objectName: "songNameInput"
+                    width: parent.width
+                    textObj: nameBox
+                    labelText: "歌曲名称"
+                    hintText: "限制1 ~ 1000个字符"
+                    lengthMin: 1
+                    lengthMax: 1000
+                    selectAllOnFocusTap: true
+                }
+                MyInput {
+                    objectName: "songArtistInput"
+                    width: parent.width
+                    textObj: artistBox
+                    labelText: "艺术家"
+                    hintText: "限制0 ~ 1000个字符"
+                    lengthMax: 1000
+                    selectAllOnFocusTap: true
+                }
+            }
+        }
+    }
+    Component {
+        id: button
+        MyFullBtn {
+            objectName: "editSongBtn"
+            text: "  修改  "
+            tapAction: () => form.submit()
+        }
+    }
+
+    columnBuilder: Component {
+        MyPageContent {
+            bottomButton: button
+            Loader { width: parent.width; sourceComponent: coverView }
+            Item { width: 1; height: MyScale.u(50) }
+            Loader { width: parent.width; sourceComponent: inputs }
+        }
+    }
+    rowBuilder: Component {
+        MyPageContent {
+            Loader { width: parent.width; sourceComponent: coverView }
+            Item { width: 1; height: MyScale.u(50) }
+            Loader { width: parent.width; sourceComponent: inputs }
+        }
+    }
+    rowSecondaryBuilder: Component {
+        Column {
+            Item { width: 1; height: MyScale.u(50) }
+            Loader { width: parent.width; sourceComponent: button }
+            Item { width: 1; height: MyScale.u(50) }
+        }
+    }
+}

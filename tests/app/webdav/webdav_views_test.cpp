@@ -1,0 +1,214 @@
+// test-label: cloudviews
+#include "support/test_support.h"
+#include "support/wait.h"
+
+#include "app/webdav/webdav_form.h"
+#include "app/webdav/webdav_pages.h"
+#include "database/manager/database.h"
+#include "fakes/fake_service.h"
+#include "manager/net_manager.h"
+#include "plugin/webdav/webdav_store.h"
+#include "quillon/manager/popup.h"
+#include "quillon/util/url.h"
+#include "support/apache_dav.h"
+#include "support/memory_settings_rows.h"
+
+#include <QSignalSpy>
+
+namespace {
+const QString kAddPath = QStringLiteral("/api/webdav/add/create/webdav");
+const QString kListPath = QStringLiteral("/api/webdav/get/create/webdav");
+const QString kRemovePath = QStringLiteral("/api/webdav/remove/create/webdav");
+
+Json connectionJson(qint64 id, const QString &name, qint64 access)
+{
+    WebdavEntity_c r;
+    r.id = id;
+    r.name = name;
+    r.access = access;
+    return r.toJson();
+}
+} // namespace
+
+class WebdavViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void fieldChecks_data();
+    void fieldChecks();
+    void spacedLinkAsksAndCancelSendsNothing();
+    void savedConnectionIsAdded();
+    void pingStatus();
+    void pingAnswerForAnEditedLinkIsDropped();
+    void accessTagsAndNotes();
+    void removalRefreshesEvenWhenRefused();
+
+private:
+    std::unique_ptr<FakeService> m_http;
+    std::unique_ptr<MemorySettingsRows> m_rows;
+    std::unique_ptr<WebdavStore> m_store;
+    ApacheDav m_dav;
+};
+
+void WebdavViewsTest::initTestCase()
+{
+    QString error;
+    QVERIFY2(wait(WvnDataBase::initDataBase(&error)), qPrintable(error));
+    QVERIFY2(m_dav.start(&error), qPrintable(error));
+    m_http = std::make_unique<FakeService>();
+}
+
+void WebdavViewsTest::cleanupTestCase()
+{
+    m_store.reset();
+    WvnNetManager_c::resetForTests();
+    MyUrl_e::resetToDefaults();
+    WvnDataBase::closeForTests();
+}
+
+void WebdavViewsTest::init()
+{
+    MyPopup::get().resetForTests();
+    m_http->clearRequests();
+    m_rows.reset();
+    m_rows = std::make_unique<MemorySettingsRows>();
+    m_store = std::make_unique<WebdavStore>();
+    m_store->isSignedIn = [] { return true; };
+    m_store->offlineStart = [] { return false; };
+    MyUrl_e::myUrl_prefix = m_http->prefix();
+    WvnNetManager_c::resetForTests();
+}
+
+void WebdavViewsTest::fieldChecks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("toast"); // empty: passes
+    QTest::newRow("empty name") << "name" << 0 << "『连接名称』不符合要求, 限制1 ~ 2000个字符";
+    QTest::newRow("name of 2001") << "name" << 2001 << "『连接名称』不符合要求, 限制1 ~ 2000个字符";
+    QTest::newRow("name of 2000") << "name" << 2000 << "";
+    QTest::newRow("link of 5001") << "link" << 5001 << "『服务器链接』不符合要求, 限制在5000个字符以内";
+    QTest::newRow("user of 1001") << "username" << 1001 << "『连接用户名』不符合要求, 限制在1000个字符以内";
+    QTest::newRow("password of 1001") << "passwd" << 1001 << "『连接密码』不符合要求, 限制在1000个字符以内";
+    QTest::newRow("certificate of 5001") << "pem" << 5001 << "『自签名证书』不符合要求, 限制在5000个字符以内";
+}
+
+void WebdavViewsTest::fieldChecks()
+{
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(QString, toast);
+    WvnWebdavForm form;
+    form.setProperty("name", QStringLiteral("ok"));
+    form.setProperty(field.toLatin1().constData(), QString(length, 'a'));
+    QCOMPARE(form.firstBadField().value_or(QString()), toast);
+    if (!toast.isEmpty()) {
+        QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+        QVERIFY(!wait(form.save()));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().first().toString(), toast);
+        QCOMPARE(m_http->count(kAddPath), 0);
+    }
+}
+
+void WebdavViewsTest::spacedLinkAsksAndCancelSendsNothing()
+{
+    WvnWebdavForm form;
+    form.setProperty("name", QStringLiteral("家"));
+    form.setLink(m_dav.davUrl() + " ");
+    form.setProperty("passwd", QStringLiteral("a b"));
+    QStringList asked;
+    form.ask = [&asked](QString title, QString text) -> QCoro::Task<bool> {
+        asked << title + "|" + text;
+        co_return false;
+    };
+    QSignalSpy finished(&form, &WvnWebdavForm::finished);
+    QVERIFY(!wait(form.save()));
+    // only the first question is asked: cancelling stops the save
+    QCOMPARE(asked, QStringList{"包含空格提示|您输入的『服务器链接』包含空格，是否继续？"});
+    QCOMPARE(m_http->count(kAddPath), 0);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(!form.busy());
+}
+
+void WebdavViewsTest::savedConnectionIsAdded()
+{
+    m_http->on(kAddPath, FakeReply::envelope(2000, 1));
+    m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(5, "家", 0)})));
+    WvnWebdavForm form;
+    form.setProperty("name", QStringLiteral("家"));
+    form.setLink(m_dav.davUrl());
+    form.setProperty("username", QStringLiteral("a b"));
+    int asks = 0;
+    form.ask = [&asks](QString, QString) -> QCoro::Task<bool> {
+        ++asks;
+        co_return true;
+    };
+    QSignalSpy finished(&form, &WvnWebdavForm::finished);
+    QVERIFY(wait(form.save()));
+    QCOMPARE(asks, 1);
+    QCOMPARE(finished.size(), 1);
+    const Json sent = m_http->requestsTo(kAddPath).first().json();
+    QCOMPARE(QString::fromStdString(sent.dump()).contains("a b"), true);
+    QCOMPARE(m_store->list_my().size(), 1);
+}
+
+void WebdavViewsTest::pingStatus()
+{
+    WvnWebdavForm form;
+    form.setLink(m_dav.davUrl());
+    form.setProperty("username", ApacheDav::user);
+    form.setProperty("passwd", ApacheDav::password);
+    wait(form.testDo());
+    QCOMPARE(form.testedLink(), m_dav.davUrl());
+    QCOMPARE(form.testStatus(), QStringLiteral("webdav服务器正常可用"));
+    form.setProperty("passwd", QStringLiteral("wrong"));
+    wait(form.testDo());
+    QCOMPARE(form.testStatus(), QStringLiteral("无法连通webdav服务器"));
+}
+
+// The link is edited while its test runs: the answer for the old link is dropped.
+void WebdavViewsTest::pingAnswerForAnEditedLinkIsDropped()
+{
+    WvnWebdavForm form;
+    form.setLink(m_dav.davUrl());
+    form.setProperty("username", ApacheDav::user);
+    form.setProperty("passwd", ApacheDav::password);
+    auto testing = form.testDo();
+    QCOMPARE(form.testStatus(), QStringLiteral("正在检测中..."));
+    form.setLink(m_dav.openUrl());
+    wait(std::move(testing));
+    QCOMPARE(form.testStatus(), QStringLiteral("正在检测中..."));
+    QCOMPARE(form.testedLink(), m_dav.davUrl());
+}
+
+void WebdavViewsTest::accessTagsAndNotes()
+{
+    QCOMPARE(WvnWebdavForm::accessTag(200), QStringLiteral("公开"));
+    QCOMPARE(WvnWebdavForm::accessTag(0), QStringLiteral("私有"));
+    QVERIFY(WvnWebdavForm::accessTag(7).isEmpty());
+    QVERIFY(WvnWebdavForm::accessNoteOf(7).isEmpty());
+    QVERIFY(WvnWebdavForm::accessNoteOf(0).startsWith(QStringLiteral("• 仅自己")));
+    WvnWebdavForm add;
+    QCOMPARE(add.access(), 0);
+    QCOMPARE(add.title(), QStringLiteral("添加Webdav"));
+}
+
+void WebdavViewsTest::removalRefreshesEvenWhenRefused()
+{
+    m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(1, "一", 200), connectionJson(2, "二", 0)})));
+    QVERIFY(wait(m_store->load_createListInfo(MyLoadPlain_e::NetOrCache)));
+    WvnWebdavList list;
+    QCOMPARE(list.items().size(), 2);
+    m_http->on(kRemovePath, FakeReply::envelope(5000));
+    m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(2, "二", 0)})));
+    wait(list.onRemoveDo({0}));
+    QCOMPARE(m_http->count(kRemovePath), 1);
+    QCOMPARE(list.items().size(), 1);
+    QCOMPARE(list.items().first().name, QStringLiteral("二"));
+}
+
+WVN_TEST_MAIN(WebdavViewsTest)
+#include "webdav_views_test.moc"
