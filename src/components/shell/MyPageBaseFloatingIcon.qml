@@ -2,15 +2,16 @@ import QtQuick
 import Quillon
 import Wavenest.Shell
 
-// The playing song's cover, round, floating over the scaffold's header.
+// The playing song's cover, round and turning, floating over the scaffold's header.
 MyDecoration {
     width: MyScale.u(170)
     height: width
     decoration: { MyThemeStore.theme; return MyThemeStore.theme.imageStyle.indexIconDecoration(MyScale.u(170)) }
 
-    MySvgImage {
-        anchors.centerIn: parent
-        name: "music"
-        size: parent.width * 0.7
+    AudioIcon {
+        anchors.fill: parent
+        anchors.margins: MyScale.u(8)
+        size: width
+        clickable: true
     }
 }

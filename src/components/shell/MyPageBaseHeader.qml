@@ -35,17 +35,13 @@ Item {
             width: parent.width - MyScale.u(296)
             anchors.verticalCenter: parent.verticalCenter
             spacing: MyScale.u(20)
-            MyProgressBar {
-                // the bar centres itself by default; in a column it must not
-                anchors.verticalCenter: undefined
+            AudioProgressBase {
+                objectName: "headerProgress"
                 width: parent.width
-                length: 0
             }
-            MyTextCross {
+            // name and artist keep clear of the floating cover in the middle
+            AudioInfo {
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: "塔文音乐"
-                maximumLineCount: 1
             }
         }
     }
