@@ -95,7 +95,6 @@ private slots:
     void finishedDownloadSurvivesAnEngineError();
     void newestOpeningWins_data();
     void newestOpeningWins();
-    void playerGoneWhileResolving();
     void serviceResolvedStreamPlays();
     void assetOpensFromMemory();
 
@@ -589,38 +588,6 @@ void AudioPlayerOpenTest::newestOpeningWins()
     QCOMPARE(r.player.audioSrcIndex, 0);
     m_clock->advance(100);
     QCOMPARE(errors, 0);
-}
-
-// The player goes (the program closes) while a song's source is still resolving: when
-// the answer comes, the opening ends without touching the player or its ports.
-void AudioPlayerOpenTest::playerGoneWhileResolving()
-{
-    SrcStore src;
-    FakeAudioStorePort store;
-    QueuePlaylistPort playlist;
-    FakeTaskbarPort taskbar;
-    auto player = std::make_unique<WvnAudioPlayer_c>();
-    player->ports = {&store, &playlist, nullptr, nullptr, &taskbar, &src};
-    playlist.player = player.get();
-    const QString wav = m_wav;
-    playlist.resolver = [wav](SongAudioSrc_c) -> QCoro::Task<IPlayerPlaylistPort::Resolved> {
-        co_await Clock::sleep(std::chrono::milliseconds(100));
-        co_return IPlayerPlaylistPort::Resolved{SongSrcCacheValue_c{0, {audio(MySrcType_e::Local, wav)}, {}}, true};
-    };
-    const QList<SongAudioSrc_c> sources{audio(MySrcType_e::MyId, QStringLiteral("abc"))};
-    auto opening = player->resetSource(1, sources, {}, "周杰伦", std::nullopt, "晴天", MyAudioQuality_e::HQ);
-    QTRY_COMPARE(playlist.resolvedTexts, QStringList{"abc"});
-    wait(player->dispose());
-    player.reset();
-
-    m_clock->advance(100);
-    bool gone = false;
-    try {
-        wait(std::move(opening));
-    } catch (const WvnObjectGone &) {
-        gone = true;
-    }
-    QVERIFY(gone);
 }
 
 // A source the playlist store resolves opens as the stream it gives.

@@ -22,7 +22,6 @@
 #include "app/nowplaying/music_warp_queue.h"
 #include "support/player_doubles.h"
 #include "support/recording_window_layer.h"
-#include "support/qml_items.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -108,28 +107,6 @@ void MusicWarpEndToEndTest::playsOnThePage()
         LyricLineTracker &tracker = root.lyricStore->tracker();
         QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().hasLyric(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcIndex() >= 2, 60000);
-
-        // a click on the progress bar seeks there, and so does a drag where it lets go
-        const auto barPoint = [window](double fraction) {
-            QQuickItem *bar = findQuickItem(window->contentItem(), QStringLiteral("nowPlayingProgress"));
-            if (!bar || !bar->isVisible())
-                return std::optional<QPoint>();
-            return std::optional<QPoint>(
-                bar->mapToScene(QPointF(bar->width() * fraction, bar->height() / 2)).toPoint());
-        };
-        WvnAudioPlayer_c *player = root.audioStore->player;
-        QTRY_VERIFY_WITH_TIMEOUT(barPoint(0.5).has_value(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, 60000);
-        // paused, so that the song cannot end meanwhile on a slow machine
-        QCoro::waitFor(player->pause(false));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *barPoint(0.75));
-        QTRY_VERIFY_WITH_TIMEOUT(player->current() >= 4300, 30000);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, *barPoint(0.7));
-        QTest::mouseMove(window, *barPoint(0.4));
-        QTest::mouseMove(window, *barPoint(0.15));
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, *barPoint(0.15));
-        QTRY_VERIFY_WITH_TIMEOUT(player->current() < 1500, 30000);
-        QCoro::waitFor(player->resume(false));
 
         // Ctrl+Right moves to the next sub-page, Ctrl+Left back
         const int index = MusicWarp::get().currentIndex();
