@@ -41,8 +41,11 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
                                                 QString artist, std::optional<MySrcImage_c> icon, QString name,
                                                 MyAudioQuality_e quality)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket opening = m_openings.next();
     co_await stop(false);
+    if (!alive)
+        throw WvnPlayerGone();
     if (!m_openings.isCurrent(opening))
         co_return false;
     audioSrcList = sources;
@@ -54,6 +57,8 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
         const bool mv = ports.audioStore && ports.audioStore->isEnableMv();
         auto trying = _resetAudioSource(sources.at(i), onReady, quality, autoBiliMV, mv, artist, icon, name, opening);
         opened = co_await trying;
+        if (!alive)
+            throw WvnPlayerGone();
         // a newer song is being opened: this one goes no further, and reports nothing
         if (!m_openings.isCurrent(opening))
             co_return false;
@@ -75,6 +80,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
                                                       QString artist, std::optional<MySrcImage_c> icon, QString name,
                                                       std::optional<Generation::Ticket> opening)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket ticket = opening ? *opening : m_openings.next();
     const bool doCache = ports.src && ports.src->getCacheConfig().doCacheNetworkMusic;
     currentTimeThrottle.notify(0);
@@ -98,6 +104,9 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
         failed(e);
         co_return false;
     }
+    // the player went while the source was resolved: nothing of it may be touched
+    if (!alive)
+        throw WvnPlayerGone();
     if (!m_openings.isCurrent(ticket) || !ready.audio)
         co_return false;
     const SongAudioSrc_c audio = *ready.audio;
@@ -112,6 +121,8 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
     if (onReady) {
         auto readying = onReady(source, audio);
         co_await readying;
+        if (!alive)
+            throw WvnPlayerGone();
         if (!m_openings.isCurrent(ticket))
             co_return false;
     }

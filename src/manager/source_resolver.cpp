@@ -180,10 +180,15 @@ QCoro::Task<SourceResolver::CacheSrc> SourceResolver::tryGetCacheSrc(
     if (!needsLookup)
         co_return CacheSrc{};
 
-    if (auto copy = co_await copyByDigests(source))
+    const AliveToken::Watch alive = m_alive.watch();
+    auto byDigests = copyByDigests(source);
+    if (auto copy = co_await byDigests)
         co_return CacheSrc{needsLookup, copy, std::nullopt};
-    if (auto copy = co_await copyByFileName(source))
+    auto byFileName = copyByFileName(source);
+    if (auto copy = co_await byFileName)
         co_return CacheSrc{needsLookup, copy, std::nullopt};
+    if (!alive)
+        throw WvnObjectGone();
 
     WvnFileCacheManager_c *audioCache = m_ports.src ? &m_ports.src->audioCache() : nullptr;
     if (!audioCache)
@@ -250,8 +255,11 @@ QCoro::Task<SourceResolver::ParsedAVSrc> SourceResolver::parseAVSrc(SongAudioSrc
 
 QCoro::Task<SourceResolver::Ready> SourceResolver::resolve(Request request)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     auto resolving = resolveSources(request);
     Ready ready = co_await resolving;
+    if (!alive)
+        throw WvnObjectGone();
     if (!ready.audio)
         co_return ready;
     if (ready.video)
@@ -267,17 +275,22 @@ QCoro::Task<SourceResolver::Ready> SourceResolver::resolve(Request request)
 
 QCoro::Task<SourceResolver::Ready> SourceResolver::resolveSources(Request request)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     const SongAudioSrc_c &source = request.source;
     Ready ready;
     ready.key = srcKeyOf(source);
     const bool videoWanted = request.enableMv && request.enableAutoBiliMV;
     auto search = tryGetCacheSrc(source, ready.key, request.enableMv, request.enableAutoBiliMV);
     const CacheSrc local = co_await search;
+    if (!alive)
+        throw WvnObjectGone();
     ready.needsLookup = local.needsLookup;
     const SongAudioSrc_c r = local.audio ? *local.audio : source;
 
     auto resolving = mediaSrcToUrl(r);
     auto [value, ok] = co_await resolving;
+    if (!alive)
+        throw WvnObjectGone();
     if (!ok) {
         ready.needsLookup = false;
         co_return ready;
@@ -293,6 +306,8 @@ QCoro::Task<SourceResolver::Ready> SourceResolver::resolveSources(Request reques
         && !openingOf(r.info->type).serviceResolution) {
         auto asking = askPlaylist(source);
         auto [siteValue, siteOk] = co_await asking;
+        if (!alive)
+            throw WvnObjectGone();
         if (siteOk && siteValue && !siteValue->video.isEmpty())
             ready.video = MyVideoQuality_c::switchQuality(siteValue->video);
     }
@@ -310,10 +325,14 @@ QCoro::Task<std::optional<MyHeaders>> SourceResolver::headerSet(WvnHeaderSet_e s
         co_return std::nullopt;
     case WvnHeaderSet_e::VideoSite:
         co_return WvnNetManager_c::getBiliSrcHeaders(url);
-    case WvnHeaderSet_e::AliDrive:
-        co_return co_await WvnNetManager_c::getAliDriveHeaders();
-    case WvnHeaderSet_e::BaiduPan:
-        co_return co_await WvnNetManager_c::getBaiduPanHeaders();
+    case WvnHeaderSet_e::AliDrive: {
+        auto asking = WvnNetManager_c::getAliDriveHeaders();
+        co_return co_await asking;
+    }
+    case WvnHeaderSet_e::BaiduPan: {
+        auto asking = WvnNetManager_c::getBaiduPanHeaders();
+        co_return co_await asking;
+    }
     case WvnHeaderSet_e::ServiceMedia:
         co_return WvnNetManager_c::getMySrcHeaders(url, userAgent);
     case WvnHeaderSet_e::ObjectStorage:

@@ -2,6 +2,7 @@
 
 #include "entity/song_audio_src_info.h"
 #include "manager/player_ports.h"
+#include "quillon/util/async.h"
 #include "quillon/util/net.h"
 
 #include <QString>
@@ -146,5 +147,8 @@ private:
     static QCoro::Task<std::optional<MyHeaders>> headerSet(WvnHeaderSet_e set, QString url, bool userAgent);
     QCoro::Task<Resolved> askPlaylist(SongAudioSrc_c source);
 
+    // The ports are the owner's: a step resumed after its owner went ends in
+    // WvnObjectGone before it reads them.
     const WvnPlayerPorts &m_ports;
+    AliveToken m_alive;
 };

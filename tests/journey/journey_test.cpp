@@ -206,14 +206,89 @@ private slots:
         passed(QStringLiteral("06-playing"));
     }
 
-    void nowPlayingLyric()
+    void pauseNextSeekVolume()
     {
         STEP();
-        // the bar at the bottom opens the now-playing page
-        const auto bar = d.waitText(lib.qingtian);
+        // Space pauses and plays again
+        CHECK_WHY(d.key(QStringLiteral("space")));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
+        CHECK_WHY(d.key(QStringLiteral("space")));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Playing"); }));
+        // the next song
+        const QString before = d.title();
+        CHECK_WHY(d.mprisCall(QStringLiteral("Next")));
+        CHECK_WHY(d.waitFor([this, before] { return !d.title().isEmpty() && d.title() != before; }));
+        playedTitle = d.title();
+        // the volume, as MPRIS2 sets and reads it
+        CHECK_WHY(d.mprisSet(QStringLiteral("Volume"), 0.4));
+        CHECK_WHY(d.waitFor([this] { return qAbs(d.mpris(QStringLiteral("Volume")).toDouble() - 0.4) < 0.02; }));
+        passed(QStringLiteral("07-next-volume"));
+    }
+
+    void nowPlayingSeekAndLyric()
+    {
+        STEP();
+        // back to the first song, whose lyric lies beside it; the bar at the bottom opens the now-playing page
+        CHECK_WHY(d.mprisCall(QStringLiteral("Previous")));
+        CHECK_WHY(d.waitFor([this] { return d.title() == lib.qingtian; }));
+        playedTitle = lib.qingtian;
+        CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
+        // a click on the progress bar seeks there
+        const auto bar = d.box(QStringLiteral("name:nowPlayingProgress"));
         CHECK_WHY(bar.has_value());
-        CHECK_WHY(d.clickText(QStringLiteral("svg:play"), false, 2000) || true);
-        passed(QStringLiteral("07-now-playing"));
+        const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
+        CHECK_WHY(length > 10000000);
+        CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
+        CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
+        done(QStringLiteral("08-seek"));
+        // back near the start, the lyric lines follow the song
+        CHECK_WHY(d.click(QPoint(bar->left() + 2, bar->center().y())));
+        CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
+        const QStringList lines = lyricLines();
+        CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
+        CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[3]).has_value(); }, 30000));
+        passed(QStringLiteral("09-now-playing-lyric"));
+        d.key(QStringLiteral("Escape"));
+        d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });
+    }
+
+    void quitByClose()
+    {
+        STEP();
+        // the window's own close asks: "退出应用" ends the program
+        CHECK_WHY(d.clickText(QStringLiteral("name:closeButton")));
+        CHECK_WHY(d.waitText(QStringLiteral("后台播放")).has_value());
+        const auto exit = d.box(QStringLiteral("退出应用"));
+        CHECK_WHY(exit.has_value());
+        CHECK_WHY(d.click(exit->center()));
+        const std::optional<int> code = d.waitProgramEnd(60000);
+        CHECK_WHY(code.has_value() && *code == 0);
+        passed(QStringLiteral("10-closed"));
+    }
+
+    void startAgainAsItWas()
+    {
+        STEP();
+        CHECK_WHY(d.startProgram());
+        // the last song is there again, paused where it was
+        CHECK_WHY(d.waitFor([this] { return d.title() == playedTitle; }, 60000));
+        CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
+        // the library as it was
+        CHECK_WHY(d.waitText(lib.qingtian, false, 30000).has_value());
+        CHECK_WHY(d.find(lib.morning).has_value() && d.find(lib.yequ).has_value());
+        CHECK_WHY(!d.find(QStringLiteral("『空空如也』")).has_value());
+        passed(QStringLiteral("11-library-again"));
+    }
+
+    void fileArgumentPlays()
+    {
+        STEP();
+        // a second start with a relative path hands it over and ends; the running one plays it
+        const int code = d.runSecondStart({QStringLiteral("loose.mp3")}, media.path());
+        CHECK_WHY(code == 0);
+        CHECK_WHY(d.waitFor([this] { return d.title() == lib.loose; }, 60000));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Playing"); }));
+        passed(QStringLiteral("12-file-argument"));
     }
 };
 

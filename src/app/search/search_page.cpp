@@ -369,11 +369,27 @@ QCoro::Task<> SearchPage::searchLocal(QString text)
     const QList<SongEntity_c> all = m_localView->playlist().song;
     ++m_localPending;
     const auto alive = m_alive.watch();
-    // thousands of songs compared without case: on a worker, not the window's thread
-    auto filtering = QtConcurrent::run([all, text] { return WvnSongListRules::searchSongs(all, text); });
-    QList<SongEntity_c> hits = co_await std::move(filtering);
+    // thousands of songs compared without case: on a worker, not the window's thread.
+    // The worker gets the texts alone: copying a song there would read the caches of
+    // its sources while this thread writes them.
+    QList<std::pair<QString, QString>> texts;
+    texts.reserve(all.size());
+    for (const SongEntity_c &s : all)
+        texts.push_back({s.name, s.artist});
+    auto filtering = QtConcurrent::run([texts = std::move(texts), text] {
+        return WvnSongListRules::searchTexts(texts, text);
+    });
+    const QList<int> found = co_await filtering;
     if (!alive)
         co_return;
+    QList<SongEntity_c> hits;
+    if (found.size() == all.size()) {
+        hits = all; // shared, not copied
+    } else {
+        hits.reserve(found.size());
+        for (const int i : found)
+            hits << all.at(i);
+    }
     --m_localPending;
     if (!m_localRequests.isCurrent(ticket))
         co_return; // a newer search has been asked for

@@ -49,8 +49,10 @@ bool seen(QQuickItem *item)
 
 QString shownText(QQuickItem *item, const QString &key)
 {
-    if (key.startsWith(QStringLiteral("svg:")))
-        return item->property("svgName").toString();
+    if (key.startsWith(QStringLiteral("svg:"))) {
+        const QString name = item->property("svgName").toString();
+        return name.isEmpty() ? item->property("svgImg").toString() : name;
+    }
     if (key.startsWith(QStringLiteral("name:")))
         return item->objectName();
     QString t = item->property("text").toString();

@@ -246,7 +246,11 @@ QCoro::Task<> MySheets::whenClosed(QPointer<MySheet> sheet)
         void await_suspend(std::coroutine_handle<> h) const { sheet->m_waiters.push_back(h); }
         void await_resume() const {}
     };
-    co_await Closed{sheet};
+    // named, never a braced temporary: g++ 12 destroys the members of an aggregate
+    // awaited as a temporary twice, and this one's QPointer would give its weak
+    // reference back twice, freeing the count the sheet still uses
+    Closed closed{sheet};
+    co_await closed;
 }
 
 QCoro::Task<> MySheets::showBottomSheet(QString title, QUrl content, MyBottomSheetOptions options)

@@ -30,6 +30,15 @@ QList<SongEntity_c> WvnSongListRules::searchSongs(const QList<SongEntity_c> &son
     return out;
 }
 
+QList<int> WvnSongListRules::searchTexts(const QList<std::pair<QString, QString>> &namesAndArtists, const QString &text)
+{
+    QList<int> out;
+    for (int i = 0; i < namesAndArtists.size(); ++i)
+        if (text.isEmpty() || matches(namesAndArtists[i].first, text) || matches(namesAndArtists[i].second, text))
+            out << i;
+    return out;
+}
+
 QString WvnSongListRules::audioSrcTypeTag(std::optional<MySrcType_e> kind)
 {
     if (!kind)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class HistorySongEntityDB;
 
@@ -50,6 +51,9 @@ public:
     // An empty text gives the list itself. Otherwise the songs, in order, whose
     // non-empty name or artist contains the text or is contained in it, ignoring case.
     static QList<SongEntity_c> searchSongs(const QList<SongEntity_c> &songs, const QString &text);
+    // The same choice over (name, artist) pairs, as positions: a worker is given the
+    // texts alone, as copying a song reads caches the window's thread writes.
+    static QList<int> searchTexts(const QList<std::pair<QString, QString>> &namesAndArtists, const QString &text);
 
     // The short text of a source kind: "Bili", "阿里", "本地", "链接", …; empty for none.
     static QString audioSrcTypeTag(std::optional<MySrcType_e> kind);

@@ -32,6 +32,7 @@ private slots:
     void alertBox();
     void nothingOpensWithoutALayer();
     void alertButtonsAndResult();
+    void weakReferencesOutliveAClosedSheet();
     void asyncConfirmIgnoresTapsWhileRunning();
     void undismissibleAlertIgnoresOutsideTaps();
     void selectSimpleKeepsOpenOnFalse();
@@ -164,6 +165,20 @@ void SheetTest::alertButtonsAndResult()
     MySheets::get().back();
     QVERIFY(confirm.isReady());
     QCOMPARE(QCoro::waitFor(std::move(confirm)), std::optional<QVariant>(42));
+}
+
+// Awaiting a sheet's close holds a weak reference to it that is given back once: a
+// reference given back twice frees the count the sheet and every other QPointer to it
+// still use (AddressSanitizer sees the guard below read freed memory).
+void SheetTest::weakReferencesOutliveAClosedSheet()
+{
+    auto showing = MySheets::showBottomSheet(QStringLiteral("扫描歌曲"), QUrl(QStringLiteral("qrc:/x.qml")), {});
+    QPointer<MySheet> guard(top());
+    QVERIFY(guard);
+    MySheets::get().back();
+    QVERIFY(showing.isReady());
+    QCoro::waitFor(std::move(showing));
+    QTRY_VERIFY(guard.isNull()); // the sheet goes later
 }
 
 void SheetTest::asyncConfirmIgnoresTapsWhileRunning()
