@@ -8,7 +8,6 @@
 #include "store/playlists/playlist_store.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -23,15 +22,6 @@ namespace {
 
 const QString kMainName = QStringLiteral("TavrinMusic");
 const QString kOverlayArg = QStringLiteral("WavenestWindowsOveraly");
-
-// What a later start hands over: its files as paths the running process can open.
-QStringList handOverList(const QStringList &args)
-{
-    QStringList list;
-    for (const QString &a : args)
-        list << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
-    return list;
-}
 
 QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
 {
@@ -82,7 +72,8 @@ int main(int argc, char *argv[])
     }
 
     LocalSingleInstance guard(kMainName);
-    const auto claim = guard.claim(handOverList(args));
+    // a later start hands over its files as paths the running process can open
+    const auto claim = guard.claim(GlobalStore::argumentPaths(args));
     if (claim == ISingleInstance::Claim::HandedOver)
         return 0;
     if (claim == ISingleInstance::Claim::Failed)

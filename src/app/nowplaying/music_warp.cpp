@@ -159,6 +159,18 @@ void MusicWarp::setIsHideMax(bool hidden)
     setHiddenValue(false);
 }
 
+void MusicWarp::pointerMoved(QPointF position)
+{
+    if (m_pointer.moved(position))
+        setIsHideMax(false);
+}
+
+void MusicWarp::pointerLeft()
+{
+    m_pointer.left();
+    setIsHideMax(true);
+}
+
 void MusicWarp::setIsLockTap(bool lock)
 {
     if (m_isLockTap == lock)

@@ -15,6 +15,7 @@
 #include "app/playlists/songs_page.h"
 #include "app/library/song_list_views.h"
 #include "app/shell/tray.h"
+#include "app/shell/window_frame.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
 #include "manager/audio_handler.h"
@@ -22,6 +23,7 @@
 #include "manager/clocking.h"
 #include "app/shell/first_page.h"
 #include "app/shell/home_pages.h"
+#include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/setting_keys.h"
 #include "quillon/util/settings_rows.h"
@@ -70,15 +72,6 @@ namespace {
 [[noreturn]] void fail(const QString &what)
 {
     throw std::runtime_error(what.toStdString());
-}
-
-// Files named on a command line, as paths another process can open.
-QStringList absolutePaths(const QStringList &arguments)
-{
-    QStringList paths;
-    for (const QString &a : arguments)
-        paths << (a.isEmpty() ? a : QFileInfo(a).absoluteFilePath());
-    return paths;
 }
 
 // The setting store's values the user store reads at start-up and in its log.
@@ -593,7 +586,8 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          }},
         {QStringLiteral("GlobalStore.initDo"),
          [this]() -> QCoro::Task<> {
-             auto load = globalStore->initDo(false);
+             // an offline start asks the service nothing
+             auto load = globalStore->initDo(settingStore->offlineInitApp);
              co_await load;
          }},
         {QStringLiteral("startPlayback"),
@@ -675,16 +669,9 @@ bool WvnAppRoot::loadMainWindow()
     connect(m_window, &QWindow::heightChanged, this, rescale);
     connect(themeStore, &MyThemeStoreBase::viewChanged, this, rescale);
     rescale();
-    // the title bar's close button and its exit policy come with the window frame;
-    // until then closing the window ends the program
-    // (by name: the close event's type is private to Qt Quick)
-    connect(m_window, SIGNAL(closing(QQuickCloseEvent *)), this, SLOT(onWindowClosing()));
+    // the window manager's close (Alt+F4, the taskbar) follows the title bar's exit policy
+    m_window->installEventFilter(new WvnWindowCloseFilter(m_window));
     return true;
-}
-
-void WvnAppRoot::onWindowClosing()
-{
-    MyGlobalStoreBase::closeApp();
 }
 
 void WvnAppRoot::showErrorView(const QString &error, const QString &trace)
@@ -806,7 +793,12 @@ QCoro::Task<> WvnAppRoot::startPlayback()
         audioStore->hasInitCurrent = true;
         co_return;
     }
-    // auto-play follows the setting store's switch once it exists
+    if (settingStore && settingStore->autoStartPlay) {
+        MyPopup::showSWinToast(QStringLiteral("开始自动播放"));
+        auto resume = audioStore->player->resume();
+        co_await resume;
+        co_return;
+    }
     auto pause = audioStore->player->pause(false);
     co_await pause;
 }
@@ -834,7 +826,7 @@ void WvnAppRoot::onSecondStart(const QStringList &arguments)
     }
     GlobalStore::desktopShowWindow();
     if (!arguments.isEmpty() && globalStore && globalStore->shareList)
-        globalStore->shareList->playShareList(absolutePaths(arguments));
+        globalStore->shareList->playShareList(GlobalStore::argumentPaths(arguments));
 }
 
 QCoro::Task<> WvnAppRoot::shutdown(int code)

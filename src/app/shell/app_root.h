@@ -107,9 +107,6 @@ public:
 signals:
     void startFinished(bool ok);
 
-private slots:
-    void onWindowClosing();
-
 private:
     bool loadMainWindow();
     void installPorts();

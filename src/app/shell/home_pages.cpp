@@ -109,8 +109,10 @@ QUrl WvnUserView::iconUrl() const
 
 void WvnUserView::openInfo() const
 {
-    // the user page's guard sends a guest to the login page
-    WvnRoute_c::to().open(isLogin() ? QStringLiteral("/user/info") : QStringLiteral("/user/login"));
+    // the user page's guard sends a guest to the login page; a page not built opens nothing
+    const QString route = isLogin() ? QStringLiteral("/user/info") : QStringLiteral("/user/login");
+    if (WvnRoute_c::to().has(route))
+        WvnRoute_c::to().open(route);
 }
 
 // ---------------------------------------------------------------- the home page
@@ -144,8 +146,9 @@ QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
         {{QStringLiteral("插件"), QStringLiteral("block"), QStringLiteral("/plugins/manager")}, true},
     };
     QList<HomeSrcEntry> out;
+    // an entry whose page is not built yet is left out
     for (const Row &r : rows)
-        if (r.shown)
+        if (r.shown && WvnRoute_c::to().has(r.entry.route))
             out << r.entry;
     return out;
 }

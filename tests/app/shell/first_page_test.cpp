@@ -1,6 +1,9 @@
 // test-label: shell
 #include "app/shell/first_page.h"
+#include "app/shell/route_table.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 Q_DECLARE_METATYPE(WvnFirstPagePlan)
 
@@ -10,6 +13,7 @@ private slots:
     void choose_data();
     void choose();
     void showNames();
+    void startWithoutToolsLandsOnBuiltPagesOnly();
 };
 
 void FirstPageTest::choose_data()
@@ -61,6 +65,24 @@ void FirstPageTest::showNames()
     QCOMPARE(WvnFirstPage::getShowName(QStringLiteral("/home/user")), QStringLiteral("功能主页"));
     QCOMPARE(WvnFirstPage::getShowName(QStringLiteral("/musicWarp")), QStringLiteral("播放页面"));
     QCOMPARE(WvnFirstPage::getShowName(QStringLiteral("/songs/local")), QStringLiteral("本地歌曲"));
+}
+
+void FirstPageTest::startWithoutToolsLandsOnBuiltPagesOnly()
+{
+    // the program's own table: the data page of the tools is not in it on this platform
+    MyRoute_c nav;
+    nav.setRoutes(WvnRoute_c::routeList());
+    QVERIFY(!nav.has(WvnFirstPage::initDataRoute));
+    WvnFirstPageInput in;
+    in.lastStartAppVersion = WvnFirstPage::appVersion;
+    in.startPageName = QStringLiteral("/musicWarp");
+    in.ffmpegPresent = false;
+    ScriptedPopup popup;
+    QVERIFY(wait(WvnFirstPage::openPages(WvnFirstPage::choose(in), {}, &nav)));
+    QCOMPARE(nav.stackNames(), (QStringList{"/home/music", "/musicWarp"}));
+    // what is missing is said instead
+    QCOMPARE(popup.shown().filter(QStringLiteral("snack:")), QStringList{"snack:" + WvnFirstPage::missingToolsTitle()});
+    MyPopup::get().resetForTests();
 }
 
 WVN_TEST_MAIN(FirstPageTest)
