@@ -981,6 +981,11 @@ void MusicWarp::disconnectStores()
     for (const auto &c : std::as_const(m_storeLinks))
         disconnect(c);
     m_storeLinks.clear();
+    // nothing of the stores that go is read after: a pending scroll or hide is dropped
+    m_queue->stopTimers();
+    m_hideTimer.cancel();
+    m_revealGuard.cancel();
+    m_favoryTimer.cancel();
 }
 
 #include "music_warp.moc"

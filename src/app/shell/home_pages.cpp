@@ -119,11 +119,11 @@ void WvnUserView::openInfo() const
 
 HomePage::HomePage(QObject *parent) : QObject(parent)
 {
-    m_entries = entriesFor({});
+    m_entries = entriesFor({}, navigator());
     detach(loadSwitches(), "HomePage.loadSwitches");
 }
 
-QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
+QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s, const MyRoute_c &navigator)
 {
     struct Row {
         HomeSrcEntry entry;
@@ -148,7 +148,7 @@ QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
     QList<HomeSrcEntry> out;
     // an entry whose page is not built yet is left out
     for (const Row &r : rows)
-        if (r.shown && WvnRoute_c::to().has(r.entry.route))
+        if (r.shown && navigator.has(r.entry.route))
             out << r.entry;
     return out;
 }
@@ -163,7 +163,7 @@ QVariantList HomePage::entriesVariant() const
 
 void HomePage::setSwitches(const WvnPluginSwitches &switches)
 {
-    auto next = entriesFor(switches);
+    auto next = entriesFor(switches, navigator());
     if (next == m_entries)
         return;
     m_entries = std::move(next);

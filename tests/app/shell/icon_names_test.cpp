@@ -79,7 +79,7 @@ void IconNamesTest::menuAndTilePicturesHaveTheirFiles()
     WvnPluginSwitches all;
     all.bili = all.musicCloud = all.webdav = all.aliDrive = all.baiduPan = all.screenMask = all.tavrinClock
         = all.audioEffect = all.audioWave = true;
-    for (const HomeSrcEntry &e : HomePage::entriesFor(all))
+    for (const HomeSrcEntry &e : HomePage::entriesFor(all, WvnRoute_c::to()))
         QVERIFY2(MyAssets::exists(assetOf(Kind::Picture, e.picture)), qPrintable(e.picture));
 }
 

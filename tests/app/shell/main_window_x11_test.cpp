@@ -25,6 +25,8 @@
 #include "support/test_support.h"
 
 #include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -198,6 +200,26 @@ void MainWindowTest::windowManagerCloseHidesToTheTray()
     GlobalStore::desktopShowWindow();
     QTRY_VERIFY(m_window->isVisible());
     MyGlobalStoreBase::setCloseHandler({});
+}
+
+void MainWindowTest::userAvatarIsRound()
+{
+    // the login page's and the drawer's avatar: the built-in picture in a circle
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Wavenest.Shell\nWindow { width: 200; height: 200; visible: true; color: \"#ff0000\"\n"
+                      "  UserIcon { objectName: \"avatar\"; width: 200; height: 200 } }",
+                      QUrl(QStringLiteral("file:///avatar_scene.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QImage shot;
+    // the picture loads off the UI thread: its middle stops being the window's red
+    QTRY_VERIFY((shot = window->grabWindow(), shot.pixelColor(100, 100) != QColor(Qt::red)));
+    // the corners are outside the circle: the window shows there
+    for (const QPoint corner : {QPoint(3, 3), QPoint(196, 3), QPoint(3, 196), QPoint(196, 196)})
+        QCOMPARE(shot.pixelColor(corner), QColor(Qt::red));
 }
 
 WVN_TEST_MAIN(MainWindowTest)

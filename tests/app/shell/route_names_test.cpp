@@ -114,7 +114,7 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     WvnPluginSwitches all;
     all.bili = all.musicCloud = all.webdav = all.aliDrive = all.baiduPan = all.screenMask = all.tavrinClock
         = all.audioEffect = all.audioWave = true;
-    for (const HomeSrcEntry &e : HomePage::entriesFor(all))
+    for (const HomeSrcEntry &e : HomePage::entriesFor(all, nav))
         QVERIFY2(built(e.route), qPrintable(e.route));
     // the settings menu and the hidden settings
     WvnSettingMenuPage menu;
