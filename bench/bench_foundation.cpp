@@ -89,6 +89,34 @@ void BM_JsonParseReference(benchmark::State &state)
 }
 BENCHMARK(BM_JsonParseReference)->Unit(benchmark::kMillisecond);
 
+// An object of n members: the helper appends them, the ordered map's own reader
+// inserts each by a search of the members before it.
+QByteArray wideObject(int n)
+{
+    QByteArray text = "{";
+    for (int i = 0; i < n; ++i)
+        text += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    return text + "}";
+}
+
+void BM_JsonWideObjectHelper(benchmark::State &state)
+{
+    const QByteArray text = wideObject(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonHelper::parse(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_JsonWideObjectHelper)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_JsonWideObjectReference(benchmark::State &state)
+{
+    const QByteArray text = wideObject(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(text.constBegin(), text.constEnd()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_JsonWideObjectReference)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complexity()->Unit(benchmark::kMillisecond);
+
 QStringList mixedNames(int n)
 {
     static const QStringList han{"周杰伦", "晴天", "陈奕迅", "十年", "林俊杰", "江南", "王菲", "红豆", "邓紫棋", "光年之外"};

@@ -70,22 +70,21 @@ function(wvn_tests)
     list(APPEND files_${label} ${file})
   endforeach()
   list(REMOVE_DUPLICATES areas)
+  # Every area's tests are compiled apart (the batches stay within an area, so a
+  # file-local name need only be unique there) and linked into one executable:
+  # one link and one copy of the program on disk instead of one per area. CTest
+  # still runs each test class as its own process, labelled by its area.
+  set(exe tests_wavenest)
+  qt_add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/tests_wavenest.cpp)
+  target_link_libraries(${exe} PRIVATE wvn_testsupport Qt6::Test wvn_overlay
+    wvn_app wvn_appplugin wvn_quillonplugin wvn_dev wvn_devplugin)
   foreach(area ${areas})
-    set(exe tests_${area})
-    wvn_refresh_autogen(${exe} "${files_${area}}")
-    qt_add_executable(${exe} ${files_${area}})
-    target_link_libraries(${exe} PRIVATE wvn_testsupport Qt6::Test)
-    # keeps the absolute build path out of the objects, so ccache hits across clones
-    set_target_properties(${exe} PROPERTIES QT_TESTCASE_BUILDDIR ".")
-    wvn_unity(${exe})
-    foreach(file ${files_${area}})
-      # a QML plugin's import defines one object per program, so such files stay alone
-      file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
-      if(imports)
-        set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-    # an area whose tests reach the views links the shell and its QML modules
+    set(objs testobj_${area})
+    wvn_refresh_autogen(${objs} "${files_${area}}")
+    qt_add_library(${objs} OBJECT ${files_${area}})
+    target_link_libraries(${objs} PRIVATE wvn_testsupport Qt6::Test)
+    # an area whose tests reach the views compiles against the shell and its QML
+    # modules; the others keep to the lower layers (and QGuiApplication's qApp)
     set(uses_app OFF)
     foreach(file ${files_${area}})
       file(STRINGS ${file} app_includes REGEX "^(#include \"app/|Q_IMPORT_QML_PLUGIN\\(Wavenest_)")
@@ -94,8 +93,30 @@ function(wvn_tests)
       endif()
     endforeach()
     if(uses_app)
-      target_link_libraries(${exe} PRIVATE wvn_app wvn_appplugin wvn_quillonplugin wvn_dev wvn_devplugin)
+      target_link_libraries(${objs} PRIVATE wvn_app wvn_appplugin wvn_quillonplugin wvn_dev wvn_devplugin)
     endif()
+    # keeps the absolute build path out of the objects, so ccache hits across clones
+    set_target_properties(${objs} PROPERTIES QT_TESTCASE_BUILDDIR ".")
+    wvn_unity(${objs})
+    foreach(file ${files_${area}})
+      # a QML plugin's import defines one object per program, so such files stay alone
+      file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
+      if(imports)
+        set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    # an area whose tests reach the desktop lyric's process compiles against it
+    foreach(file ${files_${area}})
+      file(STRINGS ${file} overlay_includes REGEX "^#include \"overlay/")
+      if(overlay_includes)
+        target_link_libraries(${objs} PRIVATE wvn_overlay)
+        break()
+      endif()
+    endforeach()
+    target_sources(${exe} PRIVATE $<TARGET_OBJECTS:${objs}>)
+    # "cmake --build build --target tests_<area>" builds the one executable
+    add_custom_target(tests_${area})
+    add_dependencies(tests_${area} ${exe})
     foreach(file ${files_${area}})
       wvn_test_register(${exe} ${area} ${file})
     endforeach()

@@ -1,6 +1,10 @@
 #include "app/shell/app_root.h"
+#include "app/shell/debug_probe.h"
 #include "app/shell/screenshot.h"
 #include "manager/mpv_engine.h"
+#include "overlay/overlay_process.h"
+#include "manager/overlay_switch_port.h"
+#include "store/shell/theme_store.h"
 #include "platform/single_instance.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
@@ -8,6 +12,7 @@
 #include "store/playlists/playlist_store.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -36,6 +41,16 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
     auto start = root->start();
     const bool ok = co_await start;
     const QString shot = qEnvironmentVariable("WAVENEST_SHOT");
+    // scripts/overlay-shot: the desktop lyric of a kind, shown for its picture
+    if (const auto kind = CantrelOverlayType_c::toEnum(qEnvironmentVariableIntValue("WAVENEST_SHOT_OVERLAY"));
+        ok && kind && !shot.isEmpty()) {
+        if (ThemeStore *theme = ThemeStore::to())
+            theme->setLyricOverlayType(*kind);
+        if (IOverlaySwitchPort *overlay = IOverlaySwitchPort::get()) {
+            auto showing = overlay->show();
+            co_await showing;
+        }
+    }
     if (!shot.isEmpty()) {
         // a picture of a playing page needs its files: say when none was taken (the
         // local-file rules skip them silently, e.g. a generated tone under the minimum size)
@@ -64,16 +79,15 @@ int main(int argc, char *argv[])
     if (const QString ao = qEnvironmentVariable("WAVENEST_AUDIO_OUTPUT"); !ao.isEmpty())
         MpvEngine::setStartOptions({{QStringLiteral("ao"), ao}});
 
-    const QStringList args = app.arguments().mid(1);
-    GlobalStore::appArg = args;
-    if (!args.isEmpty() && args.first() == kOverlayArg) {
-        std::fprintf(stderr, "wavenest: the desktop lyric process is not part of this build\n");
-        return 0;
-    }
+    const QStringList given = app.arguments().mid(1);
+    if (!given.isEmpty() && given.first() == kOverlayArg)
+        return WvnOverlayProcess::run(given);
 
+    // the files named, as paths this process and a running one can open
+    const QStringList args = WvnAppRoot::commandLineFiles(given, QDir::currentPath());
+    GlobalStore::appArg = args;
     LocalSingleInstance guard(kMainName);
-    // a later start hands over its files as paths the running process can open
-    const auto claim = guard.claim(GlobalStore::argumentPaths(args));
+    const auto claim = guard.claim(args);
     if (claim == ISingleInstance::Claim::HandedOver)
         return 0;
     if (claim == ISingleInstance::Claim::Failed)
@@ -86,6 +100,10 @@ int main(int argc, char *argv[])
     root.setAskAgreement(qEnvironmentVariable("WAVENEST_SHOT").isEmpty());
     QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
     MyGlobalStoreBase::setCloseHandler([&root] { detach(root.shutdown(0), "closeApp"); });
+    // the journey test reads what the window shows through this
+    DebugProbe probe;
+    if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
+        probe.publish();
     QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });
     const int rc = app.exec();
     MyLogger::flush();

@@ -22,14 +22,14 @@ const Json &memberOrNull(const Json &j, const char *key)
     return it == j.end() ? null : *it;
 }
 
-// A real must carry its fraction: 50 is not 50.0.
+// A real may come without its fraction: 50 reads as 50.0, not as a broken record.
 void readReal(const Json &j, const char *key, double &out)
 {
     const Json &v = memberOrNull(j, key);
     if (v.is_null())
         return;
-    if (!v.is_number_float())
-        typeError(v, key, "a real number");
+    if (!v.is_number())
+        typeError(v, key, "a number");
     out = v.get<double>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cantrel/overlay_type.h"
 #include "quillon/componets/global/layout.h"
+#include "quillon/componets/global/text_style.h"
 #include "quillon/util/json_fwd.h"
 
 #include <QString>
@@ -16,8 +17,7 @@
 // logger and gives the defaults. Colours are ARGB integers; none leaves the
 // display's own colour.
 
-// Stored codes: None 1, BlackShadow 10, LightShimmer 20.
-enum class MyTextShadowStyle_e { None, BlackShadow, LightShimmer };
+// MyTextShadowStyle_e (the kit's) is stored as None 1, BlackShadow 10, LightShimmer 20.
 // MyDirection_e (the kit's drag direction) is stored as codes 1 to 4 in its order.
 // Stored codes: Start 1, Center 2, End 3; the others are written as null.
 enum class MyTextAlign_e { Left, Right, Center, Justify, Start, End };

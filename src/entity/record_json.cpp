@@ -44,6 +44,12 @@ const MyLogger &srcStore()
     return l;
 }
 
+const MyLogger &settingStore()
+{
+    static const MyLogger l(QStringLiteral("SettingStore"));
+    return l;
+}
+
 QString what(const std::exception &e)
 {
     return QString::fromUtf8(e.what());

@@ -15,6 +15,7 @@ const MyLogger &lyricStore();
 const MyLogger &webdavStore();
 const MyLogger &audioStore();
 const MyLogger &srcStore();
+const MyLogger &settingStore();
 
 // The text of a caught exception for a log message.
 QString what(const std::exception &e);

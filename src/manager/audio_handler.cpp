@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 // Flags of a thumbnail button.
@@ -14,6 +15,24 @@ constexpr int buttonEnabled = 0;
 constexpr int buttonNoBackground = 4;
 // A position further than this from where playing on would have taken it is a jump.
 constexpr qint64 jumpToleranceMs = 1500;
+
+// Offsets and positions come from any peer of the session bus: sums and unit changes
+// saturate instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+qint64 msToUs(qint64 ms)
+{
+    qint64 us = 0;
+    if (!__builtin_mul_overflow(ms, qint64(1000), &us))
+        return us;
+    return ms > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
 } // namespace
 
 WvnAudioHandler::WvnAudioHandler(WvnAudioPlayer_c &player, ITaskbar &taskbar, QObject *parent)
@@ -211,7 +230,7 @@ void WvnAudioHandler::publishMedia()
         media.artists = QStringList{m_item->artist};
     media.album = m_album;
     if (m_item->duration && *m_item->duration > 0)
-        media.lengthUs = *m_item->duration * 1000;
+        media.lengthUs = msToUs(*m_item->duration);
     // a desktop cannot send the headers a remote cover needs; only a file is handed over
     const QUrl cover(m_item->coverUri);
     if (cover.isLocalFile())
@@ -239,7 +258,7 @@ void WvnAudioHandler::onPosition()
     m_lastPositionMs = pos;
     m_lastPositionAt = now;
     if (std::abs(pos - expected) > jumpToleranceMs)
-        m_taskbar.seeked(pos * 1000);
+        m_taskbar.seeked(msToUs(pos));
     m_progressThrottle.notify(pos);
 }
 
@@ -282,8 +301,8 @@ void WvnAudioHandler::previous()
 
 void WvnAudioHandler::seekBy(qint64 offsetUs)
 {
-    const qint64 target = positionUs() + offsetUs;
-    if (m_player.duration() > 0 && target > m_player.duration() * 1000) {
+    const qint64 target = saturatingAdd(positionUs(), offsetUs);
+    if (m_player.duration() > 0 && target > msToUs(m_player.duration())) {
         next();
         return;
     }
@@ -292,7 +311,7 @@ void WvnAudioHandler::seekBy(qint64 offsetUs)
 
 void WvnAudioHandler::seekTo(qint64 positionUs)
 {
-    if (positionUs < 0 || (m_player.duration() > 0 && positionUs > m_player.duration() * 1000))
+    if (positionUs < 0 || (m_player.duration() > 0 && positionUs > msToUs(m_player.duration())))
         return;
     detach(m_player.setCurrent(positionUs / 1000), "WvnAudioHandler.seekTo");
 }
@@ -313,5 +332,5 @@ void WvnAudioHandler::setRate(double rate)
 
 qint64 WvnAudioHandler::positionUs() const
 {
-    return m_player.current() * 1000;
+    return msToUs(m_player.current());
 }

@@ -66,7 +66,8 @@ QCoro::Task<bool> FFMpegHelper::isFFMpegPresent() const
     auto check = QtConcurrent::run([tools] {
         for (const QString &path : tools) {
             const QFileInfo fi(path);
-            if (path.isEmpty() || !fi.isFile() || fi.size() == 0)
+            // a file is only taken for the tool when it is a non-empty program file
+            if (path.isEmpty() || !fi.isFile() || fi.size() == 0 || !fi.isExecutable())
                 return false;
         }
         return true;
@@ -94,11 +95,22 @@ bool FFMpegHelper::hasCredentials(const std::optional<MyHeaders> &headers)
     return false;
 }
 
+bool FFMpegHelper::carriesCredentials(const QString &input, const std::optional<MyHeaders> &headers)
+{
+    // what a log would hide (user information, a token or password parameter) is a secret
+    return hasCredentials(headers) || LogRedact::apply(input) != input;
+}
+
 QCoro::Task<std::optional<FFMpegHelper::Source>> FFMpegHelper::prepareSource(QString input,
                                                                              std::optional<MyHeaders> headers)
 {
-    if (!isNetworkUrl(input) || !hasCredentials(headers))
+    // headers mean something to http(s) only; a file never needs them
+    if (!isNetworkUrl(input))
+        co_return Source{input, std::nullopt, nullptr};
+    if (!carriesCredentials(input, headers))
         co_return Source{input, headers, nullptr};
+    if (!headers)
+        headers.emplace();
     auto making = QtConcurrent::run([base = MyCacheConfig_c().getCacheBasePath()]() -> QTemporaryDir * {
         QDir().mkpath(base);
         auto *dir = new QTemporaryDir(QDir(base).filePath(QStringLiteral("tool-input-XXXXXX"))); // made 0700
@@ -210,6 +222,11 @@ QCoro::Task<FFMpegRun> runTool(QProcess &process, QString program, QStringList a
     FFMpegRun run;
     if (program.isEmpty()) {
         MyLogger::global().severe(MyLogItem(QStringLiteral("FFmpeg 工具无法启动"), {QStringLiteral("not found on PATH")}));
+        co_return run;
+    }
+    // a start that fails is only seen when the wait for its start runs out (30 s)
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(program).isFile()) {
+        MyLogger::global().severe(MyLogItem(QStringLiteral("FFmpeg 工具无法启动"), {program, QStringLiteral("not an executable file")}));
         co_return run;
     }
     auto acquiring = ToolSlots::instance().acquire();

@@ -49,9 +49,10 @@ struct FFMpegRun {
 // PATH; never copied or installed by the program. Every run is a child process
 // started from an argument list, never through a shell. Local files reach the tools
 // as "file:" + absolute path (toolInput), so no file name is read as an option or a
-// protocol. A tool's command line is readable by every local user, so credential
-// headers never go there (nor into a log): such a source is fetched by the program
-// into a private folder and the tool reads that copy (prepareSource).
+// protocol. A tool's command line is readable by every local user, so no credential
+// goes there (nor into a log): a URL with user information or a token parameter, or
+// with credential headers, is fetched by the program into a private folder and the
+// tool reads that copy; headers go only with an http(s) input (prepareSource).
 class FFMpegHelper {
 public:
     static FFMpegHelper &to();
@@ -63,7 +64,7 @@ public:
     QString ffmpegPath() const;
     QString ffprobePath() const;
 
-    // Both executables exist and neither is empty.
+    // Both executables exist as non-empty program files.
     QCoro::Task<bool> isFFMpegPresent() const;
 
     // Runs ffmpeg; its output is discarded. What it wrote is judged by the caller.
@@ -74,9 +75,9 @@ public:
     QCoro::Task<std::optional<Json>> runProbe(QString input, std::optional<MyHeaders> headers = std::nullopt);
 
     // What a tool is given for an input: the input itself with headers that may go on
-    // a command line, or a private copy of a network source whose headers carry
-    // credentials. The copy (in a 0700 folder of the cache, the file 0600) is removed
-    // when the last holder of `copy` goes.
+    // a command line (none for an input that is not http(s)), or a private copy of a
+    // network source whose address or headers carry credentials. The copy (in a 0700
+    // folder of the cache, the file 0600) is removed when the last holder of `copy` goes.
     struct Source {
         QString input;
         std::optional<MyHeaders> headers;
@@ -85,6 +86,8 @@ public:
     // None when a credential source could not be fetched whole.
     QCoro::Task<std::optional<Source>> prepareSource(QString input, std::optional<MyHeaders> headers);
     static bool hasCredentials(const std::optional<MyHeaders> &headers);
+    // The headers or the address itself (user information, a token or password parameter).
+    static bool carriesCredentials(const QString &input, const std::optional<MyHeaders> &headers);
 
     // The ffprobe arguments for an input, in the order the tool reads them.
     static QStringList probeArguments(const QString &input, const std::optional<MyHeaders> &headers);

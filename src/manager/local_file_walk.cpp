@@ -1,6 +1,7 @@
 #include "manager/local_file_walk.h"
 
 #include "platform/volumes.h"
+#include "quillon/util/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -38,6 +40,22 @@ QString nameOf(const QString &path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+// The path with every link resolved; empty when it cannot be resolved.
+QString realPathOf(const QString &path)
+{
+    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QString out = QFile::decodeName(real);
+    std::free(real);
+    return out;
+}
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder == QLatin1String("/") ? folder + name : folder + u'/' + name;
+}
+
 class Walker {
 public:
     Walker(const WvnLocalFileWalk::Request &r, const WvnLocalFileWalk::Progress &p,
@@ -51,22 +69,36 @@ public:
 
     WvnLocalFileWalk::Result run()
     {
+        struct Start {
+            QString path;
+            QString real;
+            struct stat st;
+        };
+        std::vector<Start> starts;
         for (const QString &entry : m_request.entries) {
-            if (cancelled())
-                break;
             const QString path = QDir::cleanPath(entry);
             const QString name = nameOf(path);
             if (name.startsWith(u'$') || (m_request.fullLimit && name.startsWith(u'.')))
                 continue;
             if (WvnLocalFileWalk::isIgnored(path, m_ignore))
                 continue;
-            struct stat st;
-            if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            Start start{path, realPathOf(path), {}};
+            if (start.real.isEmpty() || ::stat(QFile::encodeName(path).constData(), &start.st) != 0)
                 continue; // a starting entry that is gone gives nothing
-            if (S_ISDIR(st.st_mode))
-                walkFolder(path, st);
-            else if (S_ISREG(st.st_mode))
-                addFile(path, QFileInfo(path).absolutePath(), st);
+            // the system's views of processes and devices hold no music, and some never end
+            if (MyFiles::isSystemPath(start.real))
+                continue;
+            if (S_ISDIR(start.st.st_mode))
+                m_chosen.push_back(start.real);
+            starts.push_back(std::move(start));
+        }
+        for (const Start &start : starts) {
+            if (cancelled())
+                break;
+            if (S_ISDIR(start.st.st_mode))
+                walkFolder(start.path, start.real, start.st);
+            else if (S_ISREG(start.st.st_mode))
+                addFile(start.path, QFileInfo(start.path).absolutePath(), start.st);
         }
         if (m_progress)
             m_progress(m_result.seen);
@@ -76,6 +108,21 @@ public:
 private:
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
+    // Where a link leads, unless it is a way out: into the system's folders, or up to
+    // a chosen folder or one of its ancestors (a link to "/" in the music folder would
+    // walk the whole machine). Empty for a way out.
+    QString linkTarget(const QString &path) const
+    {
+        const QString real = realPathOf(path);
+        if (real.isEmpty() || MyFiles::isSystemPath(real))
+            return QString();
+        for (const QString &chosen : m_chosen)
+            if (Volumes::isAtOrBelow(chosen, real))
+                return QString();
+        return real;
+    }
+
+    // Only the files the configuration accepts are kept; the others are counted.
     void addFile(const QString &path, const QString &folder, const struct stat &st)
     {
         ++m_result.seen;
@@ -83,54 +130,76 @@ private:
             m_progress(m_result.seen);
         if (WvnLocalFileWalk::isIgnored(path, m_ignore))
             return;
+        if (!m_request.config.isAllow_fileEXT(path)) {
+            ++m_result.refusedByExtension;
+            return;
+        }
+        if (!m_request.config.isAllow_sizeOf(qint64(st.st_size))) {
+            ++m_result.refusedBySize;
+            return;
+        }
         WvnLocalFileEntry e;
         e.path = path;
         e.folder = folder;
         e.size = qint64(st.st_size);
         e.changeTimeMs = changeTimeMs(st);
-        e.allowed = m_request.config.isAllow_fileEXT(path) && m_request.config.isAllow_sizeOf(e.size);
         m_result.files.push_back(std::move(e));
     }
 
-    // Depth first; in each folder its files by name, then its folders by name.
-    void walkFolder(const QString &start, const struct stat &startStat)
+    // Depth first; in each folder its files by name, then its folders by name. Each
+    // folder is walked once, by its identity on disk, and known by its real path.
+    void walkFolder(const QString &start, const QString &startReal, const struct stat &startStat)
     {
         if (!m_visited.insert({startStat.st_dev, startStat.st_ino}).second)
             return;
-        std::vector<QString> stack{start};
+        struct Folder {
+            QString path;
+            QString real;
+        };
+        std::vector<Folder> stack{{start, startReal}};
         while (!stack.empty() && !cancelled()) {
-            const QString folder = std::move(stack.back());
+            const Folder folder = std::move(stack.back());
             stack.pop_back();
-            const QByteArray encoded = QFile::encodeName(folder);
+            const QByteArray encoded = QFile::encodeName(folder.path);
             DIR *dir = ::opendir(encoded.constData());
             if (!dir) {
-                m_result.failures.push_back({errnoText(errno), folder});
+                m_result.failures.push_back({errnoText(errno), folder.path});
                 continue;
             }
             const int fd = ::dirfd(dir);
-            std::vector<QByteArray> names;
+            std::vector<std::pair<QByteArray, unsigned char>> names;
             errno = 0;
             while (const dirent *d = ::readdir(dir)) {
                 if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
-                    names.emplace_back(d->d_name);
+                    names.emplace_back(d->d_name, d->d_type);
             }
             if (errno != 0)
-                m_result.failures.push_back({errnoText(errno), folder});
+                m_result.failures.push_back({errnoText(errno), folder.path});
             std::sort(names.begin(), names.end());
-            std::vector<QString> folders;
-            for (const QByteArray &name : names) {
+            std::vector<Folder> folders;
+            for (const auto &[name, type] : names) {
                 struct stat st;
                 // links followed; a broken link is neither file nor folder
                 if (::fstatat(fd, name.constData(), &st, 0) != 0)
                     continue;
-                const QString path = folder + u'/' + QFile::decodeName(name);
+                const QString path = childPath(folder.path, QFile::decodeName(name));
+                bool link = type == DT_LNK;
+                if (type == DT_UNKNOWN) {
+                    struct stat own;
+                    link = ::fstatat(fd, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+                }
                 if (S_ISREG(st.st_mode)) {
-                    addFile(path, folder, st);
+                    if (link && linkTarget(path).isEmpty())
+                        continue;
+                    addFile(path, folder.path, st);
                 } else if (S_ISDIR(st.st_mode)) {
                     if (WvnLocalFileWalk::isIgnored(path, m_ignore))
                         continue;
+                    const QString real = link ? linkTarget(path) : childPath(folder.real, QFile::decodeName(name));
+                    if (real.isEmpty() || MyFiles::isSystemPath(real))
+                        continue;
                     if (m_visited.insert({st.st_dev, st.st_ino}).second)
-                        folders.push_back(path);
+                        folders.push_back({path, real});
                 }
             }
             ::closedir(dir);
@@ -143,6 +212,7 @@ private:
     const QStringList m_ignore;
     const WvnLocalFileWalk::Progress &m_progress;
     const WvnLocalFileWalk::CancelFlag &m_cancel;
+    QStringList m_chosen; // the real paths of the folders to walk
     std::set<FolderId> m_visited;
     WvnLocalFileWalk::Result m_result;
 };

@@ -10,19 +10,21 @@
 #include <functional>
 #include <memory>
 
-// One regular file the walk met (links followed).
+// One regular file the walk met (links followed) that the configuration accepts
+// (extension and size): a song to be.
 struct WvnLocalFileEntry {
     QString path;   // absolute, as walked (links not resolved)
     QString folder; // absolute path of the folder that holds it
     qint64 size = 0;
     qint64 changeTimeMs = 0; // status change time, as the song records keep it
-    bool allowed = false;    // the configuration accepts it (extension and size)
 };
 
 // The walk of the local-song scan: every regular file below the starting entries,
 // links followed, each folder (by its identity on disk) walked once, so overlapping
 // starts and link loops end; ignored paths (whole segments) are neither walked nor
-// given. Blocking: run it on a worker.
+// given. It never enters /proc, /sys or /dev, nor follows a link up to a chosen
+// folder or one of its ancestors. Only the files the configuration accepts are kept;
+// the others are counted. Blocking: run it on a worker.
 class WvnLocalFileWalk {
 public:
     struct Request {
@@ -41,6 +43,8 @@ public:
         QList<WvnLocalFileEntry> files; // in walking order
         QList<Failure> failures;        // folders that could not be listed
         qint64 seen = 0;                // regular files met, ignored ones included
+        qint64 refusedByExtension = 0;  // files of a kind the configuration does not take
+        qint64 refusedBySize = 0;       // of a taken kind, but below the configured size
     };
     // Called on the walking thread now and then with the files seen so far.
     using Progress = std::function<void(qint64 seen)>;

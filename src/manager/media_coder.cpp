@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QImage>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -114,7 +115,7 @@ std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
 {
     auto file = statLocal(path);
     if (file) {
-        if (auto json = WvnMediaProbe_c::probeForSong(file->path))
+        if (auto json = WvnMediaProbe_c::probeForSong(file->path, &file->skipped))
             file->info = WvnMediaInfo_c(std::move(*json));
     }
     return file;
@@ -244,20 +245,34 @@ SongEntity_c WvnMediaCoder_c::localSong(const LocalFile &file, const MySrcPlain_
 
 namespace {
 
+int g_backgroundCovers = 0;
+
 // A cover started without waiting: its outcome is only the file it leaves.
 QCoro::Task<> saveIconInBackground(SongAudioSrc_c source, std::optional<WvnMediaInfo_c> probed)
 {
+    ++g_backgroundCovers;
+    const auto done = qScopeGuard([] { --g_backgroundCovers; });
     auto saving = WvnMediaCoder_c::to().saveSongIcon(source, source, std::move(probed));
     co_await saving;
 }
 
 } // namespace
 
+int WvnMediaCoder_c::backgroundCovers()
+{
+    return g_backgroundCovers;
+}
+
 QCoro::Task<std::optional<SongEntity_c>> WvnMediaCoder_c::finishLocalSong(std::optional<LocalFile> file,
                                                                           bool doWaitIconSave)
 {
     if (!file)
         co_return std::nullopt;
+    // nor is a cover looked for in it: ffmpeg would read the same nothing for minutes
+    if (!file->skipped.isEmpty()) {
+        MyLogger::global().warning(MyLogItem(QStringLiteral("歌曲文件已跳过"), {file->skipped, file->path}));
+        co_return std::nullopt;
+    }
     // the cover's key depends on the kind and the path alone
     const SongAudioSrc_c source(file->path, SongAudioSrcInfo_c(MySrcType_e::Local, file->size));
     MySrcPlain_c cover = getAudioIconLocalCacheId(source);
@@ -336,6 +351,9 @@ MySrcPlain_c WvnMediaCoder_c::getAudioIconLocalCacheId(const SongAudioSrc_c &aud
 WvnMediaCoder_c::TagPicture WvnMediaCoder_c::readTagPicture(const QString &path)
 {
     TagPicture out;
+    // a pipe or a device would hold the worker for ever, as in the probe
+    if (!MyFiles::isFile(path))
+        return out;
     const QByteArray name = QFile::encodeName(path);
     const QString lower = path.toLower();
     if (lower.endsWith(QStringLiteral(".flac"))) {

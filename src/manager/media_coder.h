@@ -62,7 +62,10 @@ public:
         qint64 size = 0;
         qint64 changeTimeMs = 0; // status change time
         std::optional<WvnMediaInfo_c> info;
+        QString skipped; // why the probe gave up on it: then it is no song
     };
+    // Covers of local songs started without waiting that have not ended yet.
+    static int backgroundCovers();
     // The song of a local file (sid 1000000): named by its title tag, else its file name.
     static SongEntity_c localSong(const LocalFile &file, const MySrcPlain_c &cover);
 

@@ -141,15 +141,25 @@ std::optional<QString> lookUpTag(const Json &holder, const QString &key)
 
 } // namespace
 
-std::optional<QString> WvnMediaInfo_c::getTagProperty(const QString &key) const
+std::optional<QString> WvnMediaInfo_c::getTagProperty(const QString &key, qsizetype maxChars) const
 {
+    // a tag is outside text: a 10 MB title would be the song's name in every row and category
+    const auto cut = [maxChars](std::optional<QString> value) {
+        if (value && value->size() > maxChars) {
+            qsizetype end = maxChars;
+            if (value->at(end - 1).isHighSurrogate())
+                --end; // never half a character
+            value->truncate(end);
+        }
+        return value;
+    };
     if (const Json *format = formatObject(json))
         if (auto value = lookUpTag(*format, key))
-            return value;
+            return cut(std::move(value));
     // Ogg Vorbis and Opus keep their comments on the stream, not the container
     for (const auto &stream : getAudioStreams()) {
         if (stream.json.is_object())
-            return lookUpTag(stream.json, key);
+            return cut(lookUpTag(stream.json, key));
     }
     return std::nullopt;
 }

@@ -45,15 +45,20 @@ public:
     // Kilobits per second (bits / 1024); none when missing or not an integer.
     std::optional<double> tryGetBitrate() const;
 
+    // The longest tag text kept; a longer one is cut. Lyrics are whole texts, with room of their own.
+    static constexpr qsizetype maxTagChars = 4096;
+    static constexpr qsizetype maxLyricChars = qsizetype(1) << 20;
+
     // A tag by its key as given, in lower case, capitalised, then the first key that
     // contains it (ignoring case); the container's tags first, then those of the first
-    // audio stream (where Ogg files keep theirs); none without a match.
-    std::optional<QString> getTagProperty(const QString &key) const;
+    // audio stream (where Ogg files keep theirs); none without a match. At most
+    // maxChars characters of it.
+    std::optional<QString> getTagProperty(const QString &key, qsizetype maxChars = maxTagChars) const;
     std::optional<QString> getTagTitle() const { return getTagProperty(QStringLiteral("TITLE")); }
     std::optional<QString> getTagArtist() const { return getTagProperty(QStringLiteral("ARTIST")); }
     std::optional<QString> getTagAlbum() const { return getTagProperty(QStringLiteral("ALBUM")); }
     std::optional<QString> getTagTrack() const { return getTagProperty(QStringLiteral("TRACK")); }
-    std::optional<QString> getTagLyric() const { return getTagProperty(QStringLiteral("LYRICS")); }
+    std::optional<QString> getTagLyric() const { return getTagProperty(QStringLiteral("LYRICS"), maxLyricChars); }
     std::optional<QString> getTagYear() const;
 
     QList<WvnStreamInformation_c> getStreams() const;

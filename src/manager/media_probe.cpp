@@ -26,6 +26,7 @@ extern "C" {
 #include <libavutil/stereo3d.h>
 }
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -461,17 +462,50 @@ std::optional<int64_t> headerDuration(const AVFormatContext *fc)
 
 } // namespace
 
-std::optional<Json> WvnMediaProbe_c::probe(const QString &path)
+namespace {
+
+std::atomic<qint64> g_readLimit{WvnMediaProbe_c::defaultReadLimit};
+
+// What one probe may read. Readers that look for a frame read on through what is no
+// media (gigabytes of zeros named .mp3 take minutes); past the limit the reading is
+// broken off and the probe gives up.
+struct ReadBudget {
+    const AVFormatContext *fc = nullptr;
+    qint64 limit = 0;
+    bool spent = false;
+
+    static int check(void *opaque)
+    {
+        auto *b = static_cast<ReadBudget *>(opaque);
+        if (b->fc && b->fc->pb && b->fc->pb->bytes_read > b->limit)
+            b->spent = true;
+        return b->spent ? 1 : 0;
+    }
+};
+
+} // namespace
+
+void WvnMediaProbe_c::setReadLimit(qint64 bytes)
 {
-    return probe(path, Depth::Full);
+    g_readLimit = bytes;
 }
 
-std::optional<Json> WvnMediaProbe_c::probeForSong(const QString &path)
+qint64 WvnMediaProbe_c::readLimit()
 {
-    return probe(path, Depth::Header);
+    return g_readLimit;
 }
 
-std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth)
+std::optional<Json> WvnMediaProbe_c::probe(const QString &path, QString *gaveUp)
+{
+    return probe(path, Depth::Full, gaveUp);
+}
+
+std::optional<Json> WvnMediaProbe_c::probeForSong(const QString &path, QString *gaveUp)
+{
+    return probe(path, Depth::Header, gaveUp);
+}
+
+std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QString *gaveUp)
 {
     // a pipe or a device would hold the worker for ever; a missing file fails below
     const QFileInfo fi(path);
@@ -482,13 +516,24 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth)
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw)
         return std::nullopt;
+    ReadBudget budget{raw, g_readLimit};
+    raw->interrupt_callback = AVIOInterruptCB{&ReadBudget::check, &budget};
+    const auto spent = [&budget, gaveUp]() -> std::optional<Json> {
+        if (budget.spent && gaveUp)
+            *gaveUp = QStringLiteral("no media found in the first %1 bytes").arg(budget.limit);
+        return std::nullopt;
+    };
     AVDictionary *options = nullptr;
     av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
     const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0)
-        return std::nullopt; // the context is freed on failure
+    if (opened < 0) {
+        budget.fc = nullptr; // the context is freed on failure
+        return spent();
+    }
     FormatPtr fc(raw);
+    if (budget.spent)
+        return spent();
     if (depth == Depth::Header) {
         // opening decoders is most of a probe's cost (their tables are zeroed for each
         // file); a header with the tags and every length is all a song record needs
@@ -504,8 +549,8 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth)
             return root;
         }
     }
-    if (avformat_find_stream_info(fc.get(), nullptr) < 0)
-        return std::nullopt;
+    if (avformat_find_stream_info(fc.get(), nullptr) < 0 || budget.spent)
+        return spent();
 
     // every stream gets its decoder opened, as some fields come from the open decoder
     std::vector<CodecPtr> decoders(fc->nb_streams);

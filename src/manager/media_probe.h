@@ -21,12 +21,18 @@ class WvnMediaProbe_c {
 public:
     // Blocking and thread-safe; for workers. A relative path is taken from the
     // working folder, as the tool would. Anything but a regular file (a folder, a
-    // pipe, a device) gives none without being opened.
-    static std::optional<Json> probe(const QString &path);
+    // pipe, a device) gives none without being opened. A probe reads at most
+    // readLimit() bytes: past that it gives none and `gaveUp` says why.
+    static std::optional<Json> probe(const QString &path, QString *gaveUp = nullptr);
     // What a song record needs (tags, streams, the length) from the container's header
     // alone where it gives every length, else probe(). Several times cheaper: no decoder
     // is opened. Stream fields that come from decoding are missing.
-    static std::optional<Json> probeForSong(const QString &path);
+    static std::optional<Json> probeForSong(const QString &path, QString *gaveUp = nullptr);
+
+    // Room for large embedded pictures; a song's header never comes near it.
+    static constexpr qint64 defaultReadLimit = qint64(64) << 20;
+    static void setReadLimit(qint64 bytes);
+    static qint64 readLimit();
 
     // probe() on the probe workers, awaited.
     static QCoro::Task<std::optional<Json>> probeAsync(QString path);
@@ -39,5 +45,5 @@ public:
 
 private:
     enum class Depth { Full, Header };
-    static std::optional<Json> probe(const QString &path, Depth depth);
+    static std::optional<Json> probe(const QString &path, Depth depth, QString *gaveUp);
 };

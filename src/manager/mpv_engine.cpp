@@ -1,5 +1,7 @@
 #include "manager/mpv_engine.h"
 
+#include "manager/net_manager.h"
+
 #include "quillon/util/logger.h"
 
 #include <QMetaObject>
@@ -48,6 +50,8 @@ const char *const kStartProperties[][2] = {
     {"demuxer-max-bytes", "33554432"},
     {"demuxer-max-back-bytes", "33554432"},
     {"vo", "null"},
+    // the platform's trust for https; a pinned WebDAV certificate is added per file
+    {"tls-verify", "yes"},
     {"demuxer-lavf-o",
      "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
      "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
@@ -735,6 +739,12 @@ void MpvEngine::handleHook(mpv_event *event)
         node.format = MPV_FORMAT_NODE_ARRAY;
         node.u.list = &list;
         mpv_set_property(m_handle, "http-header-fields", MPV_FORMAT_NODE, &node);
+        // the same rule as the program's own requests: the connection's pinned certificate, for this file only
+        char *target = mpv_get_property_string(m_handle, "stream-open-filename");
+        const QString caFile = target ? WvnNetManager_c::tlsCaFileFor(QString::fromUtf8(target)) : QString();
+        mpv_free(target);
+        if (!caFile.isEmpty())
+            mpv_set_property_string(m_handle, "file-local-options/tls-ca-file", caFile.toUtf8().constData());
     }
     mpv_hook_continue(m_handle, hook->id);
 }

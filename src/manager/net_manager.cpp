@@ -1,5 +1,13 @@
 #include "manager/net_manager.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+
 #include "entity/src_image_extend.h"
 
 #include "platform/device_info.h"
@@ -13,10 +21,6 @@
 
 const QString WvnNetManager_c::appBranchStr = QStringLiteral("Main");
 const QString WvnNetManager_c::baiduPanUA = QStringLiteral("pan.baidu.com");
-const QString WvnNetManager_c::biliWwwHost = QStringLiteral("www.bilibili.com");
-const QString WvnNetManager_c::biliWwwOrigin = QStringLiteral("https://www.bilibili.com");
-const QString WvnNetManager_c::biliSpaceHost = QStringLiteral("space.bilibili.com");
-const QString WvnNetManager_c::biliSpaceOrigin = QStringLiteral("https://space.bilibili.com");
 
 namespace {
 
@@ -56,6 +60,30 @@ QString WvnNetManager_c::biliApiBase()
 QString WvnNetManager_c::biliWwwBase()
 {
     return baseOr("WAVENEST_BILI_WWW_BASE", "https://www.bilibili.com");
+}
+
+QString WvnNetManager_c::biliLoginBase()
+{
+    return baseOr("WAVENEST_BILI_LOGIN_BASE", "https://passport.bilibili.com");
+}
+
+QString WvnNetManager_c::biliSpaceBase()
+{
+    return baseOr("WAVENEST_BILI_SPACE_BASE", "https://space.bilibili.com");
+}
+
+bool WvnNetManager_c::isBiliSiteUrl(const QString &url)
+{
+    const QUrl u(url);
+    for (const QString &base : {biliApiBase(), biliWwwBase(), biliLoginBase(), biliSpaceBase()})
+        if (sameOrigin(u, QUrl(base)))
+            return true;
+    return false;
+}
+
+std::optional<QString> WvnNetManager_c::biliAccountCookie()
+{
+    return g_tokens ? g_tokens->biliCookieStr() : std::nullopt;
 }
 
 QString WvnNetManager_c::aliDriveBase()
@@ -155,22 +183,22 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getAliDriveHeaders()
     co_return MyHeaders{{QStringLiteral("Authorization"), *auth}};
 }
 
-MyHeaders WvnNetManager_c::biliHeaders(const QString &url, const QString &host, const QString &origin)
+MyHeaders WvnNetManager_c::biliHeaders(const QString &url, const QString &base)
 {
-    return MyHeaders{{QStringLiteral("Host"), getUrlHost(url).value_or(host)},
-                     {QStringLiteral("Referer"), origin + u'/'},
-                     {QStringLiteral("Origin"), origin},
+    return MyHeaders{{QStringLiteral("Host"), getUrlHost(url).value_or(getUrlHost(base).value_or(base))},
+                     {QStringLiteral("Referer"), base + u'/'},
+                     {QStringLiteral("Origin"), base},
                      {QStringLiteral("User-Agent"), getBiliUA()}};
 }
 
 MyHeaders WvnNetManager_c::getBiliSrcHeaders(const QString &url)
 {
-    return biliHeaders(url, biliWwwHost, biliWwwOrigin);
+    return biliHeaders(url, biliWwwBase());
 }
 
 MyHeaders WvnNetManager_c::getBiliSpaceHeaders(const QString &url)
 {
-    return biliHeaders(url, biliSpaceHost, biliSpaceOrigin);
+    return biliHeaders(url, biliSpaceBase());
 }
 
 QString WvnNetManager_c::getBiliUA()
@@ -190,7 +218,8 @@ QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, 
                                                  bool addBiliTokenCookie, WvnBiliHeaders_e headerType)
 {
     MyHeaders headers;
-    if (addBiliTokenCookie && g_tokens) {
+    // the account's cookies sign the user in: streams and pictures never see them
+    if (addBiliTokenCookie && g_tokens && isBiliSiteUrl(url)) {
         if (const std::optional<QString> cookie = g_tokens->biliCookieStr())
             headers.set(QStringLiteral("Cookie"), *cookie);
     }
@@ -203,8 +232,7 @@ QCoro::Task<MyNetResp> WvnNetManager_c::bili_get(QString url, MyHeaders header, 
     co_return co_await get(url, headers, args);
 }
 
-std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClientsPort::Client &client,
-                                                             const WebdavSrc_c &locator)
+std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClientsPort::Client &client, const QString &uri)
 {
     QString value;
     switch (client.auth) {
@@ -217,14 +245,65 @@ std::optional<MyHeaders> WvnNetManager_c::webdavAuthorization(const IWebdavClien
     case IWebdavClientsPort::Auth::Digest: {
         if (!client.digest)
             return std::nullopt;
-        // the path written as a full URI: reserved characters stay, the rest is escaped
-        const QString uri = QString::fromLatin1(
-            QUrl::toPercentEncoding(locator.info->path, QByteArrayLiteral("!#$&'()*+,/:;=?@~")));
         value = client.digest(QStringLiteral("GET"), uri);
         break;
     }
     }
     return MyHeaders{{QStringLiteral("authorization"), value}};
+}
+
+namespace {
+
+QHash<QString, QString> &pinnedCaFiles()
+{
+    static QHash<QString, QString> files; // origin -> file
+    return files;
+}
+
+QString originKey(const QUrl &u)
+{
+    const QString scheme = u.scheme().toLower();
+    return scheme + QStringLiteral("://") + u.host().toLower() + u':'
+         + QString::number(u.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+// The platform's bundle and the pinned certificate in one file of the temporary folder.
+void pinCaFile(const QUrl &url, const QString &pem)
+{
+    const QString key = originKey(url);
+    if (pem.trimmed().isEmpty()) {
+        pinnedCaFiles().remove(key);
+        return;
+    }
+    QByteArray bundle;
+    for (const char *system : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+        QFile f(QString::fromLatin1(system));
+        if (f.open(QIODevice::ReadOnly)) {
+            bundle = f.readAll();
+            break;
+        }
+    }
+    bundle += '\n' + pem.toLatin1() + '\n';
+    // the user's own cache folder: no other user may put a certificate of theirs there
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tls");
+    if (!QDir().mkpath(dir))
+        return;
+    const QString path = dir + QStringLiteral("/pin-")
+                       + QString::fromLatin1(QCryptographicHash::hash(bundle, QCryptographicHash::Sha1).toHex()) + ".pem";
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bundle) != bundle.size() || !out.commit())
+        return;
+    pinnedCaFiles().insert(key, path);
+}
+
+} // namespace
+
+QString WvnNetManager_c::tlsCaFileFor(const QString &url)
+{
+    const QUrl u(url);
+    if (u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return {};
+    return pinnedCaFiles().value(originKey(u));
 }
 
 bool WvnNetManager_c::sameOrigin(const QUrl &a, const QUrl &b)
@@ -255,9 +334,13 @@ QCoro::Task<std::optional<WvnNetManager_c::WebdavAccess>> WvnNetManager_c::getWe
         co_return std::nullopt;
     WebdavAccess access;
     access.url = url->toString(QUrl::FullyEncoded);
-    // the connection's credentials go only to the connection's own server
-    if (!isWebUrl || sameOrigin(*url, QUrl(client->base)))
-        access.headers = webdavAuthorization(*client, locator).value_or(MyHeaders());
+    // the connection's credentials, and its pinned certificate, go only to the connection's own server
+    if (!isWebUrl || sameOrigin(*url, QUrl(client->base))) {
+        // the request's own URI, as the engine sends it: a server checks the two are one
+        access.headers = webdavAuthorization(*client, QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)))
+                             .value_or(MyHeaders());
+        pinCaFile(*url, client->pinnedPem);
+    }
     co_return access;
 }
 
@@ -274,7 +357,15 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPla
          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         && !sameOrigin(QUrl(path), QUrl(client->base)))
         co_return std::nullopt; // another server never sees the connection's credentials
-    co_return webdavAuthorization(*client, locator);
+    const bool isWebUrl = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const std::optional<QUrl> url =
+        client->base.isEmpty() && !isWebUrl
+            ? std::nullopt
+            : MyGlobalUtil_c::tryParseFullUri(isWebUrl ? path : urlJoinPath(client->base, path));
+    // without an address the path alone, written as a URI, stands for the request's
+    co_return webdavAuthorization(*client, url ? QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority))
+                                               : QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("!#$&'()*+,/:;=?@~"))));
 }
 
 QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::autoGetHeaders(MySrcPlain_c image)

@@ -36,7 +36,8 @@ public:
         Auth auth = Auth::None;
         QString username;
         QString password;
-        // The Digest answer for a method and request URI, from the server's last challenge.
+        QString pinnedPem; // the connection's own certificate, accepted besides the platform's trust
+        // The Digest answer for a method and request URI (path and query as sent), from the server's last challenge.
         std::function<QString(const QString &method, const QString &uri)> digest;
     };
     virtual ~IWebdavClientsPort() = default;
@@ -77,6 +78,10 @@ public:
         MyHeaders headers;
     };
     static QCoro::Task<std::optional<WebdavAccess>> getWebdavAccess(WebdavSrc_c locator);
+    // The certificates the engine trusts for an address: the platform's bundle and the
+    // pinned certificate of the WebDAV connection last resolved at that origin, as a
+    // file; empty when the origin has no pinned certificate.
+    static QString tlsCaFileFor(const QString &url);
     // Same scheme, host and port (default ports filled in).
     static bool sameOrigin(const QUrl &a, const QUrl &b);
     // {"authorization": …} for a file on a WebDAV connection (the source's text is
@@ -86,7 +91,8 @@ public:
     static QCoro::Task<std::optional<MyHeaders>> autoGetHeaders(MySrcPlain_c image);
 
     // A GET on the plain client with the video site's headers: the account cookie
-    // (when asked and bound), then the header set, then the caller's headers.
+    // (when asked and bound, and only to the site's own hosts), then the header set,
+    // then the caller's headers.
     QCoro::Task<MyNetResp> bili_get(QString url, MyHeaders header = MyHeaders(), MyNetArgs args = MyNetArgs(),
                                     bool addBiliTokenCookie = false,
                                     WvnBiliHeaders_e headerType = WvnBiliHeaders_e::WWW);
@@ -97,21 +103,22 @@ public:
 
     // The outside services' base addresses (scheme and host, no trailing "/"); each
     // can be pointed elsewhere by its environment variable, as the tests do.
-    static QString biliApiBase();  // WAVENEST_BILI_API_BASE
-    static QString biliWwwBase();  // WAVENEST_BILI_WWW_BASE
+    static QString biliApiBase();   // WAVENEST_BILI_API_BASE
+    static QString biliWwwBase();   // WAVENEST_BILI_WWW_BASE (the main site; also its header values)
+    static QString biliLoginBase(); // WAVENEST_BILI_LOGIN_BASE (QR sign-in)
+    static QString biliSpaceBase(); // WAVENEST_BILI_SPACE_BASE (header values of the Space set)
+    // Whether a URL is on one of the video site's four hosts (scheme, host and port).
+    static bool isBiliSiteUrl(const QString &url);
+    // The bound video-site account's cookies as one Cookie text; none without a binding.
+    static std::optional<QString> biliAccountCookie();
     static QString aliDriveBase(); // WAVENEST_ALIDRIVE_BASE
     static QString baiduPanBase(); // WAVENEST_BAIDUPAN_BASE
 
     static const QString baiduPanUA;
-    static const QString biliWwwHost;
-    static const QString biliWwwOrigin;
-    static const QString biliSpaceHost;
-    static const QString biliSpaceOrigin;
 
 private:
     using MyNet_c::MyNet_c;
     static MyHeaders mediaHeaders(const QString &url, const QString &origin, bool addUA);
-    static MyHeaders biliHeaders(const QString &url, const QString &host, const QString &origin);
-    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client,
-                                                        const WebdavSrc_c &locator);
+    static MyHeaders biliHeaders(const QString &url, const QString &base);
+    static std::optional<MyHeaders> webdavAuthorization(const IWebdavClientsPort::Client &client, const QString &uri);
 };

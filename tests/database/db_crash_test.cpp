@@ -87,6 +87,12 @@ int crashWriter()
         }
         if (ok && !*ok)
             return 4;
+        // an awaited write is committed with every write before it: the test kills only
+        // after a few, so each round adds steps however slow the machine is
+        if (ok) {
+            std::fputs("acked\n", stdout);
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -120,6 +126,12 @@ void DbCrashTest::killedWriterLeavesAPrefix()
         while (!child.canReadLine())
             QVERIFY2(child.waitForReadyRead(60000), qPrintable(child.readAllStandardError()));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        for (int acked = 0; acked < 2;) {
+            while (!child.canReadLine())
+                QVERIFY2(child.waitForReadyRead(60000), qPrintable(child.readAllStandardError()));
+            if (child.readLine().trimmed() == "acked")
+                ++acked;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(1, 80)));
         child.kill(); // SIGKILL
         QVERIFY(child.waitForFinished(30000));

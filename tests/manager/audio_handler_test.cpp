@@ -25,6 +25,8 @@ private slots:
     void positionJumpIsReportedAsSeek();
     void newSongIsNoSeek();
     void desktopSeesTheUsersVolumeNotTheFade();
+    void busSeeksSaturate_data();
+    void busSeeksSaturate();
 
 private:
     std::unique_ptr<ManualClock> m_clock;
@@ -59,6 +61,7 @@ void AudioHandlerTest::init()
     m_player->ports.playlist = &m_playlist;
     m_taskbar.clear();
     m_taskbar.control = nullptr;
+    m_queue.next = m_queue.previous = 0;
     m_window.visible = true;
     m_handler = std::make_unique<WvnAudioHandler>(*m_player, m_taskbar);
     m_handler->queue = &m_queue;
@@ -293,6 +296,40 @@ void AudioHandlerTest::desktopSeesTheUsersVolumeNotTheFade()
     // the user chooses the volume the fade stands at: the desktop is told
     QCoro::waitFor(m_player->setVolume(0.64));
     QCOMPARE(m_taskbar.playbacks.last().volume, 0.64);
+}
+
+void AudioHandlerTest::busSeeksSaturate_data()
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<qint64>("us");
+    QTest::addColumn<int>("nexts");
+    QTest::newRow("offset past every end: the next song") << qint64(200500) << true << max << 1;
+    QTest::newRow("offset before every start") << qint64(200500) << true << min << 0;
+    QTest::newRow("position past every end: ignored") << qint64(200500) << false << max << 0;
+    QTest::newRow("position before every start: ignored") << qint64(200500) << false << min << 0;
+    QTest::newRow("a length beyond microseconds, offset") << max / 2 << true << max << 0;
+    QTest::newRow("a length beyond microseconds, position") << max / 2 << false << max << 0;
+}
+
+// Any peer of the session bus sends these: a sum or a unit change never overflows.
+void AudioHandlerTest::busSeeksSaturate()
+{
+    QFETCH(qint64, durationMs);
+    QFETCH(bool, relative);
+    QFETCH(qint64, us);
+    QFETCH(int, nexts);
+    m_handler->init();
+    QCoro::waitFor(m_player->_onUpdateDuration(durationMs));
+    m_player->setCurrentValue(durationMs / 2);
+    if (relative)
+        m_taskbar.control->seekBy(us);
+    else
+        m_taskbar.control->seekTo(us);
+    QCOMPARE(m_queue.next, nexts);
+    QVERIFY(m_taskbar.control->positionUs() >= 0);
 }
 
 WVN_TEST_MAIN(AudioHandlerTest)

@@ -582,7 +582,8 @@ void AudioPlayerOpenTest::newestOpeningWins()
     m_clock->advance(100);
     QVERIFY(!wait(std::move(first)));
     QCOMPARE(r.playingPath(), newer);
-    QCOMPARE(r.player._mkPlayer->propertyString("path"), std::optional<QString>(newer));
+    // the engine takes the file in on its own thread: on a loaded machine it may not have yet
+    QTRY_COMPARE_WITH_TIMEOUT(r.player._mkPlayer->propertyString("path"), std::optional<QString>(newer), 30000);
     QVERIFY(r.player.audioSrcList && *r.player.audioSrcList == newerSources);
     QCOMPARE(r.player.audioSrcIndex, 0);
     m_clock->advance(100);

@@ -10,12 +10,11 @@
 
 namespace {
 
-QStringList relative(const QList<WvnLocalFileEntry> &files, const QString &base, bool allowedOnly = true)
+QStringList relative(const QList<WvnLocalFileEntry> &files, const QString &base)
 {
     QStringList out;
     for (const auto &f : files)
-        if (!allowedOnly || f.allowed)
-            out << f.path.mid(base.size() + 1);
+        out << f.path.mid(base.size() + 1);
     return out;
 }
 
@@ -30,6 +29,8 @@ private slots:
     void volumeTopSkipsHiddenEntries();
     void sizeAndTimes();
     void cancelledWalkStops();
+    void neverLeavesTheChosenFolders_data();
+    void neverLeavesTheChosenFolders();
     void scanRoots_data();
     void scanRoots();
     void segments_data();
@@ -111,8 +112,7 @@ void LocalFileWalkTest::volumeTopSkipsHiddenEntries()
     QVERIFY(got.contains("a.mp3"));           // files at the top are given
     // deeper folders are walked (here through the link that reaches the tree first)
     QVERIFY(std::any_of(got.cbegin(), got.cend(), [](const QString &p) { return p.endsWith("深/晴天.mp3"); }));
-    QVERIFY(relative(result.files, m_music, false).contains("notes.txt"));
-    QVERIFY(!relative(result.files, m_music, false).contains("broken.mp3"));
+    QVERIFY(!got.contains("broken.mp3"));
 }
 
 void LocalFileWalkTest::sizeAndTimes()
@@ -123,6 +123,14 @@ void LocalFileWalkTest::sizeAndTimes()
     const auto result = WvnLocalFileWalk::walk(r, [&](qint64 seen) { lastSeen = seen; });
     QCOMPARE(lastSeen, result.seen);
     QCOMPARE(result.seen, 4);
+    // only the songs to be are kept; the rest is counted
+    WvnLocalFileWalk::Request all;
+    all.entries = {m_music};
+    all.config.limitSize = 2000;
+    const auto counted = WvnLocalFileWalk::walk(all);
+    QCOMPARE(relative(counted.files, m_music), QStringList{"sub/big.wav"});
+    QCOMPARE(counted.refusedByExtension, 1); // notes.txt
+    QCOMPARE(counted.refusedBySize, 9);
     for (const auto &f : result.files) {
         const QFileInfo fi(f.path);
         QCOMPARE(f.size, fi.size());
@@ -136,6 +144,47 @@ void LocalFileWalkTest::cancelledWalkStops()
     r.entries = {m_music};
     auto cancel = std::make_shared<std::atomic<bool>>(true);
     QVERIFY(WvnLocalFileWalk::walk(r, {}, cancel).files.isEmpty());
+}
+
+// Links that lead out: to the system's folders, which hold no music and files that
+// never end, or up to an ancestor of the chosen folder (a link to "/" would walk the
+// whole machine). Neither is followed; a link beside them still is.
+void LocalFileWalkTest::neverLeavesTheChosenFolders_data()
+{
+    QTest::addColumn<QString>("target"); // "<root>": the folder above the chosen one
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("found");
+    const QStringList own{"a.mp3"};
+    QTest::newRow("the system's root") << "/" << "all" << own;
+    QTest::newRow("an ancestor") << "<root>" << "up" << own;
+    QTest::newRow("the processes") << "/proc" << "proc" << own;
+    QTest::newRow("this process") << "/proc/self" << "self" << own;
+    QTest::newRow("the devices") << "/dev" << "dev" << own;
+    QTest::newRow("the kernel's objects") << "/sys" << "sys" << own;
+    QTest::newRow("a process's memory named as a song") << "/proc/self/mem" << "mem.mp3" << own;
+    QTest::newRow("a folder beside: followed") << "<root>/other" << "other" << QStringList{"a.mp3", "other/b.mp3"};
+}
+
+void LocalFileWalkTest::neverLeavesTheChosenFolders()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, name);
+    QFETCH(QStringList, found);
+    QTemporaryDir root;
+    const QString music = root.filePath("music");
+    writeTestFile(music + "/a.mp3");
+    writeTestFile(root.filePath("other/b.mp3"));
+    writeTestFile(root.filePath("outside.mp3"));
+    QVERIFY(QFile::link(target.replace("<root>", root.path()), music + "/" + name));
+    WvnLocalFileWalk::Request r;
+    r.entries = {music};
+    const auto result = WvnLocalFileWalk::walk(r);
+    QCOMPARE(relative(result.files, music), found);
+    // the system's folders are not walked even where a walk starts
+    if (target != u"/" && target.startsWith(u'/') && !target.startsWith(root.path())) {
+        r.entries = {music + "/" + name};
+        QCOMPARE(WvnLocalFileWalk::walk(r).seen, 0);
+    }
 }
 
 void LocalFileWalkTest::scanRoots_data()

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <sys/stat.h>
+
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -113,10 +115,13 @@ private slots:
     void failedRunGivesNothing();
     void urlProbeWithHeaders();
     void credentialsNeverOnCommandLine();
+    void credentialFormsNeverOnCommandLine_data();
+    void credentialFormsNeverOnCommandLine();
     void mediaInfoByAudioSrc();
     void covers_data();
     void covers();
     void failedCoverLeavesTheOldOne();
+    void tagPictureOfNoRegularFile();
     void waveform();
     void waveformRefusals();
     void overlappingWaveforms();
@@ -202,6 +207,10 @@ void MediaCoderTest::toolsPresent()
     writeTestFile(folder.filePath("ffprobe"), QByteArray());
     QVERIFY(!wait(tools.isFFMpegPresent())); // one is empty
     writeTestFile(folder.filePath("ffprobe"), "x");
+    QVERIFY(!wait(tools.isFFMpegPresent())); // a size alone makes no program
+    for (const char *name : {"ffmpeg", "ffprobe"})
+        QVERIFY(QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner));
     QVERIFY(wait(tools.isFFMpegPresent()));
 }
 
@@ -308,6 +317,58 @@ void MediaCoderTest::credentialsNeverOnCommandLine()
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(QDir(MyCacheConfig_c().getCacheBasePath()).entryList({"tool-input-*"}, QDir::AllEntries | QDir::Hidden),
              QStringList());
+}
+
+void MediaCoderTest::credentialFormsNeverOnCommandLine_data()
+{
+    QTest::addColumn<QString>("input"); // "<url>" stands for the served file's address, "<file>" for a local copy
+    QTest::addColumn<QString>("header");
+    QTest::newRow("user information in the address") << "http://listener:secret-of-url@<host>/s/a.mp3" << "";
+    QTest::newRow("a token parameter") << "<url>?x=1&access_token=secret-of-query" << "";
+    QTest::newRow("a password parameter, encoded") << "<url>?pass%77ord=secret-of-form" << "";
+    QTest::newRow("credential headers with a file") << "<file>" << "Bearer secret-of-header";
+}
+
+// Other forms of a secret: each stays off the tool's arguments, and the probe still works.
+void MediaCoderTest::credentialFormsNeverOnCommandLine()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, header);
+    const QString mp3 = m_dir->filePath("secret.mp3");
+    if (!QFile::exists(mp3))
+        QVERIFY(makeMedia(mp3, toneInput(1)));
+    FakeService fake;
+    fake.on("/s/a.mp3", FakeReply::bytes(fileBytes(mp3), "audio/mpeg"));
+    input.replace("<url>", fake.url("/s/a.mp3"))
+        .replace("<host>", QUrl(fake.baseUrl()).authority())
+        .replace("<file>", FFMpegHelper::toolInput(mp3));
+    std::optional<MyHeaders> headers;
+    if (!header.isEmpty())
+        headers = MyHeaders{{"Authorization", header}};
+    QTemporaryDir tools;
+    const QString record = tools.filePath("args.txt");
+    makeRecordingTools(tools.path(), record);
+    FFMpegHelper::to().initialize(tools.path());
+
+    const auto info = wait(FFMpegHelper::to().runProbe(input, headers));
+    QVERIFY(info);
+    QCOMPARE(WvnMediaInfo_c(*info).tryGetDuration(), std::optional<qint64>(1));
+    const QByteArray args = fileBytes(record);
+    QVERIFY(!args.isEmpty());
+    QVERIFY2(!args.contains("secret-of"), args.constData());
+    QVERIFY(!args.contains("-headers"));
+}
+
+// A pipe named as a song opens only when a writer comes: the reader never waits for one.
+void MediaCoderTest::tagPictureOfNoRegularFile()
+{
+    for (const QString name : {QStringLiteral("p.flac"), QStringLiteral("p.wav"), QStringLiteral("p.aiff"),
+                               QStringLiteral("p.mp3")}) {
+        const QString pipe = m_dir->filePath(name);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(!WvnMediaCoder_c::readTagPicture(pipe).readable);
+    }
+    QVERIFY(!WvnMediaCoder_c::readTagPicture(m_dir->path()).readable);
 }
 
 void MediaCoderTest::mediaInfoByAudioSrc()

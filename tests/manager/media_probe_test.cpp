@@ -10,6 +10,7 @@
 #include "support/media_fixture.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -50,9 +51,11 @@ private slots:
     void sameAsFfprobe();
     void manyInOrder();
     void notRegularFiles();
+    void readsAreBounded();
     void tagProperty_data();
     void tagProperty();
     void numbers();
+    void longTagsAreCut();
     void streamReaders_data();
     void streamReaders();
 
@@ -254,6 +257,32 @@ void MediaProbeTest::notRegularFiles()
     QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(dir.path())));
 }
 
+// Gigabytes of zeros named .mp3 keep a reader looking for a frame for minutes: the
+// probe gives up after a bounded read, and the file is skipped with the reason told.
+void MediaProbeTest::readsAreBounded()
+{
+    QTemporaryDir dir;
+    const QString zeros = dir.filePath("zeros.mp3");
+    {
+        QFile f(zeros);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(3) << 30)); // sparse: no disk taken
+    }
+    WvnMediaProbe_c::setReadLimit(qint64(4) << 20);
+    const auto restore = qScopeGuard([] { WvnMediaProbe_c::setReadLimit(WvnMediaProbe_c::defaultReadLimit); });
+    for (const bool header : {true, false}) {
+        QString why;
+        QVERIFY(!(header ? WvnMediaProbe_c::probeForSong(zeros, &why) : WvnMediaProbe_c::probe(zeros, &why)));
+        QCOMPARE(why, QStringLiteral("no media found in the first 4194304 bytes"));
+    }
+    LogCapture logs;
+    const auto songs = wait(WvnMediaCoder_c::to().loadLocalSongInfos({zeros, m_mp3}, false));
+    QVERIFY(!songs[0]);
+    QVERIFY(songs[1] && songs[1]->info.duration);
+    QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("歌曲文件已跳过")), 1);
+    QVERIFY(logs.containsText(zeros));
+}
+
 void MediaProbeTest::tagProperty_data()
 {
     QTest::addColumn<QString>("tags"); // the format's tags as JSON
@@ -277,6 +306,26 @@ void MediaProbeTest::tagProperty()
     const WvnMediaInfo_c info(tagsOf(JsonHelper::parse(tags)));
     const auto value = info.getTagProperty(key);
     QCOMPARE(value.value_or(QStringLiteral("<none>")), expected);
+}
+
+// A tag is outside text: a 10 MB title becomes a song's name of a few thousand
+// characters, never half a character; a lyric keeps its own, larger room.
+void MediaProbeTest::longTagsAreCut()
+{
+    const QString huge = QString(u'长').repeated(10 << 20);
+    const QString pairAtTheCut = QString(u'a').repeated(WvnMediaInfo_c::maxTagChars - 1) + QStringLiteral("🎵tail");
+    const QString lyric = QStringLiteral("[00:01.00]一行\n").repeated(2000);
+    Json tags = Json::object();
+    tags["title"] = huge.toStdString();
+    tags["artist"] = pairAtTheCut.toStdString();
+    tags["album"] = huge.toStdString();
+    tags["lyrics"] = lyric.toStdString();
+    WvnMediaCoder_c::LocalFile file{QStringLiteral("/m/a.mp3"), 1, 0, WvnMediaInfo_c(tagsOf(tags))};
+    const SongEntity_c song = WvnMediaCoder_c::localSong(file, MySrcPlain_c());
+    QCOMPARE(song.name, huge.left(WvnMediaInfo_c::maxTagChars));
+    QCOMPARE(song.artist, pairAtTheCut.left(WvnMediaInfo_c::maxTagChars - 1));
+    QCOMPARE(song.info.album->size(), WvnMediaInfo_c::maxTagChars);
+    QCOMPARE(file.info->getTagLyric(), std::optional<QString>(lyric));
 }
 
 void MediaProbeTest::numbers()

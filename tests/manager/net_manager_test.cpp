@@ -318,6 +318,8 @@ void NetManagerTest::biliGet()
     QFETCH(QStringList, sent);
     FakeService fake;
     fake.on("/x/web", FakeReply::json(Json{{"code", 0}}));
+    // the fake is the site's API host: the account's cookies go only to the site's hosts
+    qputenv("WAVENEST_BILI_API_BASE", fake.baseUrl().toUtf8());
     ScriptedTokens tokens;
     tokens.cookie = QStringLiteral("SESSDATA=s; bili_jct=j");
     WvnNetManager_c::setAccountTokensPort(&tokens);
@@ -333,6 +335,7 @@ void NetManagerTest::biliGet()
     QCOMPARE(r.hasHeader("Cookie"), cookie);
     QCOMPARE(r.hasHeader("Origin"), type != int(WvnBiliHeaders_e::None));
     QVERIFY(!r.hasHeader("JwtUser"));
+    qunsetenv("WAVENEST_BILI_API_BASE");
 }
 
 void NetManagerTest::osRelease()

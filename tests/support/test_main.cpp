@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include <memory>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +44,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "no child entry for %s\n", qgetenv(kClassVar).constData());
             return 2;
         }
-        QCoreApplication app(argc, argv);
+        // a child that shows windows asks for a GUI application
+        std::unique_ptr<QCoreApplication> app = qEnvironmentVariableIsSet("WVN_CHILD_GUI")
+                                                    ? std::make_unique<QGuiApplication>(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         const int rc = it->second.child(argc, argv);
         MyLogger::shutdown();

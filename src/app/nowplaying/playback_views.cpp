@@ -2,6 +2,7 @@
 
 #include "app/shell/route_table.h"
 #include "entity/song_entity.h"
+#include "manager/audio_player.h"
 #include "manager/image_source.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
@@ -457,6 +458,18 @@ bool WvnNowPlaying::rotateSetting() const
 bool WvnNowPlaying::pulseSetting() const
 {
     return m_settings && m_settings->get_enable_icon_wave();
+}
+
+void WvnPlaybackViews::seek(QObject *player, double fraction, bool checkEnd)
+{
+    if (!player)
+        return;
+    if (auto *audio = qobject_cast<WvnAudioPlayer_c *>(player)) {
+        detach(audio->setCurrentPercent(fraction, checkEnd), "WvnPlaybackViews.seek");
+        return;
+    }
+    if (player->metaObject()->indexOfMethod("seek(double,bool)") >= 0)
+        QMetaObject::invokeMethod(player, "seek", Q_ARG(double, fraction), Q_ARG(bool, checkEnd));
 }
 
 void WvnNowPlaying::seek(double fraction, bool checkEnd)

@@ -39,6 +39,9 @@ public:
     double viewValue() const { return m_viewValue; }
     // A drag shows its fraction; 300 ms after the last move the position shows again.
     Q_INVOKABLE void previewDrag(double fraction);
+    // A bar's tap or drag seeks the player it shows: the real player, the now-playing
+    // feed, or a page's own player with a seek(fraction, checkEnd) of its own.
+    Q_INVOKABLE void seek(QObject *player, double fraction, bool checkEnd);
     void clearPreview();
 
     Q_INVOKABLE double playedFill(double positionMs, double durationMs, bool isBuffering) const;

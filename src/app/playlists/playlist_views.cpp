@@ -797,9 +797,9 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
 {
     MyPopup::showEasyLoading(QStringLiteral("正在复制..."));
     PlaylistStore *store = PlaylistStore::to();
-    // the message takes the loading box's place
-    const auto fail = [] {
-        MyPopup::showSWinToast(QStringLiteral("添加失败"));
+    // the message takes the loading box's place, with the reason when there is one
+    const auto fail = [](const QString &why = QString()) {
+        MyPopup::showSWinToast(why.isEmpty() ? QStringLiteral("添加失败") : QStringLiteral("添加失败：") + why);
         return false;
     };
     if (!store)
@@ -809,15 +809,25 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
         MyPopup::showSWinToast(QStringLiteral("不可以选择这个歌单"));
         co_return fail();
     }
+    const auto stillThere = [&list] {
+        const PlaylistStore *now = PlaylistStore::to();
+        return now && (list.type != 101 || std::any_of(now->lists_local.cbegin(), now->lists_local.cend(),
+                                                       [&list](const PlaylistEntity_c &l) { return l.pid == list.pid; }));
+    };
     // a copy: the store's record changes only once the songs are saved
     PlaylistEntity_c target = list;
     if (!target.songAvailable) {
         auto loading = store->load_playList_song(target);
         const auto loaded = co_await loading;
-        if (!loaded || !PlaylistStore::to())
-            co_return fail(); // never save over songs that could not be read
+        if (!PlaylistStore::to())
+            co_return false;
+        if (!loaded)
+            co_return fail(QStringLiteral("读取歌单的歌曲失败")); // never save over songs that could not be read
         target.setSongs(*loaded);
     }
+    // the list was removed while its songs were read
+    if (!stillThere())
+        co_return fail(QStringLiteral("该歌单已被删除"));
     const qsizetype added = target.prevSongs(songs);
     target.song_num = target.song.size();
     bool ok = false;
@@ -828,8 +838,10 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
         auto posting = store->post_setSong(target);
         ok = co_await posting;
     }
-    if (!ok || !PlaylistStore::to())
-        co_return fail();
+    if (!PlaylistStore::to())
+        co_return false;
+    if (!ok)
+        co_return fail(local ? QStringLiteral("保存歌单失败") : QString());
     store->replaceListRecord(target);
     MyPopup::showEasySuccess(QStringLiteral("『去重』已添加%1首").arg(added));
     co_return true;

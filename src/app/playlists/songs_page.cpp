@@ -1,4 +1,5 @@
 #include "app/playlists/songs_page.h"
+#include "app/search/search_page.h"
 
 #include "app/shell/route_table.h"
 #include "app/library/song_list_views.h"
@@ -533,7 +534,9 @@ QList<WvnSongsAddEntry_e> WvnSongsPage::offeredEntries(const WvnPluginSwitches &
     const WvnSongsAddPorts &ports = WvnSongsAddPorts::get();
     QList<E> out;
     for (E e : addMusicEntries(plugins)) {
+        // the video site's search works once its client is installed
         const bool offered = e == E::SearchBili    ? navigator().find(QStringLiteral("/search")) != nullptr
+                                                         && bool(SearchSources::installed().videos)
                            : e == E::MorePlugins   ? navigator().find(QStringLiteral("/plugins/manager")) != nullptr
                            : e == E::CustomSong    ? navigator().find(QStringLiteral("/playlist/addsong")) != nullptr
                                                    : ports.leads.contains(int(e));
@@ -701,6 +704,10 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnSongsPage::removeChecked(QLi
 
 QCoro::Task<bool> WvnSongsPage::removeItem(WvnSongListStore &list, SongEntity_c song, int index)
 {
+    // what shows before the removal: a save that fails puts it back
+    const QList<SongEntity_c> pageBefore = m_ctl->list();
+    const QList<SongEntity_c> listBefore = list.list();
+    QPointer<WvnSongListStore> from = &list;
     if (index >= 0 && index < list.count()) {
         QList<SongEntity_c> songs = list.list();
         songs.removeAt(index);
@@ -717,6 +724,13 @@ QCoro::Task<bool> WvnSongsPage::removeItem(WvnSongListStore &list, SongEntity_c 
         }
     const auto alive = m_alive.watch();
     auto saving = m_ctl->editSave(false);
-    co_await saving;
+    const bool saved = co_await saving;
+    if (!saved && alive) {
+        m_ctl->update_list(pageBefore);
+        m_ctl->setEditChange(false);
+        if (from && from != m_ctl.get())
+            from->update_list(listBefore);
+        MyPopup::showSWinToast(QStringLiteral("删除失败：歌单保存失败"));
+    }
     co_return false;
 }

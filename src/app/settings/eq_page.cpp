@@ -450,8 +450,15 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> MusicEQSettingPage::onAddTap()
     if (!alive || !text)
         co_return MyListCtrlBehavior_e::None;
     QList<MyEQConfigItem_c> bands = m_list->list();
-    for (const auto &[frequency, gain] : MyEQConfigPage_c::parseImport(*text))
-        MyEQConfigPage_c::mergeBand(bands, frequency, gain);
+    const qsizetype before = bands.size();
+    MyEQConfigPage_c::mergeBands(bands, MyEQConfigPage_c::parseImport(*text));
+    // every band is a filter of the engine: a text of thousands is refused whole
+    if (bands.size() > MyEQConfigPage_c::maxBands && bands.size() > before) {
+        MyPopup::showSWinToast(QStringLiteral("频段过多：最多 %1 个，导入后将有 %2 个，本次未导入")
+                                   .arg(MyEQConfigPage_c::maxBands)
+                                   .arg(bands.size()));
+        co_return MyListCtrlBehavior_e::None;
+    }
     setBands(bands);
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }

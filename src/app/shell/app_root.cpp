@@ -1,9 +1,16 @@
 #include "app/shell/app_root.h"
 
+#include "app/drives/upload_sheet.h"
+#include "app/shell/text_input_page.h"
+#include "plugin/webdav/webdav_store.h"
+#include "store/drives/drive_folder_list.h"
+
 #include "app/nowplaying/clocking_view.h"
 #include "app/shell/first_page.h"
 #include "app/shell/image_views.h"
 #include "app/lyric/lyric_views.h"
+#include "app/lyric/overlay_hub.h"
+#include "app/settings/lyric_setting_page.h"
 #include "app/shell/main_drawer.h"
 #include "app/nowplaying/music_warp.h"
 #include "app/nowplaying/music_warp_middleware.h"
@@ -16,6 +23,9 @@
 #include "app/library/song_list_views.h"
 #include "app/shell/tray.h"
 #include "app/shell/window_frame.h"
+#include "app/settings/about_page.h"
+#include "app/settings/update_views.h"
+#include "app/shell/init_data_page.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
 #include "manager/audio_handler.h"
@@ -57,6 +67,8 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QDir>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <QFileInfo>
@@ -295,11 +307,86 @@ WvnAppRoot::~WvnAppRoot()
     if (userStore) {
         userStore->ports.playlist = nullptr;
         userStore->ports.lyric = nullptr;
+        userStore->ports.webdav = nullptr;
         MyNet_c::setSignInPort(nullptr);
         WvnNetManager_c::setAccountTokensPort(nullptr);
     }
     MyImagePicker_c::setPorts({});
+    if (m_overlay) {
+        IOverlaySwitchPort::install(nullptr);
+        WvnLyricSettingPage::setPorts({});
+        LyricBarrageStyleMiddleware_c::shared()->send = nullptr;
+        MainDrawer::get().ports.isShowOverlay = nullptr;
+        MainDrawer::get().ports.toggleOverlay = nullptr;
+        if (lyricStore)
+            lyricStore->tracker().overlay = nullptr;
+        if (themeStore)
+            themeStore->overlay = nullptr;
+        if (globalStore)
+            globalStore->barrage = nullptr;
+        if (audioStore)
+            audioStore->barrage = nullptr;
+        m_overlay.reset();
+    }
+    WvnNetManager_c::setWebdavClientsPort(nullptr);
+    OutDriveUploadController_c::sheetOpener() = {};
+    DriveViewsPort::get() = {};
     m_engine.reset();
+}
+
+// The desktop lyric: one controller behind every store's port, the drawer's switch and
+// the automated tasks' switch.
+void WvnAppRoot::installOverlay()
+{
+    m_overlay = std::make_unique<WvnOverlayHub>(themeStore, playlistStore);
+    lyricStore->tracker().overlay = m_overlay.get();
+    themeStore->overlay = m_overlay.get();
+    globalStore->barrage = m_overlay.get();
+    audioStore->barrage = m_overlay.get();
+    IOverlaySwitchPort::install(&m_overlay->controller());
+    MainDrawer::get().ports.isShowOverlay = [hub = m_overlay.get()] { return hub->isShowOverlay(); };
+    MainDrawer::get().ports.toggleOverlay = [hub = m_overlay.get()] { return hub->toggle(); };
+    WvnLyricSettingPage::setPorts({&m_overlay->controller(), [hub = m_overlay.get()] { return hub->toggle(); },
+                                   [hub = m_overlay.get()] { hub->sendDesktopAppendInfo(); }});
+    LyricBarrageStyleMiddleware_c::shared()->send = [hub = m_overlay.get()](const BarrageMsg_c &m) { hub->outData(m); };
+}
+
+void WvnAppRoot::installDrivePorts()
+{
+    // the WebDAV store: the user's sign-in hooks, the way to a connection's client
+    if (webdavStore) {
+        QPointer<UserStore> users(userStore);
+        QPointer<SettingStore> settings(settingStore);
+        webdavStore->isSignedIn = [users] { return users && users->isLogin(); };
+        webdavStore->offlineStart = [settings] { return settings && settings->offlineInitApp.value(); };
+        userStore->ports.webdav = webdavStore;
+        WvnNetManager_c::setWebdavClientsPort(webdavStore);
+    }
+    // the drive views: the upload task sheet, the text input page, help sheets
+    OutDriveUploadController_c::sheetOpener() = [](OutDriveUploadController_c *c) {
+        detach(WvnDriveUploadSheet::showUploadList(c), "OutDriveBottomSheet.showUploadList");
+    };
+    DriveViewsPort &views = DriveViewsPort::get();
+    views.showHelp = [](QString title, QString markdown) { MySheets::get().help(title, markdown); };
+    views.askText = [](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm) {
+        detach([](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm)
+                   -> QCoro::Task<> {
+            TextInputPageOptions o;
+            o.title = title;
+            o.tip = tip;
+            o.text = text;
+            // a false answer keeps the page open for the text to be mended
+            o.onConfirmAsync = [confirm](TextInputPageArg_c *arg) -> QCoro::Task<> {
+                const QString value = arg->bindStr() ? arg->bindStr()->value() : QString();
+                auto asking = confirm(value);
+                if (co_await asking)
+                    WvnRoute_c::back();
+            };
+            auto arg = std::make_unique<TextInputPageArg_c>(o);
+            auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+            co_await opening;
+        }(title, tip, text, confirm), "DriveViews.askText");
+    };
 }
 
 void WvnAppRoot::installImagePicker()
@@ -352,6 +439,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("SrcStore"),
          [this]() -> QCoro::Task<> {
              srcStore = new SrcStore(this);
+             // the video shaders are data copied into an empty folder, when a package ships them
+             SrcStore::setShaderInstaller([](QString folder) {
+                 detach(Tessary_c::ensureInitAnime4K(std::move(folder), Tessary_c::packagedShaderFolder()),
+                        "Tessary_c.ensureInitAnime4K");
+             });
              auto init = srcStore->onInit();
              co_await init;
              auto load = srcStore->initDo();
@@ -401,6 +493,11 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              localLibrary = new LocalLibrary(this);
              auto load = localLibrary->initDo();
              co_await load;
+         }},
+        {QStringLiteral("WebdavStore"),
+         [this]() -> QCoro::Task<> {
+             webdavStore = new WebdavStore(this);
+             co_return;
          }},
         {QStringLiteral("MsgStore"),
          [this]() -> QCoro::Task<> {
@@ -502,6 +599,11 @@ void WvnAppRoot::installPorts()
     settingStore->musicWarp = &MusicWarp::get();
     m_musicWarpWorld = MusicWarp::makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
+    // the about page's update entries, the notice button and the start-up checks ask the service
+    WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
+    WvnNoticeButton::get().attach(settingStore);
+    installOverlay();
+    installDrivePorts();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
     // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
@@ -590,10 +692,24 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
              auto load = globalStore->initDo(settingStore->offlineInitApp);
              co_await load;
          }},
+        {QStringLiteral("WvnBarrageOverlay.init"),
+         [this]() -> QCoro::Task<> {
+             // turns the desktop lyric on again when it was on at the last exit
+             m_overlay->setWindow(m_window);
+             auto init = m_overlay->controller().init(true);
+             co_await init;
+         }},
         {QStringLiteral("startPlayback"),
          [this]() -> QCoro::Task<> {
              auto play = startPlayback();
              co_await play;
+         }},
+        {QStringLiteral("SettingStore.checkUpdateAndNotice"),
+         [this]() -> QCoro::Task<> {
+             // not awaited: the start does not wait for the service or for the sheets
+             if (!settingStore->offlineInitApp)
+                 detach(WvnUpdateViews::startupChecks(*settingStore), "SettingStore.checkUpdateAndNotice");
+             co_return;
          }},
     };
 }
@@ -710,7 +826,7 @@ void WvnAppRoot::initDesktopSystemTray()
         if (playlistStore)
             playlistStore->nextSong();
     };
-    // the desktop lyric's entry stays disabled until the overlay exists
+    a.toggleOverlay = [this] { detach(MainDrawer::get().onLyricBarrageTap(), "tray toggleOverlay"); };
     a.showWindow = [] { GlobalStore::desktopShowWindow(); };
     a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
     a.quit = [] { MyGlobalStoreBase::closeApp(); };
@@ -817,6 +933,31 @@ void WvnAppRoot::ensureShownWithPage()
     }
 }
 
+QStringList WvnAppRoot::commandLineFiles(const QStringList &arguments, const QString &startDir)
+{
+    QStringList paths;
+    const QDir dir(startDir);
+    for (const QString &a : arguments) {
+        if (a.isEmpty()) {
+            paths << a;
+            continue;
+        }
+        const QUrl url(a);
+        if (url.isLocalFile()) {
+            paths << QDir::cleanPath(url.toLocalFile());
+            continue;
+        }
+        // another scheme (a stream) is not a path of this machine, unless such a file is there
+        if (url.isValid() && url.scheme().size() > 1 && !QFileInfo(a).isAbsolute()
+            && !QFileInfo::exists(dir.absoluteFilePath(a))) {
+            paths << a;
+            continue;
+        }
+        paths << QDir::cleanPath(dir.absoluteFilePath(a));
+    }
+    return paths;
+}
+
 void WvnAppRoot::onSecondStart(const QStringList &arguments)
 {
     log().info(MyLogItem(QStringLiteral("second start"), {QStringLiteral("args: [") + arguments.join(QStringLiteral(", ")) + u']'}));
@@ -826,11 +967,15 @@ void WvnAppRoot::onSecondStart(const QStringList &arguments)
     }
     GlobalStore::desktopShowWindow();
     if (!arguments.isEmpty() && globalStore && globalStore->shareList)
-        globalStore->shareList->playShareList(GlobalStore::argumentPaths(arguments));
+        globalStore->shareList->playShareList(commandLineFiles(arguments, QDir::currentPath()));
 }
 
 QCoro::Task<> WvnAppRoot::shutdown(int code)
 {
+    if (m_overlay && m_overlay->controller().isShow()) {
+        // the lyric process ends on its command; the row keeps "true" for the next start
+        m_overlay->controller().outData(BarrageMsg_c{BarrageMsg_c::cmdEnd, Json("")});
+    }
     if (audioStore) {
         auto close = audioStore->onClose();
         co_await close;

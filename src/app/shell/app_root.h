@@ -15,6 +15,7 @@ class AudioStore;
 class GlobalStore;
 class IMainWindowPort;
 class MsgStore;
+class WebdavStore;
 class IWindowEffectLayer;
 class MprisTaskbar;
 class WvnAudioHandler;
@@ -38,6 +39,7 @@ class ThemeStore;
 class UserStore;
 class WvnTray_c;
 class WvnSheetAgreement;
+class WvnOverlayHub;
 
 // The application root: the one place that makes the stores, in one order, and
 // installs every port between the layers; then it loads what needs the stores, opens
@@ -72,6 +74,9 @@ public:
 
     // A later start's arguments: the window comes to the front and the files play.
     void onSecondStart(const QStringList &arguments);
+    // Files named on a command line as paths any process can open: relative ones against
+    // the folder the start ran in, "file:" addresses as the local files they name.
+    static QStringList commandLineFiles(const QStringList &arguments, const QString &startDir);
 
     // Ends the process after the player let its engine go.
     QCoro::Task<> shutdown(int code = 0);
@@ -101,11 +106,15 @@ public:
     LyricStore *lyricStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
     MsgStore *msgStore = nullptr;
+    WebdavStore *webdavStore = nullptr;
 
     static const MyLogger &log(); // "App"
 
 signals:
     void startFinished(bool ok);
+
+private:
+    void installDrivePorts();
 
 private:
     bool loadMainWindow();
@@ -143,6 +152,9 @@ private:
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     std::unique_ptr<WvnSheetAgreement> m_agreement;
+    // the desktop lyric's controller and the ports it serves
+    std::unique_ptr<WvnOverlayHub> m_overlay;
+    void installOverlay();
     bool m_showWindow = true;
     bool m_useTray = true;
     bool m_askAgreement = true;

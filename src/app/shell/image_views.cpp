@@ -1,5 +1,7 @@
 #include "app/shell/image_views.h"
 
+#include "store/drives/drive_folder_list.h"
+
 #include "manager/image_chooser.h"
 #include "manager/image_frame.h"
 #include "manager/image_loader.h"
@@ -234,7 +236,7 @@ void WvnEditImage::confirm(const QRectF &rect, const QSizeF &shown, double rotat
 
 WvnLocalFileView::WvnLocalFileView(QObject *parent)
     : QObject(parent)
-    , m_browser(std::make_unique<MyDirBrowser>(MyLocalDirLoader::root(), &MyLocalDirLoader::load, MyDirBrowser::Options()))
+    , m_browser(std::make_unique<LocalFolderList>())
 {
     connect(m_browser.get(), &MyDirBrowser::folderChanged, this, &WvnLocalFileView::folderChanged);
     connect(m_browser.get(), &MyDirBrowser::scrollOffsetRequested, this, &WvnLocalFileView::scrollOffsetRequested);

@@ -23,7 +23,8 @@ MyRoutePage_c RouteRows::page(QString name, const QString &file, QVariantMap pro
 QList<MyRoutePage_c> WvnRoute_c::routeList()
 {
     QList<MyRoutePage_c> all;
-    for (auto area : {&shellRoutes, &userRoutes, &playlistsRoutes, &nowplayingRoutes, &lyricRoutes, &libraryRoutes, &downloadRoutes, &settingsRoutes, &pluginsRoutes})
+    for (auto area : {&shellRoutes, &userRoutes, &playlistsRoutes, &nowplayingRoutes, &lyricRoutes, &libraryRoutes, &downloadRoutes, &settingsRoutes, &pluginsRoutes, &serverRoutes, &searchRoutes,
+                      &videoRoutes, &drivesRoutes})
         all += area();
     return all;
 }

@@ -39,4 +39,8 @@ QList<MyRoutePage_c> libraryRoutes();
 QList<MyRoutePage_c> downloadRoutes();
 QList<MyRoutePage_c> settingsRoutes();
 QList<MyRoutePage_c> pluginsRoutes();
+QList<MyRoutePage_c> serverRoutes();
+QList<MyRoutePage_c> searchRoutes();
+QList<MyRoutePage_c> videoRoutes();
+QList<MyRoutePage_c> drivesRoutes();
 

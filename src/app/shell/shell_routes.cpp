@@ -9,6 +9,8 @@ QList<MyRoutePage_c> shellRoutes()
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
         page(QStringLiteral("/hello"), QStringLiteral("HelloPage.qml")),
+        // opened by the start plan when a tool is missing
+        page(QStringLiteral("/global/initData"), QStringLiteral("InitDataPage.qml")),
         // the tabs page with its drawer open, for people to look at
         page(QStringLiteral("/dev/drawer"), QStringLiteral("TabsPage.qml"),
              {{QStringLiteral("tabIndex"), 0}, {QStringLiteral("openDrawer"), true}}),

@@ -1,5 +1,6 @@
 #include "app/shell/route_table.h"
 #include "app/user/login_middleware.h"
+#include "app/user/user_info_page.h"
 
 using RouteRows::page;
 
@@ -12,5 +13,16 @@ QList<MyRoutePage_c> userRoutes()
             r.middleware = {LoginMiddleware_c::shared()};
             return r;
         }(),
+        [] {
+            MyRoutePage_c r = page(QStringLiteral("/user/info"), QStringLiteral("UserInfoPage.qml"));
+            r.middleware = {UserInfoMiddleware_c::shared()};
+            return r;
+        }(),
+        page(QStringLiteral("/user/reset/name"), QStringLiteral("ResetUserNamePage.qml")),
+        page(QStringLiteral("/user/bindEmail"), QStringLiteral("UserBindEmailPage.qml")),
+        page(QStringLiteral("/user/retrieve"), QStringLiteral("UserRetrievePage.qml")),
+        page(QStringLiteral("/user/resetPasswd"), QStringLiteral("UserResetPasswdPage.qml")),
+        // reached from the service's answer to a QQ sign-in; nothing here obtains a QQ token
+        page(QStringLiteral("/user/login/signup/qq"), QStringLiteral("SignUpByQQPage.qml")),
     };
 }

@@ -12,6 +12,8 @@ Item {
     property bool waveAllowed: WvnNowPlaying.progressWave
     // the two times' text style (MyText.mainStyle), none: the theme's
     property var timeStyle: null
+    // the bar's object name (what finds it from outside)
+    property string barName: ""
     signal seekRequested(real fraction, bool checkEnd)
 
     implicitHeight: MyScale.u(70)
@@ -25,6 +27,7 @@ Item {
         textStyle: root.timeStyle
     }
     AudioProgressBase {
+        objectName: root.barName
         anchors.left: current.right
         anchors.right: total.left
         height: parent.height

@@ -17,7 +17,7 @@ MyProgressBase {
     property bool waveAllowed: WvnNowPlaying.progressWave
     readonly property bool showWave: enableProgressWave && waveAllowed && waveList && waveList.length > 0
 
-    // (fraction, checkEnd): the page passes it to the player's setCurrentPercent
+    // (fraction, checkEnd), after the bar has sought its player
     signal seekRequested(real fraction, bool checkEnd)
 
     interactive: true
@@ -27,8 +27,7 @@ MyProgressBase {
 
     onMoving: (x, y, isMoving) => { if (isMoving) WvnPlaybackViews.previewDrag(x) }
     onChanged: (x, y, isMoving) => {
-        if (root.player === WvnNowPlaying)
-            WvnNowPlaying.seek(x, isMoving)
+        WvnPlaybackViews.seek(root.player, x, isMoving)
         root.seekRequested(x, isMoving)
     }
 

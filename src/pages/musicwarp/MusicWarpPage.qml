@@ -210,6 +210,7 @@ Page {
             Item { width: 1; height: MyScale.u(25) }
             AudioProgress {
                 id: progress
+                barName: "nowPlayingProgress"
                 width: parent.width - MyScale.u(100)
                 x: MyScale.u(50)
                 player: MusicWarpState.player
@@ -272,6 +273,7 @@ Page {
                         ms: MusicWarpState.player ? MusicWarpState.player.duration : 0
                     }
                     AudioProgressBase {
+                        objectName: "nowPlayingProgress"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom

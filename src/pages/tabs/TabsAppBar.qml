@@ -60,7 +60,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         size: MyScale.u(120)
         svgName: "tip_d"
-        // the notice check with the service comes with the account's notices
-        tapAction: function () { MyPopup.toast("暂无新通知 ~ ") }
+        objectName: "noticeBtn"
+        selected: WvnNoticeButton.unread
+        shadow: WvnNoticeButton.unread
+        tapAction: function () { WvnNoticeButton.tap() }
     }
 }

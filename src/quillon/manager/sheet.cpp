@@ -32,7 +32,8 @@ const MyTheme_c &theme()
 
 QCoro::Task<> callTask(std::function<QCoro::Task<>()> fn)
 {
-    co_await fn();
+    auto task = fn();
+    co_await task;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QScopeGuard>
 #include <QStringConverter>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,9 +14,15 @@
 
 #include <unicode/ucnv.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -523,4 +530,72 @@ QCoro::Task<bool> MyFiles::deleteTree(QString path, const MyLogger &log)
 bool MyFiles::isFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool MyFiles::isSystemPath(const QString &realPath)
+{
+    for (const QLatin1StringView folder : {QLatin1StringView("/proc"), QLatin1StringView("/sys"), QLatin1StringView("/dev")})
+        if (realPath.startsWith(folder) && (realPath.size() == folder.size() || realPath[folder.size()] == u'/'))
+            return true;
+    return false;
+}
+
+MyFiles::BoundedRead MyFiles::readRegularFile(const QString &path, qint64 maxBytes)
+{
+    BoundedRead r;
+    // non-blocking, so that opening a pipe does not wait for a writer
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = QString::fromLocal8Bit(std::strerror(errno));
+        return r;
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        r.error = QString::fromLocal8Bit(std::strerror(errno));
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.notRegular = true;
+        r.error = QStringLiteral("not a regular file");
+        return r;
+    }
+    const auto refuseSize = [&r, maxBytes] {
+        r.tooLarge = true;
+        r.error = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    };
+    if (st.st_size > maxBytes) {
+        refuseSize();
+        return r;
+    }
+    // the size may have grown since, or be unknown (the system's own files say 0)
+    QByteArray bytes;
+    bytes.resize(qsizetype(qMin<qint64>(maxBytes + 1, qMax<qint64>(st.st_size + 1, 4096))));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxBytes) {
+                refuseSize();
+                return r;
+            }
+            bytes.resize(qsizetype(qMin<qint64>(maxBytes + 1, qint64(bytes.size()) * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r.error = QString::fromLocal8Bit(std::strerror(errno));
+            return r;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxBytes) {
+        refuseSize();
+        return r;
+    }
+    bytes.resize(got);
+    r.bytes = std::move(bytes);
+    return r;
 }

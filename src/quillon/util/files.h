@@ -39,6 +39,20 @@ public:
     static bool isDecimalId(const QString &text);
     // A regular file (after links) exists at the path.
     static bool isFile(const QString &path);
+    // True for a real path (links resolved) at or below /proc, /sys or /dev: the
+    // system's views of processes and devices, never a user's file.
+    static bool isSystemPath(const QString &realPath);
+
+    // A regular file's bytes, links followed, when it holds at most maxBytes. Anything
+    // else is refused without reading it (a pipe would block, a device never end) and
+    // `error` says why. Blocking.
+    struct BoundedRead {
+        std::optional<QByteArray> bytes;
+        QString error;
+        bool notRegular = false; // a folder, a pipe, a device
+        bool tooLarge = false;
+    };
+    static BoundedRead readRegularFile(const QString &path, qint64 maxBytes);
     // base + "/" + relative, as plain text, when the path it names lies strictly inside
     // base as the system resolves it: each existing link on the way is followed and
     // ".." goes to the real parent, and no step may leave the real base. None when it

@@ -7,62 +7,74 @@
 
 namespace {
 
+bool isDigitUnit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // The natural order over any two prepared texts; `A` gives size(), unit(i) (lower-cased
-// code unit) and key(i) (pinyin key of that unit).
+// code unit) and key(i) (pinyin key of that unit). A strict weak order, so any sort may
+// use it: the texts are compared as runs of digits and single characters, by
+// 1. the runs: digits before everything else, digit runs by their value, characters
+//    without a key by their unit and before those with one, keyed ones by their key,
+//    and a text that is the start of the other first;
+// 2. then the lengths of equal-valued digit runs, the shorter first ("1" before "01");
+// 3. then the lower-cased text itself, so only texts equal but for case are equal.
 template<typename A, typename B>
 int naturalCompare(const A &a, const B &b)
 {
     const qsizetype la = a.size(), lb = b.size();
-    if (la == 0)
-        return lb == 0 ? 0 : -1;
-    if (lb == 0)
-        return 1;
+    int byRunLength = 0;
     qsizetype i = 0, j = 0;
-    // number values accumulate over runs; 128 bits keep runs of up to 37 digits exact
-    unsigned __int128 na = 0, nb = 0;
-    auto diff = [](unsigned __int128 x, unsigned __int128 y) { return x < y ? -1 : (x > y ? 1 : 0); };
     while (i < la && j < lb) {
         const char16_t ca = a.unit(i), cb = b.unit(j);
-        if (ca == cb) {
-            ++i;
-            ++j;
-            continue;
-        }
-        const bool da = ca >= u'0' && ca <= u'9';
-        const bool db = cb >= u'0' && cb <= u'9';
+        const bool da = isDigitUnit(ca), db = isDigitUnit(cb);
         if (da != db)
             return da ? -1 : 1;
-        if (da && db) {
-            while (i < la && a.raw(i) >= u'0' && a.raw(i) <= u'9')
-                na = na * 10 + a.raw(i++);
-            while (j < lb && b.raw(j) >= u'0' && b.raw(j) <= u'9')
-                nb = nb * 10 + b.raw(j++);
-            ++i;
-            ++j;
+        if (da) {
+            qsizetype ei = i, ej = j;
+            while (ei < la && isDigitUnit(a.unit(ei)))
+                ++ei;
+            while (ej < lb && isDigitUnit(b.unit(ej)))
+                ++ej;
+            // the value: leading zeros aside, the longer run is the larger, else the first differing digit
+            qsizetype si = i, sj = j;
+            while (si < ei && a.unit(si) == u'0')
+                ++si;
+            while (sj < ej && b.unit(sj) == u'0')
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj)
+                if (a.unit(si) != b.unit(sj))
+                    return a.unit(si) < b.unit(sj) ? -1 : 1;
+            if (byRunLength == 0 && ei - i != ej - j)
+                byRunLength = ei - i < ej - j ? -1 : 1;
+            i = ei;
+            j = ej;
             continue;
         }
-        if (na != nb)
-            return diff(na, nb);
-        const std::optional<QString> ka = a.key(i), kb = b.key(j);
-        if (ka && !kb)
-            return 1;
-        if (!ka && kb)
-            return -1;
-        if (ka && kb) {
-            const int c = ka->compare(*kb);
-            if (c != 0)
+        if (ca != cb) {
+            const auto &ka = a.key(i);
+            const auto &kb = b.key(j);
+            if (ka.has_value() != kb.has_value())
+                return ka ? 1 : -1;
+            if (!ka)
+                return ca < cb ? -1 : 1;
+            if (const int c = ka->compare(*kb))
                 return c < 0 ? -1 : 1;
-            na = nb = 0;
-            ++i;
-            ++j;
-            continue;
         }
-        return int(ca) - int(cb);
+        ++i;
+        ++j;
     }
-    if (na != nb)
-        return diff(na, nb);
-    const qsizetype d = la - lb;
-    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+    if (i < la || j < lb)
+        return i < la ? 1 : -1;
+    if (byRunLength != 0)
+        return byRunLength;
+    for (qsizetype k = 0; k < qMin(la, lb); ++k)
+        if (a.unit(k) != b.unit(k))
+            return a.unit(k) < b.unit(k) ? -1 : 1;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
 std::optional<QString> keyOfUnit(char16_t c)
@@ -77,7 +89,6 @@ std::optional<QString> keyOfUnit(char16_t c)
 struct RawText {
     const QString &s;
     qsizetype size() const { return s.size(); }
-    char16_t raw(qsizetype i) const { return s[i].unicode(); }
     char16_t unit(qsizetype i) const { return s[i].toLower().unicode(); }
     std::optional<QString> key(qsizetype i) const { return keyOfUnit(unit(i)); }
 };
@@ -85,8 +96,6 @@ struct RawText {
 struct KeyedText {
     const MyNaturalKey &k;
     qsizetype size() const { return k.length; }
-    // digits are unchanged by lower-casing, so the lower text serves as the raw one for them
-    char16_t raw(qsizetype i) const { return k.lower[i].unicode(); }
     char16_t unit(qsizetype i) const { return k.lower[i].unicode(); }
     const std::optional<QString> &key(qsizetype i) const { return k.keys[i]; }
 };

@@ -29,7 +29,7 @@ public:
     // The sort key of one lower-case character: itself for a-z, the pinyin of a Han character.
     static std::optional<QString> getFirstWordPinyin(const QString &character);
 
-    // Stable merge sort; safe with any comparison (the natural order is not a strict weak order).
+    // Stable merge sort; safe with any comparison.
     template<typename T>
     static QList<T> mergeSort(QList<T> &list, const std::function<int(const T &, const T &)> &compare)
     {

@@ -2,9 +2,12 @@
 
 #include "quillon/util/logger.h"
 
+#include <QHash>
 #include <QStringEncoder>
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 template class nlohmann::basic_json<nlohmann::ordered_map>;
 
@@ -70,55 +73,127 @@ QString dump(const Json &j)
 
 namespace {
 
-// Builds the value as nlohmann's own reader does, but stops at the first container
-// deeper than the limit: copying, comparing and writing a value recurse, so a
-// hostile text nested thousands deep would otherwise overflow the stack later.
-class DepthLimitedDom {
+// Builds the value as nlohmann's own reader does, with two bounds for outside input:
+// - it stops at the first container deeper than the limit: copying, comparing and
+//   writing a value recurse, so a hostile text nested thousands deep would otherwise
+//   overflow the stack later;
+// - members are appended, not inserted by the ordered map's linear search, so an
+//   object of many members reads in linear time. A repeated key still gives the later
+//   value at the earlier place, as that reader does.
+class LimitedDom {
 public:
-    DepthLimitedDom(Json &result, bool exceptions)
-        : m_dom(result, exceptions)
+    LimitedDom(Json &result, bool exceptions)
+        : m_root(result)
+        , m_exceptions(exceptions)
     {
     }
 
-    bool null() { return m_dom.null(); }
-    bool boolean(bool v) { return m_dom.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return m_dom.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return m_dom.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t &s) { return m_dom.number_float(v, s); }
-    bool string(Json::string_t &v) { return m_dom.string(v); }
-    bool binary(Json::binary_t &v) { return m_dom.binary(v); }
-    bool start_object(std::size_t n) { return enter() && m_dom.start_object(n); }
-    bool key(Json::string_t &v) { return m_dom.key(v); }
-    bool end_object()
+    bool null() { return value(nullptr); }
+    bool boolean(bool v) { return value(v); }
+    bool number_integer(Json::number_integer_t v) { return value(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t &) { return value(v); }
+    bool string(Json::string_t &v) { return value(std::move(v)); }
+    bool binary(Json::binary_t &v) { return value(std::move(v)); }
+    bool start_object(std::size_t) { return enter(Json::object()); }
+    bool start_array(std::size_t) { return enter(Json::array()); }
+    bool end_object() { return leave(); }
+    bool end_array() { return leave(); }
+    bool key(Json::string_t &k)
     {
-        --m_depth;
-        return m_dom.end_object();
-    }
-    bool start_array(std::size_t n) { return enter() && m_dom.start_array(n); }
-    bool end_array()
-    {
-        --m_depth;
-        return m_dom.end_array();
+        Open &open = m_stack.back();
+        // the members as the vector they are, without the map's own searching insert
+        Members &members = open.value->get_ref<Json::object_t &>();
+        const qsizetype at = find(open, members, k);
+        if (at >= 0) {
+            m_member = &members[size_t(at)].second;
+            return true;
+        }
+        if (open.index)
+            open.index->insert(QByteArray(k.data(), qsizetype(k.size())), qsizetype(members.size()));
+        members.emplace_back(std::move(k), nullptr);
+        m_member = &members.back().second;
+        return true;
     }
     template<class Exception>
-    bool parse_error(std::size_t at, const std::string &token, const Exception &e)
+    bool parse_error(std::size_t, const std::string &, const Exception &e)
     {
-        return m_dom.parse_error(at, token, e);
+        if (m_exceptions)
+            throw e; // the reader's own error, with its place and reason
+        return false;
     }
 
     bool tooDeep() const { return m_tooDeep; }
 
 private:
-    bool enter()
+    using Members = Json::object_t::Container;
+    struct Open {
+        Json *value;
+        // the members' places by key, once the object is too large to search
+        std::unique_ptr<QHash<QByteArray, qsizetype>> index;
+    };
+    static constexpr size_t kSearchedMembers = 16;
+
+    static qsizetype find(Open &open, const Members &members, const std::string &k)
     {
-        if (++m_depth <= JsonHelper::maxDepth)
-            return true;
-        m_tooDeep = true;
-        return false;
+        if (!open.index) {
+            for (size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == k)
+                    return qsizetype(i);
+            if (members.size() < kSearchedMembers)
+                return -1;
+            open.index = std::make_unique<QHash<QByteArray, qsizetype>>();
+            open.index->reserve(qsizetype(members.size()) * 2);
+            for (size_t i = 0; i < members.size(); ++i)
+                open.index->insert(QByteArray(members[i].first.data(), qsizetype(members[i].first.size())),
+                                   qsizetype(i));
+            return -1;
+        }
+        return open.index->value(QByteArray::fromRawData(k.data(), qsizetype(k.size())), -1);
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
-    int m_depth = 0;
+    // Where the next value goes: the root, the end of the open array, or the member just named.
+    template<class V>
+    Json *place(V &&v)
+    {
+        if (m_stack.empty()) {
+            m_root = Json(std::forward<V>(v));
+            return &m_root;
+        }
+        Json *parent = m_stack.back().value;
+        if (parent->is_array()) {
+            Json::array_t &items = parent->get_ref<Json::array_t &>();
+            items.emplace_back(std::forward<V>(v));
+            return &items.back();
+        }
+        *m_member = Json(std::forward<V>(v));
+        return m_member;
+    }
+    template<class V>
+    bool value(V &&v)
+    {
+        place(std::forward<V>(v));
+        return true;
+    }
+    bool enter(Json container)
+    {
+        if (int(m_stack.size()) >= JsonHelper::maxDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        m_stack.push_back(Open{place(std::move(container)), nullptr});
+        return true;
+    }
+    bool leave()
+    {
+        m_stack.pop_back();
+        return true;
+    }
+
+    Json &m_root;
+    const bool m_exceptions;
+    std::vector<Open> m_stack;
+    Json *m_member = nullptr;
     bool m_tooDeep = false;
 };
 
@@ -140,7 +215,7 @@ const char *const kTooDeep = "nested deeper than the JSON depth limit";
 std::optional<Json> parseLimited(const QByteArray &utf8, bool exceptions)
 {
     Json result;
-    DepthLimitedDom dom(result, exceptions);
+    LimitedDom dom(result, exceptions);
     const bool ok = Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &dom);
     if (dom.tooDeep()) {
         logTooDeep(utf8.size());
@@ -164,8 +239,15 @@ Json parse(const QByteArray &utf8)
     return *parseLimited(utf8, true);
 }
 
+namespace {
+const char *const kUnpaired = "a lone surrogate has no UTF-8 form";
+} // namespace
+
 Json parse(const QString &text)
 {
+    // UTF-8 would carry "?" in its place: the text read would not be the text written back
+    if (!QStringView(text).isValidUtf16())
+        throw Json::parse_error::create(101, 0, kUnpaired, nullptr);
     return parse(text.toUtf8());
 }
 
@@ -176,6 +258,8 @@ std::optional<Json> tryParse(const QByteArray &utf8)
 
 std::optional<Json> tryParse(const QString &text)
 {
+    if (!QStringView(text).isValidUtf16())
+        return std::nullopt;
     return tryParse(text.toUtf8());
 }
 

@@ -154,6 +154,19 @@ bool isKeyChar(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
 }
 
+// A member matched as group 1 (the key, its colon) and group 2 (the backslashes of its
+// quotes): the key stays, the value becomes a hidden text quoted as deeply.
+void hideMemberValue(const QRegularExpressionMatch &m, QString &out)
+{
+    const QStringView quote = m.capturedView(2);
+    out += m.capturedView(1);
+    out += quote;
+    out += u'"';
+    out += kHidden;
+    out += quote;
+    out += u'"';
+}
+
 // "key": value members of JSON, also JSON written as a text inside JSON (its quotes
 // escaped once, twice, ...): the value's closing quote carries as many backslashes.
 void jsonMembers(QString &text)
@@ -174,15 +187,63 @@ void jsonMembers(QString &text)
             --q;
         return {q};
     };
-    replaceAtWords(text, re, starts, [](const QRegularExpressionMatch &m, QString &out) {
-        const QStringView quote = m.capturedView(2);
-        out += m.capturedView(1);
-        out += quote;
-        out += u'"';
-        out += kHidden;
-        out += quote;
-        out += u'"';
-    });
+    replaceAtWords(text, re, starts, hideMemberValue);
+}
+
+// The same members where the key is written with escapes ("pass\u0077ord"): the key
+// is read as JSON reads it before it is judged.
+bool isSecretKey(const QString &key)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"RX(^(?:[A-Za-z0-9_-]*token|jwt(?:user)?|passw(?:or)?d|(?:proxy-)?authorization|(?:set-)?cookie)$)RX"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(key).hasMatch();
+}
+
+QString unescapeKey(QStringView key)
+{
+    static const QRegularExpression escape(QStringLiteral(R"RX(\\+u([0-9A-Fa-f]{4}))RX"));
+    QString out;
+    qsizetype done = 0;
+    for (auto it = escape.globalMatch(key); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += key.mid(done, m.capturedStart() - done);
+        out += QChar(char16_t(m.capturedView(1).toUShort(nullptr, 16)));
+        done = m.capturedEnd();
+    }
+    out += key.mid(done);
+    return out;
+}
+
+constexpr qsizetype kLongestEscapedKey = 256;
+
+void escapedKeys(QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"RX(((\\*)"((?:[A-Za-z0-9_-]|\\+u[0-9A-Fa-f]{4}){1,64})\2"\s*:\s*))RX"
+                       R"RX((?:\2"[^\r\n]*?(?:(?<!\\)\2"|$|(?=[\r\n]))|[^\s,}\]\\"{\[][^\s,}\]\\"]*))RX"));
+    Rewrite rw(text);
+    const QStringView view(text);
+    for (qsizetype p = view.indexOf(u"\\u"); p >= 0; p = view.indexOf(u"\\u", qMax(p + 2, rw.done()))) {
+        // back over the key to its opening quote and the backslashes before it
+        qsizetype k = p;
+        while (k > 0 && p - k < kLongestEscapedKey && (isKeyChar(view[k - 1]) || view[k - 1] == u'\\'))
+            --k;
+        if (k == 0 || view[k - 1] != u'"')
+            continue;
+        qsizetype q = k - 1;
+        while (q > 0 && view[q - 1] == u'\\')
+            --q;
+        if (q < rw.done())
+            continue;
+        const QRegularExpressionMatch m =
+            re.match(text, q, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch() || !isSecretKey(unescapeKey(m.capturedView(3))))
+            continue;
+        hideMemberValue(m, rw.replace(q, m.capturedEnd()));
+        p = m.capturedEnd() - 2;
+    }
+    rw.finish();
 }
 
 // ---------------------------------------------------------------- parameters
@@ -338,7 +399,8 @@ QString apply(const QString &text)
     const bool named = findWord(text, 0, &word) >= 0;
     const bool escaped = text.contains(u'%');
     const bool at = text.contains(u'@');
-    if (!named && !escaped && !at)
+    const bool unicodeEscape = text.contains(QLatin1String("\\u"));
+    if (!named && !escaped && !at && !unicodeEscape)
         return text;
 
     QString out = text;
@@ -346,6 +408,8 @@ QString apply(const QString &text)
         headerLines(out);
         jsonMembers(out);
     }
+    if (unicodeEscape)
+        escapedKeys(out);
     if (named || escaped)
         parameters(out);
     if (at || escaped)

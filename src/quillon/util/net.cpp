@@ -43,14 +43,6 @@ QString failureName(Failure f)
     return {};
 }
 
-// Query component as a form encoder writes it: unreserved characters stay, space is "+".
-QByteArray encodeComponent(const QString &text)
-{
-    QByteArray out = QUrl::toPercentEncoding(text);
-    out.replace("%20", "+");
-    return out;
-}
-
 QString valueText(const Json &v)
 {
     if (v.is_null())
@@ -66,9 +58,9 @@ QByteArray encodeForm(const Json &map)
     auto add = [&out](const std::string &key, const Json &value) {
         if (!out.isEmpty())
             out += '&';
-        out += encodeComponent(QString::fromStdString(key));
+        out += MyNet_c::encodeQueryComponent(QString::fromStdString(key));
         out += '=';
-        out += encodeComponent(valueText(value));
+        out += MyNet_c::encodeQueryComponent(valueText(value));
     };
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it->is_array()) {
@@ -197,6 +189,15 @@ MyNet_c::MyNet_c(QString host, QString origin, QString prefix, QString referer, 
     , m_plainOptions(dioOptions)
     , m_nam(std::make_unique<QNetworkAccessManager>())
 {
+}
+
+void MyNet_c::setServer(QString host, QString origin, QString prefix, QString referer)
+{
+    m_host = std::move(host);
+    m_origin = std::move(origin);
+    m_prefix = std::move(prefix);
+    m_referer = std::move(referer);
+    m_jwtUser.clear();
 }
 
 MyNet_c::~MyNet_c()
@@ -797,6 +798,7 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
     QString sinkError;
     qint64 bodyBytes = 0;
     bool cutShort = false;
+    bool tooLarge = false; // a text or JSON reply past maxTextReplyBytes
     bool headOnly = false; // stopped once the head arrived, as asked
     int cancelId = 0;
     if (req->cancel)
@@ -858,6 +860,12 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
                     watch.fail(Failure::Connection);
                     return;
                 }
+            } else if ((sink || req->responseType != MyResponseType_e::bytes)
+                       && taken + reply->bytesAvailable() > maxTextReplyBytes) {
+                // a text is decoded and read whole: a hostile size stops here
+                tooLarge = true;
+                watch.fail(Failure::Connection);
+                return;
             }
             watch.received(taken + reply->bytesAvailable());
         });
@@ -961,6 +969,8 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
             text += QStringLiteral(": status %1 %2").arg(status).arg(out.resp ? out.resp->statusMessage : QString());
         else if (cutShort)
             text += QStringLiteral(": the body ended before its declared length");
+        else if (tooLarge)
+            text += QStringLiteral(": the reply is larger than %1 bytes").arg(maxTextReplyBytes);
         else if (!sinkError.isEmpty())
             text += QStringLiteral(": cannot write the file: ") + sinkError;
         else if (error != QNetworkReply::NoError)
@@ -1036,6 +1046,13 @@ bool MyNet_c::isSameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
            && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QByteArray MyNet_c::encodeQueryComponent(const QString &text)
+{
+    QByteArray out = QUrl::toPercentEncoding(text);
+    out.replace("%20", "+");
+    return out;
 }
 
 QString MyNet_c::uriForLog(const QUrl &url)

@@ -138,12 +138,18 @@ public:
 
     static MyNetOptions_c myDioOptions; // the API client's
     static MyNetOptions_c dioOptions;   // the plain client's
+    // The largest reply kept as text or JSON (or as an error's body); a larger one fails.
+    // Bytes asked for as bytes or saved to a file are not bounded here.
+    static constexpr qint64 maxTextReplyBytes = qint64(16) << 20;
     static const MyLogger &mylog();     // "MyNet_c"
     static const QString userAgent;     // "TavrinMusic App"
 
     QString jwtUser() const { return m_jwtUser; }
     void setJwtUser(const QString &token) { m_jwtUser = token; }
     const QString &prefix() const { return m_prefix; }
+    // Points the API client at another service. The session token belongs to the old
+    // one and is dropped with it.
+    void setServer(QString host, QString origin, QString prefix, QString referer);
     const QString &clientInfo() const { return m_clientInfo; }
 
     // API client. A path starting with "/" or "." gets the configured prefix, any
@@ -189,6 +195,10 @@ public:
     static QString listToUrlParams(const QList<qint64> &ids);
     // Same scheme, host and port (a default port written out or not).
     static bool isSameOrigin(const QUrl &a, const QUrl &b);
+
+    // A query component as a form encoder writes it: letters, digits and -._~ stay, a
+    // space is "+", every other byte of the UTF-8 form is %XX (upper case).
+    static QByteArray encodeQueryComponent(const QString &text);
 
     // A URL as it may be logged: no user info, token values hidden.
     static QString uriForLog(const QUrl &url);

@@ -216,6 +216,12 @@ QByteArray buildText(const QString &src, const MySrcInfo_c &info)
 
 QString srcAfterInfo(const QString &text, MySrcInfo_c &info)
 {
+    // a lone surrogate has no UTF-8 form and would be written back as "?": such a text
+    // is refused rather than read as another one
+    if (!QStringView(text).isValidUtf16()) {
+        MyLogger::global().warning(MyLogItem(QStringLiteral("来源文本无效"), {QStringLiteral("a lone surrogate")}));
+        return QString();
+    }
     return readSrcAfterInfo(text, info, false);
 }
 

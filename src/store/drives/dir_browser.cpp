@@ -350,6 +350,11 @@ MyDirEntity_c entryOf(const QFileInfo &info)
 
 } // namespace
 
+bool MyLocalDirLoader::isSongFile(const QString &name)
+{
+    return audioPattern().match(name).hasMatch();
+}
+
 MyDirEntity_c MyLocalDirLoader::root()
 {
     MyDirEntity_c r;
@@ -367,8 +372,14 @@ std::optional<QList<MyDirEntity_c>> MyLocalDirLoader::list(const QString &folder
     const QFileInfoList infos = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     QList<MyDirEntity_c> out;
     out.reserve(infos.size());
-    for (const QFileInfo &info : infos)
-        out << entryOf(info);
+    qint64 songs = 0;
+    for (const QFileInfo &info : infos) {
+        MyDirEntity_c e = entryOf(info);
+        // ids of a listing's songs: 1000000 and up in listing order, anew in every folder
+        if (e.song)
+            e.song->sid = 1000000 + songs++;
+        out << std::move(e);
+    }
     return out;
 }
 
@@ -377,8 +388,12 @@ std::optional<QList<MyDirEntity_c>> MyLocalDirLoader::list(const QStringList &ro
     QList<MyDirEntity_c> out;
     for (const QString &r : roots) {
         const QFileInfo info(r);
-        if (info.isDir())
-            out << entryOf(info);
+        if (!info.isDir())
+            continue;
+        MyDirEntity_c e = entryOf(info);
+        if (info.fileName() == QStringLiteral("0"))
+            e.name = QStringLiteral("本地存储");
+        out << std::move(e);
     }
     return out;
 }

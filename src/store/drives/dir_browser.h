@@ -64,6 +64,7 @@ public:
     MyListBaseStore *list() const { return m_list.get(); }
     MyListStore<MyDirEntity_c> &store() const { return *m_list; }
     const MyDirStack_c &stack() const { return m_stack; }
+    const Options &options() const { return m_options; }
     QString folderPath() const;
     bool isFolderRoot() const { return m_stack.isRoot(); }
     bool loading() const { return m_loading; }
@@ -119,4 +120,6 @@ public:
     static QCoro::Task<std::optional<QList<MyDirEntity_c>>> load(MyDirEntity_c folder);
     static std::optional<QList<MyDirEntity_c>> list(const QString &folder);
     static std::optional<QList<MyDirEntity_c>> list(const QStringList &roots);
+    // Whether a file name has one of the audio extensions the local scan takes.
+    static bool isSongFile(const QString &name);
 };

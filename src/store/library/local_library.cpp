@@ -26,6 +26,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <deque>
 
 template class MyStoreSetting<WvnLocalFileConfig_c>;
@@ -115,6 +116,28 @@ QList<SongEntity_c> decodeRows(const QStringList &texts)
 
 } // namespace
 
+QString LocalScanReport::summary(bool ok) const
+{
+    if (saveFailed)
+        return QStringLiteral("扫描失败：歌曲列表保存失败，列表保持原样");
+    if (!ok)
+        return QStringLiteral("扫描失败");
+    QString text = QStringLiteral("扫描完成：新增%1首").arg(added);
+    if (removed > 0)
+        text += QStringLiteral("，移除%1首").arg(removed);
+    if (skipped() > 0) {
+        QStringList why;
+        if (tooSmall > 0)
+            why << QStringLiteral("%1个小于%2KB").arg(tooSmall).arg(qRound(limitSize / 1024));
+        if (unreadable > 0)
+            why << QStringLiteral("%1个无法读取").arg(unreadable);
+        text += QStringLiteral("，跳过%1个文件（%2）").arg(skipped()).arg(why.join(QStringLiteral("，")));
+    }
+    if (!missingFolders.isEmpty())
+        text += QStringLiteral("；未找到文件夹：%1（其中的歌曲已保留）").arg(missingFolders.join(QStringLiteral("、")));
+    return text;
+}
+
 LocalLibrary::LocalLibrary(QObject *parent)
     : MyStore(parent)
 {
@@ -176,9 +199,13 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         co_return true;
     }
     m_loading = true;
+    m_report = LocalScanReport();
     setProgress(0, 0, 0);
     emit scanProgressChanged();
     MyObj_c<bool> changed(false);
+    // what is stored: a list that cannot be written is not the one shown either
+    const QList<SongEntity_c> storedSongs = localSongsList.song;
+    const bool storedAvailable = localSongsList.songAvailable;
     const UpdateList report = options.onUpdateList;
     auto throttle = std::make_shared<MyEventThrottle_c<std::optional<QList<SongEntity_c>>>>(
         1000, [report](const std::optional<QList<SongEntity_c>> &songs) {
@@ -202,11 +229,26 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
             if (!alive)
                 co_return false;
         }
-        throttle->clear(localSongsList.song);
         if (changed.value) {
             auto saving = saveLocalSonglist();
-            co_await saving;
+            const bool saved = co_await saving;
+            if (!alive)
+                co_return false;
+            if (!saved) {
+                log().severe(MyLogItem(QStringLiteral("保存本地歌曲列表失败"),
+                                       {QStringLiteral("localSongs.length: ") + QString::number(localSongsList.song.size())}));
+                m_report.saveFailed = true;
+                if (storedAvailable)
+                    localSongsList.setSongs(storedSongs);
+                else
+                    localSongsList.setSongs(std::nullopt);
+                for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory})
+                    c->clearLoad();
+                this->update();
+                loaded = false;
+            }
         }
+        throttle->clear(localSongsList.song);
     } catch (...) {
         if (alive) {
             m_loading = false;
@@ -227,6 +269,7 @@ QCoro::Task<bool> LocalLibrary::loadList(bool forceLoad, bool doScan, bool incre
     const AliveToken::Watch alive = m_alive.watch();
     if (!forceLoad && localSongsList.songAvailable)
         co_return true;
+    const QList<SongEntity_c> previous = localSongsList.song;
     if (!incrementScan) {
         localSongsList.setSongs(std::nullopt);
         update(std::nullopt);
@@ -258,7 +301,7 @@ QCoro::Task<bool> LocalLibrary::loadList(bool forceLoad, bool doScan, bool incre
     }
     if (!doScan)
         co_return false;
-    auto scanning = scan(incrementScan, update, changed);
+    auto scanning = scan(incrementScan, update, changed, previous);
     co_return co_await scanning;
 }
 
@@ -272,10 +315,25 @@ QCoro::Task<> LocalLibrary::saveCategories()
     }
 }
 
-QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed)
+QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
+                                     QList<SongEntity_c> previous)
 {
     const AliveToken::Watch alive = m_alive.watch();
     const WvnLocalFileConfig_c config = localFileConfig;
+    m_report.scanned = true;
+    m_report.limitSize = config.limitSize;
+    // a folder that is not there (an unmounted drive) keeps the songs it had
+    const auto underMissing = [this](const SongEntity_c &s) {
+        const QString path = firstPath(s);
+        return !path.isEmpty() && std::any_of(m_report.missingFolders.cbegin(), m_report.missingFolders.cend(),
+                                              [&path](const QString &f) { return Volumes::isAtOrBelow(path, f); });
+    };
+    if (config.findType == WvnLocalFileFindType_e::BySoft)
+        for (const QString &p : config.paths) {
+            const QString folder = QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+            if (!QFileInfo(folder).exists())
+                m_report.missingFolders << folder;
+        }
 
     // records of the paths known before the walk
     QHash<QString, Record> records;
@@ -349,6 +407,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         if (!alive)
             co_return false;
         failures += walked.failures;
+        m_report.tooSmall += int(walked.refusedBySize);
         for (const auto &f : std::as_const(failures))
             log().severe(MyLogItem(QStringLiteral("本地文件列表读取出错"), {f.error, f.path}));
 
@@ -362,15 +421,13 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             const WvnLocalFileEntry &e = walked.files[i];
             auto rec = records.find(e.path);
             if (rec == records.end()) {
-                if (e.allowed)
-                    pending.push_back({i, -1});
+                pending.push_back({i, -1});
                 records.insert(e.path, Record{-1, ItemState::HadReadFileOrDir});
                 continue;
             }
+            // a known file the configuration refuses now is not walked: pruned below
             if (rec->state != ItemState::NotReadSong || !incrementScan)
                 continue;
-            if (!e.allowed)
-                continue; // the configuration refuses it now: pruned below
             const qint64 index = songIndexBySid(rec->sid);
             if (index < 0)
                 continue;
@@ -408,6 +465,14 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             const QList<std::optional<SongEntity_c>> songs = co_await probing;
             if (!alive)
                 co_return false;
+            // the list may have changed while the probe ran (a song ignored or deleted):
+            // positions are found again by sid, and what is ignored now stays out
+            if (incrementScan) {
+                indexBySid.clear();
+                for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
+                    indexBySid.insert(localSongsList.song[i].sid, i);
+            }
+            const QStringList ignoredNow = WvnLocalFileWalk::normaliseIgnorePaths(localFileConfig->ignorePaths);
             QList<SongEntity_c> added;
             QList<QString> addedFolders;
             for (qsizetype k = start; k < end; ++k) {
@@ -422,6 +487,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                         continue;
                     if (!song) {
                         records[e.path].state = ItemState::NotReadSong; // unreadable now: dropped
+                        ++m_report.unreadable;
                         continue;
                     }
                     SongEntity_c &known = localSongsList.song[*at];
@@ -434,12 +500,16 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 }
                 if (!song) {
                     records.remove(e.path); // a file the probe cannot read has no record
+                    ++m_report.unreadable;
                     continue;
                 }
+                if (WvnLocalFileWalk::isIgnored(e.path, ignoredNow))
+                    continue;
                 added << *song;
                 addedFolders << e.folder;
             }
             if (!added.isEmpty()) {
+                m_report.added += int(added.size());
                 const qsizetype first = localSongsList.song.size();
                 PlaylistEntity_c::cAddSongs(localSongsList.song, added, false);
                 localSongsList.song_num = localSongsList.song.size();
@@ -473,6 +543,34 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         for (auto it = records.cbegin(); it != records.cend(); ++it)
             if (it->state == ItemState::NotReadSong && it->sid >= 0)
                 gone.insert(it->sid);
+        if (!m_report.missingFolders.isEmpty()) {
+            for (const SongEntity_c &s : std::as_const(localSongsList.song))
+                if (underMissing(s))
+                    gone.remove(s.sid);
+            if (!incrementScan) {
+                // a full scan starts from nothing: the missing folders' songs come back as they were
+                QSet<qint64> sids;
+                QSet<QString> paths;
+                for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
+                    sids.insert(s.sid);
+                    paths.insert(firstPath(s));
+                }
+                QList<SongEntity_c> list = localSongsList.song;
+                for (const SongEntity_c &s : std::as_const(previous))
+                    if (underMissing(s) && !sids.contains(s.sid) && !paths.contains(firstPath(s)))
+                        list << s;
+                if (list.size() != localSongsList.song.size()) {
+                    localSongsList.setSongs(list);
+                    folderCategory.clearLoad();
+                    artistCategory.clearLoad();
+                    albumCategory.clearLoad();
+                }
+            }
+        }
+        qsizetype removed = 0;
+        for (const SongEntity_c &s : std::as_const(localSongsList.song))
+            removed += gone.contains(s.sid) ? 1 : 0;
+        m_report.removed = int(removed);
         if (!gone.isEmpty()) {
             QList<SongEntity_c> kept;
             kept.reserve(localSongsList.song.size());

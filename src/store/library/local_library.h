@@ -24,6 +24,22 @@ struct LocalSongsLoadOptions {
     UpdateList onUpdateList; // the list as it changes: at most once a second, and at the end
 };
 
+// What a load with a scan did, for the words that end it.
+struct LocalScanReport {
+    bool scanned = false;        // the folders were walked
+    int added = 0;               // new songs
+    int removed = 0;             // songs whose files were not met again
+    int tooSmall = 0;            // audio files under the minimum size
+    int unreadable = 0;          // files that gave no song
+    double limitSize = -1;       // the minimum size in bytes that applied
+    QStringList missingFolders;  // folders to scan that were not found: their songs stay
+    bool saveFailed = false;     // the list could not be written: the stored list stands
+
+    int skipped() const { return tooSmall + unreadable; }
+    // "扫描完成：新增3首，跳过2个文件（1个小于500KB，1个无法读取）", or why it failed
+    QString summary(bool ok) const;
+};
+
 // The local library: the local-songs list (pid 101), filled from its stored rows or by
 // walking folders, with its configuration, its three categories, its sort and the
 // digests of its files. The playlist store holds one and hands its list to the views.
@@ -54,6 +70,8 @@ public:
     WvnSongsCategory_c albumCategory{WvnSettingKey::LocalAlbumCategory, WvnSongsCategory_c::Kind::Album};
 
     bool isLoadingLocalSongs() const { return m_loading; }
+    // what the last load that scanned did
+    const LocalScanReport &lastScan() const { return m_report; }
     qint64 scanFilesSeen() const { return m_seen; }
     qint64 scanFilesToProbe() const { return m_toProbe; }
     qint64 scanFilesProbed() const { return m_probed; }
@@ -109,13 +127,15 @@ private:
     };
     QCoro::Task<bool> loadList(bool forceLoad, bool doScan, bool incrementScan, UpdateList update,
                                MyObj_c<bool> *changed, bool tryCache);
-    QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed);
+    QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
+                           QList<SongEntity_c> previous);
     QCoro::Task<> saveCategories();
     QCoro::Task<> calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed);
     void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
     qint64 songIndexBySid(qint64 sid) const;
 
     bool m_loading = false;
+    LocalScanReport m_report;
     qint64 m_seen = 0;
     qint64 m_toProbe = 0;
     qint64 m_probed = 0;

@@ -30,7 +30,6 @@ template<typename T> QCoro::Task<> dropLocalSongsResult(QCoro::Task<T> task)
 }
 
 const QString tipLoading = QStringLiteral("正在扫描本地歌曲...");
-const QString tipLoadSucc = QStringLiteral("扫描完成");
 const QString tipLoadError = QStringLiteral("扫描失败");
 const QString ignoreTitleSongs = QStringLiteral("忽略扫描歌曲");
 
@@ -663,7 +662,7 @@ QCoro::Task<std::optional<bool>> WvnLocalSongs::loadSongs(QPointer<WvnLocalSongs
     }
     tip.set(QString());
     if (view) {
-        tip.showFor(ok ? tipLoadSucc : tipLoadError, scanningOf());
+        tip.showFor(lib ? lib->lastScan().summary(ok) : tipLoadError, scanningOf());
         view->setScanning(false);
         if (ok && lib)
             view->takeLibrarySongs();
@@ -835,6 +834,28 @@ QCoro::Task<> WvnLocalSongs::initCategorayRoot(LocalSongsShowType_e type)
 
 // ---------------------------------------------------------------- ignoring
 
+QCoro::Task<bool> WvnLocalSongs::saveOrRestore(QList<SongEntity_c> stored, bool storedAvailable)
+{
+    QPointer<LocalLibrary> lib = m_library;
+    if (!lib)
+        co_return false;
+    const auto alive = m_alive.watch();
+    auto saving = lib->saveLocalSonglist();
+    const bool saved = co_await saving;
+    if (saved || !lib)
+        co_return saved;
+    // the list shown stays the one stored
+    logOf().severe(MyLogItem(QStringLiteral("保存本地歌曲列表失败"), {QString::number(stored.size())}));
+    if (storedAvailable)
+        lib->localSongsList.setSongs(stored);
+    else
+        lib->localSongsList.setSongs(std::nullopt);
+    lib->localSongsList.song_num = lib->localSongsList.song.size();
+    if (alive)
+        takeLibrarySongs();
+    co_return false;
+}
+
 void WvnLocalSongs::clearCategories()
 {
     if (!m_library)
@@ -849,6 +870,10 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::ignoreEntries(My
         co_return std::nullopt;
     const auto alive = m_alive.watch();
     std::sort(checks.begin(), checks.end());
+    const QList<SongEntity_c> stored = m_library->localSongsList.song;
+    const bool storedAvailable = m_library->localSongsList.songAvailable;
+    const WvnLocalFileConfig_c storedConfig = m_library->localFileConfig;
+    const QList<MyDirEntity_c> shownBefore = list.store().list();
     WvnLocalFileConfig_c config = m_library->localFileConfig;
     QList<MyDirEntity_c> shown = list.store().list();
     const bool byFolder = list.showType() == LocalSongsShowType_e::Folders;
@@ -877,14 +902,22 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::ignoreEntries(My
     }
     // the list the user acted on shows what is left; its folder keeps it too
     list.store().update_list(shown);
-    m_library->localFileConfig.assign(config);
-    m_library->saveLocalSongsConfig();
     m_library->localSongsList.song_num = m_library->localSongsList.song.size();
     takeLibrarySongs();
-    auto saving = m_library->saveLocalSonglist();
-    co_await saving;
-    if (!alive)
+    QPointer<MySongDirList> from = &list;
+    auto saving = saveOrRestore(stored, storedAvailable);
+    const bool saved = co_await saving;
+    if (!alive || !m_library)
         co_return std::nullopt;
+    if (!saved) {
+        m_library->localFileConfig.assign(storedConfig);
+        if (from)
+            from->store().update_list(shownBefore);
+        MyPopup::showSWinToast(QStringLiteral("忽略失败：保存歌曲列表失败"));
+        co_return MyListCtrlBehavior_e::None;
+    }
+    m_library->localFileConfig.assign(config);
+    m_library->saveLocalSongsConfig();
     clearCategories();
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }
@@ -895,6 +928,8 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::onRemoveDo(QList
         co_return std::nullopt;
     const auto alive = m_alive.watch();
     std::sort(checks.begin(), checks.end());
+    const QList<SongEntity_c> stored = m_library->localSongsList.song;
+    const bool storedAvailable = m_library->localSongsList.songAvailable;
     WvnLocalFileConfig_c config = m_library->localFileConfig;
     QList<SongEntity_c> shown = m_songs->list();
     for (int k = checks.size() - 1; k >= 0; --k) {
@@ -908,12 +943,16 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::onRemoveDo(QList
         m_library->localSongsList.removeFirstSongByAudio(s.audio);
     }
     m_songs->update_list(shown);
-    m_library->localFileConfig.assign(config);
     m_library->localSongsList.song_num = m_library->localSongsList.song.size();
-    auto saving = m_library->saveLocalSonglist();
-    co_await saving;
+    auto saving = saveOrRestore(stored, storedAvailable);
+    const bool saved = co_await saving;
     if (!alive || !m_library)
         co_return std::nullopt;
+    if (!saved) {
+        MyPopup::showSWinToast(QStringLiteral("忽略失败：保存歌曲列表失败"));
+        co_return MyListCtrlBehavior_e::None;
+    }
+    m_library->localFileConfig.assign(config);
     m_library->saveLocalSongsConfig();
     clearCategories();
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
@@ -956,11 +995,14 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
     }
     const auto alive = m_alive.watch();
     std::sort(checks.begin(), checks.end());
+    // the ticked songs themselves: a scan may re-sort the list while the question is open
+    QList<SongEntity_c> ticked;
     QString listing;
-    for (int n = 0; n < checks.size(); ++n) {
-        const int i = checks[n];
-        const QString name = i >= 0 && i < m_songs->count() ? m_songs->list()[i].name : QString();
-        listing += QStringLiteral("%1.%2\n").arg(n + 1).arg(name);
+    for (const int i : std::as_const(checks)) {
+        if (i < 0 || i >= m_songs->count())
+            continue;
+        ticked << m_songs->list()[i];
+        listing += QStringLiteral("%1.%2\n").arg(ticked.size()).arg(ticked.last().name);
     }
     auto asking = m_ports.confirm(QStringLiteral("是否删除选中的歌曲文件？"),
                                   QStringLiteral("• 这真的会彻底失去它们的！\n") + listing);
@@ -975,16 +1017,22 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
         MyPopup::showSWinToast(QStringLiteral("未获得足够的权限"));
         co_return MyListCtrlBehavior_e::None;
     }
-    if (checks.size() >= 10)
+    if (ticked.size() >= 10)
         MyPopup::showEasyLoading(QStringLiteral("正在删除歌曲文件..."));
     int succ = 0;
     int fail = 0;
+    int left = 0; // no longer in the list: not touched
+    const QList<SongEntity_c> stored = m_library ? m_library->localSongsList.song : QList<SongEntity_c>();
+    const bool storedAvailable = m_library && m_library->localSongsList.songAvailable;
     QList<SongEntity_c> shown = m_songs->list();
-    for (int k = checks.size() - 1; k >= 0; --k) {
-        const int i = checks[k];
-        if (i < 0 || i >= shown.size())
+    for (const SongEntity_c &song : std::as_const(ticked)) {
+        const auto at = std::find_if(shown.cbegin(), shown.cend(), [&song](const SongEntity_c &s) {
+            return s.sid == song.sid && sameAudio(s, song);
+        });
+        if (at == shown.cend()) {
+            ++left;
             continue;
-        const SongEntity_c song = shown[i];
+        }
         const QString path = firstPath(song);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             if (!removeSongFile(song, path)) {
@@ -992,24 +1040,31 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
                 continue;
             }
         }
-        shown.removeAt(i);
+        shown.erase(at);
         if (m_library)
             m_library->localSongsList.removeFirstSongByAudio(song.audio);
         ++succ;
     }
     m_songs->update_list(shown);
+    bool saved = true;
     if (succ > 0 && m_library) {
         m_library->localSongsList.song_num = m_library->localSongsList.song.size();
-        auto saving = m_library->saveLocalSonglist();
-        co_await saving;
+        auto saving = saveOrRestore(stored, storedAvailable);
+        saved = co_await saving;
         if (!alive)
             co_return std::nullopt;
-        clearCategories();
+        if (saved)
+            clearCategories();
     }
-    if (checks.size() >= 10)
+    if (ticked.size() >= 10)
         MyPopup::closeEasy();
-    MyPopup::showSWinToast(QStringLiteral("共%1 | %2删除成功, %3删除失败").arg(checks.size()).arg(succ).arg(fail));
-    co_return MyListCtrlBehavior_e::SaveAndUpdate;
+    QString text = QStringLiteral("共%1 | %2删除成功, %3删除失败").arg(ticked.size()).arg(succ).arg(fail);
+    if (left > 0)
+        text += QStringLiteral("，%1首已不在列表中").arg(left);
+    if (!saved)
+        text += QStringLiteral("；保存歌曲列表失败，列表保持原样");
+    MyPopup::showSWinToast(text);
+    co_return saved ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
 }
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int index)
@@ -1049,12 +1104,18 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int
         }
     m_songs->update_list(shown);
     if (m_library) {
+        const QList<SongEntity_c> stored = m_library->localSongsList.song;
+        const bool storedAvailable = m_library->localSongsList.songAvailable;
         m_library->localSongsList.removeFirstSongByAudio(song.audio);
         m_library->localSongsList.song_num = m_library->localSongsList.song.size();
-        auto saving = m_library->saveLocalSonglist();
-        co_await saving;
+        auto saving = saveOrRestore(stored, storedAvailable);
+        const bool saved = co_await saving;
         if (!alive)
             co_return std::nullopt;
+        if (!saved) {
+            MyPopup::showSWinToast(QStringLiteral("文件已删除，但保存歌曲列表失败"));
+            co_return MyListCtrlBehavior_e::None;
+        }
         clearCategories();
     }
     MyPopup::showSWinToast(QStringLiteral("已删除"));
@@ -1199,7 +1260,20 @@ QCoro::Task<bool> WvnLocalSongs::ignoreOne(WvnSongListStore &store, SongEntity_c
     if (!m_library)
         co_return false;
     const auto alive = m_alive.watch();
-    if (index >= 0 && index < store.count())
+    const QList<SongEntity_c> stored = m_library->localSongsList.song;
+    const bool storedAvailable = m_library->localSongsList.songAvailable;
+    const QList<SongEntity_c> shownBefore = store.list();
+    QPointer<WvnSongListStore> from = &store;
+    // the row of this song, wherever it stands now
+    if (index < 0 || index >= store.count() || store.list()[index].sid != song.sid) {
+        index = -1;
+        for (int i = 0; i < store.count(); ++i)
+            if (store.list()[i].sid == song.sid) {
+                index = i;
+                break;
+            }
+    }
+    if (index >= 0)
         store.removeAt({index});
     if (&store != m_songs.get()) {
         // a search's list: the tab loses the same song
@@ -1213,17 +1287,24 @@ QCoro::Task<bool> WvnLocalSongs::ignoreOne(WvnSongListStore &store, SongEntity_c
     }
     m_library->localSongsList.removeFirstSongByAudio(song.audio);
     m_library->localSongsList.song_num = m_library->localSongsList.song.size();
-    const QString path = firstPath(song);
-    if (!path.isEmpty() && !m_library->localFileConfig->ignorePaths.contains(path)) {
-        WvnLocalFileConfig_c config = m_library->localFileConfig;
-        config.ignorePaths << path;
-        m_library->localFileConfig.assign(config);
-    }
     QPointer<LocalLibrary> lib = m_library;
-    auto saving = lib->saveLocalSonglist();
-    co_await saving;
+    const WvnLocalFileConfig_c config = lib->localFileConfig;
+    const QString path = firstPath(song);
+    auto saving = saveOrRestore(stored, storedAvailable);
+    const bool saved = co_await saving;
     if (!alive || !lib)
         co_return false;
+    if (!saved) {
+        if (from && from != m_songs.get())
+            from->update_list(shownBefore);
+        MyPopup::showSWinToast(QStringLiteral("忽略失败：保存歌曲列表失败"));
+        co_return false;
+    }
+    if (!path.isEmpty() && !lib->localFileConfig->ignorePaths.contains(path)) {
+        WvnLocalFileConfig_c now = lib->localFileConfig;
+        now.ignorePaths << path;
+        lib->localFileConfig.assign(now);
+    }
     lib->saveLocalSongsConfig();
     clearCategories();
     co_return false;
@@ -1498,7 +1579,7 @@ QCoro::Task<bool> WvnLocalScanSheet::scanDo()
         PlaylistStore::mylog().severe(MyLogItem(QStringLiteral("扫描本地歌曲失败"), {QString::fromUtf8(e.what())}));
     }
     tip.set(QString());
-    tip.showFor(ok ? QStringLiteral("扫描完成") : QStringLiteral("扫描失败"),
+    tip.showFor(lib ? lib->lastScan().summary(ok) : QStringLiteral("扫描失败"),
                 [view] { return view && view->isScanning(); });
     if (view) {
         view->setScanning(false);

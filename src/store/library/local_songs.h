@@ -253,6 +253,9 @@ private:
     WvnSongsCategory_c *categoryOf(LocalSongsShowType_e type) const;
     // the category lists load again from the library when next shown
     void clearCategories();
+    // Writes the library's list; when that fails the list goes back to `stored` (what the
+    // database still holds) and shows it.
+    QCoro::Task<bool> saveOrRestore(QList<SongEntity_c> stored, bool storedAvailable);
     QCoro::Task<bool> playIn(PlaylistEntity_c list, SongEntity_c song, bool reset);
 
     LocalLibrary *m_library;

@@ -230,16 +230,18 @@ QCoro::Task<> LyricStore::signOut_todo()
 
 QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::readLyricFile(QString path)
 {
-    auto reading = QtConcurrent::run([path]() -> std::optional<QString> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        if (bytes.isEmpty())
-            return QString();
-        return MyFiles::decodeFileText(bytes).text;
-    });
-    const std::optional<QString> text = co_await reading;
+    auto reading = QtConcurrent::run([path] { return MyFiles::readRegularFile(path, maxLyricFileBytes); });
+    const MyFiles::BoundedRead read = co_await reading;
+    if (!read.bytes) {
+        // a pipe would hold a worker for ever, a device or a huge file would fill the memory
+        if (read.notRegular || read.tooLarge)
+            mylog().warning(MyLogItem(QStringLiteral("歌词文件已跳过"), {read.error, path}));
+        co_return std::nullopt;
+    }
+    if (read.bytes->isEmpty())
+        co_return LyricSrcEntity_c();
+    // the codec's own reading: it also knows UTF-16 without a byte-order mark
+    const std::optional<QString> text = Cantrel_c::lrcBytesToText(*read.bytes).text;
     if (!text)
         co_return std::nullopt;
     co_return decodeText(text);
@@ -258,7 +260,12 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::readWebdavLyric(QString
     const MyNetResp resp = co_await fetching;
     if (!resp || resp->statusCode < 200 || resp->statusCode >= 300 || !resp->bytes())
         co_return std::nullopt;
-    co_return decodeText(MyFiles::decodeFileText(*resp->bytes()).text);
+    if (resp->bytes()->size() > maxLyricFileBytes) {
+        mylog().warning(MyLogItem(QStringLiteral("歌词文件已跳过"),
+                                  {QStringLiteral("larger than %1 bytes").arg(maxLyricFileBytes), source.src}));
+        co_return std::nullopt;
+    }
+    co_return decodeText(Cantrel_c::lrcBytesToText(*resp->bytes()).text);
 }
 
 QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::load_lyric_src(LyricEntity_c record, bool doErrTip)

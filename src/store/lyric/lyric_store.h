@@ -130,6 +130,9 @@ public:
     QCoro::Task<> signIn_todo(bool) override { co_return; }
     QCoro::Task<> signOut_todo() override;
 
+    // The largest lyric file read; a larger one is skipped, and the log says why.
+    static constexpr qint64 maxLyricFileBytes = 4 << 20;
+
 signals:
     void slrcChanged();
     void lrcsMyChanged();

@@ -2,6 +2,7 @@
 
 #include "entity/record_json.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- enumerations
@@ -129,7 +130,10 @@ MyEQConfigItem_c MyEQConfigItem_c::fromJson(const Json &j)
         throw Json::type_error::create(302, std::string("type must be object, but is ") + j.type_name(), &j);
     MyEQConfigItem_c b;
     b.centerFrequency = realMember(j, "centerFrequency", b.centerFrequency);
-    b.gain = realMember(j, "gain", b.gain);
+    // a stored list reaches the engine as it is read: no frequency the editors refuse
+    if (!(b.centerFrequency >= 0) || !std::isfinite(b.centerFrequency))
+        throw Json::type_error::create(302, "a band's frequency must be a finite number of at least 0", &j);
+    b.gain = std::clamp(realMember(j, "gain", b.gain), minGain, maxGain);
     b.width = realMember(j, "width", b.width);
     b.width_type = JsonHelper::str(j, "width_type", b.width_type);
     return b;

@@ -65,7 +65,11 @@ struct MyEQConfigItem_c {
     double width = 200.0;         // kept, not used in the filter
     QString width_type = QStringLiteral("h");
 
-    // A value of the wrong type throws; a missing key keeps the default.
+    static constexpr double minGain = -20;
+    static constexpr double maxGain = 20;
+
+    // A value of the wrong type, or a frequency below 0, throws; a missing key keeps
+    // the default; a gain is clamped to its range, as every editor keeps it.
     static MyEQConfigItem_c fromJson(const Json &j);
     Json toJson() const;
     // The filter chain of the bands whose gain is a number other than 0.

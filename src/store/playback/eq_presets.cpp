@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -113,19 +115,54 @@ QList<QPair<double, double>> MyEQConfigPage_c::parseImport(const QString &text)
     return pairs;
 }
 
-void MyEQConfigPage_c::mergeBand(QList<MyEQConfigItem_c> &bands, double frequency, double gain)
+void MyEQConfigPage_c::mergeBands(QList<MyEQConfigItem_c> &bands, const QList<QPair<double, double>> &pairs)
 {
-    for (int i = 0; i < bands.size(); ++i) {
-        if (bands[i].centerFrequency > frequency) {
-            bands.insert(i, band(frequency, gain));
-            return;
-        }
-        if (bands[i].centerFrequency == frequency) {
-            bands[i].gain = gain;
-            return;
-        }
+    if (pairs.isEmpty())
+        return;
+    // Taken in turn, a pair stops at the first band whose frequency is not below its
+    // own. A band put in before stops no later pair sooner than the band after it
+    // would, so each pair's place follows from the old bands alone: the first of them
+    // where the highest frequency so far reaches the pair's.
+    const qsizetype n = bands.size();
+    std::vector<double> highest(static_cast<size_t>(n));
+    double run = -std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bands[i].centerFrequency > run)
+            run = bands[i].centerFrequency;
+        highest[size_t(i)] = run;
     }
-    bands.append(band(frequency, gain));
+    struct Added {
+        qsizetype before; // the old band it goes before; n: the end
+        double frequency;
+        double gain;
+    };
+    std::vector<Added> added;
+    for (const auto &[frequency, gain] : pairs) {
+        const qsizetype at = std::lower_bound(highest.begin(), highest.end(), frequency) - highest.begin();
+        if (at < n && bands[at].centerFrequency == frequency)
+            bands[at].gain = gain;
+        else
+            added.push_back({at, frequency, gain});
+    }
+    if (added.empty())
+        return;
+    // before each old band the new ones ascend; of one frequency the last pair's gain stays
+    std::stable_sort(added.begin(), added.end(), [](const Added &a, const Added &b) {
+        return a.before != b.before ? a.before < b.before : a.frequency < b.frequency;
+    });
+    QList<MyEQConfigItem_c> out;
+    out.reserve(n + qsizetype(added.size()));
+    size_t k = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        for (; k < added.size() && added[k].before == i; ++k) {
+            if (k + 1 < added.size() && added[k + 1].before == i && added[k + 1].frequency == added[k].frequency)
+                continue;
+            out << band(added[k].frequency, added[k].gain);
+        }
+        if (i < n)
+            out << bands[i];
+    }
+    bands = std::move(out);
 }
 
 MyEQPageListRead_c MyEQPageListRead_c::decode(const QString &text)

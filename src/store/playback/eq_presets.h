@@ -29,9 +29,11 @@ struct MyEQConfigPage_c {
     // The one preset the program ships, shown whenever no stored list can be read.
     static QList<MyEQConfigPage_c> builtIn();
 
-    static constexpr double minGain = -20;
-    static constexpr double maxGain = 20;
+    static constexpr double minGain = MyEQConfigItem_c::minGain;
+    static constexpr double maxGain = MyEQConfigItem_c::maxGain;
     static constexpr double maxFrequency = 20000; // the frequency editor's bound
+    // The most bands a preset takes from an import: the engine runs one filter per band.
+    static constexpr int maxBands = 100;
     static double clampGain(double gain);
     // A band made on the equaliser page.
     static MyEQConfigItem_c band(double frequency, double gain);
@@ -40,9 +42,10 @@ struct MyEQConfigPage_c {
     static QString exportText(const QList<MyEQConfigItem_c> &bands);
     // The (frequency, clamped gain) pairs of an import text, in text order.
     static QList<QPair<double, double>> parseImport(const QString &text);
-    // Puts a band in before the first band of a higher frequency, gives a band of
-    // the same frequency the new gain, or appends it.
-    static void mergeBand(QList<MyEQConfigItem_c> &bands, double frequency, double gain);
+    // Merges (frequency, gain) pairs into the bands, each as if in turn: put in before the
+    // first band of a higher frequency, or give a band of the same frequency the new
+    // gain, or appended. One sort, whatever the order of the bands.
+    static void mergeBands(QList<MyEQConfigItem_c> &bands, const QList<QPair<double, double>> &pairs);
 
     // The stored preset list (row 1130014).
     static QCoro::Task<MyEQPageListRead_c> loadPagelist();

@@ -200,8 +200,16 @@ QCoro::Task<bool> songsFromRow(PlaylistEntity_c *list)
         co_return false;
     auto reading = WvnDataBase::song().gets({list->pid});
     const auto rows = co_await reading;
-    if (!rows || rows->isEmpty() || !rows->first())
+    if (!rows)
         co_return false;
+    if (rows->isEmpty() || !rows->first()) {
+        // a local list gets its songs row with its first song: none yet is an empty list
+        if (list->type != 101)
+            co_return false;
+        list->song.clear();
+        list->songAvailable = true;
+        co_return true;
+    }
     const auto songs = rows->first()->data();
     if (!songs)
         co_return false;

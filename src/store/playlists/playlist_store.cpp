@@ -6,6 +6,7 @@
 #include "manager/audio_player.h"
 #include "manager/media_coder.h"
 #include "quillon/store/store_setting_impl.h"
+#include "quillon/util/files.h"
 #include "quillon/util/settings_rows.h"
 #include "store/shell/global_store.h"
 
@@ -130,8 +131,9 @@ QCoro::Task<> PlaylistStore::restoreLastQueue(std::optional<QString> listText, s
     const AliveToken::Watch alive = m_alive.watch();
     auto loading = load_playList_song(list, false);
     std::optional<QList<SongEntity_c>> songs = co_await loading;
-    if (!songs) {
-        // the songs of the last queue, kept whatever list it was
+    if (!songs || songs->isEmpty()) {
+        // the songs of the last queue, kept whatever list it was (a local list
+        // whose songs row is gone reads as empty)
         auto reading = localSongsRow(PlaylistEntity_c::pidLastQueueRow);
         songs = co_await reading;
     }
@@ -241,6 +243,9 @@ std::optional<QString> PlaylistStore::shareListPath(const QString &input)
     // a named pipe or a device would hang the probe; only regular files are read
     if (!info.isFile() || !info.isReadable())
         return refuse(QStringLiteral("not a readable regular file"));
+    // the system's files look regular but are views of processes and devices (/proc/self/mem)
+    if (MyFiles::isSystemPath(info.canonicalFilePath()))
+        return refuse(QStringLiteral("a file of the system"));
     return info.absoluteFilePath();
 }
 

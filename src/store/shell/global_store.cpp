@@ -204,23 +204,8 @@ bool GlobalStore::initSongIntent()
         globalLog().warning(MyLogItem(QStringLiteral("GlobalStore.initSongIntent"), {QStringLiteral("no play queue")}));
         return false;
     }
-    self->shareList->playShareList(argumentPaths(appArg));
+    self->shareList->playShareList(appArg);
     return true;
-}
-
-QStringList GlobalStore::argumentPaths(const QStringList &arguments)
-{
-    QStringList paths;
-    for (const QString &a : arguments) {
-        if (a.isEmpty()) {
-            paths << a;
-            continue;
-        }
-        const QUrl url(a);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : a;
-        paths << QFileInfo(path).absoluteFilePath();
-    }
-    return paths;
 }
 
 qint64 GlobalStore::availabilityOf(const MyNetResp &resp)

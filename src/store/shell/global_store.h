@@ -89,9 +89,6 @@ public:
 
     // Hands the launch arguments to the play queue; true when there were any.
     static bool initSongIntent();
-    // Files named on a command line as paths any process can open: a "file:" URL becomes
-    // its local path, a relative path is taken from the current folder (the start's).
-    static QStringList argumentPaths(const QStringList &arguments);
 
     // The service's availability: 200 available, anything else not; failures give 500.
     // Without `prefix` it asks the configured service and keeps the status. With a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entity/procedure_entity.h"
 #include "platform/display_geometry.h"
 #include "quillon/store/store.h"
 #include "quillon/util/setting_codec.h"
@@ -175,6 +176,38 @@ public:
     void setIgnoreVersion(int version);
     void setIgnoreNotice(int id);
 
+    // --- update and notice checks (setting_store_updates.cpp)
+    // Answers of the service for this run: filled by the calls below, replaced only by a
+    // later successful one, never cleared.
+    std::optional<ProcedureUpdateEntity_c> lastVersion;
+    std::optional<ProcedureUpdateEntity_c> lowestVersion;
+    std::optional<QList<ProcedureUpdateEntity_c>> versionLog;
+    std::optional<ProcedureNoticeEntity_c> lastNotice;
+    QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLastVersion(bool doErrTip);
+    // A failure leaves a placeholder that never makes an update necessary.
+    QCoro::Task<std::optional<ProcedureUpdateEntity_c>> getLowestVersion();
+    // Kept as versionLog only when `from` is the running version.
+    QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getVersionLog(qint64 from = appVersion);
+    QCoro::Task<std::optional<ProcedureNoticeEntity_c>> getLastNotice(bool doErrTip);
+    // "Main" records first (the reverse of the service's order), then the others.
+    QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> getDownloadList();
+    QCoro::Task<bool> postAddVersion(ProcedureUpdateEntity_c record);
+    // The running version must not go on: the lowest supported version is above it.
+    QCoro::Task<bool> isNecessaryUpdate();
+    // The newer version to offer, or none (already newest, ignored, or failed).
+    QCoro::Task<std::optional<ProcedureUpdateEntity_c>> checkUpdate(bool doErrTip = true, bool enableIgnore = true);
+    QCoro::Task<std::optional<ProcedureNoticeEntity_c>> checkNotice(bool doErrTip = true, bool enableIgnore = true);
+    // A newer version than the running one is known.
+    bool hasNewerVersion() const { return lastVersion && lastVersion->version > appVersion; }
+    // The notice button's highlight: a notice newer than the one read.
+    bool hasUnreadNotice() const { return lastNotice && lastNotice->id > ignoreNoticeId; }
+    // The Markdown of a version log, newest (last) record first; "" for none.
+    static QString buildVersionLogToMDText(const std::optional<QList<ProcedureUpdateEntity_c>> &records);
+    // The Markdown of a notice.
+    static QString buildNoticeMDText(const ProcedureNoticeEntity_c &notice);
+    // "yyyy-MM-dd HH:mm" of seconds since the epoch, in local time.
+    static QString dateLine(qint64 seconds);
+
     // --- keep the display awake
     QCoro::Task<bool> setWakelock(bool on);
     // The platform's state into isWakelock and its row; the state.
@@ -212,6 +245,8 @@ signals:
     void startPageNameChanged();
     void isShowIconInSongsChanged();
     void isShowListMaskChanged();
+    // the update and notice answers changed (the notice button follows)
+    void proceduresChanged();
     void listLayoutTypeChanged();
     void musicWarpMiniLyricShowTypeChanged();
     void musicWarpBackgroundTypeChanged();

@@ -512,6 +512,56 @@ QCoro::Task<> UserStore::rewriteSignedOutRow(Generation::Ticket session)
     UserRows::write(WvnSettingKey::UserPrivate, JsonHelper::dump(saved.toJson()), UserRows::Stamp::Change);
 }
 
+QCoro::Task<> UserStore::forgetSignIn()
+{
+    const auto alive = m_alive.watch();
+    auto out = signOut_todo();
+    co_await out;
+    if (!alive)
+        co_return;
+    // the sign-out's own rewrite runs detached: this one is awaited, so no password or
+    // token is left in the row when the caller goes on
+    auto read = UserRows::read(WvnSettingKey::UserPrivate);
+    const std::optional<QString> row = co_await read;
+    if (!alive || !row || row->isEmpty() || m_isLogin)
+        co_return;
+    UserPrivateEntity_c saved = UserPrivateEntity_c::fromJsonStr(*row);
+    saved.passwd.clear();
+    saved.jwt.reset();
+    UserRows::write(WvnSettingKey::UserPrivate, JsonHelper::dump(saved.toJson()), UserRows::Stamp::Change);
+    // a read queued behind the write completes once it has landed
+    auto landed = UserRows::read(WvnSettingKey::UserPrivate);
+    co_await landed;
+}
+
+QCoro::Task<bool> UserStore::adoptRecoveredPasswd(QString email, QString passwd)
+{
+    if (!m_isLogin || passwd.isEmpty() || m_user.email.isEmpty()
+        || m_user.email.compare(email, Qt::CaseInsensitive) != 0)
+        co_return false;
+    const Generation::Ticket session = m_identity.current();
+    const auto alive = m_alive.watch();
+    auto read = UserRows::read(WvnSettingKey::UserPrivate);
+    const std::optional<QString> row = co_await read;
+    // signed out or another account meanwhile: the password is not theirs
+    if (!alive || !m_isLogin || !m_identity.isCurrent(session) || !row || row->isEmpty())
+        co_return false;
+    UserPrivateEntity_c saved = UserPrivateEntity_c::fromJsonStr(*row);
+    if (saved.uid != m_user.uid)
+        co_return false;
+    saved.passwd = passwd;
+    UserRows::write(WvnSettingKey::UserPrivate, JsonHelper::dump(saved.toJson()));
+    m_user.passwd = passwd;
+    emit userChanged();
+    co_return true;
+}
+
+void UserStore::setIconLocal(const MySrcPlain_c &icon)
+{
+    m_user.icon = icon;
+    emit userChanged();
+}
+
 QCoro::Task<> UserStore::signOut()
 {
     auto out = signOut_todo();

@@ -94,6 +94,16 @@ public:
     // signOut_todo, then the toast "已退出登录".
     QCoro::Task<> signOut();
 
+    // Before the program talks to another service: signed out here, the stored
+    // cookie and information removed and the stored password and token cleared, all
+    // written before this completes. The service is not asked.
+    QCoro::Task<> forgetSignIn();
+    // A password recovered by e-mail becomes the kept one (and goes into the protected
+    // sign-in row) only for the signed-in account whose own address it was; true when taken.
+    QCoro::Task<bool> adoptRecoveredPasswd(QString email, QString passwd);
+    // The shown avatar, changed at once in the record (not on the service).
+    void setIconLocal(const MySrcPlain_c &icon);
+
     // --- account calls
 
     // The e-mail code is six digits of text: a leading zero is part of it.

@@ -182,12 +182,13 @@ private slots:
             return std::any_of(g_warnings.begin(), g_warnings.end(),
                 [](const QString &w) { return w.contains(QStringLiteral("polish()")); });
         };
+        // one engine for every window: each new one would compile the views again
+        QQmlEngine engine;
         for (const QSize size : {QSize(480, 800), QSize(1280, 720)}) {
             for (const char *which : {"showPicker", "showOffset", "alert", "selectSimple"}) {
                 g_warnings.clear();
                 MySheets::get().resetForTests();
                 MyScale::get().setWindowSize(size.width(), size.height());
-                QQmlEngine engine;
                 QQmlComponent component(&engine);
                 component.setData(kSheetWindow, QUrl());
                 std::unique_ptr<QObject> object(component.create());

@@ -92,6 +92,7 @@ private slots:
     void appendToQueueSkipsDuplicates();
     void appendToLocalList();
     void appendRefusals();
+    void appendToNewLocalList();
     void appendToFavouritesPostsNewFirst();
     void failedPostLeavesStoreRecord();
 
@@ -492,7 +493,30 @@ void PlaylistViewsTest::appendRefusals()
     // a local list whose songs cannot be read is not saved over
     PlaylistEntity_c gone = record(201, -1, 200, 400, 101);
     QVERIFY(!wait(SongBottomSheet::appendSongsToList(gone, songs)));
-    QCOMPARE(popup.toasts().last(), QStringLiteral("添加失败"));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("添加失败：读取歌单的歌曲失败"));
+}
+
+void PlaylistViewsTest::appendToNewLocalList()
+{
+    ScriptedPopup popup;
+    PlaylistEntity_c l = record(0, -1, 200, 200, 101);
+    l.name = QStringLiteral("新建");
+    QVERIFY(wait(m_store->localDB_createList(l)));
+    // a list just made has no songs row yet: that is an empty list, not a failure
+    PlaylistEntity_c fresh = m_store->lists_local.last();
+    QVERIFY(wait(SongBottomSheet::appendSongsToList(fresh, {viewSong(7, "/m/c.flac"), viewSong(8, "/m/d.flac")})));
+    const auto saved = wait(m_store->load_playList_song(fresh));
+    QVERIFY(saved);
+    QCOMPARE(songPaths(*saved), (QStringList{"/m/c.flac", "/m/d.flac"}));
+    QCOMPARE(m_store->lists_local.last().song_num, 2);
+    // removed while the songs were read: nothing is saved under its number
+    PlaylistEntity_c removed = m_store->lists_local.last();
+    removed.songAvailable = false;
+    QVERIFY(wait(m_store->localDB_removeList(removed.pid)));
+    m_store->lists_local.removeLast();
+    QVERIFY(!wait(SongBottomSheet::appendSongsToList(removed, {viewSong(9, "/m/e.flac")})));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("添加失败：该歌单已被删除"));
+    QVERIFY(!wait(WvnDataBase::song().gets({removed.pid}))->first());
 }
 
 void PlaylistViewsTest::appendToFavouritesPostsNewFirst()

@@ -100,6 +100,7 @@ private slots:
     void itemMenuRemovesTheSongAskedAbout();
     void refreshKeepsAnEditUnderWay();
     void resumeSeeksOnlyTheSongItStarted();
+    void removeOneThatCannotBeSaved();
     void showRowIconRow();
     void editorChecks_data();
     void editorChecks();
@@ -643,6 +644,21 @@ void SongsPageTest::resumeSeeksOnlyTheSongItStarted()
     m_clock->advance(WvnPlaylistSongs::resumeSeekDelayMs);
     wait(std::move(moved));
     QCOMPARE(popup.toasts(), QStringList{WvnPlaylistSongs::resumeDroppedTip()});
+}
+
+void SongsPageTest::removeOneThatCannotBeSaved()
+{
+    PlaylistEntity_c list = record(1000001);
+    list.song = songsOf({{1, "a"}, {2, "b"}, {3, "c"}});
+    list.songAvailable = true;
+    auto page = openPage(list);
+    ScriptedPopup popup;
+    // the service refuses the new list: the row stays where it was, and the toast says so
+    m_http->once("/api/playlist/set/list/songs", FakeReply::envelope(5000, nullptr));
+    const SongEntity_c b = page->controller()->list()[1];
+    QVERIFY(!wait(page->removeItem(*page->controller(), b, 1)));
+    QCOMPARE(songNames(page->controller()->list()), (QStringList{"a", "b", "c"}));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("删除失败：歌单保存失败"));
 }
 
 void SongsPageTest::showRowIconRow()

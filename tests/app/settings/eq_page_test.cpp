@@ -256,6 +256,15 @@ void EqPageTest::importAndEditors()
     script.typed = {QStringLiteral("abc")};
     QCOMPARE(wait(page->onAddTap()), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QCOMPARE(page->bands().size(), 9);
+    // every band is an engine filter: ten thousand are refused whole, saying why
+    QString many;
+    for (int f = 1; f <= 10000; ++f)
+        many += QStringLiteral("%1/1;").arg(f);
+    script.toasts.clear();
+    script.typed = {many};
+    QCOMPARE(wait(page->onAddTap()), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(script.toasts, QStringList{"频段过多：最多 100 个，导入后将有 10001 个，本次未导入"});
+    QCOMPARE(page->bands().size(), 9);
 
     // the frequency editor keeps the page open on each refusal, then takes a number
     script.toasts.clear();

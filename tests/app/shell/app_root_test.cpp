@@ -77,11 +77,11 @@ private slots:
     void laterStartRaisesTheWindowAndPlaysItsFiles();
     void availability_data();
     void availability();
+    void commandLineFiles_data();
+    void commandLineFiles();
     void probeOfAnotherServerKeepsNothingAndSendsNoToken();
     void storedRowsOfTheGlobalStore();
     void startWithoutAServiceToastsNothing();
-    void commandLinePaths_data();
-    void commandLinePaths();
     void relativePathPlaysAtTheFirstStart();
     void removedFileIsToldAndSkipped();
     void autoPlayResumesTheSavedQueue_data();
@@ -94,7 +94,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "MsgStore", "ports",
+                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "WebdavStore", "MsgStore", "ports",
                           "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));
@@ -242,6 +242,24 @@ void AppRootTest::availability()
     WvnNetManager_c::resetForTests();
 }
 
+void AppRootTest::commandLineFiles_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("relative") << "song.mp3" << "/start/here/song.mp3";
+    QTest::newRow("relative with dots") << "../up/歌.flac" << "/start/up/歌.flac";
+    QTest::newRow("absolute") << "/m/a.mp3" << "/m/a.mp3";
+    QTest::newRow("file address") << "file:///m/%E6%99%B4%E5%A4%A9%20live.mp3" << "/m/晴天 live.mp3";
+    QTest::newRow("stream address") << "https://example.org/a.mp3" << "https://example.org/a.mp3";
+}
+
+void AppRootTest::commandLineFiles()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, path);
+    QCOMPARE(WvnAppRoot::commandLineFiles({given}, QStringLiteral("/start/here")), QStringList{path});
+}
+
 void AppRootTest::probeOfAnotherServerKeepsNothingAndSendsNoToken()
 {
     FakeService own, other;
@@ -309,30 +327,6 @@ void AppRootTest::startWithoutAServiceToastsNothing()
     QVERIFY2(popup.toasts().isEmpty(), qPrintable(popup.toasts().join(u'|')));
 }
 
-void AppRootTest::commandLinePaths_data()
-{
-    QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("path"); // "~" stands for the start's folder
-    QTest::newRow("a name") << "晴天.mp3" << "~/晴天.mp3";
-    QTest::newRow("relative with a folder") << "./专辑/b.flac" << "~/专辑/b.flac";
-    QTest::newRow("absolute") << "/music/c.wav" << "/music/c.wav";
-    QTest::newRow("a file URL, escaped") << "file:///music/%E6%99%B4%E5%A4%A9%20a.mp3" << "/music/晴天 a.mp3";
-    QTest::newRow("a file URL, short") << "file:/music/x.mp3" << "/music/x.mp3";
-}
-
-void AppRootTest::commandLinePaths()
-{
-    QFETCH(QString, argument);
-    QFETCH(QString, path);
-    QTemporaryDir start;
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(start.path()));
-    const QString here = QDir::currentPath();
-    const QStringList paths = GlobalStore::argumentPaths({argument});
-    QDir::setCurrent(before);
-    QCOMPARE(paths, QStringList{path.startsWith(u'~') ? here + path.mid(1) : path});
-}
-
 void AppRootTest::relativePathPlaysAtTheFirstStart()
 {
     MpvEngine::setStartOptions({{"ao", "null"}});
@@ -343,7 +337,7 @@ void AppRootTest::relativePathPlaysAtTheFirstStart()
     {
         // "wavenest 相对.wav" in the song's folder
         RootRig rig;
-        GlobalStore::appArg = {QStringLiteral("相对.wav")};
+        GlobalStore::appArg = WvnAppRoot::commandLineFiles({QStringLiteral("相对.wav")}, QDir::currentPath());
         QVERIFY(rig.start(rig.root.storeSteps(), rig.root.firstBuildSteps(), rig.root.startHookSteps()));
         PlaylistStore *queue = rig.root.playlistStore;
         QTRY_VERIFY_WITH_TIMEOUT(queue->ssong(), 60000);

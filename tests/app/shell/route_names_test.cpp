@@ -28,11 +28,9 @@ const QStringList routeRoots{"home", "hello", "user", "songs", "song", "musicWar
 
 // Pages the program names whose views are not built yet. Each entry to them is hidden
 // (checked below); a name that joins the table leaves this list.
-const QStringList knownUnbuilt{
-    "/global/initData", "/playlist/addsong", "/playlist/editsong", "/plugins/aliDrive/setting",
-    "/plugins/baidupan/setting", "/plugins/bilibiliSetting", "/plugins/cloud", "/plugins/manager",
-    "/plugins/screenMask", "/plugins/tavrinClock", "/search", "/serverManage", "/serverManage/app/download",
-    "/setting/hideSetting/serverNetworkSetting", "/setting/lyric", "/user/info", "/user/retrieve", "/webdav"};
+const QStringList knownUnbuilt{"/playlist/addsong", "/playlist/editsong", "/plugins/aliDrive/setting",
+                               "/plugins/baidupan/setting", "/plugins/cloud", "/plugins/manager",
+                               "/plugins/screenMask", "/plugins/tavrinClock", "/webdav"};
 
 // Every route name quoted in the sources, with the files that name it.
 QMap<QString, QStringList> routeNamesInSources(const QString &src)
@@ -179,7 +177,7 @@ void RouteNamesTest::signedInUserBlockOpensNothingUnbuilt()
     QCOMPARE(nav.currentRoute(), QStringLiteral("/user/login"));
     nav.back();
     QVERIFY(f.signInAlice());
-    WvnUserView::get().openInfo(); // the user's page is not built: nothing opens
+    WvnUserView::get().openInfo(); // the user's page where it is built, else nothing opens
     QCOMPARE(nav.currentRoute(), tableNames().contains("/user/info") ? QStringLiteral("/user/info")
                                                                       : QStringLiteral("/home/user"));
     WvnUserView::get().attach(nullptr);

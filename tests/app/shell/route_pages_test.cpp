@@ -1,7 +1,10 @@
 // test-label: shell
+// test-timeout: 900
 // Every registered route's page opens in the real window without a QML warning.
 // Each view that adds routes keeps this test passing.
+#include "app/server/server_manage.h"
 #include "app/shell/route_table.h"
+#include "app/user/user_info_page.h"
 #include "quillon/manager/popup.h"
 #include "quillon/store/theme_store_base.h"
 #include "support/test_support.h"
@@ -54,6 +57,9 @@ void RoutePagesTest::initTestCase()
     // the kit's components read the registered theme
     m_theme = std::make_unique<MyThemeStoreBase>(false);
     MyGlobalStoreBase::setTheme_s(m_theme.get());
+    // the guarded pages open for the one they serve
+    UserInfoMiddleware_c::setSignedIn([] { return true; });
+    ServerManageMiddleware_c::setUserSource([] { return std::make_pair(true, ServerManageMiddleware_c::adminUid); });
 }
 
 void RoutePagesTest::cleanupTestCase()

@@ -37,6 +37,9 @@ private slots:
     void hostileNestingIsRefused();
     void integersOutOfRange_data();
     void integersOutOfRange();
+    void manyMembers();
+    void unpairedSurrogatesAreRefused_data();
+    void unpairedSurrogatesAreRefused();
 };
 
 void JsonTest::depthLimit()
@@ -133,6 +136,48 @@ void JsonTest::integersOutOfRange()
         QCOMPARE(JsonHelper::integer(j, "n"), value);
     else
         QVERIFY_THROWS_EXCEPTION(Json::type_error, JsonHelper::integer(j, "n"));
+}
+
+// An object of many members reads in time linear in its size (the ordered map's own
+// insert searches every member, hours for this one), in order, a repeated key's later
+// value at its first place.
+void JsonTest::manyMembers()
+{
+    constexpr int n = 200000;
+    QByteArray text = "[{\"k0\":\"first\"";
+    for (int i = 1; i < n; ++i)
+        text += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    text += ",\"k0\":\"again\",\"k17\":{\"x\":1,\"x\":2}},{\"a\":1,\"b\":2,\"a\":3}]";
+    const std::optional<Json> j = JsonHelper::tryParse(text);
+    QVERIFY(j);
+    const Json &wide = (*j)[0];
+    QCOMPARE(wide.size(), size_t(n));
+    QCOMPARE(wide.begin().key(), std::string("k0"));
+    QVERIFY(wide["k0"] == Json("again"));
+    QVERIFY(wide["k17"] == Json::parse(R"({"x":2})"));
+    QCOMPARE((--wide.end()).key(), "k" + std::to_string(n - 1));
+    QCOMPARE(JsonHelper::dump((*j)[1]), QStringLiteral(R"({"a":3,"b":2})"));
+}
+
+// A text with a lone surrogate has no UTF-8 form: it is refused, never read with "?" in
+// its place (which would then be written back as if it had been read).
+void JsonTest::unpairedSurrogatesAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a lone high surrogate") << QStringLiteral("{\"a\":\"x") + QChar(0xD800) + QStringLiteral("y\"}");
+    QTest::newRow("a lone low surrogate") << QStringLiteral("{\"a\":\"") + QChar(0xDC00) + QStringLiteral("\"}");
+    QTest::newRow("high at the end") << QStringLiteral("{\"a\":1}") + QChar(0xDBFF);
+    QTest::newRow("escaped, alone") << QStringLiteral(R"({"a":"\ud800"})");
+}
+
+void JsonTest::unpairedSurrogatesAreRefused()
+{
+    QFETCH(QString, text);
+    QVERIFY(!JsonHelper::tryParse(text));
+    QVERIFY_THROWS_EXCEPTION(Json::parse_error, JsonHelper::parse(text));
+    // a pair stays itself
+    const QString pair = QStringLiteral("{\"a\":\"🎵\"}");
+    QCOMPARE(JsonHelper::dump(JsonHelper::parse(pair)), pair);
 }
 
 WVN_TEST_MAIN(JsonTest)

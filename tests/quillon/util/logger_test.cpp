@@ -279,6 +279,10 @@ void LoggerTest::redactionForms_data()
     row("json token as a number", R"({"token":%1,"n":1})", R"("n":1)", QStringLiteral("81234567890"));
     row("json value with an escaped quote", R"({"token":"ab\"%1","n":1})", R"("n":1)");
     row("json cut short", R"({"code":1,"token":"%1)", R"({"code":1)");
+    // keys written with escapes are judged as JSON reads them
+    row("json key with an escape", R"({"pass\u0077ord":"%1","n":1})", R"("n":1)");
+    row("json key escaped in capitals", R"({"\u0054OKEN":%1,"n":1})", R"("n":1)", QStringLiteral("81234567890"));
+    row("json in json: escaped key", R"({"a":"{\"to\\u006ben\":\"%1\",\"k\":1}"})", R"(\"k\":1)");
     // escaped JSON, and JSON text inside JSON text
     row("escaped JwtUser", R"({"body":"{\"JwtUser\":\"%1\",\"uid\":7}"})", R"(\"uid\":7)");
     row("json in json: token", R"({"a":"{\"b\":\"{\\\"token\\\":\\\"%1\\\",\\\"k\\\":1}\"}"})", R"(\\\"k\\\":1)");

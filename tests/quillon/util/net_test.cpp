@@ -94,6 +94,7 @@ private slots:
     void timeouts_data();
     void timeouts();
     void plainClient();
+    void oversizedTextReplies();
     void redirectProbe();
     void probeStopsAtTheFinalAddress();
     void credentialsStayWithTheirOrigin_data();
@@ -605,6 +606,25 @@ void NetTest::plainClient()
     fake->on("/gone", FakeReply::close());
     QVERIFY(!QCoro::waitFor(net->get(fake->url("/gone"))));
     QCOMPARE(toastTexts(toasts).last(), QStringLiteral("未知网络错误"));
+}
+
+// A text or JSON reply is read whole: past the limit it fails and says why; bytes
+// asked for as bytes are a file's and are not bounded here.
+void NetTest::oversizedTextReplies()
+{
+    const QByteArray big = "\"" + QByteArray(MyNet_c::maxTextReplyBytes, 'a') + "\"";
+    fake->on("/big", FakeReply::bytes(big, "application/json"));
+    fake->on("/fits", FakeReply::bytes(big.mid(2), "application/json"));
+    LogCapture logs;
+    QVERIFY(!QCoro::waitFor(net->get(fake->url("/big"))));
+    QVERIFY(logs.containsText(QStringLiteral("the reply is larger than %1 bytes").arg(MyNet_c::maxTextReplyBytes)));
+    const MyNetResp fits = QCoro::waitFor(net->get(fake->url("/fits")));
+    QVERIFY(fits && fits->text());
+    MyNetArgs bytes;
+    bytes.responseType(MyResponseType_e::bytes);
+    const MyNetResp file = QCoro::waitFor(net->get(fake->url("/big"), MyHeaders(), bytes));
+    QVERIFY(file && file->bytes());
+    QCOMPARE(file->bytes()->size(), big.size());
 }
 
 void NetTest::redirectProbe()

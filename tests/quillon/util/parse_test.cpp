@@ -20,6 +20,7 @@ private slots:
     void intLists();
     void naturalOrder_data();
     void naturalOrder();
+    void naturalOrderIsStrictWeak();
     void sortNaturalWithChinese();
     void mergeSortIsStableAndInPlaceForTwo();
     void paths();
@@ -147,6 +148,14 @@ void ParseTest::naturalOrder_data()
     QTest::newRow("chinese among latin") << "晴天" << "Rain" << -1;
     QTest::newRow("traditional as simplified") << "個" << "ha" << -1;
     QTest::newRow("long digit runs do not overflow") << "a9999999999999999999999999999999" << "a10000000000000000000000000000000" << -1;
+    QTest::newRow("longer than any integer") << QString("9").repeated(60) << "1" + QString("0").repeated(60) << -1;
+    // digit runs by value, then by length, then the text
+    QTest::newRow("00 before 1") << "00" << "1" << -1;
+    QTest::newRow("00 before 0a") << "00" << "0a" << -1;
+    QTest::newRow("0a before 1") << "0a" << "1" << -1;
+    QTest::newRow("1 before 01") << "1" << "01" << -1;
+    QTest::newRow("a later value before an earlier length") << "a01b1" << "a1b2" << -1;
+    QTest::newRow("same pinyin, then the text") << "中" << "忠" << -1;
 }
 
 void ParseTest::naturalOrder()
@@ -160,6 +169,31 @@ void ParseTest::naturalOrder()
     // the prepared keys give the same order
     QCOMPARE(sgn(MyGlobalUtil_c::compareNaturalKeys(MyGlobalUtil_c::naturalKey(a), MyGlobalUtil_c::naturalKey(b))),
              sign);
+}
+
+// A strict weak order, which every sort may rely on: no text before itself, and both
+// "before" and "equal" carry over from pairs to the third text.
+void ParseTest::naturalOrderIsStrictWeak()
+{
+    const QStringList names{"",   "0",  "00", "01", "1",    "0a",  "1a", "a",   "A",  "a1",  "a01", "a10",
+                            "a9", "-",  "_",  "中", "忠",   "zh",  "z",  "1-1", "01-2", "b2",  "B02", "9x",
+                            "10", "晴天", "Rain", "a0b", "a00b", "abc", "abcd"};
+    auto cmp = [](const QString &x, const QString &y) {
+        const int c = MyGlobalUtil_c::stringCompareToWithNum(x, y);
+        return (c > 0) - (c < 0);
+    };
+    for (const QString &a : names) {
+        QCOMPARE(cmp(a, a), 0);
+        for (const QString &b : names) {
+            QCOMPARE(cmp(a, b), -cmp(b, a));
+            for (const QString &c : names) {
+                if (cmp(a, b) < 0 && cmp(b, c) < 0)
+                    QVERIFY2(cmp(a, c) < 0, qPrintable(a + " < " + b + " < " + c));
+                if (cmp(a, b) == 0 && cmp(b, c) == 0)
+                    QVERIFY2(cmp(a, c) == 0, qPrintable(a + " = " + b + " = " + c));
+            }
+        }
+    }
 }
 
 void ParseTest::sortNaturalWithChinese()

@@ -100,6 +100,14 @@ void SrcTest::edgeTexts_data()
                                                      << "http://h/p?q={a}" << int(MySrcType_e::UrlLink) << 0;
     QTest::newRow("escaped quote and brace in a string") << R"({"type":"local","n":"a\"}b"}c)" << "c"
                                                          << int(MySrcType_e::Local) << 0;
+    // no UTF-8 form: refused, never read as the text with "?" that it would be written as
+    QTest::newRow("a lone surrogate in the text") << QStringLiteral(R"({"type":"local"}/m/a)") + QChar(0xD800) + ".mp3"
+                                                  << "" << undef << 0;
+    QTest::newRow("a lone surrogate in the object")
+        << QStringLiteral(R"({"type":"local","n":")") + QChar(0xDC00) + QStringLiteral(R"("}/m/a.mp3)") << "" << undef
+        << 0;
+    QTest::newRow("a bare text ending in a high surrogate") << QStringLiteral("/m/a") + QChar(0xD83C) << "" << undef
+                                                            << 0;
 }
 
 void SrcTest::edgeTexts()

@@ -1,5 +1,6 @@
 // test-label: library
 // test-timeout: 600
+#include "support/failing_vfs.h"
 #include "support/file_fixture.h"
 #include "support/scan_drain.h"
 #include "support/media_fixture.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -78,6 +80,10 @@ private slots:
     void noRootsLeavesTheRows();
     void volumesWithoutFolders();
     void findBySystemEmptiesTheList();
+    void summarySaysWhatWasSkipped();
+    void missingFolderKeepsItsSongs();
+    void failedSaveKeepsTheStoredList();
+    void songLeavingWhileProbed();
     void digestsThroughTheScan();
     void digestTable();
     void digestSizeLimit();
@@ -98,6 +104,7 @@ private:
 
 void LocalLibraryTest::initTestCase()
 {
+    FailingVfs::install(); // a test makes the disk refuse writes
     QVERIFY(wait(WvnDataBase::initDataBase()));
     m_media = m_dir.filePath("media");
     const QStringList tags{"-metadata", "title=晴天", "-metadata", "artist=周杰伦 / 费玉清;方文山", "-metadata",
@@ -471,6 +478,104 @@ void LocalLibraryTest::configurationRoundTrip()
     QCOMPARE(third.localFileConfig->paths, QStringList{"/x"});
     QCOMPARE(third.localFileConfig->limitSize, 512000.0);
     QCOMPARE(third.localFileConfig->fileEXT().size(), 35);
+}
+
+
+void LocalLibraryTest::summarySaysWhatWasSkipped()
+{
+    // the broken file gives no song; with the minimum size every small file is left out
+    useTree();
+    QVERIFY(scan(false));
+    QCOMPARE(m_lib->lastScan().summary(true), QStringLiteral("扫描完成：新增5首，跳过1个文件（1个无法读取）"));
+    QVERIFY(QFile::remove(m_music + "/sub/big.wav"));
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->lastScan().summary(true),
+             QStringLiteral("扫描完成：新增0首，移除1首，跳过1个文件（1个无法读取）"));
+    m_lib->localFileConfig.edit().limitSize = 512000;
+    QVERIFY(QFile::copy(m_media + "/big.wav", m_music + "/sub/big.wav"));
+    QVERIFY(scan(false));
+    QCOMPARE(m_lib->lastScan().summary(true),
+             QStringLiteral("扫描完成：新增1首，跳过5个文件（5个小于500KB）"));
+    QCOMPARE(m_lib->lastScan().summary(false), QStringLiteral("扫描失败"));
+}
+
+void LocalLibraryTest::missingFolderKeepsItsSongs()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const auto before = sidsByPath(m_lib->localSongsList.song);
+    // the drive is unmounted: its songs stay, stored and shown, and the words say why
+    const QString away = m_music + "-away";
+    QVERIFY(QDir().rename(m_music, away));
+    for (const bool increment : {true, false}) {
+        QVERIFY(scan(increment));
+        QCOMPARE(sidsByPath(m_lib->localSongsList.song), before);
+        QCOMPARE(sidsByPath(storedSongs()), before);
+        QCOMPARE(m_lib->lastScan().missingFolders, (QStringList{m_music, m_music + "/sub"}));
+        QVERIFY(m_lib->lastScan().summary(true).endsWith(
+            QStringLiteral("；未找到文件夹：%1、%1/sub（其中的歌曲已保留）").arg(m_music)));
+    }
+    // one folder back: the other keeps its songs, the one found is scanned
+    QVERIFY(QDir().rename(away, m_music));
+    QVERIFY(QDir().rename(m_music + "/sub", away));
+    m_lib->localFileConfig.edit().paths = {m_music, away + "/gone"};
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->lastScan().missingFolders, QStringList{away + "/gone"});
+    QVERIFY(!sidsByPath(m_lib->localSongsList.song).contains(m_music + "/sub/big.wav"));
+    QVERIFY(sidsByPath(m_lib->localSongsList.song).contains(m_music + "/晴天.mp3"));
+    QVERIFY(QDir().rename(away, m_music + "/sub"));
+}
+
+void LocalLibraryTest::failedSaveKeepsTheStoredList()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const auto stored = sidsByPath(storedSongs());
+    QVERIFY(QFile::remove(m_music + "/sub/big.wav"));
+    QVERIFY(QFile::copy(m_media + "/plain.mp3", m_music + "/sub/新歌.mp3"));
+    FailingVfs::setFailing(true);
+    const bool ok = scan(true);
+    FailingVfs::setFailing(false);
+    // told as a failure; what shows is what is stored
+    QVERIFY(!ok);
+    QVERIFY(m_lib->lastScan().saveFailed);
+    QCOMPARE(m_lib->lastScan().summary(ok), QStringLiteral("扫描失败：歌曲列表保存失败，列表保持原样"));
+    QCOMPARE(sidsByPath(m_lib->localSongsList.song), stored);
+    QCOMPARE(sidsByPath(storedSongs()), stored);
+    QCOMPARE(sidsByPath(m_updates.last().value_or(QList<SongEntity_c>())), stored);
+}
+
+void LocalLibraryTest::songLeavingWhileProbed()
+{
+    useTree();
+    QVERIFY(scan(false));
+    // every song changed on disk, so the next scan probes each again
+    for (const auto &s : m_lib->localSongsList.song) {
+        const QString path = s.audio.first().src;
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    }
+    const QList<SongEntity_c> before = m_lib->localSongsList.song;
+    // the probes wait until the list has changed under the scan
+    QThreadPool &pool = WvnMediaProbe_c::pool();
+    QSemaphore gate;
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        pool.start([&gate] { gate.acquire(); });
+    auto scanning = m_lib->load_localSongs(SongHashCalcType_e::None, true, false, scanOptions(true));
+    QVERIFY(QTest::qWaitFor([this] { return m_lib->scanFilesToProbe() == 6; }, 60000));
+    // the first song is ignored meanwhile (the songs tab's removal)
+    const SongEntity_c ignored = m_lib->localSongsList.song.first();
+    m_lib->localSongsList.removeFirstSongByAudio(ignored.audio);
+    m_lib->localFileConfig.edit().ignorePaths << ignored.audio.first().src;
+    gate.release(pool.maxThreadCount());
+    QVERIFY(wait(std::move(scanning)));
+    // every other song once, at its own path, none lost and none twice
+    QMap<QString, qint64> expected = sidsByPath(before);
+    expected.remove(ignored.audio.first().src);
+    QCOMPARE(sidsByPath(m_lib->localSongsList.song), expected);
+    QCOMPARE(m_lib->localSongsList.song.size(), expected.size());
+    for (const auto &s : m_lib->localSongsList.song)
+        QCOMPARE(s.name, namesByPath(before, m_music).value(s.audio.first().src.mid(m_music.size() + 1)));
+    QCOMPARE(sidsByPath(storedSongs()), expected);
 }
 
 WVN_TEST_MAIN(LocalLibraryTest)

@@ -16,6 +16,8 @@
 #include "store/library/local_library.h"
 #include "store/library/local_songs.h"
 
+#include <algorithm>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -92,6 +94,7 @@ private slots:
     void deletingSelectedFiles();
     void deletingChosenPositionsOnly();
     void deletingOneFile();
+    void deletingAfterTheListMoved();
     void ignoringSongsAppendsPaths();
     void ignoringAFolderAndAnAlbum();
     void searchThenIgnoreNarrowed();
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<WvnLocalSongs> m_view;
     QStringList m_locked;
     int m_confirms = 0;
+    std::function<void()> m_whileAsked; // runs while the confirmation is open
 };
 
 void LocalSongsTest::initTestCase()
@@ -148,6 +152,7 @@ void LocalSongsTest::init()
     QDir().mkpath(m_music);
     m_locked.clear();
     m_confirms = 0;
+    m_whileAsked = {};
     LocalSongsTip::get().set(QString());
 }
 
@@ -165,6 +170,8 @@ LocalSongsPorts LocalSongsTest::ports()
     LocalSongsPorts p;
     p.confirm = [this](QString, QString) -> QCoro::Task<bool> {
         ++m_confirms;
+        if (m_whileAsked)
+            std::exchange(m_whileAsked, {})();
         co_return true;
     };
     p.removeFile = [this](const QString &path) -> std::optional<QString> {
@@ -218,17 +225,21 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
     m_lib->localFileConfig.edit().limitSize = -1.0;
     m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
     LocalSongsTip &tip = LocalSongsTip::get();
+    // the scan may end before the first await suspends, so the tips are read as they pass
+    QStringList tips;
+    QObject context;
+    QObject::connect(&tip, &LocalSongsTip::textChanged, &context, [&] { tips << tip.text(); });
 
     auto task = WvnLocalSongs::loadSongs(m_view.get(), m_lib.get(), LoadLocalSongsType_e::AutoScan);
-    QVERIFY(m_view->isScanning());
-    QCOMPARE(tip.text(), QStringLiteral("正在扫描本地歌曲..."));
+    QVERIFY(!tips.isEmpty());
+    QCOMPARE(tips.first(), QStringLiteral("正在扫描本地歌曲..."));
     const std::optional<bool> ok = wait(std::move(task));
     QCOMPARE(ok, std::optional<bool>(true));
     QVERIFY(!m_view->isScanning());
     QCOMPARE(m_view->songCount(), 3);
-    QCOMPARE(tip.text(), QStringLiteral("扫描完成"));
+    QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增3首"));
     m_clock->advance(LocalSongsTip::tipMs - 1);
-    QCOMPARE(tip.text(), QStringLiteral("扫描完成"));
+    QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增3首"));
     m_clock->advance(1);
     QCOMPARE(tip.text(), QString());
 
@@ -239,9 +250,10 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
 
     // without a view (the start-up scan): the loading tip only, cleared at the end
     tip.set(QString());
+    tips.clear();
     auto headless = WvnLocalSongs::loadSongs(nullptr, m_lib.get(), LoadLocalSongsType_e::AutoScan);
-    QCOMPARE(tip.text(), QStringLiteral("正在扫描本地歌曲..."));
     QCOMPARE(wait(std::move(headless)), std::optional<bool>(true));
+    QCOMPARE(tips, QStringList({QStringLiteral("正在扫描本地歌曲..."), QString()}));
     QCOMPARE(tip.text(), QString());
     QCOMPARE(loadLocalSongsTypeText(LoadLocalSongsType_e::AutoScan), QStringLiteral("LoadLocalSongsType_e.AutoScan"));
 }
@@ -317,6 +329,30 @@ void LocalSongsTest::deletingChosenPositionsOnly()
     QVERIFY(QFile::exists(m_music + "/a/s0.mp3"));
     QCOMPARE(popup.toasts().last(), QStringLiteral("共2 | 0删除成功, 2删除失败"));
     QCOMPARE(m_view->songCount(), 7);
+}
+
+void LocalSongsTest::deletingAfterTheListMoved()
+{
+    useLibrary(6, true);
+    ScriptedPopup popup;
+    const QList<SongEntity_c> shown = m_view->songs().list();
+    const QString ticked = shown[1].audio.first().src;
+    const QString leaving = shown[4].audio.first().src;
+    // while the question is open a scan re-sorts the list and one ticked song leaves it
+    m_whileAsked = [this, &shown] {
+        QList<SongEntity_c> moved = shown;
+        std::reverse(moved.begin(), moved.end());
+        moved.removeAt(1); // shown[4]
+        m_lib->localSongsList.setSongs(moved);
+        m_view->songs().update_list(moved);
+    };
+    wait(m_view->deleteSelectedFiles({1, 4}));
+    QVERIFY(!QFile::exists(ticked));
+    QVERIFY(QFile::exists(leaving));
+    for (int i : {0, 2, 3, 5})
+        QVERIFY(QFile::exists(shown[i].audio.first().src));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("共2 | 1删除成功, 0删除失败，1首已不在列表中"));
+    QCOMPARE(m_view->songCount(), 4);
 }
 
 void LocalSongsTest::deletingOneFile()
@@ -573,7 +609,7 @@ void LocalSongsTest::scanSheetEndToEnd()
     QVERIFY(m_lib->scanFilesSeen() >= 200);
     QCOMPARE(m_lib->scanFilesProbed(), 200);
     QCOMPARE(m_view->songCount(), 200);
-    QCOMPARE(LocalSongsTip::get().text(), QStringLiteral("扫描完成"));
+    QCOMPARE(LocalSongsTip::get().text(), QStringLiteral("扫描完成：新增200首"));
 
     wait(m_view->clickToCategory(LocalSongsShowType_e::Folders));
     QCOMPARE(namesOf(m_view->folders()->store().list()), (QStringList{"f0", "f1", "f2", "f3"}));
@@ -772,6 +808,16 @@ void LocalSongsTest::categoryItemMenus()
     answer->entries->first().action();
     QCOMPARE(queued.size(), 12);
 
+    // the search sheet's list starts with what the tab shows and ignores on itself
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Aritsts));
+    QObject owner;
+    MySongDirList *found = m_view->newSearchList(m_view->artists(), &owner);
+    QCOMPARE(namesOf(found->store().list()), namesOf(m_view->artists()->store().list()));
+    QCOMPARE(found->showType(), LocalSongsShowType_e::Aritsts);
+    found->search(QStringLiteral("AMY"));
+    QCOMPARE(namesOf(found->store().list()), QStringList{"amy"});
+    wait(m_view->clickToCategory(LocalSongsShowType_e::Folders));
+
     // "忽略扫描" asks with the entry's line and ignores that folder alone
     QSignalSpy asked(&MyListPrompts::get(), &MyListPrompts::alertShown);
     answer->entries->last().action();
@@ -799,13 +845,6 @@ void LocalSongsTest::categoryItemMenus()
     QVERIFY(folders.store().isEdit());
     QCOMPARE(popup.toasts().last(), QStringLiteral("请选择要添加的歌曲"));
 
-    // the search sheet's list starts with what the tab shows and ignores on itself
-    QObject owner;
-    MySongDirList *found = m_view->newSearchList(m_view->artists(), &owner);
-    QCOMPARE(namesOf(found->store().list()), namesOf(m_view->artists()->store().list()));
-    QCOMPARE(found->showType(), LocalSongsShowType_e::Aritsts);
-    found->search(QStringLiteral("AMY"));
-    QCOMPARE(namesOf(found->store().list()), QStringList{"amy"});
 }
 
 WVN_TEST_MAIN(LocalSongsTest)

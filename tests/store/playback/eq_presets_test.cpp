@@ -27,6 +27,25 @@ QList<double> eqGains(const QList<MyEQConfigItem_c> &bands)
     return out;
 }
 
+// Each pair in turn: before the first band of a higher frequency, onto one of the same, or at the end.
+void eqMergeOneByOne(QList<MyEQConfigItem_c> &bands, const QList<QPair<double, double>> &pairs)
+{
+    for (const auto &[frequency, gain] : pairs) {
+        qsizetype i = 0;
+        while (i < bands.size() && bands[i].centerFrequency < frequency)
+            ++i;
+        if (i < bands.size() && bands[i].centerFrequency == frequency)
+            bands[i].gain = gain;
+        else
+            bands.insert(i, MyEQConfigPage_c::band(frequency, gain));
+    }
+}
+
+QString eqJsonQuoted(const QString &text)
+{
+    return JsonHelper::dump(Json(text.toStdString()));
+}
+
 const QString kEqGoodPreset = QStringLiteral(
     "{\"name\":\"人声\",\"depict\":\"\",\"list\":\"[{\\\"centerFrequency\\\":1000.0,\\\"gain\\\":3.0,"
     "\\\"width\\\":200.0,\\\"width_type\\\":\\\"h\\\"}]\"}");
@@ -44,6 +63,9 @@ private slots:
     void readingPresets();
     void exportText();
     void importText();
+    void mergeMatchesOneByOne();
+    void storedBandsAreChecked_data();
+    void storedBandsAreChecked();
     void unreadableEntriesAreKept();
     void rows();
 };
@@ -132,8 +154,7 @@ void EqPresetsTest::exportText()
     QVERIFY(MyEQConfigPage_c::exportText(bands(6)).endsWith(u'\n'));
     // the export reads back as the same bands
     QList<MyEQConfigItem_c> again;
-    for (const auto &[f, g] : MyEQConfigPage_c::parseImport(MyEQConfigPage_c::exportText(bands(5))))
-        MyEQConfigPage_c::mergeBand(again, f, g);
+    MyEQConfigPage_c::mergeBands(again, MyEQConfigPage_c::parseImport(MyEQConfigPage_c::exportText(bands(5))));
     QCOMPARE(eqFrequencies(again), eqFrequencies(bands(5)));
     QCOMPARE(eqGains(again), eqGains(bands(5)));
 }
@@ -142,8 +163,7 @@ void EqPresetsTest::importText()
 {
     const auto imported = [](const QString &text) {
         QList<MyEQConfigItem_c> bands = MyEQConfigPage_c::builtIn()[0].list;
-        for (const auto &[f, g] : MyEQConfigPage_c::parseImport(text))
-            MyEQConfigPage_c::mergeBand(bands, f, g);
+        MyEQConfigPage_c::mergeBands(bands, MyEQConfigPage_c::parseImport(text));
         return bands;
     };
     const QList<MyEQConfigItem_c> b = imported(QStringLiteral("31/20;62:-3 125=4.5\n16000,30"));
@@ -154,9 +174,61 @@ void EqPresetsTest::importText()
     // a pair needs its end: "62/3x" is no pair; a first band of an empty list is appended
     QVERIFY(MyEQConfigPage_c::parseImport(QStringLiteral("62/3x")).isEmpty());
     QList<MyEQConfigItem_c> empty;
-    MyEQConfigPage_c::mergeBand(empty, 440, -25);
+    MyEQConfigPage_c::mergeBands(empty, {{440, -25}});
     QCOMPARE(eqGains(empty), QList<double>{-25}); // merge takes the gain as given; the parse clamps
     QCOMPARE(MyEQConfigPage_c::parseImport(QStringLiteral("440/-25")).first().second, -20.0);
+}
+
+// The one-sort merge gives what taking the pairs one by one gives, also on bands out of
+// order (the frequency editor keeps a band's place) and with repeated frequencies.
+void EqPresetsTest::mergeMatchesOneByOne()
+{
+    quint32 x = 7;
+    auto next = [&x](int n) { return int((x = x * 1664525u + 1013904223u) >> 8) % n; };
+    for (int round = 0; round < 500; ++round) {
+        QList<MyEQConfigItem_c> bands;
+        for (int i = next(8); i > 0; --i)
+            bands << MyEQConfigPage_c::band(next(12) * 10, next(5));
+        QList<QPair<double, double>> pairs;
+        for (int i = next(10); i > 0; --i)
+            pairs.append({next(14) * 10, next(40) - 20});
+        QList<MyEQConfigItem_c> expected = bands;
+        eqMergeOneByOne(expected, pairs);
+        MyEQConfigPage_c::mergeBands(bands, pairs);
+        QCOMPARE(eqFrequencies(bands), eqFrequencies(expected));
+        QCOMPARE(eqGains(bands), eqGains(expected));
+    }
+}
+
+// A stored band reaches the engine as read: a gain out of range is clamped as the
+// editors clamp it, a frequency no editor takes makes the list unreadable.
+void EqPresetsTest::storedBandsAreChecked_data()
+{
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<double>("gain"); // NaN: refused
+    QTest::newRow("a huge gain") << R"({"centerFrequency":1000.0,"gain":1e308})" << 20.0;
+    QTest::newRow("a huge loss") << R"({"centerFrequency":1000.0,"gain":-1e308})" << -20.0;
+    QTest::newRow("a gain in range") << R"({"centerFrequency":1000.0,"gain":-3.5})" << -3.5;
+    QTest::newRow("a negative frequency") << R"({"centerFrequency":-1.0,"gain":3.0})" << qQNaN();
+}
+
+void EqPresetsTest::storedBandsAreChecked()
+{
+    QFETCH(QString, band);
+    QFETCH(double, gain);
+    const Json j = JsonHelper::parse(band);
+    if (qIsNaN(gain)) {
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, MyEQConfigItem_c::fromJson(j));
+        // a preset holding it is kept out of the page and written back as it was
+        const QString stored = QStringLiteral(R"([{"name":"坏的","list":%1}])").arg(eqJsonQuoted(QLatin1Char('[') + band + QLatin1Char(']')));
+        const MyEQPageListRead_c r = MyEQPageListRead_c::decode(stored);
+        QVERIFY(r.pages.isEmpty());
+        QCOMPARE(r.kept.size(), 1);
+        return;
+    }
+    QCOMPARE(MyEQConfigItem_c::fromJson(j).gain, gain);
+    QVERIFY(MyEQConfigItem_c::toFilterChain({MyEQConfigItem_c::fromJson(j)})
+                .endsWith(QStringLiteral(":g=%1").arg(gain, 0, 'f', 2)));
 }
 
 void EqPresetsTest::unreadableEntriesAreKept()

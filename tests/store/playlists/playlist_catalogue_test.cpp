@@ -281,7 +281,8 @@ void PlaylistCatalogueTest::songsOfLists()
     local.type = 101;
     local.state = 200;
     const int before = allRequests();
-    QVERIFY(!wait(m_store->load_playList_song(local, true, MyLoadPlain_e::NetOrCache)));
+    const auto none = wait(m_store->load_playList_song(local, true, MyLoadPlain_e::NetOrCache));
+    QVERIFY(none && none->isEmpty()); // no songs row yet: an empty list
     PlaylistEntity_c drive = local;
     drive.pid = PlaylistEntity_c::pidDriveTemp;
     QVERIFY(!wait(m_store->load_playList_song(drive)));

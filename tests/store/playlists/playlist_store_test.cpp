@@ -387,10 +387,11 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     QTRY_VERIFY(qAbs(r.player.current() - 9900) < 50);
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), 1);
-    // at 10 s the song starts again, and the guard (running now) plays no part
+    // past 10 s the song starts again, and the guard (running now) plays no part;
+    // a seek lands within a sample of its target, so it aims a little past the line
     r.current(list, 1);
     QTRY_VERIFY(r.player.duration() > 0);
-    wait(r.player.setCurrent(10000));
+    wait(r.player.setCurrent(10100));
     QTRY_VERIFY(r.player.current() >= 10000);
     QList<qint64> positions;
     connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
@@ -579,7 +580,14 @@ void PlaylistStoreTest::shareListPaths()
     QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("http://example.com/a.mp3")));
     QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("/dev/null")));          // not a regular file
     QVERIFY(!PlaylistStore::shareListPath(QString()));
-    QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("playShareList")), 6);
+    // the system's files pass as regular ones, also behind a name that looks like a song
+    QTemporaryDir links;
+    const QString mem = links.filePath(QStringLiteral("x.mp3"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), mem));
+    QVERIFY(!PlaylistStore::shareListPath(mem));
+    QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("/proc/self/status")));
+    QVERIFY(!PlaylistStore::shareListPath(QStringLiteral("/sys/kernel/notes")));
+    QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("playShareList")), 9);
 
     // a list of nothing usable plays nothing; a newer hand-over wins over an older one
     Rig r;
@@ -626,10 +634,13 @@ void PlaylistStoreTest::localLists()
     const auto loaded = wait(s.load_playList_song(withSongs));
     QVERIFY(loaded);
     QCOMPARE(*loaded, withSongs.song);
-    QVERIFY(!wait(s.load_playList_song(listOf(206, {}))));
+    // a local list that has no songs row yet is an empty list
+    const auto empty = wait(s.load_playList_song(listOf(206, {})));
+    QVERIFY(empty && empty->isEmpty());
     // removal takes its rows
     QVERIFY(wait(s.localDB_removeList(202)));
-    QVERIFY(!wait(s.load_playList_song(withSongs)));
+    const auto gone = wait(s.load_playList_song(withSongs));
+    QVERIFY(gone && gone->isEmpty());
     QVERIFY(!wait(WvnDataBase::playlist().gets({202}))->first());
 
     // fifty lists: the next is refused with a toast and nothing written

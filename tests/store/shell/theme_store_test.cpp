@@ -433,7 +433,7 @@ void ThemeStoreTest::lyricSettersLyricProcess()
 void ThemeStoreTest::badStyleRow()
 {
     putThemeRow(Key::LyricDesktopStyle, QStringLiteral("{not json"));
-    putThemeRow(Key::LyricBarrageStyle, QStringLiteral("{\"fontSize\":50}")); // an integer where a real belongs
+    putThemeRow(Key::LyricBarrageStyle, QStringLiteral("{\"fontSize\":\"50\"}")); // a text where a number belongs
     LogCapture log;
     ThemeRig r;
     r.load();

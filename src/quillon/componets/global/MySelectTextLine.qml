@@ -9,7 +9,8 @@ Item {
     property bool isSelect: false
     signal tapped()
 
-    implicitWidth: label.implicitWidth + 2 * MyScale.u(25)
+    // rounded up: a width of the text's exact fraction elides it
+    implicitWidth: Math.ceil(label.implicitWidth) + 2 * MyScale.u(25) + 2
     implicitHeight: MyScale.u(100)
 
     MyTextMain {

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
+#include <QUrl>
 
 namespace {
 
@@ -178,7 +180,25 @@ double MyKit::fraction(double length) const
 QString MyKit::markdownHtml(const QString &markdown, const QColor &link) const
 {
     QTextDocument doc;
-    doc.setMarkdown(markdown);
+    // outside text: no raw HTML, and no picture from anywhere but the program itself,
+    // so showing a text never reaches the network
+    doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                              | QTextDocument::MarkdownNoHTML));
+    QList<std::pair<int, int>> pictures;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat()
+                && QUrl(fragment.charFormat().toImageFormat().name()).scheme() != QLatin1String("qrc"))
+                pictures.append({fragment.position(), fragment.length()});
+        }
+    }
+    for (auto p = pictures.crbegin(); p != pictures.crend(); ++p) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(p->first);
+        cursor.setPosition(p->first + p->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

@@ -34,19 +34,25 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 
+// One engine for every scene: an engine compiles the kit's files again, which costs
+// far more than a scene.
+std::unique_ptr<QQmlEngine> g_kitEngine;
+
 // One component of the kit in a window, as a page would use it.
 struct Scene {
-    QQmlEngine engine;
     std::unique_ptr<QObject> root;
     QQuickWindow *window = nullptr;
     QString error;
 
     explicit Scene(const QByteArray &body)
     {
-        QQmlComponent component(&engine);
+        static int made = 0;
+        if (!g_kitEngine)
+            g_kitEngine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(g_kitEngine.get());
         component.setData("import QtQuick\nimport Quillon\nWindow { width: 900; height: 700; visible: true\n" + body
                 + "\n}",
-            QUrl(QStringLiteral("file:///kit_scene.qml")));
+            QUrl(QStringLiteral("file:///kit_scene_%1.qml").arg(++made)));
         root.reset(component.create());
         error = component.errorString();
         window = qobject_cast<QQuickWindow *>(root.get());
@@ -88,6 +94,7 @@ void KitComponentsTest::initTestCase()
 
 void KitComponentsTest::cleanupTestCase()
 {
+    g_kitEngine.reset();
     qInstallMessageHandler(g_previous);
     MyPopup::get().resetForTests();
     MyGlobalStoreBase::resetForTests();

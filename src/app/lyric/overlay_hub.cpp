@@ -1,0 +1,82 @@
+#include "app/lyric/overlay_hub.h"
+
+#include "store/playlists/playlist_store.h"
+#include "store/shell/theme_store.h"
+
+WvnOverlayHub::WvnOverlayHub(ThemeStore *theme, PlaylistStore *playlists, std::unique_ptr<IOverlayProcess> process)
+    : m_theme(theme)
+    , m_playlists(playlists)
+    , m_process(process ? std::move(process) : std::make_unique<QProcessOverlay>())
+    , m_controller(std::make_unique<WvnBarrageOverlay>(m_process.get()))
+{
+    WvnBarrageOverlay::Feed &f = m_controller->feed;
+    f.screenInfo = [this] {
+        const QSizeF s = m_window ? QSizeF(m_window->size()) : QSizeF();
+        Json j = Json::object();
+        j["deviceMaxLine"] = double(std::max(s.width(), s.height()));
+        j["deviceMinLine"] = double(std::min(s.width(), s.height()));
+        return j;
+    };
+    f.initData = [this] { return m_theme ? m_theme->getBarrageInitData() : Json(); };
+    // the screen-mask record belongs to the plug-ins, which hold none yet
+    f.screenMask = [] { return Json(); };
+    f.isDesktopKind = [this] { return lyricOverlayType() == CantrelOverlayType_e::Desktop; };
+    f.appendInfo = [this]() -> std::optional<QString> {
+        const auto song = m_playlists ? m_playlists->currentSong() : nullptr;
+        if (!song)
+            return std::nullopt;
+        return appendText(song->name, song->artist);
+    };
+}
+
+WvnOverlayHub::~WvnOverlayHub()
+{
+    // the controller goes before the process it watches
+    m_controller.reset();
+}
+
+QString WvnOverlayHub::appendText(const QString &name, const QString &artist)
+{
+    return QStringLiteral("-- ") + name + QStringLiteral("•") + artist;
+}
+
+bool WvnOverlayHub::isShowOverlay() const
+{
+    return m_controller->isShow();
+}
+
+CantrelOverlayType_e WvnOverlayHub::lyricOverlayType() const
+{
+    return m_theme ? m_theme->lyricOverlayType.value() : CantrelOverlayType_e::Barrage;
+}
+
+double WvnOverlayHub::styleOffsetTime(CantrelOverlayType_e style) const
+{
+    return m_theme ? m_theme->lyricStyleOffsetTime(style) : 0.0;
+}
+
+void WvnOverlayHub::outData(BarrageMsg_c message)
+{
+    m_controller->outData(message);
+}
+
+void WvnOverlayHub::outData(BarrageMsg_c message, bool)
+{
+    m_controller->outData(message);
+}
+
+void WvnOverlayHub::sendDesktopAppendInfo()
+{
+    m_controller->sendDesktopAppendInfo();
+}
+
+QCoro::Task<> WvnOverlayHub::toggle()
+{
+    if (m_controller->isShow()) {
+        auto closing = m_controller->close();
+        co_await closing;
+    } else {
+        auto showing = m_controller->show();
+        co_await showing;
+    }
+}

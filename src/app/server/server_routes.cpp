@@ -1,0 +1,18 @@
+#include "app/server/server_manage.h"
+#include "app/shell/route_table.h"
+
+using RouteRows::page;
+
+QList<MyRoutePage_c> serverRoutes()
+{
+    const auto adminOnly = [](MyRoutePage_c r) {
+        r.middleware = {ServerManageMiddleware_c::shared()};
+        return r;
+    };
+    return {
+        adminOnly(page(QStringLiteral("/serverManage"), QStringLiteral("ServerManagePage.qml"))),
+        adminOnly(page(QStringLiteral("/serverManage/app/version"), QStringLiteral("ServerAppVersionPage.qml"))),
+        // every user may fetch the installers
+        page(QStringLiteral("/serverManage/app/download"), QStringLiteral("AppDownloadPage.qml")),
+    };
+}

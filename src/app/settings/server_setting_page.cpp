@@ -1,0 +1,187 @@
+#include "app/settings/server_setting_page.h"
+
+#include "app/shell/route_table.h"
+#include "manager/net_manager.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/route.h"
+#include "quillon/util/url.h"
+#include "store/shell/global_store.h"
+#include "store/user/user_store.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
+
+const QString ServerNetWorkSettingPage::basePattern = QStringLiteral("^http[s]?://.*/$");
+const QString ServerNetWorkSettingPage::refusedText = QStringLiteral("BaseUrl不符合要求");
+const QString ServerNetWorkSettingPage::plainHttpText = QStringLiteral("http 只能用于本机服务器，其他服务器请使用 https");
+
+ServerSettingPort ServerSettingPort::program()
+{
+    ServerSettingPort p;
+    p.probe = [](QString prefix, MyHeaders headers) -> QCoro::Task<qint64> {
+        GlobalStore *global = GlobalStore::to();
+        if (!global)
+            co_return 500;
+        auto asking = global->getServerAvailable(std::move(headers), std::move(prefix));
+        co_return co_await asking;
+    };
+    p.forgetSignIn = []() -> QCoro::Task<> {
+        if (UserStore *user = UserStore::to()) {
+            auto out = user->forgetSignIn();
+            co_await out;
+        }
+    };
+    p.save = []() -> QCoro::Task<bool> {
+        WvnNetManager_c::to().setServer(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix,
+                                        MyUrl_e::myUrl_referer);
+        auto writing = MyUrl_e::save_myServer();
+        co_return co_await writing;
+    };
+    return p;
+}
+
+bool ServerNetWorkSettingPage::isLoopback(const QUrl &url)
+{
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString ServerNetWorkSettingPage::checkBaseUrl(const QString &url)
+{
+    static const QRegularExpression pattern(basePattern);
+    if (!pattern.match(url).hasMatch())
+        return refusedText;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
+        return refusedText;
+    // the session token and the saved sign-in would cross the network unencrypted
+    if (parsed.scheme() == QLatin1String("http") && !isLoopback(parsed))
+        return plainHttpText;
+    return {};
+}
+
+std::optional<QString> ServerNetWorkSettingPage::statusText(qint64 status)
+{
+    switch (status) {
+    case 200: return QStringLiteral("服务器正常可用");
+    case 400: return QStringLiteral("服务器不可工作");
+    case 401: return QStringLiteral("服务器忙碌");
+    case 402: return QStringLiteral("服务器正在更新");
+    case 500: return QStringLiteral("服务器异常");
+    default: return std::nullopt;
+    }
+}
+
+ServerNetWorkSettingPage::ServerNetWorkSettingPage(QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(new MyTextBox(this))
+    , m_referer(new MyTextBox(this))
+    , m_origin(new MyTextBox(this))
+    , m_host(new MyTextBox(this))
+    , m_saveTap(new MyAsyncTap(this))
+    , m_port(ServerSettingPort::program())
+{
+    m_baseUrl->setValue(MyUrl_e::myUrl_prefix);
+    m_referer->setValue(MyUrl_e::myUrl_referer);
+    m_origin->setValue(MyUrl_e::myUrl_origin);
+    m_host->setValue(MyUrl_e::myUrl_host);
+    m_saveTap->setAction([this] { return saveDo(); });
+}
+
+ServerNetWorkSettingPage::~ServerNetWorkSettingPage() = default;
+
+void ServerNetWorkSettingPage::apply()
+{
+    QString url = m_baseUrl->value();
+    url.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!url.endsWith(u'/'))
+        url += u'/';
+    const QString why = checkBaseUrl(url);
+    if (!why.isEmpty()) {
+        MyPopup::showSWinToast(why);
+        return;
+    }
+    m_baseUrl->setValue(url);
+    if (const auto origin = MyNet_c::getUrlOrigin(url)) {
+        m_referer->setValue(*origin + u'/');
+        m_origin->setValue(*origin);
+    }
+    if (const auto host = MyNet_c::getUrlHost(url))
+        m_host->setValue(*host);
+    emit applied();
+}
+
+void ServerNetWorkSettingPage::probe()
+{
+    detach(probeDo(), "ServerNetWorkSettingPage.probe");
+}
+
+QCoro::Task<> ServerNetWorkSettingPage::probeDo()
+{
+    const QString url = m_baseUrl->value();
+    const QString why = checkBaseUrl(url);
+    if (!why.isEmpty()) {
+        MyPopup::showSWinToast(why);
+        co_return;
+    }
+    const Generation::Ticket ticket = m_probes.next();
+    m_underTest = url;
+    m_status = QStringLiteral("正在检测中...");
+    emit probeChanged();
+    if (!m_port.probe)
+        co_return;
+    // the probe goes out as a stranger: no token, no sign-in, nothing kept
+    MyHeaders headers{{QStringLiteral("Referer"), m_referer->value()},
+                      {QStringLiteral("Origin"), m_origin->value()},
+                      {QStringLiteral("Host"), m_host->value()}};
+    const auto alive = m_alive.watch();
+    auto asking = m_port.probe(url, std::move(headers));
+    const qint64 status = co_await asking;
+    if (!alive || !m_probes.isCurrent(ticket))
+        co_return;
+    if (const auto text = statusText(status)) {
+        m_status = *text;
+        emit probeChanged();
+    }
+}
+
+QCoro::Task<> ServerNetWorkSettingPage::saveDo()
+{
+    const QString url = m_baseUrl->value();
+    const QString why = checkBaseUrl(url);
+    if (!why.isEmpty()) {
+        MyPopup::showSWinToast(why);
+        co_return;
+    }
+    for (MyTextBox *box : {m_referer, m_origin, m_host}) {
+        // a header value with a line break could add headers of its own
+        if (box->value().contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")))) {
+            MyPopup::showSWinToast(refusedText);
+            co_return;
+        }
+    }
+    const QString referer = m_referer->value(), origin = m_origin->value(), host = m_host->value();
+    const bool changed = url != MyUrl_e::myUrl_prefix || referer != MyUrl_e::myUrl_referer
+        || origin != MyUrl_e::myUrl_origin || host != MyUrl_e::myUrl_host;
+    const auto alive = m_alive.watch();
+    if (changed && m_port.forgetSignIn) {
+        // the old service's credentials never reach the new one
+        auto forgetting = m_port.forgetSignIn();
+        co_await forgetting;
+    }
+    MyUrl_e::myUrl_prefix = url;
+    MyUrl_e::myUrl_referer = referer;
+    MyUrl_e::myUrl_origin = origin;
+    MyUrl_e::myUrl_host = host;
+    if (m_port.save) {
+        auto saving = m_port.save();
+        co_await saving;
+    }
+    if (!alive)
+        co_return;
+    (m_navigator ? *m_navigator : WvnRoute_c::to()).back();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "quillon/manager/route.h"
+#include "quillon/util/async.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class UserStore;
+
+// The guard of "/user/info": a guest goes to the login page instead.
+class UserInfoMiddleware_c : public MyRouteMiddleware {
+public:
+    static const std::shared_ptr<UserInfoMiddleware_c> &shared();
+    std::optional<QString> redirect(const QString &route) override;
+    // Whether someone is signed in; the user store's by default.
+    static void setSignedIn(std::function<bool()> source);
+};
+
+// "/user/info": the signed-in user's profile and account, read from the user store's
+// record as it changes; the icon change, the refresh, and sign-out.
+class UserInfoPage : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UserInfoPageCtrl)
+    Q_PROPERTY(QString name READ name NOTIFY userChanged)
+    Q_PROPERTY(QString uidLine READ uidLine NOTIFY userChanged)
+    Q_PROPERTY(QUrl iconUrl READ iconUrl NOTIFY userChanged)
+    Q_PROPERTY(QString sexText READ sexText NOTIFY userChanged)
+    Q_PROPERTY(QString levelText READ levelText NOTIFY userChanged)
+    Q_PROPERTY(QString expText READ expText NOTIFY userChanged)
+    Q_PROPERTY(double expFraction READ expFraction NOTIFY userChanged)
+    Q_PROPERTY(QString motto READ motto NOTIFY userChanged)
+    Q_PROPERTY(QString qqLine READ qqLine NOTIFY userChanged)
+    // the e-mail row is read when the account block is built
+    Q_PROPERTY(QString emailLine READ emailLine CONSTANT)
+    Q_PROPERTY(bool offersEmailBinding READ offersEmailBinding CONSTANT)
+public:
+    explicit UserInfoPage(QObject *parent = nullptr);
+
+    QString name() const;
+    QString uidLine() const;
+    QUrl iconUrl() const;
+    QString sexText() const;
+    QString levelText() const;
+    QString expText() const;
+    double expFraction() const;
+    QString motto() const;
+    QString qqLine() const;
+    QString emailLine() const { return m_emailLine; }
+    bool offersEmailBinding() const { return m_offersBinding; }
+
+    // The progress of an experience towards a level; the bar clamps it.
+    static double expFraction(qint64 experience, qint64 level);
+
+    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The favourite list's reload after a refresh; the playlist store's by default.
+    void setLoadFavorites(std::function<QCoro::Task<bool>()> load) { m_loadFavorites = std::move(load); }
+
+    // Pulling a list down: true when the record and the favourites were loaded.
+    QCoro::Task<bool> refresh();
+    Q_INVOKABLE void startRefresh();
+    // A picture chosen and cropped through the icon: shown at once, then saved on the
+    // service; a refusal puts the icon shown before back.
+    Q_INVOKABLE void changeIcon(const QString &locator);
+    QCoro::Task<> changeIconDo(QString locator);
+    Q_INVOKABLE void open(const QString &route) const;
+    Q_INVOKABLE void signOut();
+    QCoro::Task<> signOutDo();
+
+signals:
+    void userChanged();
+    void refreshed(bool ok);
+
+private:
+    UserStore *store() const;
+    MyRoute_c &navigator() const;
+
+    QPointer<UserStore> m_store;
+    QString m_emailLine;
+    bool m_offersBinding = false;
+    MyRoute_c *m_navigator = nullptr;
+    std::function<QCoro::Task<bool>()> m_loadFavorites;
+    AliveToken m_alive;
+};

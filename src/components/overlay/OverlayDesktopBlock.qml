@@ -1,0 +1,52 @@
+import QtQuick
+import Quillon
+
+// The desktop block: blank rows, the lines oldest to newest, the append row last.
+Column {
+    id: block
+
+    required property QtObject store
+    required property var look
+
+    visible: store.isVisible && !(look.hideWhenPause && !store.isPlaying)
+
+    Repeater {
+        model: block.store.desktopRows
+        delegate: Loader {
+            id: rowLoader
+            required property var modelData
+            width: block.width
+            sourceComponent: rowLoader.modelData.role === "line" && !block.look.multiLine ? marqueeRow : textRow
+
+            Component {
+                id: textRow
+                OverlayLyricText {
+                    width: block.width
+                    look: block.look
+                    text: rowLoader.modelData.text
+                    lineColor: rowLoader.modelData.selected ? block.look.selectColor : block.look.color
+                    sizeScale: rowLoader.modelData.role === "append" ? 1 / 1.5 : 1
+                    wrapMode: rowLoader.modelData.role === "line" ? Text.Wrap : Text.NoWrap
+                    elide: rowLoader.modelData.role === "append" ? Text.ElideRight : Text.ElideNone
+                    maximumLineCount: rowLoader.modelData.role === "line" ? 100 : 1
+                    horizontalAlignment: rowLoader.modelData.role === "append" ? block.look.appendAlign
+                                        : rowLoader.modelData.role === "blank" ? Text.AlignHCenter : block.look.textAlign
+                }
+            }
+            Component {
+                id: marqueeRow
+                MyTextMarquee {
+                    width: block.width
+                    text: rowLoader.modelData.text
+                    centered: block.look.textAlign === Qt.AlignHCenter
+                    textStyle: MyText.crossStyle({
+                        color: rowLoader.modelData.selected ? block.look.selectColor : block.look.color,
+                        fontSize: Math.max(1, block.look.fontSize || 1),
+                        fontWeight: block.look.bold ? 700 : 400,
+                        shadowStyle: block.look.shadowStyle
+                    })
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+#include "overlay/overlay_process.h"
+
+#include "overlay/barrage_store.h"
+#include "platform/display_geometry.h"
+#include "platform/single_instance.h"
+#include "quillon/componets/global/text_style.h"
+#include "quillon/util/async.h"
+#include "store/lyric/barrage_overlay.h"
+#include "store/shell/theme_store.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQuickView>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+QSizeF QtOverlayTextMeasurer::measure(const QString &text, double pixelSize, bool bold, double) const
+{
+    if (text.isEmpty() || pixelSize <= 0)
+        return {};
+    QFont font(MyTextStyles_c::family);
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    const QFontMetricsF m(font);
+    // a shadow is painted around the text and takes no room of its own
+    return {m.horizontalAdvance(text), m.height()};
+}
+
+QtOverlayWindow::QtOverlayWindow(QQuickWindow *window)
+    : m_window(window)
+{
+}
+
+QSizeF QtOverlayWindow::viewSize() const
+{
+    return m_window ? QSizeF(m_window->size()) : QSizeF();
+}
+
+void QtOverlayWindow::setSize(QSize size)
+{
+    if (m_window && size.isValid())
+        m_window->resize(size);
+}
+
+void QtOverlayWindow::setPosition(QPoint topLeft)
+{
+    if (m_window)
+        m_window->setPosition(topLeft);
+}
+
+void QtOverlayWindow::setSkipTaskbar(bool skip)
+{
+    if (!m_window)
+        return;
+    const bool visible = m_window->isVisible();
+    m_window->setFlags(WvnOverlayProcess::windowFlags(!skip));
+    if (visible)
+        m_window->show();
+}
+
+Qt::WindowFlags WvnOverlayProcess::windowFlags(bool inTaskbar)
+{
+    Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+                        | Qt::WindowDoesNotAcceptFocus;
+    // a tool window is left out of the taskbar
+    f |= inTaskbar ? Qt::Window : Qt::Tool;
+    return f;
+}
+
+std::optional<quint16> WvnOverlayProcess::portOf(const QStringList &args)
+{
+    if (args.size() < 2 || args.first() != WvnBarrageOverlay::marker()) {
+        std::fprintf(stderr, "wavenest overlay: no port given; nothing to show\n");
+        return std::nullopt;
+    }
+    bool ok = false;
+    const uint port = args.at(1).toUInt(&ok, 10);
+    if (!ok || port == 0 || port > 65535) {
+        std::fprintf(stderr, "wavenest overlay: \"%s\" is not a port; nothing to show\n", qPrintable(args.at(1).left(40)));
+        return std::nullopt;
+    }
+    return quint16(port);
+}
+
+namespace {
+
+QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *view, quint16 port, QByteArray secret)
+{
+    auto themeLoad = theme->initDo();
+    co_await themeLoad;
+    auto load = store->initDo();
+    co_await load;
+    auto connecting = store->connectTo(port, std::move(secret));
+    if (!co_await connecting) {
+        std::fprintf(stderr, "wavenest overlay: cannot reach the player on port %u; the overlay ends\n", unsigned(port));
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    view->setColor(Qt::transparent);
+    view->setFlags(WvnOverlayProcess::windowFlags(false));
+    view->setTitle(QStringLiteral("TavrinMusic Lyric"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setInitialProperties({{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)}});
+    view->setSource(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/BarrageOverlayView.qml")));
+    view->resize(960, 640);
+    if (const QScreen *screen = view->screen())
+        view->setPosition(screen->availableGeometry().center() - QPoint(480, 320));
+    view->show();
+    store->scheduling().setReferenceSides();
+    store->reSetWindowSizeAndPosition();
+    // a picture for people to look at (scripts/overlay-shot), over a plain desktop colour
+    if (const QString shot = qEnvironmentVariable("WAVENEST_OVERLAY_SHOT"); !shot.isEmpty()) {
+        const int waitMs = qEnvironmentVariableIntValue("WAVENEST_OVERLAY_SHOT_WAIT");
+        QTimer::singleShot(waitMs > 0 ? waitMs : 5000, view, [view, shot] {
+            const QImage drawn = view->grabWindow();
+            QImage out(drawn.size(), QImage::Format_ARGB32);
+            out.fill(QColor(0x3A, 0x4A, 0x5A));
+            QPainter p(&out);
+            p.drawImage(0, 0, drawn);
+            p.end();
+            std::fprintf(stderr, "wavenest overlay: picture %s %s\n", qPrintable(shot), out.save(shot) ? "saved" : "NOT saved");
+        });
+    }
+}
+
+} // namespace
+
+int WvnOverlayProcess::run(const QStringList &args)
+{
+    const auto port = portOf(args);
+    if (!port)
+        return 0;
+    // the secret is ours alone: nothing this process starts inherits it
+    QByteArray secret = qgetenv(WvnBarrageOverlay::secretEnv());
+    qunsetenv(WvnBarrageOverlay::secretEnv());
+    if (secret.isEmpty()) {
+        std::fprintf(stderr, "wavenest overlay: not started by the player; nothing to show\n");
+        return 0;
+    }
+    LocalSingleInstance guard(WvnBarrageOverlay::marker());
+    if (guard.claim({}) == ISingleInstance::Claim::HandedOver) {
+        std::fprintf(stderr, "wavenest overlay: another overlay runs; this one ends\n");
+        return 0;
+    }
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setAlphaBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    ThemeStore theme(false);
+    QQuickView view;
+    QtOverlayWindow window(&view);
+    QtDisplayGeometry displays;
+    QtOverlayTextMeasurer measurer;
+    BarrageStore::Ports ports;
+    ports.window = &window;
+    ports.display = &displays;
+    ports.measurer = &measurer;
+    ports.exitProcess = [](int code) { QCoreApplication::exit(code); };
+    BarrageStore store(&theme, ports);
+    QTimer::singleShot(0, &store, [&] { detach(startOverlay(&theme, &store, &view, *port, secret), "overlay start"); });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const int rc = QCoreApplication::exec();
+    view.setSource(QUrl()); // the view lets go of the store before the store goes
+    return rc;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "overlay/overlay_ports.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QStringList>
+
+class QQuickWindow;
+
+// Text laid out in the kit's font family.
+class QtOverlayTextMeasurer final : public IOverlayTextMeasurer {
+public:
+    QSizeF measure(const QString &text, double pixelSize, bool bold, double shadowBlur) const override;
+};
+
+// The lyric window through Qt's window calls.
+class QtOverlayWindow final : public IOverlayWindow {
+public:
+    explicit QtOverlayWindow(QQuickWindow *window);
+    QSizeF viewSize() const override;
+    void setSize(QSize size) override;
+    void setPosition(QPoint topLeft) override;
+    void setSkipTaskbar(bool skip) override;
+
+private:
+    QPointer<QQuickWindow> m_window;
+};
+
+namespace WvnOverlayProcess {
+// The window's flags: frameless, on top, clicks pass through, out of the taskbar
+// unless `inTaskbar`.
+Qt::WindowFlags windowFlags(bool inTaskbar);
+// The port of "<marker> <port>"; none (and a log line) for anything else.
+std::optional<quint16> portOf(const QStringList &args);
+// The desktop lyric's process, in an application that exists: runs until the main
+// process closes the connection or says to end; the exit code (0 whenever it ends).
+int run(const QStringList &args);
+} // namespace WvnOverlayProcess

@@ -1,0 +1,67 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// "修改密码": the old password and a new one; or the e-mail recovery by its link.
+MyPageBase {
+    id: page
+    property string routeName
+    property var routeArgument
+
+    title: "修改密码"
+
+    UserResetPasswdCtrl { id: form }
+
+    body: Component {
+        MyPageContent {
+            MyTextCross {
+                width: parent.width
+                height: MyScale.u(120)
+                text: form.accountLine
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            MySettingContentBlock {
+                width: parent.width
+                Column {
+                    width: parent.width
+                    MyInputPasswd {
+                        width: parent.width
+                        isInContent: true
+                        labelText: "旧密码"
+                        regex: form.texts.rePasswd
+                        errText: form.texts.passwdRule
+                        textObj: form.oldPasswd
+                        onSubmitted: form.submit()
+                    }
+                    MyInputPasswd {
+                        width: parent.width
+                        isInContent: true
+                        labelText: "新密码"
+                        regex: form.texts.rePasswd
+                        errText: form.texts.passwdRule
+                        textObj: form.newPasswd
+                        onSubmitted: form.submit()
+                    }
+                }
+            }
+            MyFullBtn {
+                objectName: "submitBtn"
+                width: parent.width
+                text: " 确定 "
+                asyncTap: form.submitTap
+            }
+            MyTextCross {
+                width: parent.width
+                height: MyScale.u(100)
+                text: "验证邮箱修改密码"
+                color: MyKit.accentChipColor
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.openRetrieve() }
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Names that come from tags or the user and become one segment of a path on a
+// drive: nothing in them may lead out of the folder they are put in.
+class DriveNames {
+public:
+    // The name without "/", "\" and control characters; a name that is then empty,
+    // "." or ".." (or only dots and blanks) gives `fallback` made safe the same way,
+    // and "_" when that is no name either.
+    static QString segment(const QString &name, const QString &fallback = QString());
+    // True when the name may stand as one segment unchanged (what rename and
+    // new-folder inputs must be).
+    static bool isSafeSegment(const QString &name);
+};

@@ -1,0 +1,2 @@
+// The test executable's own source; the areas' objects and the test support's main
+// are linked in beside it.
