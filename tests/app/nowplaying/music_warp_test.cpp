@@ -192,6 +192,7 @@ void MusicWarpTest::restingPointerLetsTheControlsHide()
     QVERIFY(!warp.isHiddenMax());
     warp.pointerLeft();
     QVERIFY(warp.isHiddenMax());
+    clock.advance(MusicWarp::revealGuardMs); // no guard runs on into the next test's clock
     Clock::install(nullptr);
 }
 

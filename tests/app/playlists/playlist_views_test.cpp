@@ -350,6 +350,8 @@ void PlaylistViewsTest::itemMenuRemovesTheListAskedAbout()
     m_service->addList(1000020, 7, QStringLiteral("新的"));
     m_service->created[7] = {1000020, 1000003, 1000001};
     QVERIFY(wait(m_store->load_playList_create()));
+    QCOMPARE(listPids(m_store->lists_my), (QList<qint64>{1000020, 1000003, 1000001}));
+    QVERIFY(!page.mine()->controller()->isEdit());
     QCOMPARE(listPids(page.mine()->controller()->list()), (QList<qint64>{1000020, 1000003, 1000001}));
     m_http->clearRequests();
     MyListPrompts::get().answerAlert(true);

@@ -69,20 +69,31 @@ void FirstPageTest::showNames()
 
 void FirstPageTest::startWithoutToolsLandsOnBuiltPagesOnly()
 {
-    // the program's own table: the data page of the tools is not in it on this platform
-    MyRoute_c nav;
-    nav.setRoutes(WvnRoute_c::routeList());
-    QVERIFY(!nav.has(WvnFirstPage::initDataRoute));
-    WvnFirstPageInput in;
-    in.lastStartAppVersion = WvnFirstPage::appVersion;
-    in.startPageName = QStringLiteral("/musicWarp");
-    in.ffmpegPresent = false;
-    ScriptedPopup popup;
-    QVERIFY(wait(WvnFirstPage::openPages(WvnFirstPage::choose(in), {}, &nav)));
-    QCOMPARE(nav.stackNames(), (QStringList{"/home/music", "/musicWarp"}));
-    // what is missing is said instead
-    QCOMPARE(popup.shown().filter(QStringLiteral("snack:")), QStringList{"snack:" + WvnFirstPage::missingToolsTitle()});
-    MyPopup::get().resetForTests();
+    // the program's own table, and one where the tools' data page is not built
+    QList<MyRoutePage_c> without;
+    for (const MyRoutePage_c &r : WvnRoute_c::routeList())
+        if (r.name != WvnFirstPage::initDataRoute)
+            without << r;
+    for (const bool built : {true, false}) {
+        MyRoute_c nav;
+        nav.setRoutes(built ? WvnRoute_c::routeList() : without);
+        QCOMPARE(nav.has(WvnFirstPage::initDataRoute), built);
+        WvnFirstPageInput in;
+        in.lastStartAppVersion = WvnFirstPage::appVersion;
+        in.startPageName = QStringLiteral("/musicWarp");
+        in.ffmpegPresent = false;
+        ScriptedPopup popup;
+        QVERIFY(wait(WvnFirstPage::openPages(WvnFirstPage::choose(in), {}, &nav)));
+        if (built) {
+            QCOMPARE(nav.stackNames(), (QStringList{"/home/music", "/musicWarp", WvnFirstPage::initDataRoute}));
+            QVERIFY(popup.shown().filter(QStringLiteral("snack:")).isEmpty());
+        } else {
+            // never "/unknown": what is missing is said instead
+            QCOMPARE(nav.stackNames(), (QStringList{"/home/music", "/musicWarp"}));
+            QCOMPARE(popup.shown().filter(QStringLiteral("snack:")), QStringList{"snack:" + WvnFirstPage::missingToolsTitle()});
+        }
+        MyPopup::get().resetForTests();
+    }
 }
 
 WVN_TEST_MAIN(FirstPageTest)

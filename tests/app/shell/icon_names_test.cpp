@@ -30,6 +30,9 @@ const QList<std::pair<Kind, QRegularExpression>> &namings()
         {Kind::Icon, QRegularExpression(QStringLiteral("(?:\\.icon|leaderSvgName)\\s*=\\s*QStringLiteral\\(\"(\\w+)\"\\)"))},
         {Kind::Icon, QRegularExpression(QStringLiteral("set\\(\"icon\",\\s*QStringLiteral\\(\"(\\w+)\"\\)\\)"))},
         {Kind::Icon, QRegularExpression(QStringLiteral("MySvg\\s*\\{[^}]*?\\bname:\\s*\"(\\w+)\""))},
+        // helpers that build a menu row or a task from a title (or list) and an icon
+        {Kind::Icon, QRegularExpression(QStringLiteral("(?:menuRow|biliAddTickedEntry)\\([^,()]*(?:\\([^()]*\\))?,\\s*QStringLiteral\\(\"(\\w+)\"\\)"))},
+        {Kind::Icon, QRegularExpression(QStringLiteral("insertTask\\(QStringLiteral\\(\"(\\w+)\"\\)"))},
         {Kind::Picture, QRegularExpression(QStringLiteral("(?:svgImg|leaderSvgImg|\\bpicture)\\s*:\\s*\"(\\w+)\""))},
         {Kind::Picture, QRegularExpression(QStringLiteral("(?:\\.picture|leaderSvgImg)\\s*=\\s*QStringLiteral\\(\"(\\w+)\"\\)"))},
         {Kind::Picture, QRegularExpression(QStringLiteral("set\\(\"picture\",\\s*QStringLiteral\\(\"(\\w+)\"\\)\\)"))},

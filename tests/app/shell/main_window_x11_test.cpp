@@ -5,6 +5,11 @@
 // keys reach it without a click, page changes follow the animation level, a dialog
 // route keeps the page beneath drawn, files dropped on the window play, and the window
 // manager's close follows the exit policy.
+
+// The tests run in a QGuiApplication: QtTest's key helpers must not take it for a
+// QApplication (this file stays out of the unity batches by its plugin import).
+#undef QT_WIDGETS_LIB
+
 #include "app/shell/app_root.h"
 #include "app/shell/route_table.h"
 #include "app/shell/tabs_page.h"
@@ -44,6 +49,7 @@ private slots:
     void dialogRouteKeepsThePageBeneath();
     void droppedFilesPlay();
     void windowManagerCloseHidesToTheTray();
+    void userAvatarIsRound();
 
 private:
     QQuickItem *stack() const { return m_window->findChild<QQuickItem *>(QStringLiteral("pageStack")); }
@@ -114,10 +120,13 @@ void MainWindowTest::keysReachTheTabsPage()
     const bool playing = player->state() == WvnAudioState_e::Play;
     QTest::keyClick(m_window, Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT((player->state() == WvnAudioState_e::Play) != playing, 20000);
-    // "/": the search page is not built, so nothing opens
-    const QString route = WvnRoute_c::currentRoute();
+    // "/": the search page
     QTest::keyClick(m_window, Qt::Key_Slash);
-    QCOMPARE(WvnRoute_c::currentRoute(), route);
+    QTRY_COMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/search"));
+    settle();
+    WvnRoute_c::back();
+    QTRY_VERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
+    settle();
     // Ctrl+Enter: the now-playing page
     QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"));

@@ -119,7 +119,7 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     menu.setNavigator(&nav);
     for (const MySettingListItemData_c &r : menu.controller()->list())
         QVERIFY2(built(r.trailingText), qPrintable(r.title)); // a page row names its route there
-    QCOMPARE(menu.controller()->list().size(), qsizetype(WvnSettingMenuPage::entries().size() - 2)); // 插件, 歌词
+    QCOMPARE(menu.controller()->list().size(), qsizetype(WvnSettingMenuPage::entries().size() - 1)); // 插件
     WvnHideSettingPage hidden;
     hidden.setNavigator(&nav);
     hidden.build(WvnHideSettingPage::adminUid);
@@ -145,8 +145,11 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     HelloPageState::get().setShowType(HelloPageShowType_e::Recommend);
     // the tabs page's search capsule and "/" key
     QCOMPARE(TabsPage::canSearch(), table.contains("/search"));
-    QVERIFY(!TabsPage::get().keyPressed(Qt::Key_Slash, Qt::NoModifier, false));
+    const int depth = nav.depth();
+    QCOMPARE(TabsPage::get().keyPressed(Qt::Key_Slash, Qt::NoModifier, false), table.contains("/search"));
     QVERIFY(built(nav.currentRoute()));
+    if (nav.depth() > depth)
+        nav.back();
     // the login page's "忘记账号/忘记密码"
     LoginPage login;
     login.setNavigator(&nav);

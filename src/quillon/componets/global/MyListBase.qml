@@ -40,7 +40,7 @@ Item {
 
     Loader {
         id: body
-        objectName: "listBody"
+        objectName: "listBodyLoader"
         anchors.fill: parent
         sourceComponent: root.bodyKind === "loading" ? loadingBody : root.bodyKind === "empty" ? emptyBody
                        : root.bodyKind === "grid" ? gridBody : listBody
