@@ -28,7 +28,6 @@ namespace {
 const QString kMainName = QStringLiteral("TavrinMusic");
 const QString kOverlayArg = QStringLiteral("WavenestWindowsOveraly");
 
-
 QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
 {
     QString error;

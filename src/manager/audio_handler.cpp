@@ -71,6 +71,7 @@ bool WvnAudioHandler::init()
     connect(&m_player, &WvnAudioPlayer_c::durationChanged, this, &WvnAudioHandler::publishPlayback);
     m_lastPositionMs = m_player.current();
     m_lastPositionAt = Clock::get().monotonicMs();
+    m_lastOpening = m_player.openingTicket();
     publishPlayback();
     publishMedia();
     return true;
@@ -206,7 +207,8 @@ void WvnAudioHandler::publishPlayback()
     p.canGoNext = p.canGoPrevious = queue != nullptr && hasMedia;
     p.canPlay = p.canPause = hasMedia;
     p.canSeek = hasMedia && m_player.duration() > 0;
-    p.volume = std::min(m_player.volume(), WvnAudioPlayer_c::volumeMax);
+    // the user's volume: a fade's steps on play and pause are not the desktop's to show
+    p.volume = std::min(m_player.volumeUserLast, WvnAudioPlayer_c::volumeMax);
     p.rate = m_player.speed();
     p.minimumRate = WvnAudioPlayer_c::speedMin;
     p.maximumRate = WvnAudioPlayer_c::speedMax;
@@ -240,6 +242,16 @@ void WvnAudioHandler::onPosition()
 {
     const qint64 now = Clock::get().monotonicMs();
     const qint64 pos = m_player.current();
+    // a new song, or a stop, starts over at 0: the desktop learns of a new song by its
+    // metadata, not by a seek
+    const Generation::Ticket opening = m_player.openingTicket();
+    if (opening != m_lastOpening || m_player.isStopped()) {
+        m_lastOpening = opening;
+        m_lastPositionMs = pos;
+        m_lastPositionAt = now;
+        m_progressThrottle.notify(pos);
+        return;
+    }
     const qint64 expected = m_player.state() == WvnAudioState_e::Play
         ? m_lastPositionMs + qint64(double(now - m_lastPositionAt) * m_player.speed())
         : m_lastPositionMs;

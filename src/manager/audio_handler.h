@@ -102,4 +102,5 @@ private:
     // where the position should be by now, to tell a jump from playing on
     qint64 m_lastPositionMs = 0;
     qint64 m_lastPositionAt = 0;
+    quint64 m_lastOpening = 0; // the player's opening the position belongs to
 };

@@ -706,11 +706,16 @@ QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLa
         co_return;
     value = std::clamp(value, 0.0, enableGain ? volumeGainMax : volumeMax);
     co_await _mkPlayer->setVolume(value * 100);
-    setVolumeValue(value);
-    if (doFlushVolumeUserLast) {
+    // the user's volume first: those told of the change read it
+    const bool userChanged = doFlushVolumeUserLast && volumeUserLast != value;
+    if (doFlushVolumeUserLast)
         volumeUserLast = value;
+    if (m_volume != value)
+        setVolumeValue(value);
+    else if (userChanged)
+        emit volumeChanged();
+    if (doFlushVolumeUserLast)
         co_await saveSetting(WvnSettingKey::PlayerVolume, wvnRealText(value));
-    }
 }
 
 QCoro::Task<> WvnAudioPlayer_c::muteVolume()

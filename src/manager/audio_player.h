@@ -102,6 +102,9 @@ public:
     WvnVideoOutput_c *videoCtrl = nullptr;
     std::unique_ptr<MyPeriodicTimer> timerDoPlay;
     std::optional<qint64> errorSid;
+    // Why the newest opening of a song found nothing to play ("文件不存在", …); none while
+    // it opened or is still opening.
+    std::optional<QString> openFailure;
     std::optional<QList<SongAudioSrc_c>> audioSrcList;
     int audioSrcIndex = 0;
     std::optional<SongAudioSrc_c> playingAudioSrc;
@@ -193,6 +196,11 @@ public:
                                         std::optional<Generation::Ticket> opening = std::nullopt);
     QCoro::Task<ParsedAVSrc> parseAVSrc(SongAudioSrc_c source, MyAudioQuality_e quality, bool enableAutoBiliVideo,
                                         bool enableVideo, MyVideoQuality_e videoQuality = MyVideoQuality_e::Upper);
+    // Which opening of a song the engine holds now: a step that waited (a sheet, a timer)
+    // acts on the media only while it is still the one it was asked about.
+    Generation::Ticket openingTicket() const { return m_openings.current(); }
+    // Stopped: the position stays 0 until the media moves again.
+    bool isStopped() const { return m_stopped; }
     // The local-copy search over this player's audio cache.
     QCoro::Task<CacheSrc> tryGetCacheSrc(SongAudioSrc_c source, std::optional<qint64> audioSrcKey = std::nullopt,
                                          bool enableVideo = true, bool enableAutoBiliVideo = true);

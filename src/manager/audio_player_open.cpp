@@ -43,12 +43,15 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket opening = m_openings.next();
+    openFailure.reset();
     co_await stop(false);
     if (!alive)
         throw WvnPlayerGone();
     if (!m_openings.isCurrent(opening))
         co_return false;
     audioSrcList = sources;
+    if (sources.isEmpty())
+        openFailure = QStringLiteral("没有可用的音源");
     setIsLoading(true);
     bool opened = false;
     for (int i = 0; i < sources.size(); ++i) {
@@ -63,6 +66,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
         if (!m_openings.isCurrent(opening))
             co_return false;
         if (opened) {
+            openFailure.reset();
             if (onResolved)
                 onResolved();
             break;
@@ -102,13 +106,18 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
         throw;
     } catch (const std::exception &e) {
         failed(e);
+        openFailure = QStringLiteral("无法获取播放地址");
         co_return false;
     }
     // the player went while the source was resolved: nothing of it may be touched
     if (!alive)
         throw WvnPlayerGone();
-    if (!m_openings.isCurrent(ticket) || !ready.audio)
+    if (!m_openings.isCurrent(ticket))
         co_return false;
+    if (!ready.audio) {
+        openFailure = QStringLiteral("无法获取播放地址");
+        co_return false;
+    }
     const SongAudioSrc_c audio = *ready.audio;
     if (!playingAudioSrc || !(*playingAudioSrc == audio))
         setSrcType(MyAVSrcType_e::OnlyAudio);
@@ -116,8 +125,10 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
     playingAudioSrc = audio;
     playingQuality.value = audio.info->quality;
     const MySrcType_e kind = audio.info->type;
-    if (ready.needsLookup && (kind == MySrcType_e::Local || kind == MySrcType_e::LocalCache) && !MyFiles::isFile(audio.src))
+    if (ready.needsLookup && (kind == MySrcType_e::Local || kind == MySrcType_e::LocalCache) && !MyFiles::isFile(audio.src)) {
+        openFailure = QStringLiteral("文件不存在：") + audio.src;
         co_return false;
+    }
     if (onReady) {
         auto readying = onReady(source, audio);
         co_await readying;
@@ -129,12 +140,15 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
 
     try {
         auto opening = openResolved(ready, quality, doCache, artist, icon, name, ticket);
-        co_return co_await opening;
+        if (co_await opening)
+            co_return true;
     } catch (const WvnObjectGone &) {
         throw;
     } catch (const std::exception &e) {
         failed(e);
     }
+    if (m_openings.isCurrent(ticket))
+        openFailure = QStringLiteral("无法打开音源");
     co_return false;
 }
 

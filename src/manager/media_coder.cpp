@@ -82,7 +82,7 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
 
 QString appFolder()
 {
-    return Folders::documents() + QStringLiteral("/wavenest/");
+    return Folders::data() + QStringLiteral("/wavenest/");
 }
 
 QByteArray bytesOf(const TagLib::ByteVector &v)

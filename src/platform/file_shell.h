@@ -12,8 +12,8 @@
 class IFileShell {
 public:
     virtual ~IFileShell() = default;
-    // The folder the user chose; none when the dialog was cancelled.
-    virtual QCoro::Task<std::optional<QString>> pickFolder(QString title) = 0;
+    // The folder the user chose, the dialog opening in `startIn`; none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startIn) = 0;
     // Opens the file's folder with the file selected where the file manager can; the
     // file itself is never opened. False when nothing could be asked to show it.
     virtual bool revealFile(const QString &path) = 0;

@@ -19,6 +19,8 @@ const char *kindName(Folders::Kind kind)
     case Folders::Kind::Downloads: return "downloads";
     case Folders::Kind::Cache: return "cache";
     case Folders::Kind::Config: return "config";
+    case Folders::Kind::Data: return "data";
+    case Folders::Kind::Music: return "music";
     }
     return "other";
 }
@@ -37,6 +39,10 @@ QString systemPath(Folders::Kind kind)
         return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/TavrinMusic";
     case Folders::Kind::Config:
         return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/TavrinMusic";
+    case Folders::Kind::Data:
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/TavrinMusic";
+    case Folders::Kind::Music:
+        return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     }
     return {};
 }

@@ -78,6 +78,7 @@ private slots:
     void writesOfOneGroupFailAlone();
     void credentialsAreProtectedAtRest();
     void settingsSurviveReopenInNewProcess();
+    void earlierDatabaseMovesOnceWithoutLoss();
     void cleanupTestCase();
 };
 
@@ -90,9 +91,9 @@ void DatabaseTest::initTestCase()
 void DatabaseTest::firstStartCreatesFoldersAndTables()
 {
     // a folder that cannot be made fails the opening
-    QVERIFY(QDir().mkpath(Folders::documents()));
+    QVERIFY(QDir().mkpath(Folders::data()));
     {
-        QFile blocker(Folders::documents() + "/database");
+        QFile blocker(Folders::data() + "/database");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     QString error;
@@ -103,11 +104,13 @@ void DatabaseTest::firstStartCreatesFoldersAndTables()
         QCOMPARE(log.count(MyLogLevel::SEVERE, "database failed"), 1);
         QVERIFY(!WvnDataBase::isOpen());
     }
-    QVERIFY(QDir(Folders::documents()).removeRecursively());
+    QVERIFY(QDir(Folders::data()).removeRecursively());
 
-    QVERIFY(!QFileInfo::exists(Folders::documents()));
+    QVERIFY(!QFileInfo::exists(Folders::data()));
     QVERIFY2(wait(WvnDataBase::initDataBase(&error)), qPrintable(error));
-    QCOMPARE(WvnDataBase::folder(), Folders::documents() + "/database/sqlite/");
+    // the program's data folder, not the user's documents
+    QCOMPARE(WvnDataBase::folder(), Folders::data() + "/database/sqlite/");
+    QVERIFY(!QFileInfo::exists(Folders::documents()));
     QVERIFY(QFileInfo(WvnDataBase::file()).isFile());
 
     RawDb raw;
@@ -615,6 +618,53 @@ void DatabaseTest::settingsSurviveReopenInNewProcess()
     QCOMPARE(settingValue(1200011), QStringLiteral("parent"));
     QCOMPARE(settingValue(1200010), QStringLiteral("19"));
     QCOMPARE(settingValue(1000000), QStringLiteral("child-secret"));
+}
+
+void DatabaseTest::earlierDatabaseMovesOnceWithoutLoss()
+{
+    // an earlier version's database under the documents folder, with rows in its log
+    QVERIFY(wait(WvnDataBase::setSingle(QStringLiteral("kept"), 1200012)));
+    WvnDataBase::closeForTests();
+    const QString now = WvnDataBase::folder() + "wavenest.db";
+    const QString legacy = WvnDataBase::legacyFile();
+    QVERIFY(QDir().mkpath(QFileInfo(legacy).absolutePath()));
+    for (const QString suffix : {"", "-wal", "-shm"})
+        if (QFileInfo::exists(now + suffix))
+            QVERIFY(QFile::rename(now + suffix, legacy + suffix));
+    QVERIFY(!QFileInfo::exists(now));
+
+    // a data folder that cannot be made: the old database opens where it is, whole
+    QVERIFY(QDir(Folders::data()).removeRecursively());
+    {
+        QFile blocker(Folders::data());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    {
+        LogCapture log;
+        QVERIFY(wait(WvnDataBase::initDataBase()));
+        QCOMPARE(log.count(MyLogLevel::WARNING, "database not moved"), 1);
+    }
+    QCOMPARE(WvnDataBase::file(), legacy);
+    QCOMPARE(settingValue(1200012), QStringLiteral("kept"));
+    WvnDataBase::closeForTests();
+    QVERIFY(QFile::remove(Folders::data()));
+
+    // the next start moves it, once
+    {
+        LogCapture log;
+        QVERIFY(wait(WvnDataBase::initDataBase()));
+        QCOMPARE(log.count(MyLogLevel::INFO, "database moved"), 1);
+    }
+    QCOMPARE(WvnDataBase::file(), now);
+    QVERIFY(QFileInfo(now).isFile());
+    QVERIFY(!QFileInfo::exists(legacy));
+    QCOMPARE(settingValue(1200012), QStringLiteral("kept"));
+    WvnDataBase::closeForTests();
+    // a file at the old place again is left alone: the data folder's wins
+    QVERIFY(QFile::copy(now, legacy));
+    QVERIFY(wait(WvnDataBase::initDataBase()));
+    QCOMPARE(WvnDataBase::file(), now);
+    QVERIFY(QFileInfo::exists(legacy));
 }
 
 void DatabaseTest::cleanupTestCase()

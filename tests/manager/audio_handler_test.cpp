@@ -23,6 +23,8 @@ private slots:
     void hiddenWindowGetsNothing();
     void mediaItemBecomesMetadata();
     void positionJumpIsReportedAsSeek();
+    void newSongIsNoSeek();
+    void desktopSeesTheUsersVolumeNotTheFade();
     void busSeeksSaturate_data();
     void busSeeksSaturate();
 
@@ -255,6 +257,45 @@ void AudioHandlerTest::positionJumpIsReportedAsSeek()
     m_player->setCurrentValue(60000);
     QCOMPARE(m_taskbar.seeks, QList<qint64>{60000000});
     QCOMPARE(m_taskbar.control->positionUs(), 60000000);
+}
+
+void AudioHandlerTest::newSongIsNoSeek()
+{
+    m_handler->init();
+    m_player->setState(WvnAudioState_e::Play);
+    const auto playFor3s = [this] {
+        for (int s = 1; s <= 3; ++s) {
+            m_clock->advance(1000);
+            m_player->setCurrentValue(s * 1000);
+        }
+    };
+    // the user sending a song back to its start is a seek
+    playFor3s();
+    m_player->setCurrentValue(0);
+    QCOMPARE(m_taskbar.seeks, QList<qint64>{0});
+    // the next song opens: the position goes to 0 with the stop and the new opening
+    playFor3s();
+    const auto ready = [](SongAudioSrc_c, SongAudioSrc_c) -> QCoro::Task<> { co_return; };
+    QCoro::waitFor(m_player->resetSource(2, {}, ready, QString(), std::nullopt, QStringLiteral("下一首"),
+                                         MyAudioQuality_e::Undefined));
+    QCOMPARE(m_player->current(), 0);
+    QCOMPARE(m_taskbar.seeks, QList<qint64>{0});
+}
+
+void AudioHandlerTest::desktopSeesTheUsersVolumeNotTheFade()
+{
+    m_handler->init();
+    QCoro::waitFor(m_player->setVolume(0.8));
+    QCOMPARE(m_taskbar.playbacks.last().volume, 0.8);
+    const qsizetype published = m_taskbar.playbacks.size();
+    // the steps of a fade on play and pause
+    for (const double step : {0.0, 0.16, 0.32, 0.48, 0.64})
+        QCoro::waitFor(m_player->setVolume(step, false));
+    for (qsizetype i = published; i < m_taskbar.playbacks.size(); ++i)
+        QCOMPARE(m_taskbar.playbacks[i].volume, 0.8);
+    // the user chooses the volume the fade stands at: the desktop is told
+    QCoro::waitFor(m_player->setVolume(0.64));
+    QCOMPARE(m_taskbar.playbacks.last().volume, 0.64);
 }
 
 void AudioHandlerTest::busSeeksSaturate_data()

@@ -484,7 +484,7 @@ void MediaCoderTest::waveform()
 {
     const QString flac = m_dir->filePath("minute.flac");
     QVERIFY(makeMedia(flac, toneInput(60)));
-    const QString appFolder = Folders::documents() + "/wavenest/";
+    const QString appFolder = Folders::data() + "/wavenest/";
     const auto wave = wait(WvnMediaCoder_c::to().getAudioWave(flac, 60000));
     QVERIFY(wave);
     QCOMPARE(wave->width, 600);
@@ -506,7 +506,7 @@ void MediaCoderTest::waveformRefusals()
     const QString noise = m_dir->filePath("noise.mp3");
     writeTestFile(noise, QByteArray(3000, 'z'));
     QVERIFY(!wait(WvnMediaCoder_c::to().getAudioWave(noise, 5000)));
-    QCOMPARE(QDir(Folders::documents() + "/wavenest/").entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(Folders::data() + "/wavenest/").entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Two requests at once each draw into a picture of their own.

@@ -6,6 +6,7 @@
 #include "quillon/manager/popup.h"
 #include "store/library/local_library.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -16,9 +17,10 @@ QPointer<LocalLibrary> g_library;
 
 class DesktopFileShell final : public IFileShell {
 public:
-    QCoro::Task<std::optional<QString>> pickFolder(QString title) override
+    QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startIn) override
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title);
+        // never the process's working folder: the caller's, else the home folder
+        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, startIn.isEmpty() ? QDir::homePath() : startIn);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
         dialog->open();

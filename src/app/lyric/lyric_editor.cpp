@@ -492,6 +492,7 @@ WvnLyricSrcEditPage::WvnLyricSrcEditPage(QObject *parent) : QObject(parent)
 {
     m_saveTap.setAction([this] { return dropLyricEditorResult(save()); });
     m_downloadTap.setAction([this] { return dropLyricEditorResult(download()); });
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
 }
 
 WvnLyricSrcEditPage::~WvnLyricSrcEditPage()
@@ -503,6 +504,12 @@ WvnLyricSrcEditPage::~WvnLyricSrcEditPage()
 MyRoute_c &WvnLyricSrcEditPage::navigator() const
 {
     return m_navigator ? *m_navigator : WvnRoute_c::to();
+}
+
+void WvnLyricSrcEditPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 WvnAudioPlayer_c *WvnLyricSrcEditPage::player() const
@@ -769,7 +776,7 @@ QCoro::Task<bool> WvnLyricSrcEditPage::save()
     auto posting = store->cloud->post_set_create_src(m_lyric);
     const bool ok = co_await posting;
     if (ok && alive)
-        navigator().back(QVariant(true));
+        m_place.back(QVariant(true));
     co_return ok;
 }
 

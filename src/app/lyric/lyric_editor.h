@@ -4,6 +4,7 @@
 #include "quillon/componets/global/button.h"
 #include "quillon/componets/global/list_store.h"
 #include "quillon/util/async.h"
+#include "quillon/manager/route.h"
 
 #include <QObject>
 #include <QPointer>
@@ -198,7 +199,8 @@ public:
     QVariant routeArgument() const { return QVariant::fromValue(m_lyric); }
     // Builds the list; (demo > 0) over a generated lyric of that many lines, for people to look at.
     Q_INVOKABLE void init(int demo = 0);
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The navigator the page opens and leaves by; its top page becomes this page.
+    void setNavigator(MyRoute_c *navigator);
     void setPlayer(WvnAudioPlayer_c *player);
 
     const LyricEntity_c &lyric() const { return m_lyric; }
@@ -257,5 +259,6 @@ private:
     MyAsyncTap m_saveTap;
     MyAsyncTap m_downloadTap;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

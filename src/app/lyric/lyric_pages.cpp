@@ -186,6 +186,13 @@ QCoro::Task<WvnLyricCtrlList::Behavior> WvnLyricCtrlList::removeOne(LyricEntity_
     auto asking = MyListPrompts::get().alert(WvnViewStr_e::alert_MyList_remove(), lyric.name);
     if (!co_await asking || !alive || !m_opt.onItemRemoveDo)
         co_return MyListCtrlBehavior_e::None;
+    // the list may have been read again while the question was open: the lyric asked about
+    const auto now = m_ctl->findAgain(index, [id = lyric.lrcid](const LyricEntity_c &l) { return l.lrcid == id; });
+    if (!now) {
+        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+        co_return MyListCtrlBehavior_e::None;
+    }
+    index = *now;
     RemoveFn remove = m_opt.onItemRemoveDo;
     auto removing = remove(*m_ctl, lyric, index);
     const bool removed = co_await removing;
@@ -595,11 +602,18 @@ WvnLyricInfoEditor::WvnLyricInfoEditor(QObject *parent) : QObject(parent)
     m_lyric.copyright = 10;
     m_lyric.from_action = 200;
     m_tap.setAction([this] { return dropLyricPageResult(submitDo()); });
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
 }
 
 MyRoute_c &WvnLyricInfoEditor::navigator() const
 {
     return m_navigator ? *m_navigator : WvnRoute_c::to();
+}
+
+void WvnLyricInfoEditor::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 void WvnLyricInfoEditor::loadBoxes()
@@ -714,7 +728,7 @@ QCoro::Task<bool> WvnLyricInfoEditor::submitDo()
         if (!co_await saving)
             co_return false;
         if (alive)
-            navigator().back(QVariant::fromValue(lyric));
+            m_place.back(QVariant::fromValue(lyric));
         co_return true;
     }
     auto creating = store->cloud->post_add_create_lyric(lyric, true);
@@ -724,6 +738,6 @@ QCoro::Task<bool> WvnLyricInfoEditor::submitDo()
     auto reloading = store->load_created();
     co_await reloading;
     if (alive)
-        navigator().back(QVariant(*id));
+        m_place.back(QVariant(*id));
     co_return true;
 }

@@ -5,6 +5,7 @@
 #include "quillon/componets/global/input.h"
 #include "quillon/componets/global/list_store.h"
 #include "quillon/util/async.h"
+#include "quillon/manager/route.h"
 
 #include <QObject>
 #include <QPointer>
@@ -207,7 +208,8 @@ public:
     void setEditing(bool on);
     void setRouteArgument(const QVariant &argument);
     QVariant routeArgument() const { return QVariant::fromValue(m_lyric); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The navigator the page opens and leaves by; its top page becomes this page.
+    void setNavigator(MyRoute_c *navigator);
 
     const LyricEntity_c &lyric() const { return m_lyric; }
     QString title() const { return m_editing ? QStringLiteral("修改歌词信息") : QStringLiteral("添加歌词"); }
@@ -245,5 +247,6 @@ private:
     MyTextBox m_depict;
     MyAsyncTap m_tap;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

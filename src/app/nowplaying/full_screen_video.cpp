@@ -167,15 +167,13 @@ bool FullScreenVideo::pressRevealed()
 
 void FullScreenVideo::pointerMoved(QPointF position)
 {
-    if (m_pointer == position)
-        return;
-    m_pointer = position;
-    setIsHideMax(false);
+    if (m_pointer.moved(position))
+        setIsHideMax(false);
 }
 
 void FullScreenVideo::pointerLeft()
 {
-    m_pointer.reset();
+    m_pointer.left();
     setIsHideMax(true);
 }
 

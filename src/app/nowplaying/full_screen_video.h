@@ -2,6 +2,7 @@
 
 #include "quillon/util/clock.h"
 #include "store/playback/audio_settings.h"
+#include "app/nowplaying/pointer_moves.h"
 
 #include <QObject>
 #include <QPointF>
@@ -164,7 +165,7 @@ private:
     ClockTimer m_revealGuard;
     ClockTimer m_tapWait;
     QSet<int> m_held;
-    std::optional<QPointF> m_pointer;
+    WvnPointerMoves m_pointer;
     bool m_speeding = false;
     std::optional<double> m_rememberedSpeed;
 };

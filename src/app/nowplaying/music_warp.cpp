@@ -159,6 +159,18 @@ void MusicWarp::setIsHideMax(bool hidden)
     setHiddenValue(false);
 }
 
+void MusicWarp::pointerMoved(QPointF position)
+{
+    if (m_pointer.moved(position))
+        setIsHideMax(false);
+}
+
+void MusicWarp::pointerLeft()
+{
+    m_pointer.left();
+    setIsHideMax(true);
+}
+
 void MusicWarp::setIsLockTap(bool lock)
 {
     if (m_isLockTap == lock)
@@ -969,6 +981,11 @@ void MusicWarp::disconnectStores()
     for (const auto &c : std::as_const(m_storeLinks))
         disconnect(c);
     m_storeLinks.clear();
+    // nothing of the stores that go is read after: a pending scroll or hide is dropped
+    m_queue->stopTimers();
+    m_hideTimer.cancel();
+    m_revealGuard.cancel();
+    m_favoryTimer.cancel();
 }
 
 #include "music_warp.moc"

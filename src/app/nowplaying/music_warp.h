@@ -4,6 +4,7 @@
 #include "quillon/store/store.h"
 #include "quillon/util/clock.h"
 #include "store/shell/setting_ports.h"
+#include "app/nowplaying/pointer_moves.h"
 
 #include <QObject>
 #include <QPointF>
@@ -134,6 +135,10 @@ public:
     bool isHiddenMax() const { return m_isHiddenMax; }
     // Hiding is at once; a reveal restarts the 3 s countdown at most once per 500 ms.
     Q_INVOKABLE void setIsHideMax(bool hidden);
+    // The pointer over the page: only a move to a new place reveals (hover repeats at a
+    // resting place are none); leaving hides at once.
+    Q_INVOKABLE void pointerMoved(QPointF position);
+    Q_INVOKABLE void pointerLeft();
     bool isLockTap() const { return m_isLockTap; }
     void setIsLockTap(bool lock);
     Q_INVOKABLE void toggleLockTap() { setIsLockTap(!m_isLockTap); }
@@ -287,6 +292,7 @@ private:
     bool m_isHiddenMax = true;
     bool m_isLockTap = false;
     ClockTimer m_hideTimer;
+    WvnPointerMoves m_pointer;
     ClockTimer m_revealGuard;
     QSet<int> m_held;
     QPointer<QQuickWindow> m_window;

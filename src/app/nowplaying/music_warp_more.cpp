@@ -1,6 +1,7 @@
 #include "app/nowplaying/music_warp_more.h"
 
 #include "app/nowplaying/clocking_view.h"
+#include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "store/playback/audio_store.h"
 #include "store/shell/setting_store.h"
@@ -462,11 +463,17 @@ QCoro::Task<> MusicWarpMore::chooseTrack()
     o.depict = QStringLiteral("注意：如果您不了解分轨请勿修改该设置项");
     o.selectValue = MusicWarpMoreText::currentAudioTrack(*audio->player->track).value(QStringLiteral("id")).toString();
     o.toInfoCross = [byId](const QVariant &id) { return MusicWarpMoreText::trackLanguage(byId.value(id.toString())); };
+    // the tracks listed are those of the media playing now
+    const Generation::Ticket opening = audio->player->openingTicket();
     auto choosing = MySheets::showSelectSimple(ids, QStringLiteral("分轨选择"),
         [byId](const QVariant &id) { return MusicWarpMoreText::trackRow(byId.value(id.toString())); }, o);
     const std::optional<QVariant> chosen = co_await choosing;
     if (!chosen || !audio)
         co_return;
+    if (audio->player->openingTicket() != opening) {
+        MyPopup::showSWinToast(QStringLiteral("歌曲已切换，分轨未更改"));
+        co_return;
+    }
     auto setting = audio->player->setAudioTrack(chosen->toString());
     co_await setting;
 }

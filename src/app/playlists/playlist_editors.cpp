@@ -21,11 +21,18 @@ WvnPlaylistEditor::WvnPlaylistEditor(QObject *parent) : QObject(parent)
     m_list.access = 200;
     loadBoxes();
     m_tap.setAction([this] { return dropEditorResult(submitDo()); });
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
 }
 
 MyRoute_c &WvnPlaylistEditor::navigator() const
 {
     return m_navigator ? *m_navigator : WvnRoute_c::to();
+}
+
+void WvnPlaylistEditor::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 void WvnPlaylistEditor::loadBoxes()
@@ -237,7 +244,7 @@ QCoro::Task<bool> WvnPlaylistEditor::createDo()
         co_return false;
     }
     if (alive)
-        navigator().back(QVariant(true));
+        m_place.back(QVariant(true));
     co_return true;
 }
 
@@ -252,7 +259,7 @@ QCoro::Task<bool> WvnPlaylistEditor::saveDo()
     if (!co_await saving)
         co_return false;
     if (alive)
-        navigator().back(QVariant::fromValue(list));
+        m_place.back(QVariant::fromValue(list));
     co_return true;
 }
 

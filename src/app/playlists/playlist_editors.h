@@ -5,6 +5,7 @@
 #include "quillon/componets/global/button.h"
 #include "quillon/componets/global/input.h"
 #include "quillon/util/async.h"
+#include "quillon/manager/route.h"
 
 #include <QObject>
 #include <QVariant>
@@ -56,7 +57,8 @@ public:
     // Create page: a content type (optional). Edit page: the record to edit (copied).
     void setRouteArgument(const QVariant &argument);
     QVariant routeArgument() const { return QVariant::fromValue(m_list); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The navigator the page opens and leaves by; its top page becomes this page.
+    void setNavigator(MyRoute_c *navigator);
 
     const PlaylistEntity_c &list() const { return m_list; }
     PlayListContentType_e contentType() const { return m_contentType; }
@@ -112,5 +114,6 @@ private:
     bool m_busy = false;
     MyAsyncTap m_tap;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

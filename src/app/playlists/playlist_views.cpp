@@ -349,7 +349,14 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> PlayListsDetail::onItemMenu(int i
                     auto asking = MyListPrompts::get().alert(QStringLiteral("确认删除？"), list.name);
                     if (!co_await asking || !ctl)
                         co_return std::nullopt;
-                    auto removing = remove(*static_cast<WvnPlaylistListStore *>(ctl.data()), list, index);
+                    // the lists may have been read again meanwhile: the one the question named
+                    auto &lists = *static_cast<WvnPlaylistListStore *>(ctl.data());
+                    const auto now = lists.findAgain(index, [pid = list.pid](const PlaylistEntity_c &l) { return l.pid == pid; });
+                    if (!now) {
+                        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+                        co_return std::nullopt;
+                    }
+                    auto removing = remove(lists, list, *now);
                     co_await removing;
                     co_return MyListCtrlBehavior_e::SaveAndUpdate;
                 };

@@ -107,6 +107,7 @@ QCoro::Task<> WvnOnceLatch::wait()
 WvnSongsPage::WvnSongsPage(QObject *parent) : QObject(parent)
 {
     pluginSwitches = [] { return WvnPluginSwitches::load(); };
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
 }
 
 WvnSongsPage::~WvnSongsPage()
@@ -121,6 +122,12 @@ WvnSongsPage::~WvnSongsPage()
 MyRoute_c &WvnSongsPage::navigator() const
 {
     return m_navigator ? *m_navigator : WvnRoute_c::to();
+}
+
+void WvnSongsPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 void WvnSongsPage::setRouteArgument(const QVariant &argument)
@@ -220,11 +227,16 @@ void WvnSongsPage::makeSongs()
                 const auto alive = m_alive.watch();
                 auto opening = navigator().toNamed(QStringLiteral("/playlist/editsong"), QVariant::fromValue(song));
                 const QVariant result = co_await opening;
-                if (!alive || result.metaType() != QMetaType::fromType<SongEntity_c>() || index < 0
-                    || index >= m_ctl->count())
+                if (!alive || result.metaType() != QMetaType::fromType<SongEntity_c>())
                     co_return false;
+                // the list may have been read again while the editor was open: the song edited
+                const auto now = m_ctl->findAgain(index, [sid = song.sid](const SongEntity_c &s) { return s.sid == sid; });
+                if (!now) {
+                    MyPopup::showSWinToast(MyListBaseStore::changedTip());
+                    co_return false;
+                }
                 QList<SongEntity_c> songs = m_ctl->list();
-                songs[index] = result.value<SongEntity_c>();
+                songs[*now] = result.value<SongEntity_c>();
                 m_ctl->update_list(std::move(songs));
                 co_return true;
             })};
@@ -255,8 +267,10 @@ QCoro::Task<> WvnSongsPage::startDo()
         co_return;
     }
     const auto alive = m_alive.watch();
-    // a pull to refresh does nothing while the first load runs
+    // a pull to refresh does nothing while the first load runs; the cached copy it may
+    // show meanwhile is older than the service's and is not to be changed and saved
     m_ctl->setIsAllShimmer(true);
+    m_songs->setReadOnly(true);
     setLoading(true);
     co_await Clock::sleep(std::chrono::milliseconds(loadDelayMs));
     if (!alive)
@@ -266,15 +280,19 @@ QCoro::Task<> WvnSongsPage::startDo()
     if (!alive)
         co_return;
     setLoading(false);
+    m_songs->setReadOnly(false);
     m_ctl->setIsAllShimmer(false);
     if (leave) {
         emit closeRequested();
-        navigator().back();
+        m_place.back();
     }
 }
 
 void WvnSongsPage::applySongs(const QList<SongEntity_c> &songs)
 {
+    // a reorder or ticks under way keep their rows
+    if (m_ctl->isEdit())
+        return;
     m_playlist.song = songs;
     m_playlist.song_num = songs.size();
     m_playlist.songAvailable = true;
@@ -481,11 +499,8 @@ QCoro::Task<bool> WvnSongsPage::resumeAt(SongEntity_c song, int index, qint64 se
     auto playing = store->play_ssong(m_playlist, song, true, true);
     const bool ok = co_await playing;
     if (ok && seconds > 0) {
-        co_await Clock::sleep(std::chrono::milliseconds(seekDelayMs));
-        if (store == PlaylistStore::to() && store->player) {
-            auto seeking = store->player->setCurrent(seconds * 1000, true);
-            co_await seeking;
-        }
+        auto seeking = WvnPlaylistSongs::seekAfterStart(song.sid, seconds);
+        co_await seeking;
     }
     co_return ok && alive;
 }

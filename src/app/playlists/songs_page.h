@@ -2,6 +2,7 @@
 
 #include "app/shell/home_pages.h"
 #include "store/playlists/song_list.h"
+#include "quillon/manager/route.h"
 
 #include <QHash>
 #include <QObject>
@@ -96,7 +97,6 @@ class WvnSongsPage : public QObject {
 public:
     static constexpr qint64 loadDelayMs = 500;
     static constexpr qint64 netWaitMs = 2000;
-    static constexpr qint64 seekDelayMs = 1000;
     static constexpr int scrollFromIndex = 8; // the resume offer jumps to rows from here on
 
     explicit WvnSongsPage(QObject *parent = nullptr);
@@ -109,7 +109,7 @@ public:
     QVariant routeArgument() const { return QVariant::fromValue(m_playlist); }
     void setPlaylist(PlaylistEntity_c list);
     // The navigator the page opens and leaves by (the program's by default).
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    void setNavigator(MyRoute_c *navigator);
 
     const PlaylistEntity_c &playlist() const { return m_playlist; }
     WvnPlaylistSongs *songs() const { return m_songs.get(); }
@@ -191,5 +191,6 @@ private:
     ClockTimer m_scrollTimer;
     ClockTimer m_resumeTimer;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -11,6 +11,7 @@
 #include "store/playback/audio_store.h"
 #include "store/shell/setting_store.h"
 #include "store/sources/src_store.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -404,7 +405,7 @@ QCoro::Task<bool> WvnCacheManagerPage::pickCacheFolder()
     IFileShell *shell = IFileShell::get();
     if (!shell || !self)
         co_return true;
-    auto picking = shell->pickFolder(QStringLiteral("自定义缓存位置"));
+    auto picking = shell->pickFolder(QStringLiteral("自定义缓存位置"), Folders::cache());
     const std::optional<QString> folder = co_await picking;
     if (!folder || !self)
         co_return true;
@@ -419,7 +420,7 @@ QCoro::Task<> WvnCacheManagerPage::pickDownloadFolder()
     IFileShell *shell = IFileShell::get();
     if (!shell)
         co_return;
-    auto picking = shell->pickFolder(QStringLiteral("自定义下载位置"));
+    auto picking = shell->pickFolder(QStringLiteral("自定义下载位置"), Folders::downloads());
     const std::optional<QString> folder = co_await picking;
     if (!folder || !self)
         co_return;

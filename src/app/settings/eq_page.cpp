@@ -302,11 +302,16 @@ QCoro::Task<> MusicEQSettingPage::editFrequencyDo(int index)
             return QString();
         });
     const std::optional<QString> text = co_await asking;
-    // the band may have gone while the input page was open
-    if (!alive || !text || index >= m_list->count())
+    if (!alive || !text)
         co_return;
+    // the bands may have changed while the input page was open: the band asked about
+    const auto now = m_list->findAgain(index, [frequency](const MyEQConfigItem_c &b) { return b.centerFrequency == frequency; });
+    if (!now) {
+        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+        co_return;
+    }
     QList<MyEQConfigItem_c> bands = m_list->list();
-    bands[index].centerFrequency = *eqNumberIn(*text, 0, MyEQConfigPage_c::maxFrequency);
+    bands[*now].centerFrequency = *eqNumberIn(*text, 0, MyEQConfigPage_c::maxFrequency);
     setBands(bands);
     auto saving = saveList(bands);
     co_await saving;
@@ -564,13 +569,19 @@ QCoro::Task<> WvnEqPresetSheet::renameDo(int index)
     if (index < 0 || index >= m_list->count())
         co_return;
     const auto alive = m_alive.watch();
-    auto asking = askEqText(QStringLiteral("均衡器配置名称"), QStringLiteral("请输入均衡器配置的名称"),
-                            m_list->list()[index].name, eqNotEmpty);
+    const QString was = m_list->list()[index].name;
+    auto asking = askEqText(QStringLiteral("均衡器配置名称"), QStringLiteral("请输入均衡器配置的名称"), was, eqNotEmpty);
     const std::optional<QString> name = co_await asking;
-    if (!alive || !name || index >= m_list->count())
+    if (!alive || !name)
         co_return;
+    // the presets may have changed while the input page was open: the one asked about
+    const auto now = m_list->findAgain(index, [&was](const MyEQConfigPage_c &p) { return p.name == was; });
+    if (!now) {
+        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+        co_return;
+    }
     QList<MyEQConfigPage_c> presets = m_list->list();
-    presets[index].name = *name;
+    presets[*now].name = *name;
     m_list->update_list(presets);
     // kept until the next write of the presets
     if (m_page) {

@@ -301,6 +301,9 @@ void WvnHideSettingPage::build(qint64 uid)
             continue;
         }
         const QString route = QString::fromLatin1(e.route);
+        // an entry whose page is not built yet is left out
+        if (!logNavigator(m_navigator).has(route))
+            continue;
         MySettingListItemData_c r = MySettingListItemData_c::buildPageRoute(QString::fromUtf8(e.title), route, {},
                                                                           QString::fromLatin1(e.icon));
         r.onTap = [this, route](MySimpleListController *, const MySettingListItemData_c &, int) { open(route); };

@@ -137,9 +137,23 @@ WvnSettingMenuPage::WvnSettingMenuPage(QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
 {
+    build();
+}
+
+void WvnSettingMenuPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    build();
+}
+
+void WvnSettingMenuPage::build()
+{
     QList<MySettingListItemData_c> rows;
     for (const Entry &e : entries()) {
         const QString route = QString::fromLatin1(e.route);
+        // an entry whose page is not built yet is left out
+        if (!settingNavigator(m_navigator).has(route))
+            continue;
         MySettingListItemData_c r = MySettingListItemData_c::buildPageRoute(QString::fromUtf8(e.title), route, {},
                                                                           QString::fromLatin1(e.picture));
         r.onTap = [this, route](MySimpleListController *, const MySettingListItemData_c &, int) {

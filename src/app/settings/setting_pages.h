@@ -33,9 +33,11 @@ public:
 
     explicit WvnSettingMenuPage(QObject *parent = nullptr);
     MySimpleListController *controller() { return m_controller; }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The rows are those of the navigator's table: a page not built has no row.
+    void setNavigator(MyRoute_c *navigator);
 
 private:
+    void build();
     MySimpleListController *m_controller;
     MyRoute_c *m_navigator = nullptr;
 };
@@ -146,6 +148,8 @@ public:
     int windowStyle() const;
     Q_INVOKABLE static QString windowStyleName(int code);
     QString windowStyleExplain() const;
+    // The font row's text: the family the texts are really drawn with here.
+    static QString fontInUseText();
     MySimpleListController *controller() { return m_controller; }
 
     Q_INVOKABLE void chooseUseModel(int code);

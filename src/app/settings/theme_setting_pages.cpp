@@ -1,6 +1,7 @@
 #include "app/settings/setting_pages.h"
 
 #include "manager/view_str.h"
+#include "quillon/componets/global/kit.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "store/shell/image_picker.h"
@@ -105,8 +106,8 @@ WvnThemeSettingPage::WvnThemeSettingPage(QObject *parent)
     QList<MySettingListItemData_c> rows;
     MySettingListItemData_c font;
     font.leaderSvgName = QStringLiteral("textSize");
-    font.title = QStringLiteral("鸿蒙字体");
-    font.infoCross = QStringLiteral("正在使用的字体是『汉仪旗黑 • HarmonyOS Sans』");
+    font.title = QStringLiteral("字体");
+    font.infoCross = fontInUseText();
     rows << font;
 
     MySettingListItemData_c dim = MySettingListItemData_c::buildSwitchBoolFollowing(t,
@@ -274,9 +275,17 @@ QString WvnThemeSettingPage::windowStyleName(int code)
     return style ? MyThemeWindowBackgroundStyle_c::toName(*style) : QString();
 }
 
+QString WvnThemeSettingPage::fontInUseText()
+{
+    // the family the texts are drawn with here, which the system may have put in place
+    // of the one the views ask for
+    return QStringLiteral("正在使用的字体是『") + MyKit::fontFamilyInUse() + QStringLiteral("』");
+}
+
 QString WvnThemeSettingPage::windowStyleExplain() const
 {
-    QString text = QStringLiteral("• 可选择 透明、模糊 等窗口背景样式，部分样式仅支持 WIN11 系统。\n"
+    QString text = QStringLiteral("• 可选择 透明、模糊 等窗口背景样式。在本系统上只有『透明』可用，且需要桌面开启窗口合成；"
+                                  "模糊样式不会生效。\n"
                                   "• 启用该功能时『自定义背景图』和『播放页面背景样式』失效。\n");
     const ThemeStore *t = ThemeStore::to();
     if (t && t->appliedWindowBackgroundStyle != t->windowBackgroundStyle)

@@ -27,6 +27,7 @@
 #include "app/playlists/songs_page.h"
 #include "app/library/song_list_views.h"
 #include "app/shell/tray.h"
+#include "app/shell/window_frame.h"
 #include "app/settings/about_page.h"
 #include "app/settings/update_views.h"
 #include "app/shell/init_data_page.h"
@@ -37,6 +38,7 @@
 #include "manager/clocking.h"
 #include "app/shell/first_page.h"
 #include "app/shell/home_pages.h"
+#include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/setting_keys.h"
 #include "quillon/util/settings_rows.h"
@@ -88,7 +90,6 @@ namespace {
 {
     throw std::runtime_error(what.toStdString());
 }
-
 
 // The setting store's values the user store reads at start-up and in its log.
 class SettingStoreUserPort final : public IUserSettingsPort {
@@ -719,7 +720,8 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          }},
         {QStringLiteral("GlobalStore.initDo"),
          [this]() -> QCoro::Task<> {
-             auto load = globalStore->initDo(false);
+             // an offline start asks the service nothing
+             auto load = globalStore->initDo(settingStore->offlineInitApp);
              co_await load;
          }},
         {QStringLiteral("WvnBarrageOverlay.init"),
@@ -815,16 +817,9 @@ bool WvnAppRoot::loadMainWindow()
     connect(m_window, &QWindow::heightChanged, this, rescale);
     connect(themeStore, &MyThemeStoreBase::viewChanged, this, rescale);
     rescale();
-    // the title bar's close button and its exit policy come with the window frame;
-    // until then closing the window ends the program
-    // (by name: the close event's type is private to Qt Quick)
-    connect(m_window, SIGNAL(closing(QQuickCloseEvent *)), this, SLOT(onWindowClosing()));
+    // the window manager's close (Alt+F4, the taskbar) follows the title bar's exit policy
+    m_window->installEventFilter(new WvnWindowCloseFilter(m_window));
     return true;
-}
-
-void WvnAppRoot::onWindowClosing()
-{
-    MyGlobalStoreBase::closeApp();
 }
 
 void WvnAppRoot::showErrorView(const QString &error, const QString &trace)
@@ -946,7 +941,12 @@ QCoro::Task<> WvnAppRoot::startPlayback()
         audioStore->hasInitCurrent = true;
         co_return;
     }
-    // auto-play follows the setting store's switch once it exists
+    if (settingStore && settingStore->autoStartPlay) {
+        MyPopup::showSWinToast(QStringLiteral("开始自动播放"));
+        auto resume = audioStore->player->resume();
+        co_await resume;
+        co_return;
+    }
     auto pause = audioStore->player->pause(false);
     co_await pause;
 }

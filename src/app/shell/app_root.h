@@ -123,9 +123,6 @@ signals:
 private:
     void installDrivePorts();
 
-private slots:
-    void onWindowClosing();
-
 private:
     bool loadMainWindow();
     void installPorts();

@@ -1,8 +1,21 @@
 #include "app/shell/first_page.h"
 
 #include "app/shell/hello_page.h"
+#include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
+
+const QString WvnFirstPage::initDataRoute = QStringLiteral("/global/initData");
+
+QString WvnFirstPage::missingToolsTitle()
+{
+    return QStringLiteral("未找到 ffmpeg 或 ffprobe");
+}
+
+QString WvnFirstPage::missingToolsText()
+{
+    return QStringLiteral("读取歌曲信息、封面和波形需要它们，请用系统的软件包管理器安装 ffmpeg 后重新打开塔文");
+}
 
 const QStringList WvnFirstPage::startPages{QStringLiteral("/home/music"), QStringLiteral("/home/user"),
                                            QStringLiteral("/musicWarp"), QStringLiteral("/songs/local")};
@@ -25,7 +38,7 @@ WvnFirstPagePlan WvnFirstPage::choose(const WvnFirstPageInput &in)
     }
     if (!in.ffmpegPresent) {
         plan.initData = true;
-        plan.open << QStringLiteral("/global/initData");
+        plan.open << initDataRoute;
     }
     return plan;
 }
@@ -54,8 +67,16 @@ QCoro::Task<bool> WvnFirstPage::openPages(WvnFirstPagePlan plan, std::function<Q
     if (!navigator)
         co_return true;
     navigator->open(plan.home);
+    // only pages that are built open: a start never lands on "/unknown"
     for (const QString &route : plan.open)
-        navigator->open(route);
+        if (navigator->has(route))
+            navigator->open(route);
+    if (plan.initData && !navigator->has(initDataRoute)) {
+        // the tools come from the system's packages here: say what is missing and why it matters
+        MySnackBarOptions o;
+        o.durationMs = 8000;
+        MyPopup::showSnackBar(missingToolsTitle(), missingToolsText(), o);
+    }
     co_return true;
 }
 

@@ -38,9 +38,13 @@ public:
     // The start pages a user can choose, and their names shown: every other text is the music page.
     static QString getShowName(const QString &route);
     static const QStringList startPages; // "/home/music", "/home/user", "/musicWarp", "/songs/local"
+    static const QString initDataRoute;   // "/global/initData"
+    // The notice of a start without the media tools when there is no page to fetch them.
+    static QString missingToolsTitle();
+    static QString missingToolsText();
 
-    // Opens the plan's pages; with the agreement in the plan, only once it was accepted
-    // (false, and nothing opens, when it was declined).
+    // Opens the plan's pages that are built; with the agreement in the plan, only once
+    // it was accepted (false, and nothing opens, when it was declined).
     static QCoro::Task<bool> openPages(WvnFirstPagePlan plan, std::function<QCoro::Task<bool>()> agreement,
                                        MyRoute_c *navigator);
 };

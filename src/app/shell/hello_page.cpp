@@ -158,7 +158,7 @@ QVariantList HelloPage::tips() const
     for (const _MyTipObj_c &t : list(HelloPageState::get().showType()))
         rows << QVariantMap{{QStringLiteral("title"), t.title},
                             {QStringLiteral("content"), t.content},
-                            {QStringLiteral("arrow"), t.hasTarget()}};
+                            {QStringLiteral("arrow"), hasTarget(t)}};
     return rows;
 }
 
@@ -169,7 +169,16 @@ MyRoute_c &HelloPage::navigator() const
 
 void HelloPage::openRoute(const QString &route) const
 {
-    navigator().open(route);
+    // a tip whose page is not built leads nowhere
+    if (navigator().has(route))
+        navigator().open(route);
+}
+
+bool HelloPage::hasTarget(const _MyTipObj_c &tip) const
+{
+    if (tip.onTap || !tip.link.isEmpty())
+        return true;
+    return !tip.route.isEmpty() && navigator().has(tip.route);
 }
 
 void HelloPage::tap(int index)

@@ -77,6 +77,8 @@ signals:
 private:
     MyRoute_c &navigator() const;
     void openRoute(const QString &route) const;
+    // What a tap on the tip does exists: its action, its link, or its route's page.
+    bool hasTarget(const _MyTipObj_c &tip) const;
     static void showGuide(const QString &title);
     static void showSmoothness();
 

@@ -125,22 +125,24 @@ QUrl WvnUserView::iconUrl() const
 
 void WvnUserView::openInfo() const
 {
-    // the user page's guard sends a guest to the login page
-    WvnRoute_c::to().open(isLogin() ? QStringLiteral("/user/info") : QStringLiteral("/user/login"));
+    // the user page's guard sends a guest to the login page; a page not built opens nothing
+    const QString route = isLogin() ? QStringLiteral("/user/info") : QStringLiteral("/user/login");
+    if (WvnRoute_c::to().has(route))
+        WvnRoute_c::to().open(route);
 }
 
 // ---------------------------------------------------------------- the home page
 
 HomePage::HomePage(QObject *parent) : QObject(parent)
 {
-    m_entries = entriesFor({});
+    m_entries = entriesFor({}, navigator());
     detach(loadSwitches(), "HomePage.loadSwitches");
     // a plug-in installed or removed shows or hides its tile at once
     connect(static_cast<MyRebuildNotifier *>(MyGlobalStoreBase::rebuildNotifier()), &MyRebuildNotifier::rebuild, this,
         [this] { detach(loadSwitches(), "HomePage.loadSwitches"); });
 }
 
-QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
+QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s, const MyRoute_c &navigator)
 {
     struct Row {
         HomeSrcEntry entry;
@@ -162,12 +164,10 @@ QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
         {{QStringLiteral("拟物时钟"), QStringLiteral("clock"), QStringLiteral("/plugins/tavrinClock")}, s.tavrinClock},
         {{QStringLiteral("插件"), QStringLiteral("block"), QStringLiteral("/plugins/manager")}, true},
     };
-    // a feature whose page is not built yet keeps its tile hidden, even when its plug-in is on
-    const MyRoute_c &routes = WvnRoute_c::to();
-    const bool tableSet = routes.find(QStringLiteral("/unknown")) != nullptr;
     QList<HomeSrcEntry> out;
+    // an entry whose page is not built yet is left out
     for (const Row &r : rows)
-        if (r.shown && (!tableSet || routes.find(r.entry.route)))
+        if (r.shown && navigator.has(r.entry.route))
             out << r.entry;
     return out;
 }
@@ -182,7 +182,7 @@ QVariantList HomePage::entriesVariant() const
 
 void HomePage::setSwitches(const WvnPluginSwitches &switches)
 {
-    auto next = entriesFor(switches);
+    auto next = entriesFor(switches, navigator());
     if (next == m_entries)
         return;
     m_entries = std::move(next);

@@ -90,7 +90,8 @@ class HomePage : public QObject {
 public:
     explicit HomePage(QObject *parent = nullptr);
 
-    static QList<HomeSrcEntry> entriesFor(const WvnPluginSwitches &switches);
+    // The tiles of the plug-ins on whose pages are in the navigator's table.
+    static QList<HomeSrcEntry> entriesFor(const WvnPluginSwitches &switches, const MyRoute_c &navigator);
     const QList<HomeSrcEntry> &entries() const { return m_entries; }
     QVariantList entriesVariant() const;
     void setSwitches(const WvnPluginSwitches &switches);

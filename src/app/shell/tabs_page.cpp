@@ -84,9 +84,16 @@ double TabsPage::rowCoverSide(double height, double unit)
     return std::max(0.0, c - 30);
 }
 
+bool TabsPage::canSearch()
+{
+    return WvnRoute_c::to().has(QStringLiteral("/search"));
+}
+
 bool TabsPage::keyPressed(int key, int modifiers, bool autoRepeat)
 {
-    const WvnShortcut_e action = shortcutFor(key, Qt::KeyboardModifiers(modifiers), autoRepeat);
+    WvnShortcut_e action = shortcutFor(key, Qt::KeyboardModifiers(modifiers), autoRepeat);
+    if (action == WvnShortcut_e::OpenSearch && !canSearch())
+        action = WvnShortcut_e::None;
     run(action);
     return action != WvnShortcut_e::None;
 }

@@ -20,6 +20,7 @@ class TabsPage : public QObject {
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(bool drawerOpen READ drawerOpen WRITE setDrawerOpen NOTIFY drawerOpenChanged)
     Q_PROPERTY(QString homeIcon READ homeIcon CONSTANT)
+    Q_PROPERTY(bool canSearch READ canSearch CONSTANT)
 public:
     static constexpr double rowNavigationBarWidth = 400;    // design units
     static constexpr double columnNavigationBarHeight = 320; // design units
@@ -43,6 +44,8 @@ public:
     void setDrawerOpen(bool open);
     // "home_1", "home_2" or "home_3", drawn once per run.
     QString homeIcon() const;
+    // The search page is built: its capsule and its key ("/") lead somewhere.
+    static bool canSearch();
 
     // toTabsPage from a view
     Q_INVOKABLE void toTab(int index) { toTabsPage(index); }

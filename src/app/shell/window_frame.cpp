@@ -4,8 +4,11 @@
 #include "quillon/manager/sheet.h"
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/async.h"
+#include "platform/window_effect.h"
 #include "store/shell/setting_store.h"
+#include "store/shell/theme_store.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
@@ -65,11 +68,38 @@ bool WvnWindowFrame::showTitleBar() const
     return !s || s->immersionModel != MyImmersionModel_e::Enable;
 }
 
+namespace {
+// Whether a see-through window effect is in force on the main window.
+bool effectApplied()
+{
+    const ThemeStore *theme = ThemeStore::to();
+    return theme && theme->effectLayer && theme->effectLayer->applied().kind != WindowEffectKind_e::Disabled;
+}
+} // namespace
+
 bool WvnWindowFrame::paintsBackground() const
 {
-    if (!MyGlobalStoreBase::hasTheme_s())
-        return true;
-    return MyGlobalStoreBase::theme_s()->windowBackgroundStyle == MyThemeWindowBackgroundStyle_e::None;
+    return !effectApplied();
+}
+
+bool WvnWindowFrame::animatesRoutes() const
+{
+    if (effectApplied())
+        return false;
+    return !MyGlobalStoreBase::hasSetting_s() || MyGlobalStoreBase::setting_s()->isUseAnimated(MyAnimatedLevel_e::Medium);
+}
+
+bool WvnWindowFrame::dropFiles(const QVariantList &urls)
+{
+    QStringList paths;
+    for (const QVariant &v : urls)
+        if (const QUrl u = v.toUrl(); u.isLocalFile())
+            paths << u.toLocalFile();
+    GlobalStore *g = GlobalStore::to();
+    if (paths.isEmpty() || !g || !g->shareList)
+        return false;
+    g->shareList->playShareList(paths);
+    return true;
 }
 
 QUrl WvnWindowFrame::backgroundImage() const
@@ -120,6 +150,23 @@ void WvnWindowFrame::toggleMaximize()
         w->maximize();
 }
 
+void WvnWindowFrame::closeByPolicy()
+{
+    WvnWindowFrame frame;
+    if (frame.close())
+        askExitDialog();
+}
+
+bool WvnWindowCloseFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    // the program's own exit ends the process without closing the window
+    event->ignore();
+    WvnWindowFrame::closeByPolicy();
+    return true;
+}
+
 bool WvnWindowFrame::close()
 {
     const GlobalStore *g = GlobalStore::to();
@@ -137,15 +184,13 @@ bool WvnWindowFrame::close()
     return true;
 }
 
-void WvnWindowFrame::askExit()
+void WvnWindowFrame::askExitDialog()
 {
     auto remember = std::make_shared<bool>(false);
-    QPointer<WvnWindowFrame> self(this);
-    const auto answer = [self, remember](bool hide) -> std::optional<QVariant> {
+    const auto answer = [remember](bool hide) -> std::optional<QVariant> {
         const bool keep = *remember;
         MySheets::get().back();
-        if (self)
-            detach(self->answerExit(hide, keep), "MyWindowFrame.askExit");
+        detach(answerExit(hide, keep), "MyWindowFrame.askExit");
         return hide;
     };
     MyAlertOptions o;

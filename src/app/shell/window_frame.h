@@ -26,6 +26,7 @@ class WvnWindowFrame : public QObject {
     Q_PROPERTY(bool showTitleBar READ showTitleBar NOTIFY changed)
     Q_PROPERTY(bool paintsBackground READ paintsBackground NOTIFY changed)
     Q_PROPERTY(QUrl backgroundImage READ backgroundImage NOTIFY changed)
+    Q_PROPERTY(bool animatesRoutes READ animatesRoutes NOTIFY changed)
 public:
     explicit WvnWindowFrame(QObject *parent = nullptr);
     static WvnWindowFrame *create(QQmlEngine *, QJSEngine *);
@@ -35,8 +36,16 @@ public:
     bool isAlwaysTop() const;
     // Without immersion the title bar shows above the page.
     bool showTitleBar() const;
-    // Only a window without a window effect gets the frame's colour, picture and gradient.
+    // Only a window without a window effect in force gets the frame's colour, picture
+    // and gradient: the frame and the window decide on the effect applied, not the
+    // one chosen (which may wait for the next start).
     bool paintsBackground() const;
+    // Pages change with the stack's transition only without a window effect in force and
+    // with animations at level Medium or above; otherwise at once.
+    bool animatesRoutes() const;
+    // Files dropped on the window play as the temporary list, in drop order; only local
+    // files count. False when nothing was taken.
+    Q_INVOKABLE bool dropFiles(const QVariantList &urls);
     // The theme store's picture for the current theme as a local file; empty when there
     // is none or its file is missing.
     QUrl backgroundImage() const;
@@ -49,11 +58,15 @@ public:
     // Acts by the exit policy; true when the view has to ask (the exit dialog).
     Q_INVOKABLE bool close();
     // The exit dialog: an alert "退出应用" with "记住我的选择", answered by the two below.
-    Q_INVOKABLE void askExit();
+    Q_INVOKABLE void askExit() { askExitDialog(); }
+    static void askExitDialog();
+    // A close that the window manager asks for (Alt+F4, the taskbar's close): the same
+    // policy as the title bar's button, the dialog included.
+    static void closeByPolicy();
     // The exit dialog's two answers: with `remember` the policy is stored first.
     Q_INVOKABLE void exitApp(bool remember);
     Q_INVOKABLE void playInBackground(bool remember);
-    QCoro::Task<> answerExit(bool hide, bool remember);
+    static QCoro::Task<> answerExit(bool hide, bool remember);
 
     // Follows the stores registered now (the application root calls it once they exist).
     void follow();
@@ -63,4 +76,15 @@ signals:
 
 private:
     QList<QMetaObject::Connection> m_follow;
+};
+
+// Turns the window manager's close of the main window into the exit policy: the
+// window stays unless the policy ends the program.
+class WvnWindowCloseFilter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

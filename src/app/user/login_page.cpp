@@ -170,6 +170,7 @@ LoginPage::LoginPage(QObject *parent)
     // the last user's name stays in the store's record after a sign-out
     if (UserStore *store = UserStore::to())
         m_name->setValue(store->name());
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
 }
 
 LoginPage::~LoginPage() = default;
@@ -229,6 +230,12 @@ void LoginPage::submit()
 MyRoute_c &LoginPage::navigator() const
 {
     return m_navigator ? *m_navigator : WvnRoute_c::to();
+}
+
+void LoginPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 QCoro::Task<> LoginPage::onSignInTap()
@@ -297,7 +304,7 @@ QCoro::Task<> LoginPage::onSignInDo()
     auto signing = m_port.signIn(m_signInPasswd->value(), c.uid, c.name, c.email);
     const bool ok = co_await signing;
     if (alive && ok)
-        navigator().back();
+        m_place.back();
 }
 
 QCoro::Task<> LoginPage::onSignUpDo()
@@ -317,7 +324,7 @@ QCoro::Task<> LoginPage::onSignUpDo()
     auto signing = m_port.signUp(m_email->value(), m_emailCode->value(), m_signUpPasswd->value(), m_name->value());
     const bool ok = co_await signing;
     if (alive && ok)
-        navigator().back();
+        m_place.back();
 }
 
 void LoginPage::requestCode()
@@ -340,9 +347,15 @@ void LoginPage::openCodeHelp() const
     MyLinkOpener_c::open(QUrl(WvnWebPages::emailCodeHelp()));
 }
 
+bool LoginPage::canRetrieve() const
+{
+    return navigator().has(QStringLiteral("/user/retrieve"));
+}
+
 void LoginPage::openRetrieve() const
 {
-    navigator().open(QStringLiteral("/user/retrieve"));
+    if (canRetrieve())
+        navigator().open(QStringLiteral("/user/retrieve"));
 }
 
 void LoginPage::back() const

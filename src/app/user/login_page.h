@@ -4,6 +4,7 @@
 #include "quillon/componets/global/input.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
+#include "quillon/manager/route.h"
 
 #include <QObject>
 #include <QString>
@@ -76,6 +77,7 @@ class LoginPage : public QObject {
     Q_PROPERTY(int mode READ modeIndex WRITE setModeIndex NOTIFY modeChanged)
     Q_PROPERTY(bool agreement READ agreement WRITE setAgreement NOTIFY agreementChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool canRetrieve READ canRetrieve CONSTANT)
     Q_PROPERTY(MyTextBox *nameText READ nameText CONSTANT)
     Q_PROPERTY(MyTextBox *signInPasswd READ signInPasswd CONSTANT)
     Q_PROPERTY(MyTextBox *signUpPasswd READ signUpPasswd CONSTANT)
@@ -125,7 +127,8 @@ public:
     QVariantMap texts() const;
 
     void setPort(LoginAccountPort port) { m_port = std::move(port); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The navigator the page opens and leaves by; its top page becomes this page.
+    void setNavigator(MyRoute_c *navigator);
 
     // The guarded submissions (button and Enter alike): nothing while one runs.
     QCoro::Task<> onSignInTap();
@@ -141,6 +144,8 @@ public:
     Q_INVOKABLE void openPrivacyPolicy() const;
     Q_INVOKABLE void openCodeHelp() const;
     Q_INVOKABLE void openRetrieve() const;
+    // The retrieve page is built: its link is shown.
+    bool canRetrieve() const;
     Q_INVOKABLE void back() const;
 
 signals:
@@ -168,6 +173,7 @@ private:
     QCoro::Task<> (LoginPage::*m_pending)() = nullptr;
     LoginAccountPort m_port;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };
 

@@ -149,9 +149,7 @@ Item {
             x: MyScale.u(40)
             width: parent.width - MyScale.u(80)
             wrapMode: Text.Wrap
-            text: ignore ? "暂无内容"
-                : "• 无自定义路径则自动全局扫描，可能需要非常长时间，建议指定歌曲目录位置"
-                  + (root.sheet && root.sheet.findBySoft ? "\n默认忽略 [. $ 开头] 目录 和 [C:] 盘" : "")
+            text: ignore ? "暂无内容" : (root.sheet ? root.sheet.pathsTip : "")
         }
         Repeater {
             model: root.sheet ? (ignore ? root.sheet.ignorePaths : root.sheet.paths) : []

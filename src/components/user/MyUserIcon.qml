@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
 
 // An avatar: the picture covers its box and is decoded off the UI thread; the
 // built-in picture stands in while it loads and when it cannot be read. The
@@ -7,25 +8,39 @@ Item {
     id: root
     property url source
     property bool clearMemoryCacheWhenDispose: false
+    property bool circle: false     // a round picture (the user's own avatar)
+    property real padding: 0        // pixels of space around the picture
     readonly property bool ready: picture.status === Image.Ready
     clip: true
 
-    Image {
-        id: fallback
+    Item {
+        id: box
+        objectName: "avatarBox"
         anchors.fill: parent
-        source: "qrc:/assets/images/gravatar.png"
-        asynchronous: true
-        fillMode: Image.PreserveAspectCrop
-        visible: !root.ready
-    }
-    Image {
-        id: picture
-        anchors.fill: parent
-        // the built-in picture is the fallback's: not loaded twice
-        source: root.source.toString() === fallback.source.toString() ? "" : root.source
-        asynchronous: true
-        cache: !root.clearMemoryCacheWhenDispose
-        fillMode: Image.PreserveAspectCrop
-        visible: root.ready
+        anchors.margins: root.padding
+        layer.enabled: root.circle && width > 0 && height > 0
+        layer.smooth: true
+        layer.effect: Effects.OpacityMask {
+            maskSource: Rectangle { width: box.width; height: box.height; radius: Math.min(box.width, box.height) / 2 }
+        }
+
+        Image {
+            id: fallback
+            anchors.fill: parent
+            source: "qrc:/assets/images/gravatar.png"
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            visible: !root.ready
+        }
+        Image {
+            id: picture
+            anchors.fill: parent
+            // the built-in picture is the fallback's: not loaded twice
+            source: root.source.toString() === fallback.source.toString() ? "" : root.source
+            asynchronous: true
+            cache: !root.clearMemoryCacheWhenDispose
+            fillMode: Image.PreserveAspectCrop
+            visible: root.ready
+        }
     }
 }

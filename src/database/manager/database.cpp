@@ -7,6 +7,8 @@
 #include "quillon/util/logger.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
@@ -25,6 +27,47 @@ template<class M> M &instance()
 void closeAtExit()
 {
     g_worker.reset();
+}
+
+// The file the open database lives in: the data folder's, or an earlier version's that
+// could not be moved.
+QString &openPath()
+{
+    static QString p;
+    return p;
+}
+
+// An earlier version kept the database under the documents folder: it moves to the data
+// folder once, its log and index files with it. Copied whole before the old files go, so
+// a failure leaves the old database as it was (false: it is opened where it is).
+bool moveLegacyDatabase(const QString &from, const QString &to, QString *done)
+{
+    if (QFileInfo::exists(to) || !QFileInfo::exists(from))
+        return true;
+    const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}; // the main file last
+    QStringList placed;
+    const auto undo = [&placed, &to] {
+        for (const QString &s : std::as_const(placed))
+            QFile::remove(to + s);
+    };
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return false;
+    for (const QString &s : suffixes) {
+        if (!QFileInfo::exists(from + s))
+            continue;
+        const QString part = to + s + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(from + s, part) || !QFile::rename(part, to + s)) {
+            QFile::remove(part);
+            undo();
+            return false;
+        }
+        placed << s;
+    }
+    for (const QString &s : suffixes)
+        QFile::remove(from + s);
+    *done = from;
+    return true;
 }
 
 } // namespace
@@ -46,12 +89,17 @@ DbWorker *WvnDataBase::database()
 
 QString WvnDataBase::folder()
 {
-    return Folders::documents() + QStringLiteral("/database/sqlite/");
+    return Folders::data() + QStringLiteral("/database/sqlite/");
 }
 
 QString WvnDataBase::file()
 {
-    return folder() + QStringLiteral("wavenest.db");
+    return openPath().isEmpty() ? folder() + QStringLiteral("wavenest.db") : openPath();
+}
+
+QString WvnDataBase::legacyFile()
+{
+    return Folders::documents() + QStringLiteral("/database/sqlite/wavenest.db");
 }
 
 QCoro::Task<bool> WvnDataBase::initDataBase(QString *error)
@@ -63,9 +111,15 @@ QCoro::Task<bool> WvnDataBase::initDataBase(QString *error)
     }
     g_opening = true;
     auto worker = std::make_unique<DbWorker>();
+    openPath().clear();
     const QString path = file();
-    auto op = worker->run<bool>(DbWorker::Kind::Plain, QStringLiteral("open ") + path, [path](DbSession &s) {
-        s.open(path);
+    const QString legacy = legacyFile();
+    auto openedAt = std::make_shared<QString>(path);
+    auto moved = std::make_shared<QString>();
+    auto op = worker->run<bool>(DbWorker::Kind::Plain, QStringLiteral("open ") + path, [path, legacy, openedAt, moved](DbSession &s) {
+        if (!moveLegacyDatabase(legacy, path, moved.get()))
+            *openedAt = legacy; // kept where it was, whole
+        s.open(*openedAt);
         {
             DbStatement mode = s.prepare("PRAGMA journal_mode=WAL");
             if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
@@ -87,10 +141,17 @@ QCoro::Task<bool> WvnDataBase::initDataBase(QString *error)
     g_opening = false;
     if (!opened) {
         if (error)
-            *error = QStringLiteral("the database cannot be opened: ") + path;
+            *error = QStringLiteral("the database cannot be opened: ") + *openedAt;
         co_return false;
     }
     g_worker = std::move(worker);
+    if (*openedAt != path) {
+        openPath() = *openedAt;
+        dbLogger().warning(MyLogItem(QStringLiteral("database not moved"),
+                                     {QStringLiteral("it stays at ") + *openedAt, QStringLiteral("to: ") + path}));
+    } else if (!moved->isEmpty()) {
+        dbLogger().info(MyLogItem(QStringLiteral("database moved"), {QStringLiteral("from: ") + *moved, QStringLiteral("to: ") + path}));
+    }
     // the kit reads its settings rows (service addresses, …) through this port
     ISettingsRowsPort::install(&DbSettingsRowsPort::instance());
     static bool hooked = false;

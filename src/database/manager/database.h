@@ -37,11 +37,12 @@ using AudioWaveCollectionManager = MyCollectionManager<AudioWaveDBEntityDB>;
 using PluginCollectionManager = MyCollectionManager<PluginEntityDB>;
 using LocalLyricCollectionManager = MyCollectionManager<LocalLyricEntityDB>;
 
-// All local state: one SQLite database under the documents folder, one table per
+// All local state: one SQLite database in the program's data folder, one table per
 // collection, reached through the static accessors once initDataBase has completed.
 class WvnDataBase {
 public:
-    // Opens the database (creating its folder) with the fourteen collections.
+    // Opens the database (creating its folder) with the fourteen collections; a database
+    // an earlier version kept under the documents folder is moved here first, once.
     // False, with the reason, when it cannot be opened or is open already.
     static QCoro::Task<bool> initDataBase(QString *error = nullptr);
     // Empties every collection in one write transaction, then gives the freed space
@@ -57,9 +58,11 @@ public:
     // The open database (null before initDataBase has completed).
     static DbWorker *database();
     static bool isOpen() { return database() != nullptr; }
-    // documents/database/sqlite/ and the database file in it.
+    // data/database/sqlite/ and the database file in it (the old place when a move failed).
     static QString folder();
     static QString file();
+    // Where an earlier version kept it: documents/database/sqlite/wavenest.db.
+    static QString legacyFile();
 
     // The managers, in the order the collections are opened.
     static PlaylistCollectionManager &playlist();

@@ -1,17 +1,24 @@
 import QtQuick
-import QtQuick.Controls
+import Quillon
+import Wavenest.Shell
 
-// Where a route name that is not in the table leads.
-Page {
-    property QtObject router
+// Where a route name that is not in the table leads: the page scaffold, so its back
+// button and the title bar are there, with one centred line.
+MyPageBase {
+    id: page
     property string routeName
     property var routeArgument
 
-    Label {
-        objectName: "unknownText"
-        anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width)
-        text: "页面走丢了......"
-        elide: Text.ElideRight
+    body: Component {
+        Item {
+            MyTextMain {
+                objectName: "unknownText"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width)
+                text: "页面走丢了......"
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
     }
 }

@@ -263,7 +263,7 @@ Item {
                     { text: page.signUp ? "• 已经有账号，前往登录账号" : "• 还没有账号，前往注册账号", act: () => ctrl.switchMode() },
                     { text: "• 收不到验证码", act: () => ctrl.openCodeHelp() },
                     { text: "• 忘记账号/忘记密码", act: () => ctrl.openRetrieve() }
-                ]
+                ].filter(link => link.text !== "• 忘记账号/忘记密码" || ctrl.canRetrieve)
                 MyTextCross {
                     required property var modelData
                     text: modelData.text

@@ -20,8 +20,8 @@ Item {
     // the app bar keeps tracking the pointer under the touch lock
     HoverHandler {
         enabled: MusicWarpState.canHide && MusicWarpState.isLockTap
-        onPointChanged: MusicWarpState.setIsHideMax(false)
-        onHoveredChanged: if (!hovered) MusicWarpState.setIsHideMax(true)
+        onPointChanged: if (hovered) MusicWarpState.pointerMoved(point.scenePosition)
+        onHoveredChanged: if (!hovered) MusicWarpState.pointerLeft()
     }
 
     Item {

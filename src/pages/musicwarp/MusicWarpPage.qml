@@ -100,8 +100,8 @@ Page {
             id: hover
             enabled: MusicWarpState.canHide && !MusicWarpState.isLockTap
             cursorShape: MusicWarpState.controlsHidden ? Qt.BlankCursor : Qt.ArrowCursor
-            onPointChanged: MusicWarpState.setIsHideMax(false)
-            onHoveredChanged: if (!hovered) MusicWarpState.setIsHideMax(true)
+            onPointChanged: if (hovered) MusicWarpState.pointerMoved(point.scenePosition)
+            onHoveredChanged: if (!hovered) MusicWarpState.pointerLeft()
         }
         TapHandler {
             enabled: MusicWarpState.canHide && !MusicWarpState.isLockTap

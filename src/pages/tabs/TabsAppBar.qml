@@ -28,6 +28,8 @@ Item {
         anchors.margins: MyScale.u(40)
         anchors.verticalCenter: parent.verticalCenter
         height: root.height - MyScale.u(60)
+        // no search page built: no capsule leading to nothing
+        visible: TabsPageState.canSearch
         decoration: { MyThemeStore.theme; MyScale.factor; return MyThemeStore.theme.inputDecoration(height, false) }
 
         Row {

@@ -80,6 +80,12 @@ const MyRoutePage_c *MyRoute_c::find(const QString &name) const
     return nullptr;
 }
 
+bool MyRoute_c::isOpaque(const QString &name) const
+{
+    const MyRoutePage_c *route = find(name);
+    return !route || route->opaque;
+}
+
 QString MyRoute_c::currentRoute() const
 {
     return m_stack.isEmpty() ? QString() : m_stack.last().name;
@@ -125,7 +131,7 @@ std::optional<QString> MyRoute_c::resolve(const QString &requested, const QVaria
 std::shared_ptr<MyRoute_c::Result> MyRoute_c::push(const MyRoutePage_c &route, const QVariant &arguments)
 {
     auto result = std::make_shared<Result>();
-    m_stack << Entry{route.name, result};
+    m_stack << Entry{route.name, result, ++m_lastId};
     QVariantMap properties = route.properties;
     properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(this));
     properties.insert(QStringLiteral("routeName"), route.name);
@@ -167,5 +173,27 @@ void MyRoute_c::back(const QVariant &result)
         for (const auto &guard : route->middleware)
             guard->onPageDisposed(entry.name);
     entry.result->finish(result);
+}
+
+bool MyRoute_c::backFrom(PageId id, const QVariant &result)
+{
+    if (id == 0 || topId() != id) {
+        MyLogger::global().info(MyLogItem(QStringLiteral("MyRoute_c.back"),
+            {QStringLiteral("a page that is not on top closes nothing (on top: %1)").arg(currentRoute())}));
+        return false;
+    }
+    back(result);
+    return true;
+}
+
+void MyRoutePlace::take(MyRoute_c &navigator)
+{
+    m_navigator = &navigator;
+    m_id = navigator.topId();
+}
+
+bool MyRoutePlace::back(const QVariant &result) const
+{
+    return m_navigator && m_navigator->backFrom(m_id, result);
 }
 

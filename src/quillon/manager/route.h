@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -51,6 +52,10 @@ public:
     const QList<MyRoutePage_c> &routes() const { return m_routes; }
     Q_INVOKABLE QStringList routeNames() const;
     const MyRoutePage_c *find(const QString &name) const;
+    // Whether the page of a route is built (in the table): an entry to one that is not is hidden.
+    Q_INVOKABLE bool has(const QString &name) const { return find(name) != nullptr; }
+    // Whether the page below a route's page is hidden once it has opened (unknown names: yes).
+    Q_INVOKABLE bool isOpaque(const QString &name) const;
 
     // Opens a route and completes with its page's result when the page closes (null when
     // it closes without one). A name already on top opens nothing and answers null at
@@ -60,6 +65,13 @@ public:
     Q_INVOKABLE void open(const QString &name, const QVariant &arguments = QVariant());
     // Closes the top page, handing `result` to whoever opened it. The first page stays.
     Q_INVOKABLE void back(const QVariant &result = QVariant());
+
+    // Each page opened gets a number of its own; 0 is no page.
+    using PageId = quint64;
+    PageId topId() const { return m_stack.isEmpty() ? 0 : m_stack.last().id; }
+    // Closes the page `id` when it is the top one; a page that answers after the user
+    // moved on closes nothing (false). A page closes only itself.
+    bool backFrom(PageId id, const QVariant &result = QVariant());
 
     // Drops every page without a view notice; waiting openers get null (a new view, tests).
     void clear();
@@ -79,6 +91,7 @@ private:
     struct Entry {
         QString name;
         std::shared_ptr<Result> result;
+        PageId id = 0;
     };
     // The route that opens for `name` after the guards; none when nothing opens.
     std::optional<QString> resolve(const QString &name, const QVariant &arguments);
@@ -86,4 +99,23 @@ private:
 
     QList<MyRoutePage_c> m_routes;
     QList<Entry> m_stack;
+    PageId m_lastId = 0;
+};
+
+// The page a page state belongs to: the navigator's top page when the state was made
+// (the view makes it while its page is pushed). Closing goes through it, so a late
+// answer never closes the page the user has moved on to.
+class MyRoutePlace {
+public:
+    MyRoutePlace() = default;
+    // Takes the navigator's top page as this one's.
+    void take(MyRoute_c &navigator);
+    bool isTaken() const { return m_id != 0; }
+    MyRoute_c::PageId id() const { return m_id; }
+    // Closes this page when it is on top; false (and nothing closes) otherwise.
+    bool back(const QVariant &result = QVariant()) const;
+
+private:
+    QPointer<MyRoute_c> m_navigator;
+    MyRoute_c::PageId m_id = 0;
 };

@@ -132,4 +132,8 @@ public:
         return MyAnimatedLevel_c::compareTo(animatedLevel, level) >= 0;
     }
     virtual void setUseAnimatedLevel(MyAnimatedLevel_e level, bool doRebuild = true);
+
+signals:
+    // A setting every list reads while it shows (the edge fade) changed.
+    void listLookChanged();
 };

@@ -77,6 +77,11 @@ class MyThemeStoreBase : public MyStore {
     Q_PROPERTY(double viewWidth READ viewWidth NOTIFY viewChanged)
     Q_PROPERTY(double viewHeight READ viewHeight NOTIFY viewChanged)
     Q_PROPERTY(double viewMinLine READ viewMinLine NOTIFY viewChanged)
+    // the window's margins as fractions of its width (left, right) and height (top, bottom)
+    Q_PROPERTY(double paddingTop READ paddingTop NOTIFY viewChanged)
+    Q_PROPERTY(double paddingBottom READ paddingBottom NOTIFY viewChanged)
+    Q_PROPERTY(double paddingLeft READ paddingLeft NOTIFY viewChanged)
+    Q_PROPERTY(double paddingRight READ paddingRight NOTIFY viewChanged)
     Q_PROPERTY(QVariant imageForegroundColor READ imageForegroundColorOrNull NOTIFY imageForegroundColorChanged)
     // the window has a background of its own (an effect, or a picture), so panels let it through
     Q_PROPERTY(bool hasWindowBackground READ hasWindowBackground NOTIFY windowBackgroundChanged)
@@ -146,6 +151,10 @@ public:
 
     double viewHeight() const;
     double viewWidth() const;
+    double paddingTop() const { return windowPadding.top; }
+    double paddingBottom() const { return windowPadding.bottom; }
+    double paddingLeft() const { return windowPadding.left; }
+    double paddingRight() const { return windowPadding.right; }
     double viewMinLine() const;
     std::optional<MySrcImage_c> getBackgroundImg() const;
     // a window effect, or none and a background picture of the current theme

@@ -408,7 +408,8 @@ QCoro::Task<bool> MyLogger::initDo(QString *error)
             *error = QStringLiteral("logger already started");
         co_return false;
     }
-    const QString base = Folders::documents() + "/" + "/wavenest/";
+    // the program's data folder, not the user's documents
+    const QString base = Folders::data();
     const QString errPath = base + "/log/error.log";
     const QString infoPath = base + "/log/info.log";
     auto prepare = [errPath, infoPath] {

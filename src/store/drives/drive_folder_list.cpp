@@ -341,8 +341,10 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> OutDriveFolderList::onItemMenu(in
                 for (int i = 0; i < self->store().count(); ++i)
                     if (self->store().list()[i].entryId == entry.entryId)
                         at = i;
-                if (at < 0)
+                if (at < 0) {
+                    MyPopup::showSWinToast(MyListBaseStore::changedTip());
                     co_return;
+                }
                 auto removing = self->store().autoSave([self, at] { return self->m_ops.remove({at}); });
                 co_await removing;
             }(this, alive, entry), "OutDriveFolderList.remove");

@@ -13,6 +13,7 @@
 #include "store/library/local_library.h"
 #include "store/playlists/playlist_store.h"
 #include "store/library/songs_category.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,18 +341,24 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> MySongDirList::onItemMenu(int ind
     ignore.icon = QStringLiteral("subtract");
     ignore.depict = QStringLiteral("忽略扫描该项，不会删除源文件");
     ignore.arrow = true;
-    ignore.action = [this, alive, index] {
+    ignore.action = [this, alive, index, entry] {
         if (!alive)
             return;
-        detach([](MySongDirList *self, AliveToken::Watch alive, int index) -> QCoro::Task<> {
+        detach([](MySongDirList *self, AliveToken::Watch alive, int index, QString entryId) -> QCoro::Task<> {
             auto asking = MyListPrompts::get().alert(
                 self->m_ignoreTitle.isEmpty() ? QStringLiteral("忽略扫描") : self->m_ignoreTitle,
                 self->onRemoveDoItemTip(index));
             if (!co_await asking || !alive)
                 co_return;
-            auto ignoring = self->store().autoSave([self, index] { return self->onRemoveDo({index}); });
+            // a scan may have changed the entries while the question was open
+            const auto now = self->store().findAgain(index, [id = entryId](const MyDirEntity_c &e) { return e.entryId == id; });
+            if (!now) {
+                MyPopup::showSWinToast(MyListBaseStore::changedTip());
+                co_return;
+            }
+            auto ignoring = self->store().autoSave([self, index = *now] { return self->onRemoveDo({index}); });
             co_await ignoring;
-        }(this, alive, index), "MySongDirList.ignore");
+        }(this, alive, index, entry.entryId), "MySongDirList.ignore");
     };
     rows << ignore;
     MyListMenuAnswer_c answer;
@@ -1468,13 +1475,23 @@ void WvnLocalScanSheet::addFolder(bool ignore)
     detach(dropLocalSongsResult(addFolderDo(ignore)), "ScanSheet.addFolder");
 }
 
+QString WvnLocalScanSheet::pathsTip() const
+{
+    QString tip = QStringLiteral("• 无自定义路径则自动全局扫描，可能需要非常长时间，建议指定歌曲目录位置");
+    // what the walk of this platform leaves out (the home folder and mounted disks are walked)
+    if (findBySoft())
+        tip += QStringLiteral("\n全局扫描主目录和其他已挂载的磁盘，默认忽略 [. $ 开头] 目录和系统目录（/proc、/sys 等）");
+    return tip;
+}
+
 QCoro::Task<bool> WvnLocalScanSheet::addFolderDo(bool ignore)
 {
     IFileShell *shell = IFileShell::get();
     if (!shell)
         co_return false;
     const auto alive = m_alive.watch();
-    auto picking = shell->pickFolder(QStringLiteral("添加目录"));
+    // songs are looked for where the desktop keeps music
+    auto picking = shell->pickFolder(QStringLiteral("添加目录"), Folders::music());
     const std::optional<QString> folder = co_await picking;
     if (!alive || !folder || folder->isEmpty())
         co_return false;

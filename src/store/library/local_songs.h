@@ -283,6 +283,7 @@ class WvnLocalScanSheet : public QObject {
     Q_PROPERTY(bool incremental READ incremental WRITE setIncremental NOTIFY changed)
     Q_PROPERTY(bool calcHash READ calcHash WRITE setCalcHash NOTIFY changed)
     Q_PROPERTY(bool findBySoft READ findBySoft NOTIFY changed)
+    Q_PROPERTY(QString pathsTip READ pathsTip NOTIFY changed)
     Q_PROPERTY(QStringList paths READ paths NOTIFY changed)
     Q_PROPERTY(QStringList ignorePaths READ ignorePaths NOTIFY changed)
     Q_PROPERTY(bool scanning READ scanning NOTIFY progressChanged)
@@ -301,6 +302,8 @@ public:
     bool calcHash() const { return m_hash == SongHashCalcType_e::Increment; }
     void setCalcHash(bool on);
     bool findBySoft() const { return m_find == WvnLocalFileFindType_e::BySoft; }
+    // The line under an empty list of folders: what a scan without folders walks here.
+    QString pathsTip() const;
     QStringList paths() const;
     QStringList ignorePaths() const;
     bool scanning() const;

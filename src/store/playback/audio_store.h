@@ -190,6 +190,8 @@ public:
     // --- the player's five callbacks
     // (final, completed): final gives the media up, completed counts it as ended.
     QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> onPlayerError(bool engineError);
+    // "无法播放『歌名』：文件不存在：/path" and the like.
+    static QString openFailureText(const QString &song, const QString &why);
     void onPlayerComplete();
     void onPlayerPlaying();
     void onPlayerPause();

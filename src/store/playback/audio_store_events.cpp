@@ -24,16 +24,25 @@ void AudioStore::installPlayerCallbacks()
     player->onResolved = [this] { onPlayerResolved(); };
 }
 
+QString AudioStore::openFailureText(const QString &song, const QString &why)
+{
+    return QStringLiteral("无法播放『") + song + QStringLiteral("』：") + why;
+}
+
 QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> AudioStore::onPlayerError(bool engineError)
 {
     ++errorCount;
     IPlayerPlaylistPort *playlist = player->ports.playlist;
-    if (playlist) {
-        if (const auto song = playlist->currentSong())
-            playlist->songSrcAvailableShiftItemNum(*song, 0, 1);
-    }
+    const auto song = playlist ? playlist->currentSong() : nullptr;
+    if (song)
+        playlist->songSrcAvailableShiftItemNum(*song, 0, 1);
+    // a song that could not be opened at all is named, with the reason
+    const bool told = !engineError && player->openFailure && song;
+    if (told)
+        MyPopup::showSWinToast(openFailureText(song->name, *player->openFailure));
     if (playlist && playlist->switchNextWhenPlayFaild() == MyAbilityState_e::Disable) {
-        MyPopup::showSWinToast(kPlayFailed);
+        if (!told)
+            MyPopup::showSWinToast(kPlayFailed);
         co_return std::pair{true, false};
     }
     const qint64 duration = player->duration();

@@ -50,9 +50,9 @@ QCoro::Task<bool> pidsFromRow(qint64 key, std::optional<QList<qint64>> *out)
 }
 
 QCoro::Task<bool> pidsFromNet(QString path, MyErrTipStr_c errs, qint64 key, std::optional<QList<qint64>> *out,
-                              MyObj_c<bool> *box)
+                              MyObj_c<bool> *box, bool doErrTip)
 {
-    auto asking = ServiceCall::get(std::move(path), Json::object(), std::move(errs), true);
+    auto asking = ServiceCall::get(std::move(path), Json::object(), std::move(errs), doErrTip);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
         ServiceCall::noteOutOfReach(box, env);
@@ -89,10 +89,10 @@ QCoro::Task<bool> createInfoFromRow(std::optional<QList<PlaylistEntity_c>> *out)
     }
 }
 
-QCoro::Task<bool> createInfoFromNet(std::optional<QList<PlaylistEntity_c>> *out, MyObj_c<bool> *box)
+QCoro::Task<bool> createInfoFromNet(std::optional<QList<PlaylistEntity_c>> *out, MyObj_c<bool> *box, bool doErrTip)
 {
     auto asking = ServiceCall::get(QStringLiteral("/api/playlist/get/create/listInfo"), Json::object(),
-                                       {{5000, QStringLiteral("加载创建的歌单失败")}}, true);
+                                       {{5000, QStringLiteral("加载创建的歌单失败")}}, doErrTip);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
         ServiceCall::noteOutOfReach(box, env);
@@ -117,10 +117,10 @@ QCoro::Task<bool> favoryFromRow(std::optional<qint64> *out)
     co_return true;
 }
 
-QCoro::Task<bool> favoryFromNet(std::optional<qint64> *out, MyObj_c<bool> *box)
+QCoro::Task<bool> favoryFromNet(std::optional<qint64> *out, MyObj_c<bool> *box, bool doErrTip)
 {
     auto asking = ServiceCall::get(QStringLiteral("/api/playlist/get/favory/pid"), Json::object(),
-                                       {{5000, QStringLiteral("加载 最喜欢的音乐 时失败")}}, true);
+                                       {{5000, QStringLiteral("加载 最喜欢的音乐 时失败")}}, doErrTip);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
         ServiceCall::noteOutOfReach(box, env);
@@ -174,7 +174,7 @@ QCoro::Task<> storeListRows(QList<PlaylistEntity_c> records)
 }
 
 QCoro::Task<bool> listsFromNet(const QList<qint64> *pids, bool limitState, QList<PlaylistEntity_c> *out,
-                               MyObj_c<bool> *box)
+                               MyObj_c<bool> *box, bool doErrTip)
 {
     // the service reads the pids from the path text
     QUrlQuery query;
@@ -183,7 +183,7 @@ QCoro::Task<bool> listsFromNet(const QList<qint64> *pids, bool limitState, QList
         query.addQueryItem(QStringLiteral("pid"), QString::number(pid));
     auto asking = ServiceCall::get(
         QStringLiteral("/api/playlist/get/list/bypids?") + query.toString(QUrl::FullyEncoded), Json::object(),
-        {{4010, QStringLiteral("未输入歌单ID")}, {4011, QStringLiteral("歌单信息获取失败")}}, true);
+        {{4010, QStringLiteral("未输入歌单ID")}, {4011, QStringLiteral("歌单信息获取失败")}}, doErrTip);
     const Env env = co_await asking;
     if (!env->isSuccess()) {
         ServiceCall::noteOutOfReach(box, env);
@@ -327,7 +327,7 @@ void PlaylistStore::set_list_favory(PlaylistEntity_c record)
 
 // ---------------------------------------------------------------- loads
 
-QCoro::Task<bool> PlaylistStore::load_playList_create(MyLoadPlain_e loadPlain)
+QCoro::Task<bool> PlaylistStore::load_playList_create(MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return false;
@@ -336,16 +336,16 @@ QCoro::Task<bool> PlaylistStore::load_playList_create(MyLoadPlain_e loadPlain)
     std::optional<QList<qint64>> pids;
     auto loading = MyLoadPlain_c::inline_load(
         [&pids] { return pidsFromRow(WvnSettingKey::PlaylistCreatedPids, &pids); },
-        [&pids](MyObj_c<bool> *box) {
+        [&pids, doErrTip](MyObj_c<bool> *box) {
             return pidsFromNet(QStringLiteral("/api/playlist/get/create/list"),
                                {{5000, QStringLiteral("加载创建的歌单失败")}}, WvnSettingKey::PlaylistCreatedPids,
-                               &pids, box);
+                               &pids, box, doErrTip);
         },
         loadPlain);
     const bool ok = co_await loading;
     if (!alive || !m_session.isCurrent(session) || !ok || !pids)
         co_return false;
-    auto infos = load_playlist_create_listInfo(loadPlain);
+    auto infos = load_playlist_create_listInfo(loadPlain, doErrTip);
     std::optional<QList<PlaylistEntity_c>> records = co_await infos;
     if (!alive || !m_session.isCurrent(session) || !records)
         co_return false;
@@ -359,13 +359,15 @@ QCoro::Task<bool> PlaylistStore::load_playList_create(MyLoadPlain_e loadPlain)
 }
 
 QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_playlist_create_listInfo(
-    MyLoadPlain_e loadPlain)
+    MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return std::nullopt;
     std::optional<QList<PlaylistEntity_c>> records;
     auto loading = MyLoadPlain_c::inline_load([&records] { return createInfoFromRow(&records); },
-                                              [&records](MyObj_c<bool> *box) { return createInfoFromNet(&records, box); },
+                                              [&records, doErrTip](MyObj_c<bool> *box) {
+                                                  return createInfoFromNet(&records, box, doErrTip);
+                                              },
                                               loadPlain);
     const bool ok = co_await loading;
     if (!ok)
@@ -373,7 +375,7 @@ QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_playlist
     co_return records;
 }
 
-QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain)
+QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return false;
@@ -382,10 +384,10 @@ QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain)
     std::optional<QList<qint64>> pids;
     auto loading = MyLoadPlain_c::inline_load(
         [&pids] { return pidsFromRow(WvnSettingKey::PlaylistStarPids, &pids); },
-        [&pids](MyObj_c<bool> *box) {
+        [&pids, doErrTip](MyObj_c<bool> *box) {
             return pidsFromNet(QStringLiteral("/api/playlist/get/star/list"),
                                {{5000, QStringLiteral("加载收藏的歌单失败")}}, WvnSettingKey::PlaylistStarPids, &pids,
-                               box);
+                               box, doErrTip);
         },
         loadPlain);
     const bool ok = co_await loading;
@@ -394,7 +396,7 @@ QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain)
     starPlaylistMap.clear();
     for (const qint64 pid : *pids)
         starPlaylistMap.insert(pid, true);
-    auto byPids = load_lists_byPids(*pids, false, loadPlain);
+    auto byPids = load_lists_byPids(*pids, false, loadPlain, doErrTip);
     std::optional<QList<PlaylistEntity_c>> records = co_await byPids;
     if (!alive || !m_session.isCurrent(session) || !records)
         co_return false;
@@ -405,7 +407,7 @@ QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain)
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistStore::load_playlist_favory(MyLoadPlain_e loadPlain)
+QCoro::Task<bool> PlaylistStore::load_playlist_favory(MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return false;
@@ -413,17 +415,17 @@ QCoro::Task<bool> PlaylistStore::load_playlist_favory(MyLoadPlain_e loadPlain)
     const Generation::Ticket session = m_session.current();
     std::optional<qint64> pid;
     auto loading = MyLoadPlain_c::inline_load([&pid] { return favoryFromRow(&pid); },
-                                              [&pid](MyObj_c<bool> *box) { return favoryFromNet(&pid, box); },
+                                              [&pid, doErrTip](MyObj_c<bool> *box) { return favoryFromNet(&pid, box, doErrTip); },
                                               loadPlain);
     const bool ok = co_await loading;
     if (!alive || !m_session.isCurrent(session) || !ok || !pid)
         co_return false;
-    auto byPids = load_lists_byPids({*pid}, true, loadPlain);
+    auto byPids = load_lists_byPids({*pid}, true, loadPlain, doErrTip);
     std::optional<QList<PlaylistEntity_c>> records = co_await byPids;
     if (!alive || !m_session.isCurrent(session) || !records || records->size() != 1)
         co_return false;
     PlaylistEntity_c record = records->first();
-    auto songs = loadSongsOfList(record, true, loadPlain);
+    auto songs = loadSongsOfList(record, doErrTip, loadPlain);
     co_await songs; // the favourites are set even when their songs failed
     if (!alive || !m_session.isCurrent(session))
         co_return false;
@@ -433,7 +435,8 @@ QCoro::Task<bool> PlaylistStore::load_playlist_favory(MyLoadPlain_e loadPlain)
 
 QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_lists_byPids(QList<qint64> pids,
                                                                                    bool limit_state,
-                                                                                   MyLoadPlain_e loadPlain)
+                                                                                   MyLoadPlain_e loadPlain,
+                                                                                   bool doErrTip)
 {
     if (pids.isEmpty())
         co_return QList<PlaylistEntity_c>();
@@ -441,9 +444,9 @@ QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_lists_by
     QList<PlaylistEntity_c> records;
     auto loading = MyLoadPlain_c::inline_load(
         [&pids, &records] { return listsFromRows(&pids, &records); },
-        [&pids, &records, limit_state](MyObj_c<bool> *box) {
+        [&pids, &records, limit_state, doErrTip](MyObj_c<bool> *box) {
             records.clear(); // a database step before it may have found some
-            return listsFromNet(&pids, limit_state, &records, box);
+            return listsFromNet(&pids, limit_state, &records, box, doErrTip);
         },
         loadPlain);
     const bool ok = co_await loading;
@@ -558,9 +561,11 @@ QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
     refreshQueueStar();
     if (atStartUp && ports.settings && ports.settings->offlineInitApp())
         co_return;
-    detach(load_playlist_favory(MyLoadPlain_e::OnlyNet), "PlaylistStore.load_playlist_favory");
-    detach(load_playlist_star(MyLoadPlain_e::OnlyNet), "PlaylistStore.load_playlist_star");
-    detach(load_playList_create(MyLoadPlain_e::OnlyNet), "PlaylistStore.load_playList_create");
+    // at start the program asks by itself: a failure is logged, not told
+    const bool tip = !atStartUp;
+    detach(load_playlist_favory(MyLoadPlain_e::OnlyNet, tip), "PlaylistStore.load_playlist_favory");
+    detach(load_playlist_star(MyLoadPlain_e::OnlyNet, tip), "PlaylistStore.load_playlist_star");
+    detach(load_playList_create(MyLoadPlain_e::OnlyNet, tip), "PlaylistStore.load_playList_create");
 }
 
 QCoro::Task<> PlaylistStore::signOut_todo()

@@ -19,6 +19,25 @@ bool isLocalListPid(qint64 pid)
     return pid >= PlaylistEntity_c::pidLocalFirst && pid <= 299;
 }
 
+// The pids whose list rows are stored, readable or not; none when the read failed.
+QCoro::Task<std::optional<QList<qint64>>> storedLocalPids()
+{
+    if (!WvnDataBase::isOpen())
+        co_return std::nullopt;
+    QList<qint64> range;
+    for (qint64 pid = PlaylistEntity_c::pidLocalFirst; pid <= PlaylistEntity_c::pidLocalLast; ++pid)
+        range << pid;
+    auto reading = WvnDataBase::playlist().gets(range);
+    const auto rows = co_await reading;
+    if (!rows)
+        co_return std::nullopt;
+    QList<qint64> stored;
+    for (qsizetype i = 0; i < rows->size() && i < range.size(); ++i)
+        if (rows->at(i))
+            stored << range[i];
+    co_return stored;
+}
+
 QString pidsText(const QList<qint64> &pids)
 {
     Json j = Json::array();
@@ -56,7 +75,13 @@ QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
 {
     const AliveToken::Watch alive = m_alive.watch();
     auto readingPids = localDB_getListPids();
-    const QList<qint64> pids = co_await readingPids;
+    QList<qint64> pids = co_await readingPids;
+    // a damaged order row loses no list: the stored ones it misses follow, by number
+    auto readingStored = storedLocalPids();
+    const std::optional<QList<qint64>> stored = co_await readingStored;
+    for (const qint64 pid : stored.value_or(QList<qint64>()))
+        if (!pids.contains(pid))
+            pids << pid;
     QList<PlaylistEntity_c> lists;
     if (!pids.isEmpty() && WvnDataBase::isOpen()) {
         auto reading = WvnDataBase::playlist().gets(pids);
@@ -83,8 +108,18 @@ QCoro::Task<bool> PlaylistStore::localDB_createList(PlaylistEntity_c record)
     const SerialGate::Holder held = co_await locking;
     auto readingPids = localDB_getListPids();
     QList<qint64> pids = co_await readingPids;
+    // the numbers taken are those of the stored lists: the order row may be damaged
+    auto readingStored = storedLocalPids();
+    const std::optional<QList<qint64>> existing = co_await readingStored;
     if (!alive)
         throw WvnObjectGone();
+    if (!existing) {
+        MyPopup::showSWinToast(QStringLiteral("创建失败，无法读取本地歌单"));
+        co_return false;
+    }
+    for (const qint64 taken : *existing)
+        if (!pids.contains(taken))
+            pids << taken;
     if (pids.size() >= maxLocalLists) {
         MyPopup::showSWinToast(QStringLiteral("创建失败，已有50个本地歌单"));
         co_return false;

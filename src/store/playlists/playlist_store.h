@@ -208,13 +208,17 @@ public:
     // --- the user's catalogue on the service (playlist_catalogue.cpp)
     // The loads need a signed-in user, except load_lists_byPids, load_playList_song and
     // load_search; an answer arriving after a sign-out changes nothing.
-    QCoro::Task<bool> load_playList_create(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
-    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_playlist_create_listInfo(MyLoadPlain_e loadPlain);
-    QCoro::Task<bool> load_playlist_star(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
-    QCoro::Task<bool> load_playlist_favory(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+    // doErrTip: a failed service call is told with a toast (off for loads the program
+    // starts by itself, whose failures are only logged)
+    QCoro::Task<bool> load_playList_create(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool doErrTip = true);
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_playlist_create_listInfo(MyLoadPlain_e loadPlain,
+                                                                                        bool doErrTip = true);
+    QCoro::Task<bool> load_playlist_star(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool doErrTip = true);
+    QCoro::Task<bool> load_playlist_favory(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool doErrTip = true);
     // The records of the pids in their order (records of other pids after them).
     QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_lists_byPids(
-        QList<qint64> pids, bool limit_state = true, MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache);
+        QList<qint64> pids, bool limit_state = true, MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache,
+        bool doErrTip = true);
     // The lists found for a text; a text that is a pid puts that list first.
     QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_search(QString text);
     void set_lists_my(QList<PlaylistEntity_c> lists);

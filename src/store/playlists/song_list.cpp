@@ -81,8 +81,21 @@ const IPlaylistUserPort *signedInUser()
 }
 } // namespace
 
+void WvnPlaylistSongs::setReadOnly(bool on)
+{
+    if (m_readOnly == on)
+        return;
+    m_readOnly = on;
+    if (on && m_ctl->isEdit())
+        m_ctl->editExit();
+    m_ctl->setAdapter(this); // the controls read the hooks again
+    emit changed();
+}
+
 bool WvnPlaylistSongs::canModify() const
 {
+    if (m_readOnly)
+        return false;
     const IPlaylistUserPort *user = signedInUser();
     return WvnSongListRules::canModify(m_list, user != nullptr, user ? user->uid() : -1);
 }
@@ -104,6 +117,15 @@ MyListHooks_c WvnPlaylistSongs::hooks() const
     h.enableDrop = m_opt.sw.enableDrop;
     h.removeTipTitle = m_opt.removeTipTitle;
     h.positionBtnTitle = m_opt.positionBtnTitle;
+    if (m_readOnly) {
+        const auto off = [](MyListCtrlBtnState_e s) {
+            return s == MyListCtrlBtnState_e::Hide ? s : MyListCtrlBtnState_e::Disable;
+        };
+        h.onAddTap = off(h.onAddTap);
+        h.onRemoveDo = off(h.onRemoveDo);
+        h.onEditOpen = off(h.onEditOpen);
+        h.enableDrop = false;
+    }
     return h;
 }
 
@@ -300,7 +322,13 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::removeOne(Son
     auto asking = MyListPrompts::get().alert(m_opt.removeTipTitle.value_or(QStringLiteral("确认删除?")), song.name);
     if (!co_await asking || !alive || !m_opt.onItemRemoveDo)
         co_return MyListCtrlBehavior_e::None;
-    auto removing = m_opt.onItemRemoveDo(*m_ctl, song, index);
+    // the list may have been read again while the question was open: the song asked about
+    const auto now = m_ctl->findAgain(index, [sid = song.sid](const SongEntity_c &s) { return s.sid == sid; });
+    if (!now) {
+        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+        co_return MyListCtrlBehavior_e::None;
+    }
+    auto removing = m_opt.onItemRemoveDo(*m_ctl, song, *now);
     const bool changed = co_await removing;
     co_return changed ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
 }
@@ -376,6 +404,8 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnPlaylistSongs::onMenuTap(
         };
     };
     for (WvnSongMoreEntry_e e : WvnSongListRules::moreMenuEntries(m_opt.sw)) {
+        if (m_readOnly && e == WvnSongMoreEntry_e::Sort)
+            continue;
         MyListMenuItem_c item;
         item.arrow = true;
         switch (e) {
@@ -469,6 +499,9 @@ QCoro::Task<bool> WvnPlaylistSongs::onReflush()
     auto songs = co_await loading;
     if (!songs || !alive)
         co_return false;
+    // a reorder or ticks under way keep their rows
+    if (m_ctl->isEdit())
+        co_return false;
     setPlaylistSongs(std::move(*songs));
     co_return true;
 }
@@ -524,17 +557,14 @@ QCoro::Task<bool> WvnPlaylistSongs::playButton()
     PlaylistStore *store = PlaylistStore::to();
     if (!store || m_list.song.isEmpty())
         co_return false;
-    const auto alive = m_alive.watch();
     if (const auto last = getScrollToLastIndex(m_list)) {
-        auto playing = store->play_ssong(m_list, std::get<0>(*last), true, true);
+        const SongEntity_c song = std::get<0>(*last);
+        auto playing = store->play_ssong(m_list, song, true, true);
         const bool ok = co_await playing;
         const qint64 seconds = std::get<2>(*last);
-        if (ok && seconds > 0 && store->player) {
-            co_await Clock::sleep(1s);
-            if (alive && store->player) {
-                auto seeking = store->player->setCurrent(seconds * 1000, true);
-                co_await seeking;
-            }
+        if (ok && seconds > 0) {
+            auto seeking = seekAfterStart(song.sid, seconds);
+            co_await seeking;
         }
         co_return ok;
     }
@@ -545,6 +575,22 @@ QCoro::Task<bool> WvnPlaylistSongs::playButton()
         co_return false;
     auto playing = store->play_ssong(m_list, m_list.song[index], true, true);
     co_return co_await playing;
+}
+
+QCoro::Task<> WvnPlaylistSongs::seekAfterStart(qint64 sid, qint64 seconds)
+{
+    co_await Clock::sleep(std::chrono::milliseconds(resumeSeekDelayMs));
+    PlaylistStore *store = PlaylistStore::to();
+    if (!store)
+        co_return;
+    if (store->ssongSid() != sid) {
+        MyPopup::showSWinToast(resumeDroppedTip());
+        co_return;
+    }
+    if (!store->player)
+        co_return;
+    auto seeking = store->player->setCurrent(seconds * 1000, true);
+    co_await seeking;
 }
 
 void WvnPlaylistSongs::showSearch(const QList<SongEntity_c> &all, const QString &text)

@@ -84,6 +84,10 @@ public:
     void setPlaylistSongs(QList<SongEntity_c> songs); // the list's songs and the controller's
     // The owner's record changed (a password typed, say): refreshes and saves use it.
     void setPlaylist(const PlaylistEntity_c &list) { m_list = list; }
+    // While the rows may not be the newest (a cached copy before the service answered),
+    // nothing changes them: adding, removing, editing, reordering and sorting are off.
+    void setReadOnly(bool on);
+    bool readOnly() const { return m_readOnly; }
     const Options &options() const { return m_opt; }
     bool showPlay() const;
     bool playEnabled() const { return !m_list.song.isEmpty(); }
@@ -118,6 +122,11 @@ public:
                                           const std::optional<SongVideoSrc_c> &video);
     static QString notCachedTip() { return QStringLiteral("还未缓存这首歌曲"); }
     static void defOnPosition(WvnSongListStore &controller);
+    // A second after the song `sid` started, seeks it to `seconds`: only when it still
+    // plays (another song chosen meanwhile keeps its place; a notice says so).
+    static constexpr qint64 resumeSeekDelayMs = 1000;
+    static QCoro::Task<> seekAfterStart(qint64 sid, qint64 seconds);
+    static QString resumeDroppedTip() { return QStringLiteral("已切换歌曲，未恢复上次的进度"); }
     // The remembered last song of a list: (song, index, seconds).
     static std::optional<std::tuple<SongEntity_c, int, qint64>> getScrollToLastIndex(const PlaylistEntity_c &list);
     // Rebuilds the controller's highlighted rows whenever the playing song changes
@@ -142,4 +151,5 @@ private:
     WvnSongListStore *m_ctl;
     PlaylistEntity_c m_list;
     Options m_opt;
+    bool m_readOnly = false;
 };

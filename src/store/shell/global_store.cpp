@@ -9,6 +9,9 @@
 #include "store/lyric/barrage_port.h"
 #include "store/sources/src_store.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 namespace {
 GlobalStore *g_globalStore = nullptr;
 
@@ -154,8 +157,11 @@ QCoro::Task<> GlobalStore::setAlwaysTopWindow(std::optional<bool> value, bool do
         window->setAlwaysOnTop(target);
     auto flush = flushAlwaysTopWindow();
     const bool now = co_await flush;
-    if (doTip && now)
-        MyPopup::showSWinToast(QStringLiteral("窗口已置顶")); // a snack bar once the kit has one
+    if (doTip && now) {
+        MySnackBarOptions o;
+        o.durationMs = pinnedTipMs;
+        MyPopup::showSnackBar(QStringLiteral("窗口已置顶"), QString(), o);
+    }
 }
 
 QCoro::Task<bool> GlobalStore::flushAlwaysTopWindow()
@@ -220,7 +226,7 @@ qint64 GlobalStore::availabilityOf(const MyNetResp &resp)
     return 500;
 }
 
-QCoro::Task<qint64> GlobalStore::getServerAvailable(MyHeaders header, std::optional<QString> prefix)
+QCoro::Task<qint64> GlobalStore::getServerAvailable(MyHeaders header, std::optional<QString> prefix, bool doErrTip)
 {
     const QString path = QString::fromLatin1(availablePath);
     if (prefix) {
@@ -228,7 +234,7 @@ QCoro::Task<qint64> GlobalStore::getServerAvailable(MyHeaders header, std::optio
         const MyNetResp resp = co_await probe;
         co_return availabilityOf(resp);
     }
-    auto ask = WvnNetManager_c::to().myGet(path, true, MyNetArgs().header(header).errTipObj(MyErrTipStr_c()));
+    auto ask = WvnNetManager_c::to().myGet(path, doErrTip, MyNetArgs().header(header).errTipObj(MyErrTipStr_c()));
     const MyNetResp resp = co_await ask;
     const qint64 status = availabilityOf(resp);
     // kept without a change notice, as readers ask for it when they need it

@@ -77,6 +77,7 @@ public:
 
     // Assigns, notifies and writes the row; the task ends with the write.
     QCoro::Task<bool> setExitAppBtnClickEventType(ExitAppBtnClickEventType_e value);
+    static constexpr qint64 pinnedTipMs = 1500; // the "窗口已置顶" snack bar
     // None toggles. The stored state is what the window reports afterwards.
     QCoro::Task<> setAlwaysTopWindow(std::optional<bool> value = std::nullopt, bool doTip = false);
     QCoro::Task<bool> flushAlwaysTopWindow();
@@ -93,7 +94,9 @@ public:
     // Without `prefix` it asks the configured service and keeps the status. With a
     // `prefix` it probes that server: nothing is kept and no sign-in token or session
     // goes with the request, since the server is not (yet) the user's service.
-    QCoro::Task<qint64> getServerAvailable(MyHeaders header = MyHeaders(), std::optional<QString> prefix = std::nullopt);
+    // doErrTip: a failure is told with a toast; the start's own probe only logs it
+    QCoro::Task<qint64> getServerAvailable(MyHeaders header = MyHeaders(), std::optional<QString> prefix = std::nullopt,
+                                           bool doErrTip = false);
     // The status an availability reply gives.
     static qint64 availabilityOf(const MyNetResp &resp);
 

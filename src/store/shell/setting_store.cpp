@@ -299,6 +299,7 @@ void SettingStore::setIsShowListMask(std::optional<bool> value)
 {
     isShowListMask = toggled(value, isShowListMask);
     isShowListMaskRow.set(isShowListMask);
+    emit listLookChanged();
 }
 
 void SettingStore::setShowSquareIcon(std::optional<bool> value)

@@ -224,7 +224,8 @@ DownloadSrcController *SrcStore::getDownloadController()
 
 QString SrcStore::getPrivateDirectory()
 {
-    return ensured(Folders::documents());
+    // the program's data folder, not the user's documents
+    return ensured(Folders::data());
 }
 
 QString SrcStore::getTempDirectory()

@@ -326,7 +326,8 @@ QCoro::Task<> UserStore::signIn_todo(QString jwt, bool save, bool doShowSnakeBar
     const bool offline = isInitApp && ports.settings && ports.settings->offlineInitApp();
     const Generation::Ticket session = m_identity.current();
     const AliveToken::Watch alive = m_alive.watch();
-    auto info = getUserInfo(offline ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::NetOrCache, doShowSnakeBar);
+    // at start the program asks by itself: a failure is logged, not told
+    auto info = getUserInfo(offline ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::NetOrCache, doShowSnakeBar, !isInitApp);
     co_await info;
     // the hooks load this account's data: not after it signed out or another took its place
     if (!alive || !m_identity.isCurrent(session))
@@ -412,11 +413,11 @@ QCoro::Task<bool> UserStore::loadUserFromCache()
     co_return true;
 }
 
-QCoro::Task<bool> UserStore::loadUserFromNet(MyObj_c<bool> *outOfReach)
+QCoro::Task<bool> UserStore::loadUserFromNet(MyObj_c<bool> *outOfReach, bool doErrTip)
 {
     const Generation::Ticket session = m_identity.current();
     const AliveToken::Watch alive = m_alive.watch();
-    auto get = WvnNetManager_c::to().myGet(QStringLiteral("/api/user/get/info"), true);
+    auto get = WvnNetManager_c::to().myGet(QStringLiteral("/api/user/get/info"), doErrTip);
     const MyNetResp resp = co_await get;
     if (!alive)
         co_return false;
@@ -442,13 +443,14 @@ QCoro::Task<bool> UserStore::loadUserFromNet(MyObj_c<bool> *outOfReach)
     co_return true;
 }
 
-QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnakeBar)
+QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnakeBar, bool doErrTip)
 {
     const QString kept = m_user.passwd;
     const Generation::Ticket session = m_identity.current();
     const AliveToken::Watch alive = m_alive.watch();
     auto load = MyLoadPlain_c::inline_load([this] { return loadUserFromCache(); },
-                                           [this](MyObj_c<bool> *box) { return loadUserFromNet(box); }, loadPlain);
+                                           [this, doErrTip](MyObj_c<bool> *box) { return loadUserFromNet(box, doErrTip); },
+                                           loadPlain);
     const bool ok = co_await load;
     if (!alive || !m_identity.isCurrent(session))
         co_return false;

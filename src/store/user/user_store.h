@@ -83,7 +83,9 @@ public:
     // is not followed by a password sign-in), else with the kept password.
     QCoro::Task<bool> flushSignIn() override;
     // The user's information from the service and/or its cached row, by the plan.
-    QCoro::Task<bool> getUserInfo(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool showSnakeBar = true);
+    // doErrTip: a failed call is told with a toast (off when the program asks by itself)
+    QCoro::Task<bool> getUserInfo(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool showSnakeBar = true,
+                                  bool doErrTip = true);
 
     // --- sign-out
 
@@ -168,7 +170,7 @@ private:
     // one starts from a fresh record and drops the old one's stored rows.
     void adoptIdentity(qint64 uid, const QString &name, bool keepCookie);
     QCoro::Task<bool> loadUserFromCache();
-    QCoro::Task<bool> loadUserFromNet(MyObj_c<bool> *outOfReach);
+    QCoro::Task<bool> loadUserFromNet(MyObj_c<bool> *outOfReach, bool doErrTip = true);
     QCoro::Task<> rewriteSignedOutRow(Generation::Ticket session);
     QCoro::Task<bool> postToken(const char *path, const char *key, std::optional<QString> tokenJson);
     // A bound drive's authorisation, its token renewed first when due (or forced) and

@@ -227,6 +227,9 @@ void LyricPagesTest::formChecks()
 
 void LyricPagesTest::addPageSendsAndReturnsTheId()
 {
+    // the page's state is made once its page is open: it closes that page
+    QVariant result;
+    auto opened = pagesResultOf(m_nav->toNamed(QStringLiteral("/lyric/addlyric")), &result);
     WvnLyricInfoEditor add;
     add.setNavigator(m_nav.get());
     add.setRouteArgument(QVariant());
@@ -237,8 +240,6 @@ void LyricPagesTest::addPageSendsAndReturnsTheId()
     add.artistBox()->setValue(QStringLiteral("某人"));
     add.setCopyright(20);
     QCOMPARE(add.copyrightTip(), QStringLiteral("这个歌词是别人制作的，且允许我转载"));
-    QVariant result;
-    auto opened = pagesResultOf(m_nav->toNamed(QStringLiteral("/lyric/addlyric")), &result);
     QVERIFY(wait(add.submitDo()));
     QTRY_VERIFY(result.isValid());
     const qint64 id = result.toLongLong();

@@ -8,6 +8,7 @@
 #include "quillon/manager/sheet.h"
 #include "store/playback/audio_store.h"
 #include "support/player_doubles.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -222,6 +223,21 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
     QCOMPARE(topSheet()->selectedRows(), QList<int>{1});
     topSheet()->dismiss();
     wait(std::move(choosing));
+
+    // another song opens while the sheet is up: the choice is not applied to it
+    ScriptedPopup popup;
+    auto late = more.chooseTrack();
+    QVERIFY(topSheet());
+    const auto ready = [](SongAudioSrc_c, SongAudioSrc_c) -> QCoro::Task<> { co_return; };
+    QVERIFY(wait(p->resetSource(2, {SongAudioSrc_c(m_song, SongAudioSrcInfo_c(MySrcType_e::Local))}, ready, QString(),
+        std::nullopt, QStringLiteral("另一首"), MyAudioQuality_e::Undefined)));
+    const std::optional<QString> aid = p->_mkPlayer->propertyString(QStringLiteral("aid"));
+    topSheet()->tapRow(1);
+    wait(std::move(late));
+    QCOMPARE(popup.toasts(), QStringList{QStringLiteral("歌曲已切换，分轨未更改")});
+    QCOMPARE(p->_mkPlayer->propertyString(QStringLiteral("aid")), aid);
+    p->track = QVariantMap{{"audio", trackOf("2", "日语", "jpn")}};
+    p->tracks = QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")};
 
     // an empty device list: the button shows, its tap opens nothing
     p->audioDevice = QStringLiteral("pulse/alsa_output.pci-0000");

@@ -23,6 +23,7 @@ private slots:
     void dismiss();
     void dragStopsAtSevenPercentUp();
     void revealRestartsCountdownAtMostEveryHalfSecond();
+    void restingPointerLetsTheControlsHide();
     void hidingIsAtOnce();
     void ctrlBarHeight_data();
     void ctrlBarHeight();
@@ -167,6 +168,31 @@ void MusicWarpTest::revealRestartsCountdownAtMostEveryHalfSecond()
     QVERIFY(!warp.isHiddenMax());
     clock.advance(1); // 3 s after the last counted move, 2.9 s after the mouse stopped
     QVERIFY(warp.isHiddenMax());
+    Clock::install(nullptr);
+}
+
+void MusicWarpTest::restingPointerLetsTheControlsHide()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    MusicWarp &warp = MusicWarp::get();
+    clock.advance(1000); // any guard of an earlier test is over
+    warp.pointerLeft();
+    warp.pointerMoved(QPointF(100, 200));
+    QVERIFY(!warp.isHiddenMax());
+    // the scene reports hover at the same place on every redraw: no move
+    for (int t = 0; t < MusicWarp::hideAfterMs; t += 100) {
+        clock.advance(100);
+        warp.pointerMoved(QPointF(100, 200));
+    }
+    QVERIFY(warp.isHiddenMax());
+    // a real move shows them again
+    clock.advance(MusicWarp::revealGuardMs);
+    warp.pointerMoved(QPointF(101, 200));
+    QVERIFY(!warp.isHiddenMax());
+    warp.pointerLeft();
+    QVERIFY(warp.isHiddenMax());
+    clock.advance(MusicWarp::revealGuardMs); // no guard runs on into the next test's clock
     Clock::install(nullptr);
 }
 

@@ -92,6 +92,7 @@ private slots:
     void addTap();
     void removeTickedFromLastToFirst();
     void removeStarredReloadsOnce();
+    void itemMenuRemovesTheListAskedAbout();
     void localRemoveAndReorder();
     void editSaveOrder();
     void reflushFailureKeepsItems();
@@ -330,6 +331,54 @@ void PlaylistViewsTest::removeStarredReloadsOnce()
     QCOMPARE(c.filter(QStringLiteral("/get/star/list")).size(), 1);
     QVERIFY(c.indexOf(QRegularExpression(".*/get/star/list.*")) > c.indexOf(QRegularExpression(".*/remove/star/list 1000010")));
     QVERIFY(ctl->list().isEmpty());
+}
+
+// Runs the item menu's entry `title` of row `index`; the question it asks stays open.
+static void chooseItemMenuEntry(MyListBaseStore &list, int index, const QString &title)
+{
+    wait(list.onItemMenuDo(index));
+    MyListPrompts &prompts = MyListPrompts::get();
+    for (int i = 0; i < prompts.entries().size(); ++i)
+        if (prompts.entries()[i].title == title) {
+            prompts.chooseEntry(i);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no entry ") + title));
+}
+
+void PlaylistViewsTest::itemMenuRemovesTheListAskedAbout()
+{
+    QVERIFY(wait(m_store->load_playList_create()));
+    WvnMusicPlaylists page;
+    MyListBaseStore &mine = *page.mine()->controller();
+    QCOMPARE(listPids(page.mine()->controller()->list()), (QList<qint64>{1000003, 1000001}));
+    chooseItemMenuEntry(mine, 1, QStringLiteral("删除"));
+    QTRY_VERIFY(MyListPrompts::get().alertOpen());
+    QCOMPARE(MyListPrompts::get().alertText(), QStringLiteral("晨跑"));
+    // a list made on another device comes in on top while the question is open
+    m_service->addList(1000020, 7, QStringLiteral("新的"));
+    m_service->created[7] = {1000020, 1000003, 1000001};
+    QVERIFY(wait(m_store->load_playList_create()));
+    QCOMPARE(listPids(m_store->lists_my), (QList<qint64>{1000020, 1000003, 1000001}));
+    QVERIFY(!page.mine()->controller()->isEdit());
+    QCOMPARE(listPids(page.mine()->controller()->list()), (QList<qint64>{1000020, 1000003, 1000001}));
+    m_http->clearRequests();
+    MyListPrompts::get().answerAlert(true);
+    QTRY_VERIFY(!calls().filter(QStringLiteral("/remove/")).isEmpty());
+    QCOMPARE(calls().filter(QStringLiteral("/remove/")),
+        QStringList{QStringLiteral("/api/playlist/remove/create/list 1000001")});
+
+    // the list asked about has gone meanwhile: nothing is removed, a notice says so
+    ScriptedPopup popup;
+    chooseItemMenuEntry(mine, 0, QStringLiteral("删除"));
+    QTRY_VERIFY(MyListPrompts::get().alertOpen());
+    m_service->created[7] = {1000003};
+    QVERIFY(wait(m_store->load_playList_create()));
+    m_http->clearRequests();
+    MyListPrompts::get().answerAlert(true);
+    QTRY_COMPARE(popup.toasts(), QStringList{MyListBaseStore::changedTip()});
+    QVERIFY(calls().filter(QStringLiteral("/remove/")).isEmpty());
+    MyListPrompts::get().resetForTests();
 }
 
 void PlaylistViewsTest::localRemoveAndReorder()

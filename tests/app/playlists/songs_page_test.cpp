@@ -20,6 +20,7 @@
 #include "quillon/util/url.h"
 #include "store/playlists/playlist_store.h"
 #include "support/player_doubles.h"
+#include "support/list_doubles.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"
@@ -42,6 +43,14 @@ Json songsPageSong(qint64 sid, const QString &name)
     return SongEntity_c(sid, name, QStringLiteral("歌手"), std::nullopt, {},
                         {SongAudioSrc_c(QStringLiteral("/m/%1.flac").arg(sid), SongAudioSrcInfo_c(MySrcType_e::Local))})
         .toJson();
+}
+
+QStringList serviceSongNames(const Json &songs)
+{
+    QStringList out;
+    for (const Json &s : songs)
+        out << SongEntity_c::fromJson(s).name;
+    return out;
 }
 
 QStringList songNames(const QList<SongEntity_c> &songs)
@@ -86,6 +95,11 @@ private slots:
     void addMenuEntries();
     void addMenuRunsTheImport();
     void removeChecked();
+    void cachedCopyIsReadOnlyUntilTheServiceAnswers();
+    void itemMenuRemovesTheSongAskedAbout_data();
+    void itemMenuRemovesTheSongAskedAbout();
+    void refreshKeepsAnEditUnderWay();
+    void resumeSeeksOnlyTheSongItStarted();
     void removeOneThatCannotBeSaved();
     void showRowIconRow();
     void editorChecks_data();
@@ -515,6 +529,123 @@ void SongsPageTest::removeChecked()
     QCOMPARE(songNames(page->controller()->list()), QStringList{"b"});
 }
 
+void SongsPageTest::cachedCopyIsReadOnlyUntilTheServiceAnswers()
+{
+    using S = MyListCtrlBtnState_e;
+    putCache(1000001, songsOf({{1, "缓存"}}));
+    m_http->once(QStringLiteral("/api/playlist/get/list/songs"),
+        FakeReply::envelope(2000, Json::array({songsPageSong(1, QStringLiteral("我的歌")), songsPageSong(2, QStringLiteral("别处加的"))}))
+            .delayed(400));
+    auto page = openPage(record(1000001));
+    WvnSongListStore &ctl = *page->controller();
+    QCOMPARE(ctl.hooks().onEditOpen, S::Show);
+    auto starting = startPast500(*page);
+    m_clock->advance(WvnSongsPage::netWaitMs);
+    QTRY_COMPARE(songNames(ctl.list()), QStringList{"缓存"});
+    // the cached copy is older than the service's: nothing may change it meanwhile
+    QCOMPARE(ctl.hooks().onEditOpen, S::Disable);
+    QCOMPARE(ctl.hooks().onAddTap, S::Disable);
+    QCOMPARE(ctl.hooks().onRemoveDo, S::Disable);
+    QVERIFY(!ctl.enableDrop());
+    wait(ctl.onLongPressDo(0));
+    QVERIFY(!ctl.isEdit());
+    const auto menu = wait(page->songs()->onItemMenu(0, {}));
+    QVERIFY(menu && menu->entries);
+    for (const MyListMenuItem_c &e : *menu->entries)
+        QVERIFY2(e.title != QStringLiteral("删除") && e.title != QStringLiteral("排序"), qPrintable(e.title));
+    wait(std::move(starting));
+    QCOMPARE(songNames(ctl.list()), (QStringList{"我的歌", "别处加的"}));
+    QCOMPARE(ctl.hooks().onEditOpen, S::Show);
+    QCOMPARE(ctl.hooks().onRemoveDo, S::Show);
+    QVERIFY(ctl.enableDrop());
+}
+
+void SongsPageTest::itemMenuRemovesTheSongAskedAbout_data()
+{
+    QTest::addColumn<QStringList>("reloaded"); // the rows read again while the question is open
+    QTest::addColumn<QStringList>("stored");   // the service's list after the answer
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("a song added on top meanwhile") << QStringList{"新", "a", "b", "c"} << QStringList{"新", "a", "c"} << false;
+    QTest::newRow("the song gone meanwhile") << QStringList{"a", "c"} << QStringList{"a", "b", "c"} << true;
+}
+
+void SongsPageTest::itemMenuRemovesTheSongAskedAbout()
+{
+    QFETCH(QStringList, reloaded);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, notice);
+    const QHash<QString, qint64> sids{{"新", 10}, {"a", 11}, {"b", 12}, {"c", 13}};
+    const auto rows = [&sids](const QStringList &names) {
+        QList<SongEntity_c> out;
+        for (const QString &n : names)
+            out << SongEntity_c::fromJson(songsPageSong(sids.value(n), n));
+        return out;
+    };
+    Json onService = Json::array();
+    for (const SongEntity_c &song : rows({"a", "b", "c"}))
+        onService.push_back(song.toJson());
+    m_service->list(1000001)->songs = onService;
+    PlaylistEntity_c list = record(1000001);
+    list.song = rows({"a", "b", "c"});
+    list.songAvailable = true;
+    auto page = openPage(list);
+    ScriptedPopup popup;
+    wait(page->controller()->onItemMenuDo(1));
+    MyListPrompts &prompts = MyListPrompts::get();
+    QVERIFY(ScriptedListPrompts::choose(QStringLiteral("删除")));
+    QTRY_VERIFY(prompts.alertOpen());
+    QCOMPARE(prompts.alertText(), QStringLiteral("b"));
+    page->controller()->update_list(rows(reloaded));
+    m_http->clearRequests();
+    prompts.answerAlert(true);
+    if (notice) {
+        QTRY_COMPARE(popup.toasts(), QStringList{MyListBaseStore::changedTip()});
+        QCOMPARE(songNames(page->controller()->list()), reloaded);
+    } else {
+        QTRY_COMPARE(serviceSongNames(m_service->list(1000001)->songs), stored);
+        QCOMPARE(songNames(page->controller()->list()), stored);
+    }
+    QCOMPARE(serviceSongNames(m_service->list(1000001)->songs), stored);
+    prompts.resetForTests();
+}
+
+void SongsPageTest::refreshKeepsAnEditUnderWay()
+{
+    PlaylistEntity_c list = record(1000001);
+    list.song = songsOf({{1, "我的歌"}, {3, "第三"}});
+    list.songAvailable = true;
+    auto page = openPage(list);
+    WvnSongListStore &ctl = *page->controller();
+    ctl.editOpen();
+    ctl.dragItem(1, 0);
+    ctl.tapCheck(0);
+    // the service's answer to a pull comes while the reorder is open
+    QVERIFY(wait(ctl.reflushDo()) != MyListLoadResult_e::None);
+    QCOMPARE(songNames(ctl.list()), (QStringList{"第三", "我的歌"}));
+    QCOMPARE(ctl.checkList(), QList<int>{0});
+    QVERIFY(ctl.isEdit());
+}
+
+void SongsPageTest::resumeSeeksOnlyTheSongItStarted()
+{
+    // no player here: the store's current song is what the seek checks a second later
+    PlaylistEntity_c list = record(1000001);
+    list.song = songsOf({{1, "记住的"}, {2, "另一首"}});
+    list.songAvailable = true;
+    ScriptedPopup popup;
+    wait(m_store->set_ssong(list, list.song[0], false));
+    auto kept = WvnPlaylistSongs::seekAfterStart(1, 75);
+    m_clock->advance(WvnPlaylistSongs::resumeSeekDelayMs);
+    wait(std::move(kept));
+    QVERIFY(popup.toasts().isEmpty());
+    // another song is chosen before the second is over: its place is not touched
+    auto moved = WvnPlaylistSongs::seekAfterStart(1, 75);
+    wait(m_store->set_ssong(list, list.song[1], false));
+    m_clock->advance(WvnPlaylistSongs::resumeSeekDelayMs);
+    wait(std::move(moved));
+    QCOMPARE(popup.toasts(), QStringList{WvnPlaylistSongs::resumeDroppedTip()});
+}
+
 void SongsPageTest::removeOneThatCannotBeSaved()
 {
     PlaylistEntity_c list = record(1000001);
@@ -655,12 +786,12 @@ void SongsPageTest::editorCreatesAndEdits()
     QCOMPARE(original.name, QStringLiteral("皇帝的新歌单"));
 
     // a local list, created without the service
+    m_nav->open(QStringLiteral("/playlist/addlist"));
     WvnPlaylistEditor local;
     local.setNavigator(m_nav.get());
     local.setRouteArgument(QVariant::fromValue(PlayListContentType_e::Local));
     QCOMPARE(local.title(), QStringLiteral("创建本地歌单"));
     QVERIFY(local.isLocal());
-    m_nav->open(QStringLiteral("/playlist/addlist"));
     const int before = m_http->requests().size();
     QVERIFY(wait(local.submitDo()));
     QCOMPARE(m_http->requests().size(), before);

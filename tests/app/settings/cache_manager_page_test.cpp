@@ -31,7 +31,7 @@ class CachePageFileShell final : public IFileShell {
 public:
     CachePageFileShell() { install(this); }
     ~CachePageFileShell() override { install(nullptr); }
-    QCoro::Task<std::optional<QString>> pickFolder(QString) override
+    QCoro::Task<std::optional<QString>> pickFolder(QString, QString) override
     {
         if (answers.isEmpty())
             co_return std::nullopt;

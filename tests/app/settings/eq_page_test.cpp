@@ -32,6 +32,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
@@ -90,6 +93,7 @@ QList<double> eqPageFrequencies(const QList<MyEQConfigItem_c> &bands)
 // is confirmed until one is taken; with none left the page is left with back.
 struct EqInputScript {
     QStringList typed;
+    std::function<void()> meanwhile; // runs once while the input page is open
     QStringList titles, tips, texts, toasts;
 };
 
@@ -105,6 +109,7 @@ private slots:
     void firstVisitThenBandsReachThePlayer();
     void importAndEditors();
     void bandEditor();
+    void editsReachTheBandAskedAbout();
     void presetSheet();
     void unreadableStoredPresets();
     void sheetsShowWithoutWarnings();
@@ -174,6 +179,8 @@ void EqPageTest::answerInputs(EqInputScript &script)
         script.tips << arg->tip();
         script.texts << arg->bindStr()->value();
         QTimer::singleShot(0, [&script, arg] {
+            if (const auto meanwhile = std::exchange(script.meanwhile, {}))
+                meanwhile();
             while (arg && WvnRoute_c::currentRoute() == QStringLiteral("/global/textInput") && !script.typed.isEmpty()) {
                 arg->bindStr()->setValue(script.typed.takeFirst());
                 const auto confirm = arg->onConfirm();
@@ -290,6 +297,26 @@ void EqPageTest::importAndEditors()
     QCOMPARE(JsonHelper::parse(settingRow(WvnSettingKey::EQList).value_or(QString())).size(), std::size_t(7));
 }
 
+void EqPageTest::editsReachTheBandAskedAbout()
+{
+    EqInputScript script;
+    answerInputs(script);
+    auto page = openPage();
+    QCOMPARE(eqPageFrequencies(page->bands()), (QList<double>{31, 62, 250, 1000, 2000, 4000, 8000}));
+    // the first band goes while the frequency of 250 is being typed: 250 changes, not 1000
+    script.meanwhile = [&page] { wait(page->onRemoveDo({0})); };
+    script.typed = {QStringLiteral("300")};
+    wait(page->editFrequencyDo(2));
+    QCOMPARE(eqPageFrequencies(page->bands()), (QList<double>{62, 300, 1000, 2000, 4000, 8000}));
+    // the band itself goes meanwhile: nothing changes, a notice says so
+    script.meanwhile = [&page] { wait(page->onRemoveDo({1})); };
+    script.typed = {QStringLiteral("500")};
+    script.toasts.clear();
+    wait(page->editFrequencyDo(1));
+    QCOMPARE(eqPageFrequencies(page->bands()), (QList<double>{62, 1000, 2000, 4000, 8000}));
+    QCOMPARE(script.toasts, QStringList{MyListBaseStore::changedTip()});
+}
+
 void EqPageTest::bandEditor()
 {
     EqInputScript script;
@@ -401,6 +428,15 @@ void EqPageTest::presetSheet()
     MySheets::get().close(MySheets::get().top());
     QTRY_COMPARE(page->presetName(), QStringLiteral("第二"));
     QTRY_VERIFY(page->bands().isEmpty());
+
+    // a preset goes while another's new name is typed: the one asked about is renamed
+    sheet = openSheet();
+    QVERIFY(sheet);
+    script.meanwhile = [sheet] { wait(sheet->onRemoveDo({0})); };
+    script.typed = {QStringLiteral("晚间")};
+    wait(sheet->renameDo(1));
+    QCOMPARE(sheet->presets().size(), 1);
+    QCOMPARE(sheet->presets().first().name, QStringLiteral("晚间"));
 }
 
 void EqPageTest::unreadableStoredPresets()

@@ -25,6 +25,7 @@
 #include "support/wait.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -531,6 +532,9 @@ void SettingPagesTest::themeWindowStyle()
             names << WvnThemeSettingPage::windowStyleName(v.toInt());
         QCOMPARE(names, (QStringList{"默认", "透明", "半透明", "模糊 • 毛玻璃", "模糊 • 云母"}));
         QVERIFY(!page.windowStyleExplain().contains(restart));
+        // what is true on this platform: no Windows version, transparency needs a compositor
+        QVERIFY(!page.windowStyleExplain().contains(QStringLiteral("WIN"), Qt::CaseInsensitive));
+        QVERIFY(page.windowStyleExplain().contains(QStringLiteral("窗口合成")));
         wait(page.setWindowStyle(MyThemeWindowBackgroundStyle_c::toCode(Style::Mica)));
         QCOMPARE(page.windowStyle(), MyThemeWindowBackgroundStyle_c::toCode(Style::Mica));
         QCOMPARE(popup.shown(), QStringList{"snack:重启『塔文』生效"});
@@ -640,8 +644,13 @@ void SettingPagesTest::themeListRows()
     SettingPagesRig rig;
     WvnThemeSettingPage page;
     MySimpleListController *c = page.controller();
-    QCOMPARE(titlesOf(c), (QStringList{"鸿蒙字体", "降低图片亮度", "播放页面背景样式", "天气背景类型"}));
+    QCOMPARE(titlesOf(c), (QStringList{"字体", "降低图片亮度", "播放页面背景样式", "天气背景类型"}));
     QVERIFY(!shownRow(c, 0).hasTap());
+    // the font row names a family the texts are really drawn with here
+    const QString font = shownRow(c, 0).infoCross;
+    const qsizetype open = font.indexOf(QStringLiteral("『")), close = font.lastIndexOf(QStringLiteral("』"));
+    QVERIFY2(open >= 0 && close > open, qPrintable(font));
+    QVERIFY2(QFontDatabase::families().contains(font.mid(open + 1, close - open - 1)), qPrintable(font));
 
     QCOMPARE(shownRow(c, 1).switchValue, true);
     c->tap(1);

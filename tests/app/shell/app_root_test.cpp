@@ -16,11 +16,19 @@
 #include "store/sources/src_store.h"
 #include "store/shell/theme_store.h"
 #include "store/user/user_store.h"
+#include "manager/mpv_engine.h"
+#include "quillon/util/setting_keys.h"
+#include "quillon/util/settings_rows.h"
 #include "support/memory_settings_rows.h"
+#include "support/player_doubles.h"
+#include "support/popup_double.h"
 #include "support/recording_window_layer.h"
+#include "support/root_rig.h"
 #include "support/test_support.h"
 
 #include <QQuickWindow>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <stdexcept>
@@ -49,37 +57,6 @@ QCoro::Task<> throwing()
     co_return;
 }
 
-// A root that shows nothing on the screen and has no tray, over a loopback service.
-struct RootRig {
-    FakeService service;
-    RecordingWindowLayer layer;
-    WvnAppRoot root;
-    RootRig()
-    {
-        service.on(QString::fromLatin1(GlobalStore::availablePath), FakeReply::envelope(2000, 200));
-        MyUrl_e::myUrl_prefix = service.prefix();
-        WvnNetManager_c::resetForTests();
-        root.setWindowLayer(&layer);
-        root.setShowWindow(false);
-        root.setUseTray(false);
-    }
-    ~RootRig()
-    {
-        if (root.audioStore)
-            QCoro::waitFor(root.audioStore->onClose());
-        WvnRoute_c::to().clear();
-        WvnDataBase::closeForTests();
-        MyGlobalStoreBase::resetForTests();
-        MyUrl_e::resetToDefaults();
-        WvnNetManager_c::resetForTests();
-        WvnGlobalUtil_c::resetForTests();
-        GlobalStore::appArg.clear();
-    }
-    bool start(QList<WvnStartStep> stores, QList<WvnStartStep> firstBuild, QList<WvnStartStep> hook)
-    {
-        return QCoro::waitFor(root.start(std::move(stores), std::move(firstBuild), std::move(hook)));
-    }
-};
 
 QList<WvnStartStep> replaced(QList<WvnStartStep> steps, const QString &name)
 {
@@ -104,6 +81,11 @@ private slots:
     void commandLineFiles();
     void probeOfAnotherServerKeepsNothingAndSendsNoToken();
     void storedRowsOfTheGlobalStore();
+    void startWithoutAServiceToastsNothing();
+    void relativePathPlaysAtTheFirstStart();
+    void removedFileIsToldAndSkipped();
+    void autoPlayResumesTheSavedQueue_data();
+    void autoPlayResumesTheSavedQueue();
 };
 
 void AppRootTest::storesAreMadeInTheTableOrder()
@@ -223,10 +205,13 @@ void AppRootTest::laterStartRaisesTheWindowAndPlaysItsFiles()
     QCOMPARE(shareList.lists.size(), 1);
     QCOMPARE(shareList.lists.at(0).at(0), QStringLiteral("/m/a.flac"));
     QVERIFY(QFileInfo(shareList.lists.at(0).at(1)).isAbsolute());
+    // a file URL handed over is a path
+    rig.root.onSecondStart({QStringLiteral("file:///m/%E6%AD%8C.flac")});
+    QCOMPARE(shareList.lists.last(), QStringList{QStringLiteral("/m/歌.flac")});
     // with no files the window still comes forward and nothing plays
     rig.root.onSecondStart({});
-    QCOMPARE(shareList.lists.size(), 1);
-    QCOMPARE(rig.layer.calls.count(QStringLiteral("show")), 2);
+    QCOMPARE(shareList.lists.size(), 2);
+    QCOMPARE(rig.layer.calls.count(QStringLiteral("show")), 3);
 }
 
 void AppRootTest::availability_data()
@@ -325,6 +310,111 @@ void AppRootTest::storedRowsOfTheGlobalStore()
         if (r.top == QStringLiteral("true"))
             QTRY_COMPARE(memory.rows.value(WvnSettingKey::AlwaysTopWindow), r.expectedTop ? QStringLiteral("true") : QStringLiteral("false"));
         QCOMPARE(store.serverAvailable(), 200); // offline: not asked
+    }
+}
+
+void AppRootTest::startWithoutAServiceToastsNothing()
+{
+    // no account, and nobody answers at the service's address: the start's own requests
+    // fail in the log, not on the screen
+    RootRig rig;
+    MyUrl_e::myUrl_prefix = QStringLiteral("http://127.0.0.1:1/");
+    WvnNetManager_c::resetForTests();
+    ScriptedPopup popup;
+    LogCapture logs;
+    QVERIFY(rig.start(rig.root.storeSteps(), rig.root.firstBuildSteps(), rig.root.startHookSteps()));
+    QCOMPARE(rig.root.globalStore->serverAvailable(), 500);
+    QVERIFY(logs.count(MyLogLevel::SEVERE, QStringLiteral("网络请求错误")) >= 1);
+    QVERIFY2(popup.toasts().isEmpty(), qPrintable(popup.toasts().join(u'|')));
+}
+
+void AppRootTest::relativePathPlaysAtTheFirstStart()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    QTemporaryDir start;
+    const QString song = makeSineWav(start.path(), QStringLiteral("相对.wav"), 6);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start.path()));
+    {
+        // "wavenest 相对.wav" in the song's folder
+        RootRig rig;
+        GlobalStore::appArg = WvnAppRoot::commandLineFiles({QStringLiteral("相对.wav")}, QDir::currentPath());
+        QVERIFY(rig.start(rig.root.storeSteps(), rig.root.firstBuildSteps(), rig.root.startHookSteps()));
+        PlaylistStore *queue = rig.root.playlistStore;
+        QTRY_VERIFY_WITH_TIMEOUT(queue->ssong(), 60000);
+        QCOMPARE(queue->slistPid(), PlaylistEntity_c::pidTemp);
+        QCOMPARE(QFileInfo(queue->ssong()->audio.first().src).canonicalFilePath(), QFileInfo(song).canonicalFilePath());
+    }
+    QDir::setCurrent(before);
+}
+
+void AppRootTest::removedFileIsToldAndSkipped()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    QTemporaryDir dir;
+    const QString first = makeSineWav(dir.path(), QStringLiteral("第一首.wav"), 8);
+    const QString second = makeSineWav(dir.path(), QStringLiteral("被删的.wav"), 8);
+    const QString third = makeSineWav(dir.path(), QStringLiteral("第三首.wav"), 8);
+    RootRig rig;
+    GlobalStore::appArg = {first, second, third};
+    QVERIFY(rig.start(rig.root.storeSteps(), rig.root.firstBuildSteps(), rig.root.startHookSteps()));
+    PlaylistStore *queue = rig.root.playlistStore;
+    WvnAudioPlayer_c *player = rig.root.audioStore->player;
+    QTRY_VERIFY_WITH_TIMEOUT(queue->ssong() && queue->ssong()->audio.first().src == first, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->state() == WvnAudioState_e::Play && player->current() > 500, 60000);
+    // the next song's file goes while the player runs
+    QVERIFY(QFile::remove(second));
+    ScriptedPopup popup;
+    queue->nextSong();
+    // which song could not be opened, and why
+    QTRY_VERIFY_WITH_TIMEOUT(!popup.toasts().isEmpty(), 60000);
+    QVERIFY2(popup.toasts().first().contains(QStringLiteral("被删的")), qPrintable(popup.toasts().join(u'|')));
+    QVERIFY2(popup.toasts().first().contains(QStringLiteral("文件不存在")), qPrintable(popup.toasts().join(u'|')));
+    // then on as the play mode says (in order: the third), from its start, not the first again
+    QTRY_VERIFY_WITH_TIMEOUT(queue->ssong() && queue->ssong()->audio.first().src == third, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->state() == WvnAudioState_e::Play && player->current() > 200, 60000);
+    QCOMPARE(player->playingAudioSrc->src, third);
+    GlobalStore::appArg.clear();
+}
+
+void AppRootTest::autoPlayResumesTheSavedQueue_data()
+{
+    QTest::addColumn<bool>("autoPlay");
+    QTest::newRow("自动播放 on: plays") << true;
+    QTest::newRow("自动播放 off: waits paused") << false;
+}
+
+void AppRootTest::autoPlayResumesTheSavedQueue()
+{
+    QFETCH(bool, autoPlay);
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    QTemporaryDir dir;
+    const QString song = makeSineWav(dir.path(), QStringLiteral("保存的.wav"), 6);
+    {
+        // a start with a file leaves a queue and its song behind
+        RootRig rig;
+        GlobalStore::appArg = {song};
+        QVERIFY(rig.start(rig.root.storeSteps(), rig.root.firstBuildSteps(), rig.root.startHookSteps()));
+        PlaylistStore *queue = rig.root.playlistStore;
+        QTRY_VERIFY_WITH_TIMEOUT(queue->ssong(), 60000);
+        QVERIFY(QCoro::waitFor(ISettingsRowsPort::get()->setRow(WvnSettingKey::PlayCurrentSong, queue->ssong()->toJsonStr())));
+        rig.root.settingStore->setAutoStartPlay(autoPlay);
+        settleDatabase();
+        GlobalStore::appArg.clear();
+    }
+    RootRig rig;
+    ScriptedPopup popup;
+    QVERIFY(rig.start(rig.root.storeSteps(), rig.root.firstBuildSteps(), rig.root.startHookSteps()));
+    QVERIFY(rig.root.playlistStore->ssong());
+    QCOMPARE(rig.root.settingStore->autoStartPlay.value(), autoPlay);
+    WvnAudioPlayer_c *player = rig.root.audioStore->player;
+    if (autoPlay) {
+        QCOMPARE(popup.toasts(), QStringList{QStringLiteral("开始自动播放")});
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), WvnAudioState_e::Play, 60000);
+    } else {
+        // the start hook has paused it by the time the start ends
+        QCOMPARE(player->state(), WvnAudioState_e::Pause);
+        QVERIFY(popup.toasts().isEmpty());
     }
 }
 

@@ -1,6 +1,9 @@
 // test-label: shell
 #include "app/shell/first_page.h"
+#include "app/shell/route_table.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/wait.h"
 
 Q_DECLARE_METATYPE(WvnFirstPagePlan)
 
@@ -10,6 +13,7 @@ private slots:
     void choose_data();
     void choose();
     void showNames();
+    void startWithoutToolsLandsOnBuiltPagesOnly();
 };
 
 void FirstPageTest::choose_data()
@@ -61,6 +65,35 @@ void FirstPageTest::showNames()
     QCOMPARE(WvnFirstPage::getShowName(QStringLiteral("/home/user")), QStringLiteral("功能主页"));
     QCOMPARE(WvnFirstPage::getShowName(QStringLiteral("/musicWarp")), QStringLiteral("播放页面"));
     QCOMPARE(WvnFirstPage::getShowName(QStringLiteral("/songs/local")), QStringLiteral("本地歌曲"));
+}
+
+void FirstPageTest::startWithoutToolsLandsOnBuiltPagesOnly()
+{
+    // the program's own table, and one where the tools' data page is not built
+    QList<MyRoutePage_c> without;
+    for (const MyRoutePage_c &r : WvnRoute_c::routeList())
+        if (r.name != WvnFirstPage::initDataRoute)
+            without << r;
+    for (const bool built : {true, false}) {
+        MyRoute_c nav;
+        nav.setRoutes(built ? WvnRoute_c::routeList() : without);
+        QCOMPARE(nav.has(WvnFirstPage::initDataRoute), built);
+        WvnFirstPageInput in;
+        in.lastStartAppVersion = WvnFirstPage::appVersion;
+        in.startPageName = QStringLiteral("/musicWarp");
+        in.ffmpegPresent = false;
+        ScriptedPopup popup;
+        QVERIFY(wait(WvnFirstPage::openPages(WvnFirstPage::choose(in), {}, &nav)));
+        if (built) {
+            QCOMPARE(nav.stackNames(), (QStringList{"/home/music", "/musicWarp", WvnFirstPage::initDataRoute}));
+            QVERIFY(popup.shown().filter(QStringLiteral("snack:")).isEmpty());
+        } else {
+            // never "/unknown": what is missing is said instead
+            QCOMPARE(nav.stackNames(), (QStringList{"/home/music", "/musicWarp"}));
+            QCOMPARE(popup.shown().filter(QStringLiteral("snack:")), QStringList{"snack:" + WvnFirstPage::missingToolsTitle()});
+        }
+        MyPopup::get().resetForTests();
+    }
 }
 
 WVN_TEST_MAIN(FirstPageTest)

@@ -102,9 +102,16 @@ void RoutePagesTest::everyRouteOpens()
     // an unknown name shows the unknown page's text
     nav.open(QStringLiteral("/no/such/page"));
     QTRY_VERIFY(!stack->property("busy").toBool());
-    auto *text = window->findChild<QQuickItem *>(QStringLiteral("unknownText"));
+    auto *unknown = stack->property("currentItem").value<QQuickItem *>();
+    QVERIFY(unknown);
+    auto *text = unknown->findChild<QQuickItem *>(QStringLiteral("unknownText"));
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), QStringLiteral("页面走丢了......"));
+    // no dead end: the scaffold's back button leads back
+    auto *backButton = unknown->findChild<QQuickItem *>(QStringLiteral("backButton"));
+    QVERIFY(backButton && backButton->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(backButton, "tap"));
+    QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/home/music"));
     g_warnings.removeIf([](const QString &w) { return w.contains(QStringLiteral("Unknow Route")); });
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
 }

@@ -51,6 +51,7 @@ private slots:
     void resultReturnsToTheCaller();
     void guardsRedirectAndHearTheirPageGo();
     void firstPageStaysAndPendingCallersEndWithTheNavigator();
+    void lateAnswerClosesOnlyItsOwnPage();
 };
 
 void RouteTest::unknownRouteOpensUnknownPageWithOneWarning()
@@ -135,6 +136,30 @@ void RouteTest::firstPageStaysAndPendingCallersEndWithTheNavigator()
     }
     QVERIFY(pending->isReady());
     QVERIFY(!QCoro::waitFor(std::move(*pending)).isValid());
+}
+
+void RouteTest::lateAnswerClosesOnlyItsOwnPage()
+{
+    Rig rig;
+    auto searching = rig.nav.toNamed(QStringLiteral("/search"));
+    MyRoutePlace search;
+    search.take(rig.nav); // the search page's state, made while its page is pushed
+    // the user moves on before the search page answers
+    rig.nav.open(QStringLiteral("/user/login"));
+    QVERIFY(!search.back(QStringLiteral("late")));
+    QCOMPARE(rig.nav.stackNames(), (QStringList{"/home/music", "/search", "/user/login"}));
+    QCOMPARE(rig.pops, 0);
+    QVERIFY(!searching.isReady());
+    // back on top, the page closes itself with its answer, once
+    rig.nav.back();
+    QVERIFY(search.back(QStringLiteral("done")));
+    QCOMPARE(QCoro::waitFor(std::move(searching)).toString(), QStringLiteral("done"));
+    QVERIFY(!search.back());
+    QCOMPARE(rig.nav.stackNames(), QStringList{"/home/music"});
+    // a page opened again under the same name is another page
+    rig.nav.open(QStringLiteral("/search"));
+    QVERIFY(!search.back());
+    QCOMPARE(rig.nav.currentRoute(), QStringLiteral("/search"));
 }
 
 WVN_TEST_MAIN(RouteTest)

@@ -245,10 +245,20 @@ void ShellPagesTest::homeGridFollowsTheSwitches_data()
 void ShellPagesTest::homeGridFollowsTheSwitches()
 {
     QFETCH(WvnPluginSwitches, switches);
+    // every tile's page built
+    Nav n({"/songs/local", "/song/history", "/lyrics", "/DownloadSrc", "/plugins/audioEffect", "/plugins/audioWave",
+           "/plugins/bilibiliSetting", "/webdav", "/plugins/cloud", "/plugins/aliDrive/setting",
+           "/plugins/baidupan/setting", "/plugins/screenMask", "/plugins/tavrinClock", "/plugins/manager"});
     QStringList texts;
-    for (const HomeSrcEntry &e : HomePage::entriesFor(switches))
+    for (const HomeSrcEntry &e : HomePage::entriesFor(switches, n.nav))
         texts << e.text;
     QTEST(texts, "texts");
+    // a tile whose page is not built is left out
+    Nav fewer({"/songs/local", "/song/history", "/lyrics", "/DownloadSrc"});
+    texts.clear();
+    for (const HomeSrcEntry &e : HomePage::entriesFor(switches, fewer.nav))
+        texts << e.text;
+    QCOMPARE(texts, (QStringList{"本地歌曲", "最近播放", "歌词", "下载"}));
 }
 
 void ShellPagesTest::switchesFromPluginRows()

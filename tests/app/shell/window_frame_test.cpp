@@ -6,10 +6,14 @@
 #include "quillon/manager/sheet.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
+#include "platform/window_effect.h"
 #include "quillon/store/theme_store_base.h"
+#include "store/shell/theme_store.h"
 #include "support/test_support.h"
 
+#include <QCloseEvent>
 #include <QFile>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -21,12 +25,15 @@ private slots:
     void cleanup();
     void closeFollowsThePolicy_data();
     void closeFollowsThePolicy();
+    void windowManagerCloseFollowsThePolicy_data() { closeFollowsThePolicy_data(); }
+    void windowManagerCloseFollowsThePolicy();
     void exitDialogAnswers_data();
     void exitDialogAnswers();
     void rememberedAnswerActsWithoutAskingNextTime();
     void windowButtons();
     void withoutStoresNothingHappens();
     void backgroundOnlyWithoutAWindowEffect();
+    void frameFollowsTheEffectInForce();
 };
 
 namespace {
@@ -82,6 +89,27 @@ void WindowFrameTest::closeFollowsThePolicy()
     // the policy is not changed by closing
     for (const auto &w : std::as_const(rig.rows.writes))
         QVERIFY(w.first != WvnSettingKey::ExitAppBtnClickEventType);
+}
+
+void WindowFrameTest::windowManagerCloseFollowsThePolicy()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, asks);
+    FrameRig rig(row.isNull() ? std::nullopt : std::optional<QString>(row));
+    rig.layer.visible = true;
+    MySheets::get().setOverlayReady(true);
+    QWindow window;
+    window.installEventFilter(new WvnWindowCloseFilter(&window));
+    // Alt+F4 or the taskbar's close reaches the window as a close event
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&window, &close);
+    QVERIFY(!close.isAccepted()); // the window is the policy's to hide or keep
+    QTEST(!rig.layer.visible, "hidden");
+    QTEST(rig.closes, "closes");
+    MySheet *sheet = MySheets::get().top();
+    QCOMPARE(sheet != nullptr, asks);
+    if (asks)
+        QCOMPARE(sheet->title(), QStringLiteral("退出应用"));
 }
 
 void WindowFrameTest::exitDialogAnswers_data()
@@ -163,7 +191,11 @@ void WindowFrameTest::windowButtons()
     // pinning keeps what the window manager granted, with its tip
     frame.togglePin();
     QTRY_VERIFY(frame.isAlwaysTop());
-    QCOMPARE(MyPopup::get().slotText(), QStringLiteral("窗口已置顶"));
+    // the snack bar, for a second and a half, not a toast
+    QTRY_VERIFY(MyPopup::get().snackBar());
+    QCOMPARE(MyPopup::get().snackBar()->title(), QStringLiteral("窗口已置顶"));
+    QCOMPARE(MyPopup::get().snackBar()->durationMs(), GlobalStore::pinnedTipMs);
+    QVERIFY(MyPopup::get().slotText().isEmpty());
     QVERIFY(changed.count() > 0);
     frame.togglePin();
     QTRY_VERIFY(!frame.isAlwaysTop());
@@ -203,11 +235,44 @@ void WindowFrameTest::backgroundOnlyWithoutAWindowEffect()
     f.close();
     QCOMPARE(frame.backgroundImage(), QUrl::fromLocalFile(picture));
     QVERIFY(frame.paintsBackground());
-    for (auto style : {MyThemeWindowBackgroundStyle_e::Transparent, MyThemeWindowBackgroundStyle_e::TransparentColor,
-                       MyThemeWindowBackgroundStyle_e::Acrylic, MyThemeWindowBackgroundStyle_e::Mica}) {
-        theme.windowBackgroundStyle = style;
-        QVERIFY(!frame.paintsBackground());
-    }
+    MyGlobalStoreBase::resetForTests();
+}
+
+void WindowFrameTest::frameFollowsTheEffectInForce()
+{
+    using S = MyThemeWindowBackgroundStyle_e;
+    MemorySettingsRows rows;
+    ThemeStore theme(true);
+    QCoro::waitFor(theme.initDo());
+    MyGlobalStoreBase::setTheme_s(&theme);
+    QWindow window;
+    bool compositor = true;
+    QtWindowEffectLayer layer(&window, [&compositor] { return compositor; });
+    theme.effectLayer = &layer;
+    QCoro::waitFor(theme.useNight());
+    WvnWindowFrame frame;
+    QVERIFY(frame.paintsBackground());
+    // chosen in a running program started without one: it waits for the next start, so
+    // the window keeps its colour and the frame keeps painting the night background
+    QCoro::waitFor(theme.setWindowBackgroundStyle(S::Transparent));
+    QCOMPARE(layer.applied().kind, WindowEffectKind_e::Disabled);
+    QVERIFY(frame.paintsBackground());
+    QVERIFY(frame.animatesRoutes());
+    // started with it under a compositor: the window is see-through and the frame paints nothing
+    theme.appliedWindowBackgroundStyle = S::Transparent;
+    QCoro::waitFor(theme.updateWindowBackgroundStyle());
+    QCOMPARE(layer.applied().kind, WindowEffectKind_e::Transparent);
+    QVERIFY(!frame.paintsBackground());
+    QVERIFY(!frame.animatesRoutes());
+    // a blurred kind has no form here: nothing is in force, the frame paints
+    QCoro::waitFor(theme.setWindowBackgroundStyle(S::Acrylic));
+    QCOMPARE(layer.applied().kind, WindowEffectKind_e::Disabled);
+    QVERIFY(frame.paintsBackground());
+    // no compositor: transparency cannot show, the frame paints
+    compositor = false;
+    QCoro::waitFor(theme.setWindowBackgroundStyle(S::Transparent));
+    QVERIFY(frame.paintsBackground());
+    theme.effectLayer = nullptr;
     MyGlobalStoreBase::resetForTests();
 }
 

@@ -53,7 +53,7 @@ int loggerChild(int argc, char **argv)
 class LoggerTest : public QObject {
     Q_OBJECT
 
-    QString logDir() const { return Folders::documents() + "/wavenest/log"; }
+    QString logDir() const { return Folders::data() + "/log"; }
 
     void restart();
     static QByteArray readAll(const QString &path);

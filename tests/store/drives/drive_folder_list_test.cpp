@@ -7,6 +7,7 @@
 #include "store/drives/drive_folder_list.h"
 #include "store/playlists/song_list.h"
 #include "support/file_fixture.h"
+#include "support/popup_double.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ private slots:
     void localListOnARealTree();
     void addsFilesAndFoldersToAPlaylist();
     void driveOperationsShowWhenGiven();
+    void removesTheEntryAskedAbout();
 
 private:
     QTemporaryDir m_dir;
@@ -154,6 +156,50 @@ void DriveFolderListTest::driveOperationsShowWhenGiven()
     const auto item = wait(list.onItemMenu(0, {}));
     QCOMPARE(titles(*item->entries), (QStringList{"添加到歌单", "添加到播放列表", "重命名", "下载", "详情", "删除"}));
     QVERIFY(list.hasUpload() && !list.uploadEnabled());
+}
+
+void DriveFolderListTest::removesTheEntryAskedAbout()
+{
+    const auto entry = [](const QString &name) {
+        MyDirEntity_c e;
+        e.entryId = u'/' + name;
+        e.name = name;
+        return e;
+    };
+    QList<QList<int>> removed;
+    OutDriveFolderList::DriveOptions o;
+    o.ops.remove = [&removed](QList<int> rows) -> QCoro::Task<std::optional<MyListCtrlBehavior_e>> {
+        removed << rows;
+        co_return MyListCtrlBehavior_e::None;
+    };
+    const auto loader = [entry](MyDirEntity_c) -> QCoro::Task<std::optional<QList<MyDirEntity_c>>> {
+        co_return QList<MyDirEntity_c>{entry("a.txt"), entry("b.txt")};
+    };
+    MyDirEntity_c root;
+    root.entryId = "/";
+    root.kind = MyDirType_e::Dir;
+    OutDriveFolderList list(root, loader, o);
+    QVERIFY(wait(list.init()));
+    MyListPrompts &prompts = MyListPrompts::get();
+    const auto ask = [&list, &prompts](int row) {
+        const auto menu = wait(list.onItemMenu(row, {}));
+        QCOMPARE(menu->entries->last().title, QStringLiteral("删除"));
+        menu->entries->last().action();
+        QTRY_VERIFY(prompts.alertOpen());
+    };
+    // an entry comes in on top while the question is open: the one asked about goes
+    ask(1);
+    list.store().update_list({entry("new.txt"), entry("a.txt"), entry("b.txt")});
+    prompts.answerAlert(true);
+    QTRY_COMPARE(removed, QList<QList<int>>{{2}});
+    // the entry asked about has gone meanwhile: nothing is removed, a notice says so
+    ScriptedPopup popup;
+    ask(0);
+    list.store().update_list({entry("a.txt"), entry("b.txt")});
+    prompts.answerAlert(true);
+    QTRY_COMPARE(popup.toasts(), QStringList{MyListBaseStore::changedTip()});
+    QCOMPARE(removed.size(), 1);
+    prompts.resetForTests();
 }
 
 WVN_TEST_MAIN(DriveFolderListTest)

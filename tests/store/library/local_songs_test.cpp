@@ -10,6 +10,7 @@
 #include "database/manager/database.h"
 #include "manager/media_probe.h"
 #include "platform/file_shell.h"
+#include "platform/folders.h"
 #include "quillon/componets/global/list_prompts.h"
 #include "quillon/util/settings_rows.h"
 #include "store/library/local_library.h"
@@ -30,8 +31,9 @@ class FakeFileShell final : public IFileShell {
 public:
     FakeFileShell() { install(this); }
     ~FakeFileShell() override { install(nullptr); }
-    QCoro::Task<std::optional<QString>> pickFolder(QString) override
+    QCoro::Task<std::optional<QString>> pickFolder(QString, QString startIn) override
     {
+        startedIn << startIn;
         if (answers.isEmpty())
             co_return std::nullopt;
         co_return answers.takeFirst();
@@ -43,6 +45,7 @@ public:
     }
     QStringList answers;
     QStringList revealed;
+    QStringList startedIn;
 };
 
 SongEntity_c localSong(qint64 sid, const QString &name, const QString &artist, const QString &album,
@@ -595,6 +598,7 @@ void LocalSongsTest::scanSheetEndToEnd()
     QVERIFY(sheet.incremental());
     QVERIFY(wait(sheet.addFolderDo(false)));
     QCOMPARE(sheet.paths(), QStringList{folder});
+    QCOMPARE(shell.startedIn, QStringList{Folders::music()}); // the music folder, not the working one
     sheet.setIgnoreSmall(false);
     QSignalSpy closes(&sheet, &WvnLocalScanSheet::closeRequested);
     auto scanning = sheet.scanDo();
@@ -623,6 +627,10 @@ void LocalSongsTest::scanSheetEndToEnd()
 void LocalSongsTest::manualPathChecks()
 {
     WvnLocalScanSheet sheet(m_lib.get(), nullptr);
+    // what a scan without folders walks here, in this platform's words
+    QVERIFY(sheet.findBySoft());
+    QVERIFY2(!sheet.pathsTip().contains(QStringLiteral("C:")), qPrintable(sheet.pathsTip()));
+    QVERIFY(sheet.pathsTip().contains(QStringLiteral("已挂载的磁盘")));
     const QString file = m_music + "/a.txt";
     writeTestFile(file, "x");
     QCOMPARE(sheet.checkManualPath(QString()), QStringLiteral("请输入文件夹路径"));

@@ -222,11 +222,17 @@ void AudioStoreEventsTest::failingSongsStopAtTheNinth()
     for (int sid = 1; sid <= 12; ++sid)
         r.playlist.songs << song(sid, {local(m_dir.filePath(QStringLiteral("gone%1.wav").arg(sid)))});
     QVERIFY(!wait(r.playlist.playAt(0)));
-    for (int i = 0; i < 400 && toasts.isEmpty(); ++i) {
+    const QString stopped = QStringLiteral("歌曲播放失败");
+    const auto lastToast = [&toasts] { return toasts.isEmpty() ? QString() : toasts.last().first().toString(); };
+    for (int i = 0; i < 400 && lastToast() != stopped; ++i) {
         m_clock->advance(100);
         QTest::qWait(5);
     }
-    QCOMPARE(toasts.count(), 1);
+    // each song that does not open is named, then the stop is told
+    QCOMPARE(toasts.count(), 10);
+    QVERIFY2(toasts.first().first().toString().startsWith(AudioStore::openFailureText(QStringLiteral("歌1"), QStringLiteral("文件不存在"))),
+             qPrintable(toasts.first().first().toString()));
+    QCOMPARE(lastToast(), stopped);
     QCOMPARE(r.playlist.nextSongMoves, QList<bool>(8, true));
     QCOMPARE(r.playlist.index, 8);
     QCOMPARE(r.store.errorCount, 9);

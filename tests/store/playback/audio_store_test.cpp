@@ -468,7 +468,7 @@ void AudioStoreTest::anime4K()
     for (const QString &f : files)
         writeTestFile(f);
     QCOMPARE(files.first(), folder + "/low/Anime4K_Clamp_Highlights.glsl");
-    QVERIFY(folder.startsWith(Folders::documents() + "/wavenest/anime4k/"));
+    QVERIFY(folder.startsWith(Folders::data() + "/wavenest/anime4k/"));
     wait(s.setMVAnime4KMode("low3"));
     QCOMPARE(r.engine()->propertyNode("glsl-shaders").toStringList(), files);
 

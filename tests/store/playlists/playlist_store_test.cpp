@@ -3,6 +3,8 @@
 #include "database/sql/record_rows.h"
 #include "manager/mpv_engine.h"
 #include "quillon/util/random.h"
+#include "quillon/util/setting_keys.h"
+#include "quillon/util/settings_rows.h"
 #include "store/shell/global_store.h"
 #include "store/playlists/playlist_store.h"
 #include "support/file_fixture.h"
@@ -119,6 +121,8 @@ private slots:
     void shareListPaths();
     void localLists();
     void localListsAreCreatedOneAtATime();
+    void damagedOrderRowOverwritesNoList_data();
+    void damagedOrderRowOverwritesNoList();
     void scrollPlaces();
     void newerStartSupersedesOlder();
 
@@ -614,12 +618,14 @@ void PlaylistStoreTest::localLists()
     QVERIFY(!wait(s.localDB_removeList(299)));
     QCOMPARE(wait(s.localDB_getListPids()).size(), 3);
 
-    // the order of the row is the order of the lists; a pid without its row is left out
+    // the order of the row is the order of the lists; a pid without its row is left out,
+    // a stored list the row misses follows
     QVERIFY(wait(s.localDB_setListPids({202, 250, 200})));
     const QList<PlaylistEntity_c> lists = wait(s.localDB_getList());
-    QCOMPARE(lists.size(), 2);
+    QCOMPARE(lists.size(), 3);
     QCOMPARE(lists.at(0).pid, 202);
     QCOMPARE(lists.at(1).pid, 200);
+    QCOMPARE(lists.at(2).pid, 201);
 
     // songs saved with the list come back from its row
     PlaylistEntity_c withSongs = lists.at(0);
@@ -664,6 +670,41 @@ void PlaylistStoreTest::localListsAreCreatedOneAtATime()
     QVERIFY(wait(std::move(d)));
     QCOMPARE(wait(r.store.localDB_getListPids()), (QList<qint64>{201, 200}));
     QCOMPARE(wait(r.store.localDB_getList()).size(), 2);
+}
+
+void PlaylistStoreTest::damagedOrderRowOverwritesNoList_data()
+{
+    QTest::addColumn<std::optional<QString>>("row");
+    QTest::newRow("not a list") << std::optional<QString>(QStringLiteral("{\"oops"));
+    QTest::newRow("an empty list") << std::optional<QString>(QStringLiteral("[]"));
+    QTest::newRow("no row") << std::optional<QString>();
+}
+
+void PlaylistStoreTest::damagedOrderRowOverwritesNoList()
+{
+    QFETCH(std::optional<QString>, row);
+    Rig r;
+    PlaylistStore &s = r.store;
+    PlaylistEntity_c draft;
+    draft.name = QStringLiteral("早就有的");
+    QVERIFY(wait(s.localDB_createList(draft)));
+    PlaylistEntity_c kept = wait(s.localDB_getList()).first();
+    kept.setSongs(songs(2));
+    QVERIFY(wait(s.localDB_setSongs(kept)));
+    QVERIFY(wait(ISettingsRowsPort::get()->setRow(WvnSettingKey::PlaylistLocalPids, row)));
+
+    draft.name = QStringLiteral("新的");
+    QVERIFY(wait(s.localDB_createList(draft)));
+    // the new list takes a number of its own; the old one keeps its name and songs
+    QCOMPARE(s.lists_local.last().pid, 201);
+    const QList<PlaylistEntity_c> lists = wait(s.localDB_getList());
+    QCOMPARE(lists.size(), 2);
+    QCOMPARE(lists.at(0).pid, 200);
+    QCOMPARE(lists.at(0).name, QStringLiteral("早就有的"));
+    QCOMPARE(lists.at(1).name, QStringLiteral("新的"));
+    QCOMPARE(*wait(s.load_playList_song(lists.at(0))), kept.song);
+    // the order row names both again
+    QCOMPARE(wait(s.localDB_getListPids()), (QList<qint64>{200, 201}));
 }
 
 void PlaylistStoreTest::scrollPlaces()

@@ -61,7 +61,7 @@ private slots:
     void downloadControllerIsMadeOnce();
 
 private:
-    QString documents() const { return Folders::documents(); }
+    QString dataFolder() const { return Folders::data(); }
     std::unique_ptr<SrcStore> m_store;
     std::unique_ptr<ManualClock> m_clock;
 };
@@ -86,7 +86,7 @@ void SrcStoreTest::cleanup()
     SrcStore::setImageMemoryCacheClearer({});
     Clock::install(nullptr);
     m_clock.reset();
-    for (const QString &f : {Folders::documents(), Folders::cache(), Folders::downloads()})
+    for (const QString &f : {Folders::data(), Folders::cache(), Folders::downloads()})
         QDir(f).removeRecursively();
 }
 
@@ -95,7 +95,7 @@ void SrcStoreTest::folderAndPathTable_data()
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
     SrcStore store;
-    const QString docs = Folders::documents();
+    const QString docs = Folders::data();
     const QString cache = Folders::cache();
     QTest::newRow("private folder") << SrcStore::getPrivateDirectory() << docs;
     QTest::newRow("temporary folder") << SrcStore::getTempDirectory() << Folders::temporary();
@@ -231,10 +231,10 @@ void SrcStoreTest::packagedImagesPutInPlaceOnce()
 {
     QString shaders;
     SrcStore::setShaderInstaller([&shaders](QString folder) { shaders = folder; });
-    const QString app = documents() + "/wavenest/assets/images/";
+    const QString app = dataFolder() + "/wavenest/assets/images/";
     writeTestFile(app + "write.png", "mine"); // an existing file is never rewritten
     wait(m_store->ensureInitSrc());
-    QCOMPARE(shaders, documents() + "/wavenest/anime4k//windows");
+    QCOMPARE(shaders, dataFolder() + "/wavenest/anime4k//windows");
     QCOMPARE(readTestFile(app + "write.png"), QByteArray("mine"));
     QCOMPARE(readTestFile(app + "music_icon.png"), MyAssets::load("assets/images/music_icon.png").value());
     QCOMPARE(readTestFile(SrcStore::getAssetInDataDirFilePath()), readTestFile(app + "music_icon.png"));

@@ -57,6 +57,22 @@ Item {
         height: Math.max(MyScale.u(200), column.implicitHeight + 2 * MyScale.u(30))
         decoration: { MyThemeStore.theme; MyScale.factor; return MyThemeStore.theme.inputDecoration(MyScale.u(200), root.isInContent) }
 
+        // the whole block takes the caret, its label line and margins too (the text
+        // line above this takes its own presses)
+        MouseArea {
+            objectName: "inputBlockArea"
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onPressed: {
+                const field = root.maxLines === 1 ? one : many
+                if (!field.activeFocus) {
+                    field.forceActiveFocus()
+                    field.cursorPosition = field.length
+                }
+                root.inputTapped()
+            }
+        }
+
         Row {
             x: MyScale.u(30)
             y: MyScale.u(30)

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 
 // The body of a list: the rows or grid cells of its controller's model, the empty
@@ -23,10 +24,13 @@ Item {
     property bool shrinkWrap: false
     property bool isAnimated: true
 
+    // the user's edge fade: the first and last tenth fade out, the rows start below it
+    readonly property bool edgeFade: ctl.edgeFade && !shrinkWrap
+    readonly property real fadeInset: edgeFade ? 2 * MyListSizes.bodyInset : MyListSizes.bodyInset
     readonly property real insetLeft: MyScale.u(padding ? padding[0] : MyListSizes.bodyInset)
-    readonly property real insetTop: MyScale.u(padding ? padding[1] : MyListSizes.bodyInset)
+    readonly property real insetTop: MyScale.u(padding ? padding[1] : fadeInset)
     readonly property real insetRight: MyScale.u(padding ? padding[2] : MyListSizes.bodyInset)
-    readonly property real insetBottom: MyScale.u(padding ? padding[3] : MyListSizes.bodyInset)
+    readonly property real insetBottom: MyScale.u(padding ? padding[3] : fadeInset)
     // the scrolling view of the body shown now (list, grid or empty), or null
     readonly property Flickable view: body.item && body.item.flick ? body.item.flick : null
     readonly property string bodyKind: ctl.isAllShimmer ? "loading" : ctl.count === 0 ? "empty"
@@ -36,9 +40,26 @@ Item {
 
     Loader {
         id: body
+        objectName: "listBodyLoader"
         anchors.fill: parent
         sourceComponent: root.bodyKind === "loading" ? loadingBody : root.bodyKind === "empty" ? emptyBody
                        : root.bodyKind === "grid" ? gridBody : listBody
+        layer.enabled: root.edgeFade && width > 0 && height > 0
+        layer.effect: Effects.OpacityMask { maskSource: edgeMask }
+    }
+    // the mask's alpha only: clear at both edges, opaque over the middle
+    Rectangle {
+        id: edgeMask
+        anchors.fill: body
+        visible: false
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.05; color: Qt.rgba(1, 1, 1, 0.6) }
+            GradientStop { position: 0.1; color: "white" }
+            GradientStop { position: 0.9; color: "white" }
+            GradientStop { position: 0.95; color: Qt.rgba(1, 1, 1, 0.6) }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
     }
 
     // ---------------------------------------------------------------- scroll requests

@@ -2,10 +2,13 @@
 
 #include "quillon/componets/global/progress.h"
 #include "quillon/componets/global/scale.h"
+#include "quillon/componets/global/text_style.h"
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/logger.h"
 
+#include <QFont>
+#include <QFontInfo>
 #include <QDesktopServices>
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -219,6 +222,11 @@ QString MyKit::markdownHtml(const QString &markdown, const QColor &link) const
 bool MyKit::openUrl(const QString &url) const
 {
     return MyLinkOpener_c::open(QUrl(url));
+}
+
+QString MyKit::fontFamilyInUse()
+{
+    return QFontInfo(QFont(MyTextStyles_c::family)).family();
 }
 
 bool MyKit::hasIcon(const QString &name) const

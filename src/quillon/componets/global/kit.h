@@ -39,6 +39,9 @@ class MyKit : public QObject {
     Q_PROPERTY(double marqueeVelocitySlow READ marqueeVelocitySlow CONSTANT)
 public:
     static MyKit *create(QQmlEngine *, QJSEngine *);
+    // The family the kit's texts are really drawn with here: the system puts its own in
+    // place of the one they ask for when that one is not installed.
+    static QString fontFamilyInUse();
 
     QColor accentChipColor() const { return QColor::fromRgba(0xFF66CCFF); }
     QColor innerLineColor() const { return QColor::fromRgba(0x33C8C8D2); }

@@ -32,6 +32,7 @@ void MyListModel::moveItem(int from, int to)
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return;
     // Qt counts the destination before the row is taken out
+    touch();
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     doMove(from, to);
     endMoveRows();
@@ -39,6 +40,7 @@ void MyListModel::moveItem(int from, int to)
 
 void MyListModel::removeItems(const QList<int> &sortedIndices)
 {
+    touch();
     int i = int(sortedIndices.size()) - 1;
     while (i >= 0) {
         const int last = sortedIndices[i];

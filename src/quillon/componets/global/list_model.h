@@ -34,6 +34,9 @@ public:
     void removeItems(const QList<int> &sortedIndices);
     // the rows' check or selected look changed between first and last
     void rowsLookChanged(int first, int last, int role);
+    // Counts every change of the items: a step that captured a row before an await
+    // sees whether the list changed meanwhile.
+    quint64 revision() const { return m_revision; }
 
     // The items as they were when edit mode opened; put back by restoreSnapshot().
     virtual void takeSnapshot() = 0;
@@ -49,7 +52,10 @@ protected:
     virtual void doMove(int from, int to) = 0;
     virtual void doRemove(int first, int count) = 0;
 
+    void touch() { ++m_revision; }
+
     MyListBaseStore *m_store = nullptr;
+    quint64 m_revision = 0;
 };
 
 // A role of a record type: its name in QML and how it is read.
@@ -75,6 +81,7 @@ public:
     // New items: a reset, or one change of every row when the count stays.
     void setItems(QList<T> items)
     {
+        touch();
         // the owner's new items are what "leave without saving" goes back to
         m_snapshot.reset();
         if (items.size() == m_items.size() && !m_items.isEmpty()) {
@@ -90,12 +97,14 @@ public:
     {
         if (more.isEmpty())
             return;
+        touch();
         beginInsertRows({}, int(m_items.size()), int(m_items.size() + more.size()) - 1);
         m_items.append(more);
         endInsertRows();
     }
     void insertItem(int at, T item)
     {
+        touch();
         at = std::clamp(at, 0, int(m_items.size()));
         beginInsertRows({}, at, at);
         m_items.insert(at, std::move(item));
@@ -103,6 +112,7 @@ public:
     }
     void setItem(int i, T item)
     {
+        touch();
         m_items[i] = std::move(item);
         emit dataChanged(index(i), index(i));
     }

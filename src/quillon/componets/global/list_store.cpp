@@ -99,6 +99,13 @@ MyListBaseStore::MyListBaseStore(MyListModel *model, MyListOptions_c options, QO
     }
     if (options.onInitFun)
         options.onInitFun(*this);
+    if (hasSetting)
+        connect(MyGlobalStoreBase::setting_s(), &MySettingStoreBase::listLookChanged, this, &MyListBaseStore::notify);
+}
+
+bool MyListBaseStore::edgeFade() const
+{
+    return MyGlobalStoreBase::hasSetting_s() && MyGlobalStoreBase::setting_s()->isShowListMask;
 }
 
 MyListBaseStore::~MyListBaseStore() = default;
@@ -442,10 +449,16 @@ QCoro::Task<> MyListBaseStore::onItemMenuDo(int index)
         co_return;
     const auto alive = m_alive.watch();
     QList<MyListMenuItem_c> defaults;
-    const auto moveTo = [this, alive, index](bool toEnd) {
-        return [this, alive, index, toEnd] {
-            if (!alive || index >= count())
+    // the menu waits for the user: a row moved by a list that changed meanwhile is another
+    const quint64 revision = m_model->revision();
+    const auto moveTo = [this, alive, index, revision](bool toEnd) {
+        return [this, alive, index, toEnd, revision] {
+            if (!alive)
                 return;
+            if (m_model->revision() != revision || index >= count()) {
+                MyPopup::showSWinToast(changedTip());
+                return;
+            }
             auto move = [this, index, toEnd]() -> QCoro::Task<std::optional<MyListCtrlBehavior_e>> {
                 dragItem(index, toEnd ? count() : 0, false);
                 co_return MyListCtrlBehavior_e::SaveAndUpdate;
@@ -527,10 +540,17 @@ QCoro::Task<> MyListBaseStore::onRemoveTapDo()
     }
     const QString title = m_hooks.removeTipTitle.value_or(QStringLiteral("确认删除?")) + QStringLiteral("（")
         + QString::number(m_checkList.size()) + QStringLiteral("）");
+    // the question named these rows: a list changed meanwhile removes nothing
+    const quint64 revision = m_model->revision();
+    const QList<int> asked = m_checkList;
     auto ask = MyListPrompts::get().alert(title, text);
     const bool confirmed = co_await std::move(ask);
     if (!alive || !confirmed)
         co_return;
+    if (m_model->revision() != revision || m_checkList != asked) {
+        MyPopup::showSWinToast(changedTip());
+        co_return;
+    }
     QList<int> sorted = m_checkList;
     std::sort(sorted.begin(), sorted.end());
     m_checkList = sorted;

@@ -103,6 +103,7 @@ class MyListBaseStore : public QObject {
     Q_PROPERTY(bool itemMenuEnabled READ itemMenuEnabled CONSTANT)
     Q_PROPERTY(bool leadingReacts READ leadingReacts CONSTANT)
     Q_PROPERTY(bool hasPosition READ hasPosition CONSTANT)
+    Q_PROPERTY(bool edgeFade READ edgeFade NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY changed)
     Q_PROPERTY(bool isChange READ isChange NOTIFY changed)
@@ -137,6 +138,8 @@ public:
     bool itemMenuEnabled() const { return m_hooks.onItemMenu == MyListCtrlBtnState_e::Show; }
     bool leadingReacts() const { return m_hooks.onItemTap || m_hooks.onLongPress; }
     bool hasPosition() const { return m_hooks.onPositionTap != MyListCtrlBtnState_e::Hide; }
+    // The user's list-edge fade: the view fades its first and last tenth out.
+    bool edgeFade() const;
 
     int count() const { return m_model->size(); }
     bool isEdit() const { return m_isEdit; }
@@ -167,6 +170,8 @@ public:
 
     // The controller's "notify": views re-read its state.
     void notify() { emit changed(); }
+    // What a step says when the row it was asked for has gone or changed while it waited.
+    static QString changedTip() { return QStringLiteral("列表已变化，操作已取消"); }
     // Before the model takes new items of `newCount`: in edit mode a change of length
     // keeps every item checked when all were, else clears the checks.
     void adjustChecksForNewCount(int newCount);
@@ -286,6 +291,18 @@ public:
     {
         records().appendItems(more);
         notify();
+    }
+    // After an await: the row that holds now the item a step captured at `index`: that
+    // row while it still does, else the first that does; none when the item has gone.
+    std::optional<int> findAgain(int index, const std::function<bool(const T &)> &same) const
+    {
+        const QList<T> &items = list();
+        if (index >= 0 && index < items.size() && same(items[index]))
+            return index;
+        for (int i = 0; i < items.size(); ++i)
+            if (same(items[i]))
+                return i;
+        return std::nullopt;
     }
     void scrollToFirstWhen(const std::function<bool(const T &, int)> &test, std::optional<int> shift = std::nullopt)
     {

@@ -76,6 +76,8 @@ private slots:
     void popupLayerRendersTheService();
     void blocksAndHeadings();
     void settingRowHelpAndSwitch();
+    void inputTakesTheCaretAnywhereInItsBlock_data();
+    void inputTakesTheCaretAnywhereInItsBlock();
     void aWarningIsCaught();
 
 private:
@@ -307,6 +309,35 @@ void KitComponentsTest::aWarningIsCaught()
     QVERIFY(scene.window);
     QVERIFY(!g_warnings.isEmpty());
     QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+}
+
+void KitComponentsTest::inputTakesTheCaretAnywhereInItsBlock_data()
+{
+    // where in the block the press lands, as fractions of its width and height
+    QTest::addColumn<QPointF>("at");
+    QTest::newRow("the label line") << QPointF(0.5, 0.3);
+    QTest::newRow("the text line") << QPointF(0.5, 0.75);
+}
+
+void KitComponentsTest::inputTakesTheCaretAnywhereInItsBlock()
+{
+    QFETCH(QPointF, at);
+    // as in the search sheet: a tap that no control takes leaves the input
+    Scene scene("MouseArea { anchors.fill: parent; onClicked: forceActiveFocus() }\n"
+                "MyTextBox { id: box }\n"
+                "MyInput { objectName: \"input\"; y: 100; width: 800; labelText: \"请输入搜索内容\"; textObj: box }");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    scene.window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(scene.window));
+    QQuickItem *input = scene.item(QStringLiteral("input"));
+    QVERIFY(input);
+    const QPointF press = input->mapToScene(QPointF(input->width() * at.x(), input->height() * at.y()));
+    QTest::mouseClick(scene.window, Qt::LeftButton, Qt::NoModifier, press.toPoint());
+    QQuickItem *focused = scene.window->activeFocusItem();
+    QVERIFY(focused);
+    QVERIFY2(focused->inherits("QQuickTextInput"), focused->metaObject()->className());
+    QVERIFY(input->isAncestorOf(focused));
+    QVERIFY(g_warnings.isEmpty());
 }
 
 void KitComponentsTest::settingRowHelpAndSwitch()

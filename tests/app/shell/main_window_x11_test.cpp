@@ -1,0 +1,235 @@
+// test-label: shell
+// test-x11
+// test-timeout: 300
+// The main window of the running program, as a listener uses it: the tabs page's
+// keys reach it without a click, page changes follow the animation level, a dialog
+// route keeps the page beneath drawn, files dropped on the window play, and the window
+// manager's close follows the exit policy.
+
+// The tests run in a QGuiApplication: QtTest's key helpers must not take it for a
+// QApplication (this file stays out of the unity batches by its plugin import).
+#undef QT_WIDGETS_LIB
+
+#include "app/shell/app_root.h"
+#include "app/shell/route_table.h"
+#include "app/shell/tabs_page.h"
+#include "database/manager/database.h"
+#include "fakes/fake_service.h"
+#include "manager/audio_player.h"
+#include "manager/mpv_engine.h"
+#include "manager/net_manager.h"
+#include "quillon/util/url.h"
+#include "quillon/util/wvn_global_util.h"
+#include "store/playback/audio_store.h"
+#include "store/playlists/playlist_store.h"
+#include "store/shell/global_store.h"
+#include "store/shell/setting_store.h"
+#include "store/shell/theme_store.h"
+#include "support/player_doubles.h"
+#include "support/root_rig.h"
+#include "support/test_support.h"
+
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void keysReachTheTabsPage();
+    void pageChangesFollowTheAnimationLevel();
+    void dialogRouteKeepsThePageBeneath();
+    void droppedFilesPlay();
+    void windowManagerCloseHidesToTheTray();
+    void userAvatarIsRound();
+
+private:
+    QQuickItem *stack() const { return m_window->findChild<QQuickItem *>(QStringLiteral("pageStack")); }
+    QQuickItem *pageAt(int index) const
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(stack(), "get", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    void settle() const { QTRY_VERIFY_WITH_TIMEOUT(!stack()->property("busy").toBool(), 20000); }
+
+    QTemporaryDir m_dir;
+    QString m_song;
+    std::unique_ptr<RootRig> m_rig;
+    WvnAppRoot *m_root = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+void MainWindowTest::initTestCase()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    m_song = makeSineWav(m_dir.path(), QStringLiteral("键盘.wav"), 6);
+    m_rig = std::make_unique<RootRig>(RootRig::Window::Real);
+    m_root = &m_rig->root;
+    GlobalStore::appArg = {m_song};
+    QVERIFY(m_rig->start());
+    m_window = m_root->mainWindow();
+    QVERIFY(m_window);
+    m_window->resize(1280, 800);
+    QTRY_VERIFY_WITH_TIMEOUT(m_root->playlistStore->ssong(), 60000);
+    // a first start shows the hello page over the tabs page; the listener closes it
+    settle();
+    while (WvnRoute_c::to().depth() > 1) {
+        WvnRoute_c::back();
+        settle();
+    }
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void MainWindowTest::cleanupTestCase()
+{
+    m_rig.reset();
+}
+
+void MainWindowTest::keysReachTheTabsPage()
+{
+    QVERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
+    // Esc: the drawer
+    const bool drawer = TabsPage::get().drawerOpen();
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(TabsPage::get().drawerOpen(), !drawer);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(TabsPage::get().drawerOpen(), drawer);
+    // F12: light and night
+    ThemeStore *theme = m_root->themeStore;
+    const bool night = theme->isNight();
+    QTest::keyClick(m_window, Qt::Key_F12);
+    QTRY_COMPARE(theme->isNight(), !night);
+    QTest::keyClick(m_window, Qt::Key_F12);
+    QTRY_COMPARE(theme->isNight(), night);
+    // F11: the immersion mode moves on
+    const MyImmersionModel_e immersion = m_root->settingStore->immersionModel;
+    QTest::keyClick(m_window, Qt::Key_F11);
+    QTRY_VERIFY(m_root->settingStore->immersionModel != immersion);
+    // Space: play and pause
+    WvnAudioPlayer_c *player = m_root->audioStore->player;
+    const bool playing = player->state() == WvnAudioState_e::Play;
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT((player->state() == WvnAudioState_e::Play) != playing, 20000);
+    // "/": the search page
+    QTest::keyClick(m_window, Qt::Key_Slash);
+    QTRY_COMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/search"));
+    settle();
+    WvnRoute_c::back();
+    QTRY_VERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
+    settle();
+    // Ctrl+Enter: the now-playing page
+    QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"));
+    settle();
+    WvnRoute_c::back();
+    QTRY_VERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
+    settle();
+    // back on the tabs page, its keys work again
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(TabsPage::get().drawerOpen(), !drawer);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(TabsPage::get().drawerOpen(), drawer);
+}
+
+void MainWindowTest::pageChangesFollowTheAnimationLevel()
+{
+    SettingStore *settings = m_root->settingStore;
+    // animations on and no window effect: the stack's transition
+    settings->setUseAnimatedLevel(MyAnimatedLevel_e::Height, false);
+    WvnRoute_c::to().open(QStringLiteral("/setting"));
+    QVERIFY(stack()->property("busy").toBool());
+    settle();
+    WvnRoute_c::back();
+    settle();
+    // animations off: the page is there at once, both ways
+    settings->setUseAnimatedLevel(MyAnimatedLevel_e::Disable, false);
+    WvnRoute_c::to().open(QStringLiteral("/setting"));
+    QVERIFY(!stack()->property("busy").toBool());
+    QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/setting"));
+    WvnRoute_c::back();
+    QVERIFY(!stack()->property("busy").toBool());
+    settings->setUseAnimatedLevel(MyAnimatedLevel_e::Height, false);
+}
+
+void MainWindowTest::dialogRouteKeepsThePageBeneath()
+{
+    QQuickItem *tabs = pageAt(0);
+    QVERIFY(tabs);
+    WvnRoute_c::to().open(QStringLiteral("/global/textInput"));
+    settle();
+    QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/global/textInput"));
+    QVERIFY(tabs->isVisible()); // not opaque: the tabs page stays drawn under the dialog
+    WvnRoute_c::back();
+    settle();
+    // an opaque page hides what is beneath once it has opened
+    WvnRoute_c::to().open(QStringLiteral("/setting"));
+    settle();
+    QVERIFY(!tabs->isVisible());
+    WvnRoute_c::back();
+    settle();
+    QVERIFY(tabs->isVisible());
+}
+
+void MainWindowTest::droppedFilesPlay()
+{
+    const QString dropped = makeSineWav(m_dir.path(), QStringLiteral("拖进来的.wav"), 6);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    const QPoint at(m_window->width() / 2, m_window->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &drop);
+    PlaylistStore *queue = m_root->playlistStore;
+    QTRY_VERIFY_WITH_TIMEOUT(queue->ssong() && queue->ssong()->audio.first().src == dropped, 60000);
+    QCOMPARE(queue->slistPid(), PlaylistEntity_c::pidTemp);
+}
+
+void MainWindowTest::windowManagerCloseHidesToTheTray()
+{
+    QVERIFY(QCoro::waitFor(m_root->globalStore->setExitAppBtnClickEventType(ExitAppBtnClickEventType_e::HideApp)));
+    int closes = 0;
+    MyGlobalStoreBase::setCloseHandler([&closes] { ++closes; });
+    QVERIFY(m_window->isVisible());
+    m_window->close(); // as Alt+F4 or the taskbar's close asks
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(closes, 0);
+    GlobalStore::desktopShowWindow();
+    QTRY_VERIFY(m_window->isVisible());
+    MyGlobalStoreBase::setCloseHandler({});
+}
+
+void MainWindowTest::userAvatarIsRound()
+{
+    // the login page's and the drawer's avatar: the built-in picture in a circle
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Wavenest.Shell\nWindow { width: 200; height: 200; visible: true; color: \"#ff0000\"\n"
+                      "  UserIcon { objectName: \"avatar\"; width: 200; height: 200 } }",
+                      QUrl(QStringLiteral("file:///avatar_scene.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QImage shot;
+    // the picture loads off the UI thread: its middle stops being the window's red
+    QTRY_VERIFY((shot = window->grabWindow(), shot.pixelColor(100, 100) != QColor(Qt::red)));
+    // the corners are outside the circle: the window shows there
+    for (const QPoint corner : {QPoint(3, 3), QPoint(196, 3), QPoint(3, 196), QPoint(196, 196)})
+        QCOMPARE(shot.pixelColor(corner), QColor(Qt::red));
+}
+
+WVN_TEST_MAIN(MainWindowTest)
+#include "main_window_x11_test.moc"
