@@ -1,3 +1,4 @@
+#include "quillon/util/logger.h"
 #include "plugin/cloud/music_cloud_store.h"
 
 #include "manager/cos_upload.h"

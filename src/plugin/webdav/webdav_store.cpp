@@ -8,6 +8,7 @@
 #include "quillon/util/setting_keys.h"
 #include "quillon/util/settings_rows.h"
 
+#include <QRegularExpression>
 #include <QFile>
 
 #include <openssl/bio.h>
