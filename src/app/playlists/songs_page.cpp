@@ -17,6 +17,7 @@
 #include "store/playlists/playlist_store.h"
 #include "store/shell/setting_store.h"
 
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 
 #include <QQmlEngine>
@@ -220,11 +221,18 @@ void WvnSongsPage::makeSongs()
                 const auto alive = m_alive.watch();
                 auto opening = navigator().toNamed(QStringLiteral("/playlist/editsong"), QVariant::fromValue(song));
                 const QVariant result = co_await opening;
-                if (!alive || result.metaType() != QMetaType::fromType<SongEntity_c>() || index < 0
-                    || index >= m_ctl->count())
+                if (!alive || result.metaType() != QMetaType::fromType<SongEntity_c>())
                     co_return false;
+                // the list may have changed while the editor was open: the song by its id
                 QList<SongEntity_c> songs = m_ctl->list();
-                songs[index] = result.value<SongEntity_c>();
+                const bool same = index >= 0 && index < songs.size() && songs[index].sid == song.sid;
+                const auto at = same ? qsizetype(index)
+                                     : std::find_if(songs.cbegin(), songs.cend(),
+                                                    [&](const SongEntity_c &s) { return s.sid == song.sid; })
+                                           - songs.cbegin();
+                if (at >= songs.size())
+                    co_return false;
+                songs[at] = result.value<SongEntity_c>();
                 m_ctl->update_list(std::move(songs));
                 co_return true;
             })};

@@ -24,7 +24,7 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
 {
     QList<MyRoutePage_c> all;
     for (auto area : {&shellRoutes, &userRoutes, &playlistsRoutes, &nowplayingRoutes, &lyricRoutes, &libraryRoutes, &downloadRoutes, &settingsRoutes, &pluginsRoutes, &serverRoutes, &searchRoutes,
-                      &videoRoutes, &drivesRoutes})
+                      &videoRoutes, &drivesRoutes, &songeditRoutes})
         all += area();
     return all;
 }

@@ -43,4 +43,5 @@ QList<MyRoutePage_c> serverRoutes();
 QList<MyRoutePage_c> searchRoutes();
 QList<MyRoutePage_c> videoRoutes();
 QList<MyRoutePage_c> drivesRoutes();
+QList<MyRoutePage_c> songeditRoutes();
 
