@@ -48,6 +48,16 @@ QCoro::Task<> BiliPartChoice::load()
     const auto video = co_await asking;
     if (!alive)
         co_return;
+    setVideo(video);
+    if (m_selected.page <= 0)
+        co_return;
+    co_await Clock::sleep(std::chrono::milliseconds(scrollDelayMs));
+    if (alive && m_selected.page > 0)
+        m_ctl->scrollToFirstWhen([page = m_selected.page](const BiliVideoInfoPagesItem_c &p, int) { return p.page == page; });
+}
+
+void BiliPartChoice::setVideo(const std::optional<BiliVideoInfoEntity_c> &video)
+{
     if (video) {
         m_owner = video->own;
         if (m_page && *m_page > 0)
@@ -60,11 +70,6 @@ QCoro::Task<> BiliPartChoice::load()
     }
     m_ctl->setIsAllShimmer(false);
     emit changed();
-    if (m_selected.page <= 0)
-        co_return;
-    co_await Clock::sleep(std::chrono::milliseconds(scrollDelayMs));
-    if (alive && m_selected.page > 0)
-        m_ctl->scrollToFirstWhen([page = m_selected.page](const BiliVideoInfoPagesItem_c &p, int) { return p.page == page; });
 }
 
 void BiliPartChoice::tapPart(int index)
@@ -93,13 +98,26 @@ void BiliPartChoice::cancel()
 QCoro::Task<std::optional<SongEditorPorts::PartPick>> BiliPartChoice::show(QString bvid, std::optional<qint64> page)
 {
     auto *choice = new BiliPartChoice(std::move(bvid), page, &MySheets::get());
+    detach(choice->load(), "BiliPartChoice.load");
+    return open(choice);
+}
+
+QCoro::Task<std::optional<SongEditorPorts::PartPick>> BiliPartChoice::showOver(BiliVideoInfoEntity_c video,
+                                                                               std::optional<qint64> page)
+{
+    auto *choice = new BiliPartChoice(video.bvid, page, &MySheets::get());
+    choice->setVideo(video);
+    return open(choice);
+}
+
+QCoro::Task<std::optional<SongEditorPorts::PartPick>> BiliPartChoice::open(BiliPartChoice *choice)
+{
     QPointer<BiliPartChoice> guard(choice);
     QObject::connect(choice, &BiliPartChoice::closeRequested, choice, [choice] {
         for (MySheet *s : MySheets::get().sheets())
             if (s->contentProperties().value(QStringLiteral("choice")).value<QObject *>() == choice)
                 MySheets::get().close(s);
     });
-    detach(choice->load(), "BiliPartChoice.load");
     MyBottomSheetOptions options;
     options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
     options.contentProperties = {{QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}};

@@ -39,12 +39,18 @@ public:
     std::optional<SongEditorPorts::PartPick> result() const { return m_result; }
 
     static QCoro::Task<std::optional<SongEditorPorts::PartPick>> show(QString bvid, std::optional<qint64> page);
+    // The same over a video at hand (no lookup).
+    static QCoro::Task<std::optional<SongEditorPorts::PartPick>> showOver(BiliVideoInfoEntity_c video,
+                                                                          std::optional<qint64> page);
+    // The parts of the looked-up video (none: the lookup failed).
+    void setVideo(const std::optional<BiliVideoInfoEntity_c> &video);
 
 signals:
     void changed();
     void closeRequested();
 
 private:
+    static QCoro::Task<std::optional<SongEditorPorts::PartPick>> open(BiliPartChoice *choice);
     QString m_bvid;
     std::optional<qint64> m_page;
     BiliVideoInfoPagesItem_c m_selected;

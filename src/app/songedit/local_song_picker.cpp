@@ -192,6 +192,11 @@ QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pick(SongPickOptions
     QList<SongEntity_c> songs;
     if (LocalLibrary *library = WvnLocalSongsPage::library())
         songs = library->localSongsList.song;
+    return pickFrom(std::move(songs), std::move(options));
+}
+
+QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pickFrom(QList<SongEntity_c> songs, SongPickOptions options)
+{
     auto *picker = new LocalSongPicker(std::move(songs), std::move(options), &MySheets::get());
     QPointer<LocalSongPicker> guard(picker);
     QObject::connect(picker, &LocalSongPicker::closeRequested, picker, [picker] {

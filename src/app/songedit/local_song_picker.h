@@ -64,6 +64,8 @@ public:
     // The picker's one entry: opens the sheet over the local library's songs and gives
     // the chosen songs in the order chosen, or none.
     static QCoro::Task<std::optional<SongPickResult>> pick(SongPickOptions options);
+    // The same over the songs given.
+    static QCoro::Task<std::optional<SongPickResult>> pickFrom(QList<SongEntity_c> songs, SongPickOptions options);
 
 signals:
     void changed();

@@ -8,5 +8,10 @@ QList<MyRoutePage_c> songeditRoutes()
         // the song forms: a new song, and a copy of the song handed in
         page(QStringLiteral("/playlist/addsong"), QStringLiteral("SongEditorPage.qml"), {{QStringLiteral("editing"), false}}),
         page(QStringLiteral("/playlist/editsong"), QStringLiteral("SongEditorPage.qml"), {{QStringLiteral("editing"), true}}),
+        // the editor's sheets over generated data, for people to look at
+        page(QStringLiteral("/dev/songedit/srclist"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("srclist")}}),
+        page(QStringLiteral("/dev/songedit/details"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("details")}}),
+        page(QStringLiteral("/dev/songedit/picker"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("picker")}}),
+        page(QStringLiteral("/dev/songedit/part"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("part")}}),
     };
 }
