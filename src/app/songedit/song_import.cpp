@@ -1,6 +1,7 @@
 #include "app/songedit/song_import.h"
 
 #include "app/playlists/songs_page.h"
+#include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/local_song_picker.h"
 #include "entity/playlist_entity.h"
 #include "quillon/manager/popup.h"
@@ -116,6 +117,9 @@ void installLeads()
         leads[int(E::LeadBaiduPan)] = leadOf(fromEntries(p.baiduPan));
     if (p.musicCloud)
         leads[int(E::LeadMusicCloud)] = leadOf(fromSongs(p.musicCloud, local));
+    leads[int(E::LeadBiliVideos)] = [](WvnSongListStore &list) {
+        return BiliCollectionSheet::show(QPointer<WvnSongListStore>(&list));
+    };
 }
 
 } // namespace SongImport

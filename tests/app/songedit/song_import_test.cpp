@@ -5,6 +5,7 @@
 // into a local playlist, stored and read back from the database.
 #include "app/library/local_songs_page.h"
 #include "app/playlists/songs_page.h"
+#include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/bili_import.h"
 #include "app/songedit/local_song_picker.h"
 #include "app/songedit/song_import.h"
@@ -90,6 +91,7 @@ private slots:
     void biliBatchIds_data();
     void biliBatchIds();
     void biliBatchPass();
+    void biliCollectionSheet();
 
 private:
     // A local playlist with one song in the database, and the songs page over it.
@@ -513,6 +515,73 @@ void SongImportTest::biliBatchPass()
     QCOMPARE(popup.shown().last(), QStringLiteral("success:『去重』成功添加3首歌曲"));
     QCOMPARE(storedNames(list), (QStringList{"BVone-P1", "BVtwo-P3", "BVtwo-P1", "原有"}));
     QVERIFY(batch.imported());
+    Clock::install(nullptr);
+}
+
+void SongImportTest::biliCollectionSheet()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    const SongEditorPorts saved = SongEditorPorts::get();
+    // the video has two parts and a collection of one other video
+    SongEditorPorts::get().videoInfo = [](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
+        co_await Clock::sleep(std::chrono::milliseconds(bvid.startsWith(QStringLiteral("BV1slow")) ? 300 : 100));
+        BiliVideoInfoEntity_c v = biliRow(bvid, bvid, 2);
+        v.own = QStringLiteral("合集UP");
+        v.created_time = 77;
+        co_return v;
+    };
+    const PlaylistEntity_c list = makeLocalList();
+    auto page = openPage(list);
+    MySheets::get().setOverlayReady(true);
+    auto running = page->controller()->autoSave([&] { return BiliCollectionSheet::show(page->controller()); });
+    QTRY_VERIFY(MySheets::get().top());
+    QCOMPARE(MySheets::get().top()->title(), QStringLiteral("导入bili视频合集"));
+    auto *sheet = qobject_cast<BiliCollectionSheet *>(
+        MySheets::get().top()->contentProperties().value("sheet").value<QObject *>());
+    QVERIFY(sheet);
+    ScriptedPopup popup;
+    sheet->input()->setValue(QStringLiteral("no id here"));
+    QVERIFY(!wait(sheet->fetchDo()));
+    QCOMPARE(popup.toasts(), QStringList{"请输入正确的AV号或BV号"});
+    // a slow fetch overtaken by a newer one leaves the newer one's rows
+    sheet->input()->setValue(QStringLiteral(" bv1slow411c7 "));
+    auto slow = sheet->fetchDo();
+    QCOMPARE(sheet->input()->value(), QStringLiteral("BV1slow411c7"));
+    sheet->input()->setValue(QStringLiteral("看这个 bv1 fas t411c7m"));
+    auto fast = sheet->fetchDo();
+    QCOMPARE(sheet->input()->value(), QStringLiteral("BV1fast411c7"));
+    clock.advance(100);
+    QVERIFY(wait(std::move(fast)));
+    clock.advance(200);
+    QVERIFY(!wait(std::move(slow)));
+    QCOMPARE(sheet->rows().size(), 2);
+    QCOMPARE(sheet->rows()[0].toMap()["pLabel"].toString(), QStringLiteral("P1"));
+    QCOMPARE(sheet->sheet().ticked(), (QList<int>{0, 1}));
+    sheet->toggle(0);
+    sheet->importTap();
+    QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+    QCOMPARE(popup.shown().last(), QStringLiteral("success:『去重』成功添加1首"));
+    settleDatabase();
+    const auto read = wait(m_store->load_playList_song(list, false));
+    QVERIFY(read);
+    QCOMPARE(importNames(*read), (QStringList{"BV1fast411c7-P2", "原有"}));
+    QCOMPARE(read->first().artist, QStringLiteral("合集UP"));
+    QCOMPARE(read->first().info.created_time, std::optional<qint64>(77));
+    QCOMPARE(read->first().audio.first().info->addInfos, QStringList{"2"});
+
+    // a sheet closed while its fetch runs: nothing imported, the answer dropped
+    auto again = page->controller()->autoSave([&] { return BiliCollectionSheet::show(page->controller()); });
+    QTRY_VERIFY(MySheets::get().top());
+    auto *second = qobject_cast<BiliCollectionSheet *>(
+        MySheets::get().top()->contentProperties().value("sheet").value<QObject *>());
+    second->input()->setValue(QStringLiteral("BV1xx411c7mD"));
+    auto late = second->fetchDo();
+    MySheets::get().close(MySheets::get().top());
+    QCOMPARE(wait(std::move(again)), std::optional(MyListCtrlBehavior_e::None));
+    clock.advance(100);
+    wait(std::move(late));
+    SongEditorPorts::get() = saved;
     Clock::install(nullptr);
 }
 
