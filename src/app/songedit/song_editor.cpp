@@ -104,8 +104,9 @@ void WvnSongEditor::setPlugins(const WvnPluginSwitches &plugins)
     if (!m_song.audio.isEmpty()) {
         SongAudioSrc_c &first = m_song.audio[0];
         // a new song's empty first source follows the video site's plug-in
-        if (!m_editing && first.src.isEmpty() && first.info->type == MySrcType_e::Bili && !plugins.bili)
-            first.info->type = MySrcType_e::Local;
+        if (!m_editing && m_song.audio.size() == 1 && first.src.isEmpty()
+            && (first.info->type == MySrcType_e::Bili || first.info->type == MySrcType_e::Local))
+            first.info->type = plugins.bili ? MySrcType_e::Bili : MySrcType_e::Local;
         if (m_editing)
             first.info->type = SongSrcKinds::keptOnOpen(first.info->type, plugins);
     }

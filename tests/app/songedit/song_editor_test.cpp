@@ -14,6 +14,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
+#include "store/playlists/playlist_ports.h"
 #include "store/playlists/playlist_store.h"
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
@@ -36,6 +37,11 @@ SongEntity_c songEditSong(qint64 sid, const QString &name, QList<SongAudioSrc_c>
     s.audio = std::move(audio);
     return s;
 }
+
+struct SongEditUser : IPlaylistUserPort {
+    bool isSignedIn() const override { return false; }
+    qint64 uid() const override { return -1; }
+};
 
 MyRoutePage_c songEditRoute(const QString &name)
 {
@@ -472,7 +478,8 @@ void SongEditorTest::partChoiceNeedsAPart()
     SongEditorPorts::get().pickPart = [](QString bvid, std::optional<qint64> page)
         -> QCoro::Task<std::optional<SongEditorPorts::PartPick>> {
         BiliPartChoice choice(bvid, page);
-        co_await choice.load();
+        auto asking = SongEditorPorts::get().videoInfo(bvid);
+        choice.setVideo(co_await asking);
         choice.confirm();
         co_return choice.result();
     };
@@ -487,7 +494,9 @@ void SongEditorTest::partChoiceNeedsAPart()
 
 void SongEditorTest::addAndEditThroughTheSongsPage()
 {
+    SongEditUser user;
     PlaylistStore store;
+    store.ports.user = &user;
     store.onInit();
     PlaylistEntity_c local;
     local.name = QStringLiteral("本地");

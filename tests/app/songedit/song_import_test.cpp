@@ -21,6 +21,7 @@
 #include "quillon/manager/sheet.h"
 #include "quillon/util/url.h"
 #include "store/library/local_library.h"
+#include "store/playlists/playlist_ports.h"
 #include "store/playlists/playlist_store.h"
 #include "support/apache_dav.h"
 #include "support/player_doubles.h"
@@ -63,6 +64,11 @@ QStringList importNames(const QList<SongEntity_c> &songs)
     return out;
 }
 
+struct ImportUser : IPlaylistUserPort {
+    bool isSignedIn() const override { return false; }
+    qint64 uid() const override { return -1; }
+};
+
 MyRoutePage_c importRoute(const QString &name)
 {
     MyRoutePage_c r;
@@ -99,6 +105,7 @@ private:
     std::unique_ptr<WvnSongsPage> openPage(const PlaylistEntity_c &list);
     QStringList storedNames(const PlaylistEntity_c &list);
 
+    ImportUser m_user;
     std::unique_ptr<PlaylistStore> m_store;
     std::unique_ptr<MyRoute_c> m_nav;
     std::unique_ptr<WebdavStore> m_webdav;
@@ -129,6 +136,7 @@ void SongImportTest::init()
     MyPopup::get().resetForTests();
     MySheets::get().resetForTests();
     m_store = std::make_unique<PlaylistStore>();
+    m_store->ports.user = &m_user;
     m_store->onInit();
     m_nav = std::make_unique<MyRoute_c>();
     m_nav->setRoutes({importRoute("/unknown"), importRoute("/home"), importRoute("/songs")});
