@@ -1,6 +1,7 @@
 #include "app/songedit/song_import.h"
 
 #include "app/playlists/songs_page.h"
+#include "app/songedit/bili_batch_sheet.h"
 #include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/local_song_picker.h"
 #include "entity/playlist_entity.h"
@@ -119,6 +120,9 @@ void installLeads()
         leads[int(E::LeadMusicCloud)] = leadOf(fromSongs(p.musicCloud, local));
     leads[int(E::LeadBiliVideos)] = [](WvnSongListStore &list) {
         return BiliCollectionSheet::show(QPointer<WvnSongListStore>(&list));
+    };
+    leads[int(E::LeadMultiBili)] = [](WvnSongListStore &list) {
+        return BiliBatchSheet::show(QPointer<WvnSongListStore>(&list));
     };
 }
 

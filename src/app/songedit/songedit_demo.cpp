@@ -1,10 +1,15 @@
 #include "app/songedit/songedit_demo.h"
 
+#include "app/shell/route_table.h"
+
+#include "app/songedit/bili_batch_sheet.h"
+#include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/bili_part_choice.h"
 #include "app/songedit/local_song_picker.h"
 #include "app/songedit/song_details.h"
 #include "app/songedit/song_src_sheet.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/clock.h"
 #include "quillon/util/json.h"
 
 namespace {
@@ -41,6 +46,20 @@ QList<MySettingListItemData_c> demoDetails()
     return SongDetails::rows(own, cached, WvnMediaInfo_c(probe), 42);
 }
 
+BiliVideoInfoEntity_c demoVideo(const QString &bvid, int parts)
+{
+    BiliVideoInfoEntity_c video(bvid, MySrcImage_c(), 0, QStringLiteral("演示合集 ") + bvid.right(4), QStringLiteral("UP主"),
+                                0, 240000, 1600000000000);
+    for (int p = 1; p <= parts; ++p) {
+        BiliVideoInfoPagesItem_c part;
+        part.page = p;
+        part.part = QStringLiteral("第%1集 演示分P").arg(p);
+        part.duration = 60000 * p + 5000;
+        video.pages << part;
+    }
+    return video;
+}
+
 QList<SongEntity_c> demoLocalSongs(int n)
 {
     QList<SongEntity_c> out;
@@ -70,15 +89,30 @@ void WvnSongEditDemo::show(const QString &kind)
         o.startSongs = {songs[1], songs[3]};
         detach(dropDemoResult(LocalSongPicker::pickFrom(songs, o)), "SongEditDemo.picker");
     } else if (kind == QLatin1String("part")) {
-        BiliVideoInfoEntity_c video(QStringLiteral("BV1xx411c7mD"), MySrcImage_c(), 0, QStringLiteral("演示合集"),
-                                    QStringLiteral("UP主"));
-        for (int p = 1; p <= 12; ++p) {
-            BiliVideoInfoPagesItem_c part;
-            part.page = p;
-            part.part = QStringLiteral("第%1集 演示分P").arg(p);
-            part.duration = 60000 * p + 5000;
-            video.pages << part;
-        }
-        detach(dropDemoResult(BiliPartChoice::showOver(video, 3)), "SongEditDemo.part");
+        detach(dropDemoResult(BiliPartChoice::showOver(demoVideo(QStringLiteral("BV1xx411c7mD"), 12), 3)), "SongEditDemo.part");
+    } else if (kind == QLatin1String("collection")) {
+        auto *sheet = new BiliCollectionSheet(nullptr, this);
+        sheet->input()->setValue(QStringLiteral("BV1xx411c7mD"));
+        detach(dropDemoResult(sheet->sheet().load([](BiliVideoSheet &) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+                   co_return demoVideo(QStringLiteral("BV1xx411c7mD"), 8).getList();
+               })),
+               "SongEditDemo.collectionRows");
+        MyBottomSheetOptions options;
+        options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+        options.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}};
+        detach(MySheets::showBottomSheet(QStringLiteral("导入bili视频合集"),
+                                         WvnRoute_c::shellPage(QStringLiteral("BiliCollectionSheetContent.qml")),
+                                         std::move(options)),
+               "SongEditDemo.collection");
+    } else if (kind == QLatin1String("batch")) {
+        QStringList ids;
+        for (int i = 0; i < 30; ++i)
+            ids << QStringLiteral("BV1xx411c%1").arg(100 + i);
+        // the first rows load, the rest wait behind the pause
+        auto lookup = [](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
+            co_await Clock::sleep(std::chrono::milliseconds(20));
+            co_return demoVideo(bvid, bvid.endsWith(u'1') ? 1 : 4);
+        };
+        detach(dropDemoResult(BiliBatchSheet::showOver(nullptr, ids.join(u'\n'), lookup)), "SongEditDemo.batch");
     }
 }

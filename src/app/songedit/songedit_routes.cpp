@@ -13,5 +13,7 @@ QList<MyRoutePage_c> songeditRoutes()
         page(QStringLiteral("/dev/songedit/details"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("details")}}),
         page(QStringLiteral("/dev/songedit/picker"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("picker")}}),
         page(QStringLiteral("/dev/songedit/part"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("part")}}),
+        page(QStringLiteral("/dev/songedit/collection"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("collection")}}),
+        page(QStringLiteral("/dev/songedit/batch"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("batch")}}),
     };
 }

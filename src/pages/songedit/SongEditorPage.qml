@@ -29,7 +29,7 @@ MyPageBaseVH {
             width: parent ? parent.width : 0
             readonly property real side: MyThemeStore.viewMinLine / 2
             height: side
-            MyListIcon {
+            MySongIcon {
                 objectName: "songEditorCover"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.side
