@@ -54,7 +54,7 @@ Item {
                 }
                 MySvg {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: row.modelData.loaded ? "pointRight" : "refresh"
+                    name: row.modelData.loaded ? "pointRight" : "rotate"
                     size: MyScale.u(50)
                 }
             }

@@ -60,14 +60,12 @@ Item {
                 }
                 MyBtn {
                     objectName: "srcUp_" + row.index
-                    svgName: "pointRight"
-                    rotation: -90
+                    svgName: "up"
                     tapAction: row.index > 0 ? () => root.sheet.move(row.index, row.index - 1) : null
                 }
                 MyBtn {
                     objectName: "srcDown_" + row.index
-                    svgName: "pointRight"
-                    rotation: 90
+                    svgName: "pointDown"
                     tapAction: row.index < list.count - 1 ? () => root.sheet.move(row.index, row.index + 1) : null
                 }
             }
