@@ -5,6 +5,7 @@
 // into a local playlist, stored and read back from the database.
 #include "app/library/local_songs_page.h"
 #include "app/playlists/songs_page.h"
+#include "app/songedit/bili_batch_sheet.h"
 #include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/bili_import.h"
 #include "app/songedit/local_song_picker.h"
@@ -98,6 +99,7 @@ private slots:
     void biliBatchIds();
     void biliBatchPass();
     void biliCollectionSheet();
+    void biliBatchSheetClosedEndsThePass();
 
 private:
     // A local playlist with one song in the database, and the songs page over it.
@@ -590,6 +592,40 @@ void SongImportTest::biliCollectionSheet()
     clock.advance(100);
     wait(std::move(late));
     SongEditorPorts::get() = saved;
+    Clock::install(nullptr);
+}
+
+void SongImportTest::biliBatchSheetClosedEndsThePass()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    QStringList asked;
+    const auto lookup = [&asked](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
+        asked << bvid;
+        co_await Clock::sleep(std::chrono::milliseconds(50));
+        co_return biliRow(bvid, bvid, 2);
+    };
+    auto ctl = WvnPlaylistSongs::makeController({});
+    MySheets::get().setOverlayReady(true);
+    auto showing = BiliBatchSheet::showOver(ctl.get(), QStringLiteral("BV1aa411c7mD\r\nBV1bb411c7mD\nBV1cc411c7mD"), lookup);
+    QTRY_VERIFY(MySheets::get().top());
+    QCOMPARE(MySheets::get().top()->title(), QStringLiteral("导入多个Bili歌曲"));
+    auto *sheet = qobject_cast<BiliBatchSheet *>(MySheets::get().top()->contentProperties().value("sheet").value<QObject *>());
+    QVERIFY(sheet);
+    clock.advance(BiliBatchSheet::readDelayMs);
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(sheet->rows().size(), 3); // the empty piece between CR and LF has no id
+    QVERIFY(sheet->loading());
+    sheet->importTap(); // busy while the pass runs
+    QVERIFY(MySheets::get().top());
+    // closed by a tap outside: the running request's answer is not taken, no next one starts
+    MySheets::get().top()->dismiss();
+    QCOMPARE(wait(std::move(showing)), std::optional(MyListCtrlBehavior_e::None));
+    clock.advance(50);
+    clock.advance(BiliBatchImport::pauseMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, QStringList{"BV1aa411c7mD"});
+    QVERIFY(ctl->list().isEmpty());
     Clock::install(nullptr);
 }
 
