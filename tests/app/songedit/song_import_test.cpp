@@ -318,7 +318,7 @@ void SongImportTest::webdavImportFromTheServer()
     QStringList paths;
     for (int i = 0; i < 2; ++i)
         paths << WebdavSrc_c::fromString(read->at(i).audio.first().src).info->path;
-    QCOMPARE(paths, (QStringList{"/import/乙.flac", "/import/甲.mp3"}));
+    QCOMPARE(paths, (QStringList{"/import/甲.mp3", "/import/乙.flac"})); // the folder's order, kept
     SongImport::Pickers::get().webdav = {};
     WvnSongsAddPorts::get().leads.clear();
 }
