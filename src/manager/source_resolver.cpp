@@ -45,6 +45,10 @@ std::optional<QString> fullUri(const QString &text)
     const auto url = MyGlobalUtil_c::tryParseFullUri(text);
     if (!url)
         return std::nullopt;
+    // a typed link reaches the engine: none of its own protocols (lavfi, edl, fd, memory…)
+    const QString scheme = url->scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file"))
+        return std::nullopt;
     return url->toString(QUrl::FullyEncoded);
 }
 

@@ -184,6 +184,9 @@ void SourceResolverTest::mediaByKind_data()
     QTest::newRow("unknown asset") << int(K::Asset) << "assets/images/none.png" << "-" << "Referer=" << false;
     QTest::newRow("disabled") << int(K::Disable) << "@/song.wav" << "-" << "Referer=" << false;
     QTest::newRow("no URI in the text") << int(K::UrlLink) << "not a uri" << "-" << "Referer=" << false;
+    QTest::newRow("a typed link to the engine's own protocol") << int(K::UrlLink) << "av://lavfi:sine" << "-"
+                                                               << "Referer=" << false;
+    QTest::newRow("a custom source naming a descriptor") << int(K::Undefined) << "fd://3" << "-" << "Referer=" << false;
 }
 
 void SourceResolverTest::mediaByKind()

@@ -17,6 +17,7 @@
 #include "store/playlists/playlist_store.h"
 #include "store/shell/setting_store.h"
 
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 
 #include <QQmlEngine>

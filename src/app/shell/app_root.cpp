@@ -76,6 +76,8 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include "app/songedit/songedit_install.h"
+
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -613,6 +615,8 @@ void WvnAppRoot::installPorts()
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     // the local songs page shows this library; folders are picked with the desktop's dialog
     WvnLocalSongsPage::setLibrary(localLibrary);
+    // the song editor's pickers, the details sheet and the add menu's imports
+    installSongEdit();
     if (!IFileShell::get())
         IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();

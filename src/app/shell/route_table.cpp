@@ -25,7 +25,7 @@ QList<MyRoutePage_c> WvnRoute_c::routeList()
     QList<MyRoutePage_c> all;
     for (auto area : {&shellRoutes, &userRoutes, &playlistsRoutes, &nowplayingRoutes, &lyricRoutes, &libraryRoutes, &downloadRoutes, &settingsRoutes, &pluginsRoutes, &serverRoutes, &searchRoutes,
                       &videoRoutes, &drivesRoutes,
-                      &cloudRoutes, &webdavRoutes})
+                      &cloudRoutes, &webdavRoutes, &songeditRoutes})
         all += area();
     return all;
 }

@@ -45,4 +45,5 @@ QList<MyRoutePage_c> videoRoutes();
 QList<MyRoutePage_c> drivesRoutes();
 QList<MyRoutePage_c> cloudRoutes();
 QList<MyRoutePage_c> webdavRoutes();
+QList<MyRoutePage_c> songeditRoutes();
 

@@ -1,0 +1,221 @@
+#include "app/songedit/local_song_picker.h"
+
+#include "app/library/local_songs_page.h"
+#include "app/shell/route_table.h"
+#include "entity/playlist_entity.h"
+#include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
+#include "store/library/local_library.h"
+#include "store/playlists/song_list_rules.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+LocalSongPicker::LocalSongPicker(QList<SongEntity_c> songs, SongPickOptions options, QObject *parent)
+    : QObject(parent)
+    , m_all(std::move(songs))
+    , m_opt(std::move(options))
+    , m_loadInfo(m_opt.loadInfo)
+    , m_chosen(m_opt.startSongs)
+{
+    for (const SongEntity_c &s : std::as_const(m_chosen))
+        setMark(s, true);
+    QList<MyListRole_c<SongEntity_c>> roles{
+        {"name", [](const SongEntity_c &s) { return QVariant(s.name); }},
+        {"artist", [](const SongEntity_c &s) { return QVariant(s.artist); }},
+        {"chosen", [this](const SongEntity_c &s) { return QVariant(isChosen(s)); }},
+    };
+    m_rows = new MyRecordListModel<SongEntity_c>(std::move(roles), this);
+    m_rows->setItems(m_all);
+}
+
+std::optional<QString> LocalSongPicker::markKey(const SongEntity_c &song)
+{
+    const auto source = song.tryGetAudioSrc(0);
+    if (!source)
+        return std::nullopt;
+    return source->toString();
+}
+
+bool LocalSongPicker::isChosen(const SongEntity_c &song) const
+{
+    const auto key = markKey(song);
+    return key && m_marks.value(*key, false);
+}
+
+void LocalSongPicker::setMark(const SongEntity_c &song, bool on)
+{
+    if (const auto key = markKey(song))
+        m_marks.insert(*key, on);
+}
+
+void LocalSongPicker::clearMarks()
+{
+    m_marks.clear();
+}
+
+void LocalSongPicker::marksChanged()
+{
+    if (m_rows->size() > 0)
+        m_rows->rowsLookChanged(0, m_rows->size() - 1, MyListModel::FirstItemRole + 2);
+    emit changed();
+}
+
+void LocalSongPicker::setLoadInfo(bool on)
+{
+    if (on == m_loadInfo)
+        return;
+    m_loadInfo = on;
+    emit changed();
+}
+
+QString LocalSongPicker::countText() const
+{
+    return QStringLiteral("已选『") + QString::number(m_chosen.size()) + QStringLiteral("』");
+}
+
+bool LocalSongPicker::allShownChosen() const
+{
+    return !m_chosen.isEmpty() && m_chosen.size() == m_rows->size();
+}
+
+QString LocalSongPicker::allButtonText() const
+{
+    return allShownChosen() ? QStringLiteral("取消全选") : QStringLiteral(" 全选 ");
+}
+
+QVariantList LocalSongPicker::chosenRows() const
+{
+    QVariantList out;
+    for (const SongEntity_c &s : m_chosen)
+        out << QVariantMap{{QStringLiteral("name"), s.name}, {QStringLiteral("artist"), s.artist}};
+    return out;
+}
+
+void LocalSongPicker::search(const QString &text)
+{
+    m_rows->setItems(WvnSongListRules::searchSongs(m_all, text));
+    emit changed();
+}
+
+void LocalSongPicker::tap(int row)
+{
+    if (row < 0 || row >= m_rows->size())
+        return;
+    const SongEntity_c song = m_rows->at(row);
+    if (!markKey(song)) {
+        MyPopup::showSWinToast(QStringLiteral("这首歌曲不可用"));
+        return;
+    }
+    const bool was = isChosen(song);
+    if (m_opt.multiple) {
+        setMark(song, !was);
+        if (was) {
+            for (qsizetype i = 0; i < m_chosen.size(); ++i)
+                if (PlaylistEntity_c::contrastSongAudio(m_chosen[i].audio, song.audio)) {
+                    m_chosen.removeAt(i);
+                    break;
+                }
+        } else {
+            m_chosen << song;
+        }
+    } else {
+        clearMarks();
+        m_chosen.clear();
+        if (!was) {
+            setMark(song, true);
+            m_chosen << song;
+        }
+    }
+    marksChanged();
+}
+
+void LocalSongPicker::allTap()
+{
+    const bool clearOnly = allShownChosen();
+    clearMarks();
+    m_chosen.clear();
+    if (!clearOnly)
+        for (const SongEntity_c &s : m_rows->items())
+            if (markKey(s)) {
+                setMark(s, true);
+                m_chosen << s;
+            }
+    marksChanged();
+}
+
+void LocalSongPicker::removeChosen(int index)
+{
+    if (index < 0 || index >= m_chosen.size())
+        return;
+    const SongEntity_c song = m_chosen.takeAt(index);
+    // a song chosen twice by equal sources keeps its mark while one is left
+    bool still = false;
+    for (const SongEntity_c &s : std::as_const(m_chosen))
+        still = still || markKey(s) == markKey(song);
+    setMark(song, still);
+    marksChanged();
+}
+
+int LocalSongPicker::firstChosenRow() const
+{
+    if (m_chosen.isEmpty()) {
+        MyPopup::showSWinToast(QStringLiteral("还没有选择歌曲"));
+        return -1;
+    }
+    for (int i = 0; i < m_rows->size(); ++i)
+        if (isChosen(m_rows->at(i)))
+            return i;
+    return -1;
+}
+
+void LocalSongPicker::confirm()
+{
+    if (!m_chosen.isEmpty())
+        m_result = SongPickResult{m_chosen, m_loadInfo};
+    emit closeRequested();
+}
+
+void LocalSongPicker::showChosen()
+{
+    MyBottomSheetOptions options;
+    options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    options.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(this)}};
+    detach(MySheets::showBottomSheet(QStringLiteral("已选择的歌曲"),
+                                     WvnRoute_c::shellPage(QStringLiteral("LocalPickerChosenContent.qml")),
+                                     std::move(options)),
+           "LocalSongPicker.showChosen");
+}
+
+QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pick(SongPickOptions options)
+{
+    QList<SongEntity_c> songs;
+    if (LocalLibrary *library = WvnLocalSongsPage::library())
+        songs = library->localSongsList.song;
+    return pickFrom(std::move(songs), std::move(options));
+}
+
+QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pickFrom(QList<SongEntity_c> songs, SongPickOptions options)
+{
+    auto *picker = new LocalSongPicker(std::move(songs), std::move(options), &MySheets::get());
+    QPointer<LocalSongPicker> guard(picker);
+    QObject::connect(picker, &LocalSongPicker::closeRequested, picker, [picker] {
+        // the sheet that shows this picker, wherever it stands in the stack
+        for (MySheet *s : MySheets::get().sheets())
+            if (s->contentProperties().value(QStringLiteral("picker")).value<QObject *>() == picker
+                && s->title() == QStringLiteral("选择本地歌曲"))
+                MySheets::get().close(s);
+    });
+    MyBottomSheetOptions sheet;
+    sheet.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    sheet.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(picker)}};
+    auto showing = MySheets::showBottomSheet(QStringLiteral("选择本地歌曲"),
+        WvnRoute_c::shellPage(QStringLiteral("LocalSongPickerContent.qml")), std::move(sheet));
+    co_await showing;
+    std::optional<SongPickResult> result;
+    if (guard) {
+        result = guard->result();
+        guard->deleteLater();
+    }
+    co_return result;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/songedit/song_editor.h"
+#include "quillon/componets/global/list_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <optional>
+
+// The local song picker ("选择本地歌曲") over the local library's songs: search, the
+// chosen marks keyed by the text of each song's first source, single or multiple
+// choice, select all over the rows shown, the chosen songs' own list, and the
+// information switch. LocalSongPickerContent.qml lays it out.
+class LocalSongPicker : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("opened by LocalSongPicker::pick")
+    Q_PROPERTY(QAbstractItemModel *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(bool multiple READ multiple CONSTANT)
+    Q_PROPERTY(bool enableCheckLoadInfo READ enableCheckLoadInfo CONSTANT)
+    Q_PROPERTY(bool loadInfo READ loadInfo WRITE setLoadInfo NOTIFY changed)
+    Q_PROPERTY(int chosenCount READ chosenCount NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString allButtonText READ allButtonText NOTIFY changed)
+    Q_PROPERTY(bool allButtonHighlighted READ allButtonHighlighted NOTIFY changed)
+    Q_PROPERTY(QVariantList chosenRows READ chosenRows NOTIFY changed)
+public:
+    LocalSongPicker(QList<SongEntity_c> songs, SongPickOptions options, QObject *parent = nullptr);
+
+    // The mark's key of a song: its first source's text form; none without a source.
+    static std::optional<QString> markKey(const SongEntity_c &song);
+
+    QAbstractItemModel *rowsModel() const { return m_rows; }
+    const QList<SongEntity_c> &shown() const { return m_rows->items(); }
+    bool multiple() const { return m_opt.multiple; }
+    bool enableCheckLoadInfo() const { return m_opt.enableCheckLoadInfo; }
+    bool loadInfo() const { return m_loadInfo; }
+    void setLoadInfo(bool on);
+    const QList<SongEntity_c> &chosen() const { return m_chosen; }
+    int chosenCount() const { return int(m_chosen.size()); }
+    QString countText() const;
+    bool allShownChosen() const;
+    QString allButtonText() const;
+    bool allButtonHighlighted() const { return allShownChosen(); }
+    QVariantList chosenRows() const;
+    bool isChosen(const SongEntity_c &song) const;
+
+    // The rows shown: the songs that match the text (all for an empty one).
+    Q_INVOKABLE void search(const QString &text);
+    Q_INVOKABLE void tap(int row);
+    Q_INVOKABLE void allTap();
+    // The chosen list's "subtract" button.
+    Q_INVOKABLE void removeChosen(int index);
+    // The position button: the first chosen row shown, -1 (with the toast) when none.
+    Q_INVOKABLE int firstChosenRow() const;
+    // "确定": the chosen songs become the result (none when nothing is chosen); closes.
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void showChosen();
+    std::optional<SongPickResult> result() const { return m_result; }
+
+    // The picker's one entry: opens the sheet over the local library's songs and gives
+    // the chosen songs in the order chosen, or none.
+    static QCoro::Task<std::optional<SongPickResult>> pick(SongPickOptions options);
+    // The same over the songs given.
+    static QCoro::Task<std::optional<SongPickResult>> pickFrom(QList<SongEntity_c> songs, SongPickOptions options);
+
+signals:
+    void changed();
+    void closeRequested();
+    void scrollTo(int row);
+
+private:
+    void setMark(const SongEntity_c &song, bool on);
+    void clearMarks();
+    void marksChanged();
+
+    QList<SongEntity_c> m_all;
+    SongPickOptions m_opt;
+    bool m_loadInfo = false;
+    QList<SongEntity_c> m_chosen;
+    QHash<QString, bool> m_marks;
+    MyRecordListModel<SongEntity_c> *m_rows = nullptr;
+    std::optional<SongPickResult> m_result;
+};

@@ -1,0 +1,129 @@
+#include "app/songedit/song_import.h"
+
+#include "app/playlists/songs_page.h"
+#include "app/songedit/bili_batch_sheet.h"
+#include "app/songedit/bili_collection_sheet.h"
+#include "app/songedit/local_song_picker.h"
+#include "entity/playlist_entity.h"
+#include "quillon/manager/popup.h"
+
+namespace SongImport {
+
+qsizetype prepend(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs)
+{
+    QList<SongEntity_c> batch;
+    batch.reserve(songs.size());
+    for (const SongEntity_c &s : songs) {
+        bool repeated = false;
+        for (const SongEntity_c &b : std::as_const(batch))
+            if (PlaylistEntity_c::contrastSongAudio(b.audio, s.audio)) {
+                repeated = true;
+                break;
+            }
+        if (!repeated)
+            batch << s;
+    }
+    return PlaylistEntity_c::cPrevSongs(list, batch);
+}
+
+QString notice(qsizetype added, const QString &prefix, const QString &suffix)
+{
+    return prefix + QString::number(added) + suffix;
+}
+
+qsizetype intoList(WvnSongListStore &list, const QList<SongEntity_c> &songs, const QString &prefix,
+                   const QString &suffix)
+{
+    QList<SongEntity_c> all = list.list();
+    const qsizetype added = prepend(all, songs);
+    if (added > 0)
+        list.update_list(std::move(all));
+    MyPopup::showEasySuccess(notice(added, prefix, suffix));
+    list.scrollToTop(false, false);
+    return added;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> lead(QPointer<WvnSongListStore> list, Picker picker)
+{
+    if (!picker)
+        co_return MyListCtrlBehavior_e::None;
+    auto picking = picker();
+    const auto songs = co_await picking;
+    if (!songs || songs->isEmpty() || !list)
+        co_return MyListCtrlBehavior_e::None;
+    const qsizetype added = intoList(*list, *songs);
+    co_return added > 0 ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
+}
+
+QList<SongEntity_c> songsOfEntries(const QList<MyDirEntity_c> &entries)
+{
+    QList<SongEntity_c> out;
+    for (const MyDirEntity_c &e : entries)
+        if (e.song)
+            out << *e.song;
+    return out;
+}
+
+Pickers &Pickers::get()
+{
+    static Pickers pickers;
+    return pickers;
+}
+
+namespace {
+using EntriesPicker = std::function<QCoro::Task<std::optional<QList<MyDirEntity_c>>>()>;
+
+Picker fromEntries(EntriesPicker pick)
+{
+    return [pick]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
+        auto picking = pick();
+        const auto entries = co_await picking;
+        if (!entries)
+            co_return std::nullopt;
+        co_return songsOfEntries(*entries);
+    };
+}
+
+Picker fromSongs(SongPicker pick, SongPickOptions options)
+{
+    return [pick, options]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
+        auto picking = pick(options);
+        const auto result = co_await picking;
+        if (!result)
+            co_return std::nullopt;
+        co_return result->songs;
+    };
+}
+
+WvnSongsAddPorts::Lead leadOf(Picker picker)
+{
+    return [picker](WvnSongListStore &list) { return lead(QPointer<WvnSongListStore>(&list), picker); };
+}
+} // namespace
+
+void installLeads()
+{
+    using E = WvnSongsAddEntry_e;
+    auto &leads = WvnSongsAddPorts::get().leads;
+    SongPickOptions local;
+    local.multiple = true;
+    local.enableCheckLoadInfo = false;
+    leads[int(E::LeadLocal)] = leadOf(fromSongs(&LocalSongPicker::pick, local));
+    const Pickers &p = Pickers::get();
+    if (p.webdav)
+        leads[int(E::LeadWebdav)] = leadOf(fromEntries(p.webdav));
+    if (p.aliDrive)
+        leads[int(E::LeadAliDrive)] = leadOf(fromEntries(p.aliDrive));
+    if (p.baiduPan)
+        leads[int(E::LeadBaiduPan)] = leadOf(fromEntries(p.baiduPan));
+    if (p.musicCloud)
+        leads[int(E::LeadMusicCloud)] = leadOf(fromSongs(p.musicCloud, local));
+    leads[int(E::LeadBiliVideos)] = [](WvnSongListStore &list) {
+        return BiliCollectionSheet::show(QPointer<WvnSongListStore>(&list));
+    };
+    leads[int(E::LeadMultiBili)] = [](WvnSongListStore &list) {
+        return BiliBatchSheet::show(QPointer<WvnSongListStore>(&list));
+    };
+}
+
+} // namespace SongImport

@@ -1,0 +1,19 @@
+#include "app/shell/route_table.h"
+
+using RouteRows::page;
+
+QList<MyRoutePage_c> songeditRoutes()
+{
+    return {
+        // the song forms: a new song, and a copy of the song handed in
+        page(QStringLiteral("/playlist/addsong"), QStringLiteral("SongEditorPage.qml"), {{QStringLiteral("editing"), false}}),
+        page(QStringLiteral("/playlist/editsong"), QStringLiteral("SongEditorPage.qml"), {{QStringLiteral("editing"), true}}),
+        // the editor's sheets over generated data, for people to look at
+        page(QStringLiteral("/dev/songedit/srclist"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("srclist")}}),
+        page(QStringLiteral("/dev/songedit/details"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("details")}}),
+        page(QStringLiteral("/dev/songedit/picker"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("picker")}}),
+        page(QStringLiteral("/dev/songedit/part"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("part")}}),
+        page(QStringLiteral("/dev/songedit/collection"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("collection")}}),
+        page(QStringLiteral("/dev/songedit/batch"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("batch")}}),
+    };
+}

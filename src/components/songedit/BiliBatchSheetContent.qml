@@ -1,0 +1,99 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// "导入多个Bili歌曲": one row per id (the row being loaded marked), then " 返回 ", the
+// pause-and-resume button and " 导入 ". Wide: the list on the right, the buttons at
+// the foot of the left half.
+Item {
+    id: root
+    // a BiliBatchSheet
+    property QtObject sheet: null
+    readonly property bool wide: width >= height
+
+    ListView {
+        id: list
+        objectName: "batchList"
+        x: root.wide ? root.width / 2 : 0
+        width: root.wide ? root.width / 2 : root.width
+        height: root.wide ? root.height : root.height - buttons.height
+        clip: true
+        model: root.sheet ? root.sheet.rows : []
+        delegate: Item {
+            id: row
+            required property var modelData
+            required property int index
+            width: list.width
+            height: MyScale.u(150)
+            MyDecoration {
+                anchors.fill: parent
+                visible: root.sheet && row.index === root.sheet.currentIndex
+                decoration: { MyScale.factor; return MyThemeStore.theme.listItemDecoration(true) }
+            }
+            MyTextCross {
+                id: position
+                anchors { left: parent.left; leftMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
+                width: MyScale.u(80)
+                text: String(row.index + 1)
+            }
+            Column {
+                anchors { left: position.right; right: trail.left; rightMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
+                spacing: MyScale.u(8)
+                MyTextMain { width: parent.width; text: row.modelData.title; elide: Text.ElideRight }
+                MyTextCross { width: parent.width; text: row.modelData.pages; elide: Text.ElideRight }
+            }
+            Row {
+                id: trail
+                anchors { right: parent.right; rightMargin: MyScale.u(30); verticalCenter: parent.verticalCenter }
+                spacing: MyScale.u(16)
+                MyTag {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.modelData.tag !== ""
+                    leadSvg: "music"
+                    text: row.modelData.tag
+                }
+                MySvg {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.modelData.loaded ? "pointRight" : "rotate"
+                    size: MyScale.u(50)
+                }
+            }
+        }
+        Connections {
+            target: root.sheet
+            function onScrollTo(index) { if (index >= 0 && index < list.count) list.positionViewAtIndex(index, ListView.Contain) }
+        }
+        MyTextCross {
+            anchors.centerIn: parent
+            visible: list.count === 0
+            text: "『空空如也』"
+        }
+    }
+
+    Row {
+        id: buttons
+        x: root.wide ? (root.width / 2 - width) / 2 : (root.width - width) / 2
+        y: root.height - height
+        height: MyScale.u(150)
+        spacing: MyScale.u(40)
+        MyBtn {
+            objectName: "batchBack"
+            anchors.verticalCenter: parent.verticalCenter
+            text: " 返回 "
+            tapAction: root.sheet && !root.sheet.loading ? () => root.sheet.backTap() : null
+        }
+        MyBtn {
+            objectName: "batchPause"
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.sheet ? root.sheet.pauseText : ""
+            tapAction: () => root.sheet.pauseTap()
+        }
+        MyBtn {
+            objectName: "batchImport"
+            anchors.verticalCenter: parent.verticalCenter
+            selected: true
+            text: " 导入 "
+            tapAction: root.sheet && !root.sheet.loading ? () => root.sheet.importTap() : null
+        }
+    }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import Quillon
+import Wavenest.Shell
+
+// "选择本地歌曲": the search, the information switch, the count of chosen songs with
+// select all, the local songs (the chosen ones marked) and "确定". Narrower than high:
+// one column; otherwise the controls on the left and the list on the right.
+Item {
+    id: root
+    // a LocalSongPicker
+    property QtObject picker: null
+    readonly property bool wide: width >= height
+
+    MyTextBox { id: searchBox }
+
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        onClicked: root.forceActiveFocus()
+    }
+
+    Column {
+        id: lead
+        x: 0
+        width: root.wide ? root.width / 2 : root.width
+        MyInput {
+            id: searchInput
+            objectName: "pickerSearch"
+            width: parent.width
+            textObj: searchBox
+            labelText: "请输入搜索内容"
+            onSubmitted: t => { root.forceActiveFocus(); root.picker.search(t) }
+            rightBtn: Component {
+                MyBtn {
+                    objectName: "pickerSearchBtn"
+                    text: "搜索"
+                    tapAction: () => { root.forceActiveFocus(); root.picker.search(searchBox.value) }
+                }
+            }
+        }
+        MySettingContentBlock {
+            visible: root.picker && (root.picker.enableCheckLoadInfo || root.picker.multiple)
+            width: parent.width
+            Column {
+                width: parent ? parent.width : 0
+                Item {
+                    visible: root.picker && root.picker.enableCheckLoadInfo
+                    width: parent.width
+                    height: visible ? MyScale.u(150) : 0
+                    MouseArea { anchors.fill: parent; onClicked: root.picker.loadInfo = !root.picker.loadInfo }
+                    MyTextMain {
+                        anchors { left: parent.left; right: infoSwitch.left; verticalCenter: parent.verticalCenter }
+                        elide: Text.ElideRight
+                        text: "导入选择的歌曲信息到新歌曲"
+                    }
+                    MySwitchBool {
+                        id: infoSwitch
+                        objectName: "pickerLoadInfo"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        value: root.picker ? root.picker.loadInfo : false
+                        tapAction: () => root.picker.loadInfo = !root.picker.loadInfo
+                    }
+                }
+                Item {
+                    visible: root.picker && root.picker.multiple
+                    width: parent.width
+                    height: visible ? MyScale.u(128) : 0
+                    MyContentButton {
+                        anchors { left: parent.left; right: allBtn.left; rightMargin: MyScale.u(30) }
+                        blockHeight: MyScale.u(128)
+                        MyTextMain {
+                            objectName: "pickerCount"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.picker ? root.picker.countText : ""
+                        }
+                        MySvg {
+                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                            name: "pointRight"
+                            size: MyScale.u(50)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.picker.showChosen()
+                        }
+                    }
+                    MyBtn {
+                        id: allBtn
+                        objectName: "pickerAll"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: root.picker ? root.picker.allButtonText : ""
+                        selected: root.picker ? root.picker.allButtonHighlighted : false
+                        tapAction: () => root.picker.allTap()
+                    }
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "pickerList"
+        x: root.wide ? root.width / 2 : 0
+        y: root.wide ? 0 : lead.height
+        width: root.wide ? root.width / 2 : root.width
+        height: root.wide ? root.height : root.height - lead.height - confirm.height
+        clip: true
+        cacheBuffer: 0
+        model: root.picker ? root.picker.rows : null
+        delegate: Item {
+            id: row
+            required property int index
+            required property string name
+            required property string artist
+            required property bool chosen
+            width: list.width
+            height: MyScale.u(150)
+            objectName: "pickerRow_" + index
+            MyDecoration {
+                anchors.fill: parent
+                visible: row.chosen
+                decoration: { MyScale.factor; return MyThemeStore.theme.listItemDecoration(true) }
+            }
+            Column {
+                anchors { left: parent.left; right: parent.right; leftMargin: MyScale.u(30); rightMargin: MyScale.u(30)
+                          verticalCenter: parent.verticalCenter }
+                spacing: MyScale.u(8)
+                MyTextMain { width: parent.width; text: row.name; elide: Text.ElideRight }
+                MyTextCross { width: parent.width; text: row.artist; elide: Text.ElideRight }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.picker.tap(row.index)
+            }
+        }
+        MyTextCross {
+            anchors.centerIn: parent
+            visible: list.count === 0
+            text: "『空空如也』"
+        }
+    }
+
+    MyFullBtn {
+        id: confirm
+        objectName: "pickerConfirm"
+        x: 0
+        y: root.wide ? lead.height : root.height - height
+        width: root.wide ? root.width / 2 : root.width
+        text: "确定"
+        tapAction: () => root.picker.confirm()
+    }
+}
