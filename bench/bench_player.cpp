@@ -1,11 +1,13 @@
 // From the play request of a local file to the first position report of playback,
 // in the player and, side by side in the same run, in libmpv driven directly and warm
-// (one handle, the same loadfile, playing at once) and in the mpv command-line player.
+// (one handle, the same loadfile, playing at once): by a plain program of its own (the
+// reference the ratio is taken to) and in this process; and in the mpv command-line player.
 // Arg 0: the null audio output for all; arg 1: the default audio output.
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
 #include "platform/folders.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -142,6 +144,38 @@ void BM_LibmpvFirstPosition(benchmark::State &state)
 }
 BENCHMARK(BM_LibmpvFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same requests made by a plain program (libmpv_first_position, next to this
+// one): no Qt and no event loop of ours in the process that plays.
+void BM_LibmpvPlainFirstPosition(benchmark::State &state)
+{
+    QProcess plain;
+    plain.start(QCoreApplication::applicationDirPath() + QStringLiteral("/libmpv_first_position"),
+                {g_song, state.range(0) ? QStringLiteral("default") : QStringLiteral("null")});
+    const auto answer = [&plain]() -> qint64 {
+        while (!plain.canReadLine())
+            if (!plain.waitForReadyRead(10000))
+                return -1;
+        const QByteArray line = plain.readLine().trimmed();
+        return line.section(' ', -1).toLongLong();
+    };
+    if (!plain.waitForStarted(10000) || answer() < 0) {
+        state.SkipWithError("the plain program gave no position");
+        return;
+    }
+    for (auto _ : state) {
+        plain.write("go\n");
+        const qint64 ns = answer();
+        if (ns < 0) {
+            state.SkipWithError("the plain program gave no position");
+            break;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    plain.closeWriteChannel();
+    plain.waitForFinished(10000);
+}
+BENCHMARK(BM_LibmpvPlainFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_MpvCliFirstPosition(benchmark::State &state)
 {
     const bool defaultOutput = state.range(0) != 0;
@@ -193,7 +227,14 @@ int main(int argc, char **argv)
     script.close();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
+    for (const char *ao : {"defaultAo:0", "defaultAo:1"})
+        ratios.printRatios("first position, against the same libmpv calls in a plain program (ms)",
+                           std::string("BM_LibmpvPlainFirstPosition/") + ao + "/manual_time",
+                           {std::string("BM_PlayerFirstPosition/") + ao + "/manual_time",
+                            std::string("BM_LibmpvFirstPosition/") + ao + "/manual_time",
+                            std::string("BM_MpvCliFirstPosition/") + ao + "/manual_time"});
     WvnDataBase::closeForTests();
     return 0;
 }

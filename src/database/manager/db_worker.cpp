@@ -65,6 +65,13 @@ void DbStatement::bind(int index, const DbValue &value)
         throw DbError(("bind: " + errorText(m_db, rc)).toStdString());
 }
 
+void DbStatement::bindUtf8InPlace(int index, const QByteArray &utf8)
+{
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        throw DbError(("bind: " + errorText(m_db, rc)).toStdString());
+}
+
 bool DbStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);
