@@ -114,13 +114,17 @@ void BM_LibmpvFirstPosition(benchmark::State &state)
         return false;
     };
     const auto playOnce = [&]() -> qint64 {
+        // what the last request left queued is not this one's answer
+        while (mpv_wait_event(mpv, 0)->event_id != MPV_EVENT_NONE) { }
         QElapsedTimer clock;
         clock.start();
         mpv_set_property_string(mpv, "pause", "no");
         const char *load[] = {"loadfile", song.constData(), "replace", nullptr};
         mpv_command_async(mpv, 0, load);
-        const bool played = waitFor([](mpv_event *e) {
-            if (e->event_id != MPV_EVENT_PROPERTY_CHANGE)
+        bool started = false; // positions before the new file starts are the old file's
+        const bool played = waitFor([&started](mpv_event *e) {
+            started = started || e->event_id == MPV_EVENT_START_FILE;
+            if (!started || e->event_id != MPV_EVENT_PROPERTY_CHANGE)
                 return false;
             const auto *p = static_cast<mpv_event_property *>(e->data);
             return p->format == MPV_FORMAT_DOUBLE && *static_cast<double *>(p->data) > 0;
@@ -156,7 +160,7 @@ void BM_LibmpvPlainFirstPosition(benchmark::State &state)
             if (!plain.waitForReadyRead(10000))
                 return -1;
         const QByteArray line = plain.readLine().trimmed();
-        return line.section(' ', -1).toLongLong();
+        return line.mid(line.lastIndexOf(' ') + 1).toLongLong();
     };
     if (!plain.waitForStarted(10000) || answer() < 0) {
         state.SkipWithError("the plain program gave no position");

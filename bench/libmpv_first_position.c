@@ -18,14 +18,19 @@ static long long nowNs(void)
 
 static long long playOnce(mpv_handle *mpv, const char *file)
 {
+    /* what the last request left queued is not this one's answer */
+    while (mpv_wait_event(mpv, 0)->event_id != MPV_EVENT_NONE) { }
     const long long start = nowNs();
     mpv_set_property_string(mpv, "pause", "no");
     const char *load[] = {"loadfile", file, "replace", NULL};
     mpv_command_async(mpv, 0, load);
     long long took = -1;
+    int started = 0; /* positions before the new file starts are the old file's */
     while (nowNs() - start < 10000000000LL) {
         mpv_event *e = mpv_wait_event(mpv, 1);
-        if (e->event_id != MPV_EVENT_PROPERTY_CHANGE)
+        if (e->event_id == MPV_EVENT_START_FILE)
+            started = 1;
+        if (!started || e->event_id != MPV_EVENT_PROPERTY_CHANGE)
             continue;
         const mpv_event_property *p = e->data;
         if (p->format == MPV_FORMAT_DOUBLE && *(double *)p->data > 0) {

@@ -243,11 +243,19 @@ namespace {
 // frees them; glibc gives such an arena's top back to the system at once (128 KiB),
 // so every large read faulted its pages in anew (a 10,000-row read took 10× longer).
 // Up to 32 MiB of freed memory stays in the process instead.
+// Setting the trim threshold also stops glibc from raising the mmap threshold as it
+// would on its own: every block over 128 KiB in the whole process (the engine's and
+// the decoders' buffers) was then mapped and faulted in anew, and the first position
+// of a play took four times as long. The mmap threshold is set to where glibc's own
+// raising ends.
 void keepFreedHeap()
 {
 #if defined(__GLIBC__)
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024); });
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    });
 #endif
 }
 
