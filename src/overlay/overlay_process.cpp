@@ -1,4 +1,5 @@
 #include "overlay/overlay_process.h"
+#include "overlay/overlay_render.h"
 
 #include "overlay/barrage_store.h"
 #include "platform/display_geometry.h"
@@ -151,6 +152,7 @@ int WvnOverlayProcess::run(const QStringList &args)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
+    OverlayRender::choose();
     ThemeStore theme(false);
     QQuickView view;
     QtOverlayWindow window(&view);

@@ -1,5 +1,6 @@
 // test-label: overlay
 #include "overlay/barrage_store.h"
+#include "overlay/overlay_render.h"
 #include "quillon/util/random.h"
 #include "store/shell/theme_store.h"
 #include "support/memory_settings_rows.h"
@@ -43,6 +44,8 @@ private slots:
     void init();
     void cleanup();
     void linesByKind();
+    void cpuRasterisersTakeTheSoftwareRenderer_data();
+    void cpuRasterisersTakeTheSoftwareRenderer();
     void clearingCommands_data();
     void clearingCommands();
     void flagsAndIds();
@@ -432,6 +435,25 @@ void BarrageStoreTest::desktopRows()
     d.showAppendInfo = false;
     m_theme->setLyricDesktopStyle(d, false);
     QCOMPARE(m_store->desktopRows().size(), 3);
+}
+
+void BarrageStoreTest::cpuRasterisersTakeTheSoftwareRenderer_data()
+{
+    QTest::addColumn<QString>("renderer");
+    QTest::addColumn<bool>("software");
+    QTest::newRow("mesa llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+    QTest::newRow("mesa softpipe") << "softpipe" << true;
+    QTest::newRow("windows basic") << "GDI Generic / Software Renderer" << true;
+    QTest::newRow("intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+    QTest::newRow("nvidia") << "NVIDIA GeForce RTX 3060/PCIe/SSE2" << false;
+    QTest::newRow("amd") << "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)" << false;
+}
+
+void BarrageStoreTest::cpuRasterisersTakeTheSoftwareRenderer()
+{
+    QFETCH(QString, renderer);
+    QFETCH(bool, software);
+    QCOMPARE(OverlayRender::isSoftwareGl(renderer), software);
 }
 
 WVN_TEST_MAIN(BarrageStoreTest)

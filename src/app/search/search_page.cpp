@@ -4,6 +4,8 @@
 #include "app/library/song_list_views.h"
 #include "app/shell/home_pages.h"
 #include "app/shell/route_table.h"
+#include "app/video/bili_video_list.h"
+#include "plugin/bili/bili_plugin.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/settings_rows.h"
 #include "store/library/local_library.h"
@@ -82,6 +84,10 @@ SearchSources SearchSources::program()
         if (LocalLibrary *library = WvnLocalSongsPage::library())
             return library->localSongsList;
         return PlaylistEntity_c();
+    };
+    s.videos = [](QString text) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+        auto searching = BiliPlugin_c::to().searchType(std::move(text));
+        co_return co_await searching;
     };
     s.videoPluginOn = []() -> QCoro::Task<bool> {
         auto reading = WvnPluginSwitches::load();
@@ -259,6 +265,22 @@ bool SearchPage::searching() const
     return slot(g_searchType).running > 0;
 }
 
+QObject *SearchPage::videoList() const
+{
+    return m_videoView.get();
+}
+
+void SearchPage::showVideos(const QList<BiliVideoInfoEntity_c> &videos)
+{
+    // made on the first answer, then kept: the view binds to one list for the visit
+    if (!m_videoCtl) {
+        m_videoCtl = BiliVideoListWidget::makeController(videos);
+        m_videoView = std::make_unique<BiliVideoListWidget>(m_videoCtl.get());
+        return;
+    }
+    m_videoCtl->update_list(videos);
+}
+
 void SearchPage::ensureLocalView()
 {
     if (m_localView)
@@ -369,6 +391,7 @@ QCoro::Task<> SearchPage::searchService(SearchType_e kind, QString text)
     const auto alive = m_alive.watch();
     std::optional<QList<SearchResultRow>> rows;
     std::optional<QList<PlaylistEntity_c>> lists;
+    std::optional<QList<BiliVideoInfoEntity_c>> videos;
     switch (kind) {
     case SearchType_e::Playlist:
         if (m_sources.playlists) {
@@ -395,7 +418,12 @@ QCoro::Task<> SearchPage::searchService(SearchType_e kind, QString text)
     case SearchType_e::BiliVideo:
         if (m_sources.videos) {
             auto asking = m_sources.videos(text);
-            rows = co_await asking;
+            videos = co_await asking;
+            if (videos) {
+                rows.emplace();
+                for (const BiliVideoInfoEntity_c &v : *videos)
+                    rows->append(SearchResultRow{v.title, BiliVideoListWidget::subtitle(v), v.pic.toString()});
+            }
         }
         break;
     case SearchType_e::LocalSong:
@@ -409,6 +437,8 @@ QCoro::Task<> SearchPage::searchService(SearchType_e kind, QString text)
         k.rows = rows; // a failure shows the hint again, as before any search
         if (kind == SearchType_e::Playlist)
             m_playlists = lists.value_or(QList<PlaylistEntity_c>());
+        if (kind == SearchType_e::BiliVideo)
+            showVideos(videos.value_or(QList<BiliVideoInfoEntity_c>()));
     }
     emit resultsChanged();
 }
@@ -458,6 +488,15 @@ SearchSources SearchPage::demoSources()
             u.name = text + QString::number(i + 1);
             out << u;
         }
+        co_return out;
+    };
+    s.videos = [](QString text) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+        QList<BiliVideoInfoEntity_c> out;
+        const QStringList titles{QStringLiteral("【钢琴】晴天 完整版"), QStringLiteral("夜航星 现场"), QStringLiteral("通勤路上的歌 合集")};
+        for (int i = 0; i < titles.size(); ++i)
+            out << BiliVideoInfoEntity_c(QStringLiteral("BV1demo%1").arg(i), MySrcImage_c(), 0, titles[i] + QStringLiteral(" ") + text,
+                                         QStringLiteral("北岸乐队"), 12000 + 900 * i, (200 + 37 * i) * 1000,
+                                         1700000000000LL + i * 86400000LL);
         co_return out;
     };
     s.localList = [] {

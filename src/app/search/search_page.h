@@ -3,6 +3,7 @@
 #include "entity/playlist_entity.h"
 #include "entity/song_entity.h"
 #include "entity/user_data_entity.h"
+#include "plugin/bili/bili_entities.h"
 #include "quillon/componets/global/input.h"
 #include "quillon/componets/global/search_history.h"
 #include "quillon/manager/route.h"
@@ -19,6 +20,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class BiliVideoListWidget;
+template<typename T>
+class MyListStore;
 
 // The kinds of search, in the kind bar's order of the Part; stored as 3, 2, 5 and 1.
 enum class SearchType_e { Playlist, LocalSong, User, BiliVideo };
@@ -43,7 +48,7 @@ struct SearchSources {
     std::function<QCoro::Task<std::optional<QList<PlaylistEntity_c>>>(QString)> playlists;
     std::function<QCoro::Task<std::optional<QList<UserDataEntity_c>>>(QString)> users;
     // the video site's search; none: that kind is not offered
-    std::function<QCoro::Task<std::optional<QList<SearchResultRow>>>(QString)> videos;
+    std::function<QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>>(QString)> videos;
     // the local songs' list (pid 101)
     std::function<PlaylistEntity_c()> localList;
     // the video site's plug-in is switched on
@@ -90,6 +95,8 @@ class SearchPage : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY resultsChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultsChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY resultsChanged)
+    // the video site's results as its video list (a BiliVideoListWidget); null before one
+    Q_PROPERTY(QObject *videoList READ videoList NOTIFY resultsChanged)
     // for people to look at: canned answers and 10,000 generated local songs, searched
     // for this text in the kind of the route (the dev routes)
     Q_PROPERTY(QString demoText READ demoText WRITE setDemoText)
@@ -121,6 +128,7 @@ public:
     QVariantList rows() const;
     bool hasResult() const;
     bool searching() const;
+    QObject *videoList() const;
     void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
     void setSources(SearchSources sources) { m_sources = std::move(sources); }
 
@@ -165,6 +173,7 @@ private:
     QCoro::Task<> searchService(SearchType_e kind, QString text);
     QCoro::Task<> searchLocal(QString text);
     void ensureLocalView();
+    void showVideos(const QList<BiliVideoInfoEntity_c> &videos);
     MyRoute_c &navigator() const;
 
     MyTextBox *m_text;
@@ -175,6 +184,8 @@ private:
     QList<PlaylistEntity_c> m_playlists;
     std::unique_ptr<WvnSongListStore> m_localCtl;
     std::unique_ptr<WvnPlaylistSongs> m_localView;
+    std::unique_ptr<MyListStore<BiliVideoInfoEntity_c>> m_videoCtl;
+    std::unique_ptr<BiliVideoListWidget> m_videoView;
     Generation m_localRequests;
     int m_localPending = 0;
     SearchSources m_sources;

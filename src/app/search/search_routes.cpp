@@ -13,5 +13,5 @@ QList<MyRoutePage_c> searchRoutes()
                     {{QStringLiteral("demoKind"), int(kind)}, {QStringLiteral("demoText"), text}});
     };
     return {r, demo(SearchType_e::LocalSong, QStringLiteral("北岸")), demo(SearchType_e::Playlist, QStringLiteral("夜")),
-            demo(SearchType_e::User, QStringLiteral("alice"))};
+            demo(SearchType_e::User, QStringLiteral("alice")), demo(SearchType_e::BiliVideo, QStringLiteral("晴天"))};
 }

@@ -129,12 +129,19 @@ MyPageBaseVH {
                 visible: search.kind !== 1 && search.hasResult && !search.searching && search.rows.length === 0
                 text: "『空空如也』"
             }
+            // the video site's answer: its video list (a tap plays, then offers the parts)
+            BiliVideoList {
+                objectName: "searchVideos"
+                anchors.fill: parent
+                visible: search.kind === 3 && search.hasResult && !search.searching && search.rows.length > 0
+                widget: search.kind === 3 ? search.videoList : null
+            }
             ListView {
                 objectName: "searchResults"
                 anchors.fill: parent
-                visible: search.kind !== 1 && !search.searching
+                visible: search.kind !== 1 && search.kind !== 3 && !search.searching
                 clip: true
-                model: search.kind !== 1 ? search.rows : []
+                model: search.kind !== 1 && search.kind !== 3 ? search.rows : []
                 delegate: Item {
                     id: row
                     required property var modelData

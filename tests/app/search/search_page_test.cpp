@@ -5,6 +5,7 @@
 // the page's rules for empty texts, failures and switching kinds.
 #include "app/library/song_list_views.h"
 #include "app/search/search_page.h"
+#include "app/video/bili_video_list.h"
 #include "quillon/manager/popup.h"
 #include "store/playlists/song_list_rules.h"
 #include "support/memory_settings_rows.h"
@@ -12,6 +13,9 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 #include "support/user_fixture.h"
+
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -46,6 +50,7 @@ private slots:
     void codes();
     void storedKind();
     void laterSearchIsShown();
+    void videosShowTheLatestAnswerInTheVideoList();
     void failuresAndEmptyText();
     void switchingKinds();
     void localFilterOnTenThousandSongs();
@@ -145,6 +150,43 @@ void SearchPageTest::laterSearchIsShown()
     QVERIFY(!page.searching());
     // both texts are in the history, newest first
     QCOMPARE(page.history()->chips(), (QStringList{"ali", "b"}));
+}
+
+void SearchPageTest::videosShowTheLatestAnswerInTheVideoList()
+{
+    MemorySettingsRows rows;
+    SearchSources s = sources();
+    // "slow" answers after "fast" does
+    s.videos = [](QString text) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+        if (text == QStringLiteral("slow")) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(300);
+            co_await qCoro(timer).waitForTimeout();
+        }
+        if (text == QStringLiteral("broken"))
+            co_return std::nullopt;
+        co_return QList<BiliVideoInfoEntity_c>{BiliVideoInfoEntity_c(QStringLiteral("BV1") + text, MySrcImage_c(), 0, text)};
+    };
+    SearchSources::install(s);
+    SearchPage::setSearchType(SearchType_e::BiliVideo);
+    SearchPage page;
+    QVERIFY(!page.videoList());
+    page.text()->setValue(QStringLiteral("slow"));
+    auto first = page.onSearchBtnTap();
+    page.text()->setValue(QStringLiteral("fast"));
+    wait(page.onSearchBtnTap());
+    wait(std::move(first));
+    auto *view = qobject_cast<BiliVideoListWidget *>(page.videoList());
+    QVERIFY(view);
+    QCOMPARE(view->controller()->list().size(), 1);
+    QCOMPARE(view->controller()->list().first().bvid, QStringLiteral("BV1fast"));
+    QCOMPARE(titles(page, SearchType_e::BiliVideo), QStringList{"fast"});
+    // a failed search empties the list and shows the hint again
+    page.text()->setValue(QStringLiteral("broken"));
+    wait(page.onSearchBtnTap());
+    QVERIFY(!page.hasResult());
+    QVERIFY(view->controller()->list().isEmpty());
 }
 
 void SearchPageTest::failuresAndEmptyText()

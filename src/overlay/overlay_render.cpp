@@ -1,0 +1,49 @@
+#include "overlay/overlay_render.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace OverlayRender {
+
+bool isSoftwareGl(const QString &renderer)
+{
+    static const char *const cpuRasterisers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                                 "software renderer", "swiftshader"};
+    const QString name = renderer.toLower();
+    for (const char *r : cpuRasterisers)
+        if (name.contains(QLatin1String(r)))
+            return true;
+    return false;
+}
+
+namespace {
+QString glRenderer()
+{
+    QOpenGLContext context;
+    if (!context.create())
+        return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return {};
+    const auto *text = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+    const QString name = text ? QString::fromLatin1(text) : QString();
+    context.doneCurrent();
+    return name;
+}
+} // namespace
+
+void choose()
+{
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        return;
+    const QString renderer = glRenderer();
+    if (renderer.isEmpty() || isSoftwareGl(renderer))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+} // namespace OverlayRender
