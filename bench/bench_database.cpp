@@ -207,7 +207,7 @@ void BM_PlaylistSongsSave10k(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PlaylistSongsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaylistSongsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // The same text built by plain nlohmann from the songs held as UTF-8, and put in one
 // committed row by hand.
@@ -228,7 +228,7 @@ void BM_PlaylistSongsSave10k_RawSqlite(benchmark::State &state)
         raw.exec("COMMIT");
     }
 }
-BENCHMARK(BM_PlaylistSongsSave10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaylistSongsSave10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 {
@@ -318,7 +318,8 @@ int main(int argc, char **argv)
     ratios.printRatios("local-songs list read, against raw SQLite (ms)", "BM_LocalListRead10k_RawSqlite/real_time",
                        {"BM_LocalListRead10k/decode:0/real_time", "BM_LocalListRead10k/decode:1/real_time"});
     ratios.printRatios("a playlist's 10,000 songs saved, against plain nlohmann and raw SQLite (ms)",
-                       "BM_PlaylistSongsSave10k_RawSqlite/real_time", {"BM_PlaylistSongsSave10k/real_time"});
+                       "BM_PlaylistSongsSave10k_RawSqlite/min_time:3.000/real_time",
+                       {"BM_PlaylistSongsSave10k/min_time:3.000/real_time"});
     ratios.printRatios("10,000 settings writes, against raw SQLite committing each (ms)",
                        "BM_SettingsWrites10k_RawSqlite/oneTransaction:0/real_time",
                        {"BM_SettingsWrites10kUnawaited/real_time", "BM_SettingsWrites10kAwaitedEach/real_time",
