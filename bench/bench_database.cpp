@@ -2,6 +2,8 @@
 // songs saved for the first time, and settings writes started without waiting; each
 // beside raw SQLite doing the same work on a file of its own in the same run (same
 // table, same values, WAL, synchronous=NORMAL, each write committed).
+// On a shared machine the others' disk writes swing these ratios from run to run:
+// TMPDIR=/dev/shm keeps both files in memory and leaves the work that differs.
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "database/sql/singletion.h"
