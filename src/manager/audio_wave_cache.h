@@ -45,6 +45,12 @@ public:
     QStringList cachedKeys() const;
     // Puts a waveform in (an existing key keeps its place), then trims.
     void remember(const QString &key, const WvnAudioWaveImage_c &wave);
+    // Drops every waveform held in memory (the music animation was removed).
+    void clearMemory()
+    {
+        m_map.clear();
+        m_order.clear();
+    }
 
 private:
     struct Entry;

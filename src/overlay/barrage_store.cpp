@@ -1,5 +1,7 @@
 #include "overlay/barrage_store.h"
 
+#include "entity/screen_mask_config.h"
+
 #include "quillon/componets/global/text_style.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/random.h"
@@ -330,10 +332,14 @@ void BarrageStore::runCommand(const BarrageMsg_c &m)
         m_theme->setLyricDesktopStyle(CantrelDesktopStyle_c::fromJson(c), false);
         reSetWindowSizeAndPosition();
         break;
+    case BarrageMsg_c::cmdScreenMask:
+        setScreenMask(c);
+        break;
     case BarrageMsg_c::cmdScreenMaskConfig:
-        // the overlay draws no screen mask: the view is only drawn again
-        if (c.is_object() || c.is_null())
+        if (c.is_object() || c.is_null()) {
+            setScreenMask(c);
             refreshLook();
+        }
         break;
     default:
         break;
@@ -530,6 +536,29 @@ QVariantList BarrageStore::desktopRows() const
     for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
         rows << *it;
     return rows;
+}
+
+void BarrageStore::setScreenMask(const Json &config)
+{
+    // null or unreadable settings take the mask away; the opacity is held to its cap
+    // here too, so no message can darken the whole screen
+    QColor layer;
+    if (config.is_object()) {
+        try {
+            ScreenMaskConfig_c c = ScreenMaskConfig_c::fromJson(config);
+            c.setOpacity(c.opacity);
+            if (c.enable) {
+                layer = c.color;
+                layer.setAlphaF(float(c.color.alphaF() * c.opacity));
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    if (layer == m_screenMask)
+        return;
+    m_screenMask = layer;
+    if (m_ports.window)
+        m_ports.window->setScreenMask(layer);
 }
 
 void BarrageStore::refreshLook()

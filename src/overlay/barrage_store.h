@@ -129,6 +129,9 @@ public:
     QAbstractListModel *barrageLines() { return &m_lines; }
     // Milliseconds on the store's clock, for the views' motion.
     Q_INVOKABLE double nowMs() const { return double(Clock::get().nowMs()); }
+    // The screen mask's layer as drawn now: the colour with the opacity in its alpha;
+    // invalid while the mask is off or no readable settings came.
+    QColor screenMask() const { return m_screenMask; }
 
 signals:
     void lookChanged();
@@ -143,6 +146,7 @@ private:
     void lyricListChanged();
     void refreshLook();
     void endProcess(int code);
+    void setScreenMask(const Json &config);
 
     ThemeStore *m_theme;
     Ports m_ports;
@@ -160,6 +164,7 @@ private:
     bool m_isPlaying = true;
     bool m_isVisible = true;
     QVariantMap m_look;
+    QColor m_screenMask;
     QPointer<QTcpSocket> m_socket;
     BarrageFrameReader m_reader;
     AliveToken m_alive;

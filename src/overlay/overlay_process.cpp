@@ -64,6 +64,29 @@ void QtOverlayWindow::setSkipTaskbar(bool skip)
         m_window->show();
 }
 
+QtOverlayWindow::~QtOverlayWindow() = default;
+
+void QtOverlayWindow::setScreenMask(QColor color)
+{
+    if (!color.isValid()) {
+        if (m_mask)
+            m_mask->hide();
+        return;
+    }
+    if (!m_mask) {
+        m_mask = std::make_unique<QQuickWindow>();
+        m_mask->setTitle(QStringLiteral("TavrinMusic Screen Mask"));
+        m_mask->setFlags(WvnOverlayProcess::windowFlags(false));
+    }
+    if (const QScreen *screen = m_window ? m_window->screen() : QGuiApplication::primaryScreen())
+        m_mask->setGeometry(screen->geometry());
+    m_mask->setColor(color);
+    m_mask->show();
+    // the lyric stays above its mask
+    if (m_window)
+        m_window->raise();
+}
+
 Qt::WindowFlags WvnOverlayProcess::windowFlags(bool inTaskbar)
 {
     Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
@@ -117,11 +140,13 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
     // a picture for people to look at (scripts/overlay-shot), over a plain desktop colour
     if (const QString shot = qEnvironmentVariable("WAVENEST_OVERLAY_SHOT"); !shot.isEmpty()) {
         const int waitMs = qEnvironmentVariableIntValue("WAVENEST_OVERLAY_SHOT_WAIT");
-        QTimer::singleShot(waitMs > 0 ? waitMs : 5000, view, [view, shot] {
+        QTimer::singleShot(waitMs > 0 ? waitMs : 5000, view, [view, store, shot] {
             const QImage drawn = view->grabWindow();
             QImage out(drawn.size(), QImage::Format_ARGB32);
             out.fill(QColor(0x3A, 0x4A, 0x5A));
             QPainter p(&out);
+            if (store->screenMask().isValid()) // the mask's own window lies between
+                p.fillRect(out.rect(), store->screenMask());
             p.drawImage(0, 0, drawn);
             p.end();
             std::fprintf(stderr, "wavenest overlay: picture %s %s\n", qPrintable(shot), out.save(shot) ? "saved" : "NOT saved");

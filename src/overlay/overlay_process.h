@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class QQuickWindow;
 
 // Text laid out in the kit's font family.
@@ -22,9 +24,12 @@ public:
     void setSize(QSize size) override;
     void setPosition(QPoint topLeft) override;
     void setSkipTaskbar(bool skip) override;
+    void setScreenMask(QColor color) override;
+    ~QtOverlayWindow() override;
 
 private:
     QPointer<QQuickWindow> m_window;
+    std::unique_ptr<QQuickWindow> m_mask; // made when the mask is first shown
 };
 
 namespace WvnOverlayProcess {

@@ -1,4 +1,4 @@
-// test-label: records
+// test-label: tasks
 #include "entity/script_entity.h"
 #include "support/test_support.h"
 

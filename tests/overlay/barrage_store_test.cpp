@@ -57,6 +57,7 @@ private slots:
     void lineMaths();
     void windowPerKind();
     void desktopRows();
+    void screenMaskLayer();
 
 private:
     void setKind(int code) { m_store->receiveMsg(msg(1002, code)); }
@@ -435,6 +436,33 @@ void BarrageStoreTest::desktopRows()
     d.showAppendInfo = false;
     m_theme->setLyricDesktopStyle(d, false);
     QCOMPARE(m_store->desktopRows().size(), 3);
+}
+
+
+void BarrageStoreTest::screenMaskLayer()
+{
+    const auto mask = [](bool on, const char *color, Json opacity) {
+        return Json::object({{"enable", on}, {"color", color}, {"opacity", opacity}});
+    };
+    // at the start (6) and on every change (1200); the opacity is held to 0.7 on this side too
+    m_store->receiveMsg(msg(6, mask(true, "#ffff0000", 0.5)));
+    QCOMPARE(m_store->screenMask().rgb(), QColor(Qt::red).rgb());
+    QVERIFY(qAbs(m_store->screenMask().alphaF() - 0.5) < 0.01);
+    m_store->receiveMsg(msg(1200, mask(true, "#80000000", 1.0)));
+    QVERIFY(qAbs(m_store->screenMask().alphaF() - 128 / 255.0 * 0.7) < 0.01);
+    m_store->receiveMsg(msg(1200, mask(false, "#80000000", 1.0)));
+    QVERIFY(!m_store->screenMask().isValid());
+    m_store->receiveMsg(msg(1200, mask(true, "#ff000000", 0.3)));
+    QVERIFY(m_store->screenMask().isValid());
+    // unreadable settings or none take the mask away rather than keep a stale one
+    m_store->receiveMsg(msg(1200, mask(true, "#ff000000", "dark")));
+    QVERIFY(!m_store->screenMask().isValid());
+    m_store->receiveMsg(msg(1200, mask(true, "#ff000000", 0.3)));
+    m_store->receiveMsg(msg(6, Json()));
+    QVERIFY(!m_store->screenMask().isValid());
+    // the window hears each change once
+    QCOMPARE(m_window.masks.size(), 7);
+    QVERIFY(!m_window.masks.last().isValid());
 }
 
 void BarrageStoreTest::cpuRasterisersTakeTheSoftwareRenderer_data()

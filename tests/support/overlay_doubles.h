@@ -19,6 +19,8 @@ struct FakeOverlayWindow : IOverlayWindow {
     }
     void setPosition(QPoint p) override { positions << p; }
     void setSkipTaskbar(bool skip) override { skips << skip; }
+    QList<QColor> masks;
+    void setScreenMask(QColor color) override { masks << color; }
 };
 
 // Every character is `pixelSize` wide (bold: one more), every line 1.25 × pixelSize high.

@@ -18,7 +18,7 @@ WvnOverlayHub::WvnOverlayHub(ThemeStore *theme, PlaylistStore *playlists, std::u
         return j;
     };
     f.initData = [this] { return m_theme ? m_theme->getBarrageInitData() : Json(); };
-    // the screen-mask record belongs to the plug-ins, which hold none yet
+    // the screen mask's settings belong to the plug-ins, whose wiring replaces this
     f.screenMask = [] { return Json(); };
     f.isDesktopKind = [this] { return lyricOverlayType() == CantrelOverlayType_e::Desktop; };
     f.appendInfo = [this]() -> std::optional<QString> {

@@ -55,24 +55,84 @@ QString scriptCount(const ScriptEntity_c &script)
     return QString::number(script.list ? script.list->size() : 0);
 }
 
-// The task-list sheet over a list's tasks, then the list saved with its new tasks.
-QCoro::Task<bool> editListScript(PlaylistEntity_c list)
+// Where a list edited in the task sheet is found again once the sheet closes (none when it
+// has gone), and where its saved tasks are shown.
+struct ListScriptTarget {
+    std::function<std::optional<PlaylistEntity_c>(qint64 pid)> find;
+    std::function<void(const PlaylistEntity_c &)> saved;
+};
+
+// The task-list sheet over a list's tasks, then the list saved with its new tasks. The
+// lists may change while the sheet is open: the list is found again by its id (the action
+// dropped when it has gone), so nothing else of it is written back stale.
+QCoro::Task<bool> editListScript(PlaylistEntity_c list, ListScriptTarget target)
 {
     const auto &show = WvnPlaylistViewPorts::get().showControlScript;
     if (!show)
         co_return false;
-    auto showing = show(list.script);
+    auto showing = show(list.script, list);
     const std::optional<ScriptEntity_c> tasks = co_await showing;
     PlaylistStore *store = PlaylistStore::to();
     if (!tasks || !store)
         co_return false;
-    list.script = *tasks;
-    if (list.type == 101) {
-        auto saving = store->localDB_setList(list);
-        co_return co_await saving;
+    std::optional<PlaylistEntity_c> fresh = target.find(list.pid);
+    if (!fresh)
+        co_return false;
+    fresh->script = *tasks;
+    bool saved = false;
+    if (fresh->type == 101) {
+        auto saving = store->localDB_setList(*fresh);
+        saved = co_await saving;
+    } else {
+        auto posting = store->post_editList(*fresh);
+        saved = co_await posting;
     }
-    auto posting = store->post_editList(list);
-    co_return co_await posting;
+    if (saved)
+        target.saved(*fresh);
+    co_return saved;
+}
+
+// A list of a list view: found again among the view's records.
+ListScriptTarget viewListTarget(WvnPlaylistListStore *controller)
+{
+    const QPointer<WvnPlaylistListStore> ctl(controller);
+    ListScriptTarget t;
+    t.find = [ctl](qint64 pid) -> std::optional<PlaylistEntity_c> {
+        if (ctl)
+            for (const PlaylistEntity_c &l : ctl->list())
+                if (l.pid == pid)
+                    return l;
+        return std::nullopt;
+    };
+    // the menu's next opening shows the saved tasks
+    t.saved = [ctl](const PlaylistEntity_c &saved) {
+        if (!ctl)
+            return;
+        QList<PlaylistEntity_c> lists = ctl->list();
+        for (PlaylistEntity_c &l : lists)
+            if (l.pid == saved.pid)
+                l.script = saved.script;
+        ctl->update_list(lists);
+    };
+    return t;
+}
+
+// The favourites list: found again as the store holds it now.
+ListScriptTarget favouriteListTarget()
+{
+    ListScriptTarget t;
+    t.find = [](qint64 pid) -> std::optional<PlaylistEntity_c> {
+        const PlaylistStore *store = PlaylistStore::to();
+        if (!store || store->list_favory.pid != pid)
+            return std::nullopt;
+        return store->list_favory;
+    };
+    t.saved = [](const PlaylistEntity_c &saved) {
+        PlaylistStore *store = PlaylistStore::to();
+        if (store && store->list_favory.pid == saved.pid)
+            store->list_favory.script = saved.script;
+    };
+    return t;
 }
 } // namespace
 
@@ -273,7 +333,9 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> PlayListsDetail::onItemMenu(int i
             item.icon = QStringLiteral("work");
             item.depict = scriptCount(list.script);
             item.arrow = true;
-            item.action = [list] { detach(dropPlaylistResult(editListScript(list)), "PlayListsDetail.script"); };
+            item.action = [ctl = m_ctl, list] {
+                detach(dropPlaylistResult(editListScript(list, viewListTarget(ctl))), "PlayListsDetail.script");
+            };
             break;
         case WvnPlaylistItemEntry_e::Remove:
             item.title = QStringLiteral("删除");
@@ -650,7 +712,8 @@ QCoro::Task<> BuildPlaylistFavory::showMenu()
         script.onTap = [](MySimpleListController *, const MySettingListItemData_c &, int) {
             closeTopSheet();
             if (const PlaylistStore *store = PlaylistStore::to())
-                detach(dropPlaylistResult(editListScript(store->list_favory)), "BuildPlaylistFavory.script");
+                detach(dropPlaylistResult(editListScript(store->list_favory, favouriteListTarget())),
+                    "BuildPlaylistFavory.script");
         };
         rows << script;
     }

@@ -33,8 +33,8 @@ public:
 // What the playlist views hand to sheets other parts of the player own; an entry
 // whose sheet is not installed is left out of the menus.
 struct WvnPlaylistViewPorts {
-    // the task-list sheet: the new task list when confirmed, none otherwise
-    std::function<QCoro::Task<std::optional<ScriptEntity_c>>(ScriptEntity_c)> showControlScript;
+    // the task-list sheet over a list's tasks: the new task list when confirmed, none otherwise
+    std::function<QCoro::Task<std::optional<ScriptEntity_c>>(ScriptEntity_c, PlaylistEntity_c)> showControlScript;
     bool scriptPlugin = false;
 
     static WvnPlaylistViewPorts &get();

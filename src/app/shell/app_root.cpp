@@ -6,6 +6,9 @@
 #include "store/drives/drive_folder_list.h"
 
 #include "app/nowplaying/clocking_view.h"
+#include "app/plugins/plugins_wiring.h"
+#include "store/plugins/plugins_store.h"
+#include "store/plugins/script_manager.h"
 #include "app/shell/first_page.h"
 #include "app/shell/image_views.h"
 #include "app/lyric/lyric_views.h"
@@ -271,6 +274,7 @@ WvnAppRoot::WvnAppRoot(QObject *parent)
 
 WvnAppRoot::~WvnAppRoot()
 {
+    m_pluginsWiring.reset();
     if (globalStore) {
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
@@ -504,6 +508,13 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              msgStore->buildInstance();
              co_return;
          }},
+        {QStringLiteral("PluginsStore"),
+         [this]() -> QCoro::Task<> {
+             // made last; the task runtime exists with it but starts only when its plug-in is on
+             pluginsStore = new PluginsStore(this);
+             scriptManager = new WvnScriptManager(this);
+             co_return;
+         }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              installPorts();
@@ -603,10 +614,14 @@ void WvnAppRoot::installPorts()
     WvnNoticeButton::get().attach(settingStore);
     installOverlay();
     installDrivePorts();
+    m_pluginsWiring = std::make_unique<WvnPluginsWiring>(WvnPluginsWiring::Stores{
+        pluginsStore, scriptManager, audioStore, queue, themeStore, userStore, globalStore, srcStore,
+        &m_overlay->controller()});
+    m_pluginsWiring->install();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to
-    // come with their stores: the WebDAV clients (WebDAV store), the plug-in, taskbar and
-    // desktop-lyric ports; the user store's WebDAV and drive ports; the playlist store's automated-task port.
+    // come with their stores: the WebDAV clients (WebDAV store), the taskbar and
+    // desktop-lyric ports; the user store's WebDAV and drive ports.
 }
 
 QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
@@ -637,6 +652,12 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
          [this]() -> QCoro::Task<> {
              auto load = settingStore->initDo();
              co_await load;
+         }},
+        {QStringLiteral("PluginsStore.initDo"),
+         [this]() -> QCoro::Task<> {
+             auto load = pluginsStore->initDo();
+             co_await load;
+             m_pluginsWiring->afterPluginsLoaded();
          }},
     };
 }

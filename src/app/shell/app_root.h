@@ -26,6 +26,9 @@ class IThemeMusicWarpPort;
 class IMusicWarpWorld;
 class IPlaylistDrivePort;
 class LyricStore;
+class PluginsStore;
+class WvnScriptManager;
+class WvnPluginsWiring;
 class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
@@ -106,6 +109,8 @@ public:
     LyricStore *lyricStore = nullptr;
     LocalLibrary *localLibrary = nullptr;
     MsgStore *msgStore = nullptr;
+    PluginsStore *pluginsStore = nullptr;
+    WvnScriptManager *scriptManager = nullptr;
     WebdavStore *webdavStore = nullptr;
 
     static const MyLogger &log(); // "App"
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     std::unique_ptr<WvnSheetAgreement> m_agreement;
+    std::unique_ptr<WvnPluginsWiring> m_pluginsWiring;
     // the desktop lyric's controller and the ports it serves
     std::unique_ptr<WvnOverlayHub> m_overlay;
     void installOverlay();

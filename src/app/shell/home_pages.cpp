@@ -7,10 +7,12 @@
 #include "manager/view_str.h"
 #include "quillon/componets/global/layout.h"
 #include "quillon/manager/popup.h"
+#include "quillon/store/store.h"
 #include "quillon/util/async.h"
 #include "quillon/util/settings_rows.h"
 #include "store/playback/audio_store.h"
 #include "store/playlists/playlist_store.h"
+#include "store/plugins/plugins_store.h"
 #include "store/user/user_store.h"
 
 #include <QJSEngine>
@@ -41,6 +43,20 @@ WvnPluginSwitches WvnPluginSwitches::fromRows(const QList<std::optional<QString>
 
 QCoro::Task<WvnPluginSwitches> WvnPluginSwitches::load()
 {
+    // the plug-in store's switches, once it has loaded the installed plug-ins
+    if (const PluginsStore *p = PluginsStore::to(); p && p->isLoaded()) {
+        WvnPluginSwitches s;
+        s.bili = p->enableBili();
+        s.musicCloud = p->enableMusicCloud();
+        s.webdav = p->enableWebdav();
+        s.screenMask = p->enableScreenMask();
+        s.audioEffect = p->enableAudioEffect();
+        s.aliDrive = p->enableAliDrive();
+        s.audioWave = p->enableAudioWave();
+        s.tavrinClock = p->enableTavrinClock();
+        s.baiduPan = p->enableBaiduPan();
+        co_return s;
+    }
     if (!WvnDataBase::isOpen())
         co_return WvnPluginSwitches{};
     auto reading = WvnDataBase::plugins().gets({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -119,6 +135,9 @@ HomePage::HomePage(QObject *parent) : QObject(parent)
 {
     m_entries = entriesFor({});
     detach(loadSwitches(), "HomePage.loadSwitches");
+    // a plug-in installed or removed shows or hides its tile at once
+    connect(static_cast<MyRebuildNotifier *>(MyGlobalStoreBase::rebuildNotifier()), &MyRebuildNotifier::rebuild, this,
+        [this] { detach(loadSwitches(), "HomePage.loadSwitches"); });
 }
 
 QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
@@ -143,9 +162,12 @@ QList<HomeSrcEntry> HomePage::entriesFor(const WvnPluginSwitches &s)
         {{QStringLiteral("拟物时钟"), QStringLiteral("clock"), QStringLiteral("/plugins/tavrinClock")}, s.tavrinClock},
         {{QStringLiteral("插件"), QStringLiteral("block"), QStringLiteral("/plugins/manager")}, true},
     };
+    // a feature whose page is not built yet keeps its tile hidden, even when its plug-in is on
+    const MyRoute_c &routes = WvnRoute_c::to();
+    const bool tableSet = routes.find(QStringLiteral("/unknown")) != nullptr;
     QList<HomeSrcEntry> out;
     for (const Row &r : rows)
-        if (r.shown)
+        if (r.shown && (!tableSet || routes.find(r.entry.route)))
             out << r.entry;
     return out;
 }

@@ -49,5 +49,5 @@ ApplicationWindow {
     }
 
     // the popup service's sheets and dialogs
-    MySheetLayer {}
+    MySheetLayer { routeDepth: win.router ? win.router.depth : 0 }
 }

@@ -76,6 +76,9 @@ class MySheet : public QObject {
     // an alert's links under its text (only web addresses open)
     Q_PROPERTY(QStringList linkTexts READ linkTexts CONSTANT)
     Q_PROPERTY(bool optionValue READ optionValue WRITE setOptionValue NOTIFY optionValueChanged)
+    // the depth of the page stack the sheet opened over (-1 until a sheet layer shows it);
+    // the layer hides it while a page opened from it is on top
+    Q_PROPERTY(int openedAtDepth READ openedAtDepth WRITE setOpenedAtDepth NOTIFY openedAtDepthChanged)
 public:
     // Content: a QML view under the title row; Alert: a question with buttons;
     // Select: a list of rows; Color: the colour picker
@@ -107,6 +110,15 @@ public:
     Q_INVOKABLE bool openLink(int index) const;
     bool optionValue() const { return m_optionValue; }
     void setOptionValue(bool value);
+    int openedAtDepth() const { return m_openedAtDepth; }
+    // kept once set: the layer's views come and go, the sheet's page stays
+    void setOpenedAtDepth(int depth)
+    {
+        if (m_openedAtDepth >= 0 || depth < 0)
+            return;
+        m_openedAtDepth = depth;
+        emit openedAtDepthChanged();
+    }
     // what the last button action gave (alerts)
     std::optional<QVariant> result() const { return m_result; }
 
@@ -125,6 +137,7 @@ signals:
     void confirmBusyChanged();
     void currentColorChanged();
     void optionValueChanged();
+    void openedAtDepthChanged();
     void closed();
 
 private:
@@ -155,6 +168,7 @@ private:
     QList<std::pair<QString, QUrl>> m_links;
     bool m_optionValue = false;
     std::function<void(bool)> m_onOption;
+    int m_openedAtDepth = -1;
 };
 
 struct MyBottomSheetOptions {

@@ -81,7 +81,7 @@ QString MyDecoration_c::debugText() const
         QStringList g;
         for (const QColor &c : gradient)
             g << colorText(c);
-        parts << QStringLiteral("gradient ") + g.join(u',');
+        parts << (gradientDiagonal ? QStringLiteral("diagonal gradient ") : QStringLiteral("gradient ")) + g.join(u',');
     }
     if (border)
         parts << QStringLiteral("border ") + lenText(border->width) + u' ' + colorText(border->color);

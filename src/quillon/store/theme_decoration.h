@@ -85,6 +85,7 @@ class MyDecoration_c {
 public:
     std::optional<QColor> color;
     QList<QColor> gradient; // stops evenly spaced from the left edge to the right; empty: none
+    bool gradientDiagonal = false; // the stops run from the upper left corner to the lower right
     std::optional<MyBorder_c> border;
     std::optional<MyCorners_c> corners; // none: square corners; a circle never has any
     QList<MyShadow_c> shadows; // painted in order, under the fill

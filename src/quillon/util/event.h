@@ -233,8 +233,16 @@ public:
 
     void notify(const T &value)
     {
-        // the length is read afresh: a listener added during the walk is called too
-        for (qsizetype i = 0; i < m_listeners.size(); ++i) {
+        // walked by id, not by position: a listener that removes itself does not make
+        // the walk skip the next one, and one added during the walk is called too
+        int last = 0;
+        for (;;) {
+            qsizetype i = 0;
+            while (i < m_listeners.size() && m_listeners[i].id <= last)
+                ++i;
+            if (i >= m_listeners.size())
+                return;
+            last = m_listeners[i].id;
             auto cb = m_listeners[i].callback;
             cb(value);
         }

@@ -172,8 +172,18 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistSongs::onItemMenu(int 
         item.arrow = true;
         switch (e.entry) {
         case E::BindLyric:
+            continue; // its picker belongs to the lyric views; none installed yet
         case E::Script:
-            continue; // their pickers belong to the lyric and task views; none installed yet
+            if (!ports.showSongScript)
+                continue;
+            item.icon = QStringLiteral("work");
+            item.depict = QString::number(song.script.list ? song.script.list->size() : 0);
+            item.action = [this, alive, song] {
+                if (alive)
+                    detach(dropSongListResult(m_ctl->autoSave([this, song] { return editScript(song); })),
+                        "PlaylistSongs.script");
+            };
+            break;
         case E::Play:
             item.icon = QStringLiteral("playMedia");
             item.arrow = false;
@@ -265,6 +275,23 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistSongs::onItemMenu(int 
     answer.title = song.name;
     answer.entries = out;
     co_return answer;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::editScript(SongEntity_c song)
+{
+    const auto alive = m_alive.watch();
+    auto showing = WvnSongListPorts::get().showSongScript(song.script);
+    const std::optional<ScriptEntity_c> tasks = co_await showing;
+    if (!tasks || !alive)
+        co_return MyListCtrlBehavior_e::None;
+    // the list may have changed while the sheet was open: the song is found again by its id
+    QList<SongEntity_c> songs = m_ctl->list();
+    const auto it = std::find_if(songs.begin(), songs.end(), [&song](const SongEntity_c &s) { return s.sid == song.sid; });
+    if (it == songs.end())
+        co_return MyListCtrlBehavior_e::None;
+    it->script = *tasks;
+    m_ctl->update_list(songs, false);
+    co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::removeOne(SongEntity_c song, int index)

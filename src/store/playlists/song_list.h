@@ -30,6 +30,8 @@ struct WvnSongListPorts {
     // deletes the cached copies of a source (the player's cache); false when nothing
     // was cached, so the question stays open
     std::function<QCoro::Task<bool>(SongAudioSrc_c)> clearAudioCache;
+    // the task-list sheet over a song's tasks: the new task list when confirmed, none otherwise
+    std::function<QCoro::Task<std::optional<ScriptEntity_c>>(ScriptEntity_c)> showSongScript;
     bool scriptPlugin = false;
 
     static WvnSongListPorts &get();
@@ -132,6 +134,7 @@ protected:
 
 private:
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> removeOne(SongEntity_c song, int index);
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> editScript(SongEntity_c song);
     QCoro::Task<> clearCache(SongEntity_c song);
     QList<SongEntity_c> checkedSongs() const;
     bool canModify() const;

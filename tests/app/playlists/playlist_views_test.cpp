@@ -19,6 +19,7 @@
 #include "support/wait.h"
 
 #include <QRegularExpression>
+#include <qcoro/qcorosignal.h>
 #include <QTest>
 
 namespace {
@@ -66,6 +67,13 @@ PlaylistEntity_c record(qint64 pid, qint64 uid, qint64 access = 200, qint64 stat
 
 Q_DECLARE_METATYPE(WvnPlaylistOpen_e)
 
+// Holds an answer back until the test releases it.
+class SheetGate : public QObject {
+    Q_OBJECT
+signals:
+    void released();
+};
+
 // Alice (uid 7) created 1000003 and 1000001 (in that order), starred Bob's 1000010
 // and 1000012; her favourites are 1000002 with one song.
 class PlaylistViewsTest : public QObject {
@@ -94,6 +102,7 @@ private slots:
     void appendToNewLocalList();
     void appendToFavouritesPostsNewFirst();
     void failedPostLeavesStoreRecord();
+    void listTasksFoundAgainAfterTheSheet();
 
 private:
     std::unique_ptr<FakeService> m_http;
@@ -495,6 +504,64 @@ void PlaylistViewsTest::failedPostLeavesStoreRecord()
     QVERIFY(!wait(SongBottomSheet::appendSongsToList(mine, {viewSong(5, "/m/e.flac")})));
     QCOMPARE(m_store->lists_my.first().song_num, 0);
     QVERIFY(m_store->lists_my.first().song.isEmpty());
+}
+
+
+void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
+{
+    // the task sheet stays open until the test releases it, with the tasks it then gives
+    SheetGate gate;
+    const ScriptEntity_c tasks = ScriptEntity_c::fromJson(JsonHelper::parse(
+        QStringLiteral(R"({"list":[{"type":20,"conditionlist":[{"type":100}],"worklist":[{"type":110}]}]})")));
+    WvnPlaylistViewPorts &ports = WvnPlaylistViewPorts::get();
+    ports.scriptPlugin = true;
+    ports.showControlScript = [&gate, tasks](ScriptEntity_c, PlaylistEntity_c) -> QCoro::Task<std::optional<ScriptEntity_c>> {
+        co_await qCoro(&gate, &SheetGate::released);
+        co_return tasks;
+    };
+    PlaylistEntity_c made = record(0, 7, 200, 200, 101);
+    made.name = QStringLiteral("旧名");
+    QVERIFY(wait(m_store->localDB_createList(made)));
+    const QList<PlaylistEntity_c> stored = wait(m_store->localDB_getList());
+    QCOMPARE(stored.size(), 1);
+    auto ctl = PlayListsDetail::makeController(stored);
+    PlayListsDetail::Options o;
+    o.enable_itemScript = true;
+    PlayListsDetail view(ctl.get(), o);
+    const auto openTasks = [&view] {
+        const std::optional<MyListMenuAnswer_c> menu = wait(view.onItemMenu(0, {}));
+        for (const MyListMenuItem_c &item : menu ? *menu->entries : QList<MyListMenuItem_c>{})
+            if (item.title == QStringLiteral("自动任务")) {
+                item.action();
+                return true;
+            }
+        return false;
+    };
+    const auto storedList = [this] {
+        const QList<PlaylistEntity_c> lists = wait(m_store->localDB_getList());
+        return lists.isEmpty() ? PlaylistEntity_c() : lists.first();
+    };
+
+    // renamed while the sheet is open: the tasks are saved onto the list as it is now
+    QVERIFY(openTasks());
+    QList<PlaylistEntity_c> renamed = ctl->list();
+    renamed[0].name = QStringLiteral("新名");
+    ctl->update_list(renamed);
+    emit gate.released();
+    QTRY_VERIFY(storedList().script.list.has_value());
+    QCOMPARE(storedList().name, QStringLiteral("新名"));
+    QCOMPARE(ctl->list().first().script.list->size(), 1); // the next menu shows them
+
+    // gone from the view while the sheet is open: nothing is written
+    QVERIFY(openTasks());
+    ctl->update_list({});
+    QVERIFY(wait(m_store->localDB_setList(stored.first()))); // the row as it was before either edit
+    emit gate.released();
+    settleDatabase();
+    QCOMPARE(storedList().name, QStringLiteral("旧名"));
+    QVERIFY(!storedList().script.list);
+    ports.showControlScript = nullptr;
+    ports.scriptPlugin = false;
 }
 
 WVN_TEST_MAIN(PlaylistViewsTest)

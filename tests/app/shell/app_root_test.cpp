@@ -112,7 +112,8 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     const QList<WvnStartStep> stores = rig.root.storeSteps();
     QCOMPARE(WvnStartSteps::names(stores),
              (QStringList{"WvnDataBase.initDataBase", "GlobalStore", "SrcStore", "SettingStore", "ThemeStore",
-                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "WebdavStore", "MsgStore", "ports",
+                          "AudioStore", "UserStore", "PlaylistStore", "LyricStore", "LocalLibrary", "WebdavStore", "MsgStore",
+                          "PluginsStore", "ports",
                           "GlobalStore.initStore"}));
     LogCapture logs;
     QVERIFY(rig.start(stores, rig.root.firstBuildSteps(), {}));

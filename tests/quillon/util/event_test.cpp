@@ -199,6 +199,19 @@ private slots:
         QVERIFY(!s.removeListener(99));
         QVERIFY(!s.removeListener(std::nullopt));
         QCOMPARE(s.addListener([](const int &) {}), 4); // ids are never reused
+
+        // a listener that removes itself during a notice does not hide the next one
+        MyStream_c<int> once;
+        QStringList heard;
+        std::optional<int> first;
+        first = once.addListener([&](const int &) {
+            once.removeListener(first);
+            heard << QStringLiteral("first");
+        });
+        once.addListener([&](const int &) { heard << QStringLiteral("second"); });
+        once.notify(1);
+        once.notify(2);
+        QCOMPARE(heard, (QStringList{"first", "second", "second"}));
     }
 
     void autoFromJson()

@@ -8,24 +8,29 @@ import Quillon
 // row layout a card curved at every corner, 50 units above the bottom. A dismissible
 // sheet closes on a tap outside or a drag down. Put one in the window (Main.qml);
 // while none exists, sheets complete at once without showing. Of several layers
-// only the first still present draws.
+// only the first still present draws. A page pushed over a sheet hides it until it goes.
 Item {
-    id: layer
+    id: sheetLayer
     anchors.fill: parent
+    // the page stack's depth: a sheet stands aside while a page opened from it is on
+    // top (the task sheet's add page, the text input page), and comes back with its page
+    property int routeDepth: 0
 
-    Component.onCompleted: MySheets.attachLayer(layer)
-    Component.onDestruction: MySheets.detachLayer(layer)
+    Component.onCompleted: MySheets.attachLayer(sheetLayer)
+    Component.onDestruction: MySheets.detachLayer(sheetLayer)
 
     Repeater {
-        model: MySheets.layer === layer ? MySheets.sheets : []
+        model: MySheets.layer === sheetLayer ? MySheets.sheets : []
         Item {
             id: slot
             required property MySheet modelData
+            // the page the sheet opened over, kept by the sheet when this view is made again
+            Component.onCompleted: modelData.openedAtDepth = sheetLayer.routeDepth
             Popup {
                 id: popup
                 parent: Overlay.overlay
                 modal: true
-                visible: true
+                visible: slot.modelData.openedAtDepth < 0 || sheetLayer.routeDepth <= slot.modelData.openedAtDepth
                 closePolicy: Popup.NoAutoClose
                 padding: 0
                 // the overlay's size: the popup's coordinates are in its parent's space

@@ -296,7 +296,8 @@ void MyDecorationPainter::paint(QPainter *painter)
     if (d.color && d.color->alpha() > 0)
         painter->fillPath(shape, *d.color);
     if (!d.gradient.isEmpty()) {
-        QLinearGradient g(box.left(), 0, box.right(), 0);
+        QLinearGradient g = d.gradientDiagonal ? QLinearGradient(box.topLeft(), box.bottomRight())
+                                               : QLinearGradient(box.left(), 0, box.right(), 0);
         const qsizetype n = d.gradient.size();
         for (qsizetype i = 0; i < n; ++i)
             g.setColorAt(n == 1 ? 0 : double(i) / double(n - 1), d.gradient[i]);
