@@ -1,11 +1,17 @@
-// The local-songs list written and read whole (songs decoded), and settings writes
-// started without waiting; each beside raw SQLite doing the same work on a file of
-// its own in the same run (same table, same values, WAL, synchronous=NORMAL).
+// The local-songs list written and read whole (songs decoded), a playlist's 10,000
+// songs saved for the first time, and settings writes started without waiting; each
+// beside raw SQLite doing the same work on a file of its own in the same run (same
+// table, same values, WAL, synchronous=NORMAL, each write committed).
+// On a shared machine the others' disk writes swing these ratios from run to run:
+// TMPDIR=/dev/shm keeps both files in memory and leaves the work that differs.
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "database/sql/singletion.h"
 #include "entity/song_entity.h"
+#include "database/sql/record_rows.h"
+#include "plain_songs.h"
 #include "platform/folders.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -52,6 +58,9 @@ public:
              "info_createdTime INTEGER, info_changeTime INTEGER, info_useTime INTEGER, info_useNum INTEGER, "
              "info_syncTime INTEGER, info_data TEXT, \"duration\" INTEGER, \"fileName\" TEXT, \"size\" INTEGER)");
         exec("CREATE INDEX IF NOT EXISTS \"LocalSongEntityDB_fileName\" ON \"LocalSongEntityDB\" (\"fileName\")");
+        exec("CREATE TABLE IF NOT EXISTS \"SongEntityDB\" (id INTEGER PRIMARY KEY, getId INTEGER, "
+             "info_createdTime INTEGER, info_changeTime INTEGER, info_useTime INTEGER, info_useNum INTEGER, "
+             "info_syncTime INTEGER, info_data TEXT)");
         exec("CREATE TABLE IF NOT EXISTS \"SingletionDB\" (id INTEGER PRIMARY KEY, getId INTEGER, "
              "info_createdTime INTEGER, info_changeTime INTEGER, info_useTime INTEGER, info_useNum INTEGER, "
              "info_syncTime INTEGER, info_data TEXT)");
@@ -184,6 +193,45 @@ void BM_LocalListRead10k_RawSqlite(benchmark::State &state)
 }
 BENCHMARK(BM_LocalListRead10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A playlist's songs saved as the playlist store saves them, from records that were
+// never written before (their text forms not yet built), to the committed row.
+void BM_PlaylistSongsSave10k(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<QList<SongEntity_c>> songs = PlainSongs::makeSongs(10000);
+        state.ResumeTiming();
+        const auto ids = QCoro::waitFor(WvnDataBase::song().sets({SongEntityDB::fromCreate(*songs, 200)}));
+        if (!ids || ids->size() != 1)
+            state.SkipWithError("write failed");
+        state.PauseTiming();
+        songs.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlaylistSongsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same text built by plain nlohmann from the songs held as UTF-8, and put in one
+// committed row by hand.
+void BM_PlaylistSongsSave10k_RawSqlite(benchmark::State &state)
+{
+    const auto plain = PlainSongs::plainSongs(10000);
+    RawSqlite raw;
+    sqlite3_stmt *put = raw.prepare("INSERT OR REPLACE INTO \"SongEntityDB\" (id, getId, info_createdTime, "
+                                    "info_changeTime, info_useTime, info_useNum, info_syncTime, info_data) "
+                                    "VALUES (200, 200, ?, NULL, NULL, 0, NULL, ?)");
+    for (auto _ : state) {
+        const std::string text = PlainSongs::plainWrite(plain);
+        raw.exec("BEGIN IMMEDIATE");
+        sqlite3_bind_int64(put, 1, MyEntityDBBase::now());
+        sqlite3_bind_text(put, 2, text.data(), int(text.size()), SQLITE_STATIC);
+        sqlite3_step(put);
+        sqlite3_reset(put);
+        raw.exec("COMMIT");
+    }
+}
+BENCHMARK(BM_PlaylistSongsSave10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
 void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -265,7 +313,19 @@ int main(int argc, char **argv)
     if (!QCoro::waitFor(WvnDataBase::initDataBase()))
         return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
+    ratios.printRatios("local-songs list written, against raw SQLite (ms)", "BM_LocalListWrite10k_RawSqlite/real_time",
+                       {"BM_LocalListWrite10k/real_time"});
+    ratios.printRatios("local-songs list read, against raw SQLite (ms)", "BM_LocalListRead10k_RawSqlite/real_time",
+                       {"BM_LocalListRead10k/decode:0/real_time", "BM_LocalListRead10k/decode:1/real_time"});
+    ratios.printRatios("a playlist's 10,000 songs saved, against plain nlohmann and raw SQLite (ms)",
+                       "BM_PlaylistSongsSave10k_RawSqlite/min_time:3.000/real_time",
+                       {"BM_PlaylistSongsSave10k/min_time:3.000/real_time"});
+    ratios.printRatios("10,000 settings writes, against raw SQLite committing each (ms)",
+                       "BM_SettingsWrites10k_RawSqlite/oneTransaction:0/real_time",
+                       {"BM_SettingsWrites10kUnawaited/real_time", "BM_SettingsWrites10kAwaitedEach/real_time",
+                        "BM_SettingsWrites10k_RawSqlite/oneTransaction:1/real_time"});
     WvnDataBase::closeForTests();
     return 0;
 }

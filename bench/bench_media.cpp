@@ -1,8 +1,8 @@
 // Probing local audio files: in this process (libavformat, ffprobe's steps and JSON)
 // beside one ffprobe process per file, in one run, on 1,000 generated files of five
 // formats (warm page cache: every file is read once before timing).
-//   BM_ProbeInProcess        one thread, file after file
-//   BM_ProbeInProcessPool    the probe workers (WvnMediaProbe_c::probeMany), as a scan runs
+//   BM_ProbeInProcess        one thread, file after file (probeForSong, the scan's probe)
+//   BM_ProbeInProcessPool    the same probe on the probe workers, as a scan runs them
 //   BM_LoadLocalSongInfos    the scan's call: probe, song records and covers (tags)
 //   BM_Ffprobe               one ffprobe process per file, one at a time
 //   BM_FfprobeParallel       ffprobe processes, as many at once as there are workers
@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -91,7 +92,7 @@ void BM_ProbeInProcess(benchmark::State &state)
 {
     for (auto _ : state)
         for (const QString &f : g_files)
-            benchmark::DoNotOptimize(WvnMediaProbe_c::probe(f));
+            benchmark::DoNotOptimize(WvnMediaProbe_c::probeForSong(f));
     count(state, g_files.size());
 }
 BENCHMARK(BM_ProbeInProcess)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -99,7 +100,9 @@ BENCHMARK(BM_ProbeInProcess)->Unit(benchmark::kMillisecond)->MinTime(3);
 void BM_ProbeInProcessPool(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto results = QCoro::waitFor(WvnMediaProbe_c::probeMany(g_files));
+        QFuture<std::optional<Json>> work = QtConcurrent::mapped(
+            &WvnMediaProbe_c::pool(), g_files, [](const QString &f) { return WvnMediaProbe_c::probeForSong(f); });
+        const auto results = work.results();
         if (results.size() != g_files.size() || !results.first()) {
             state.SkipWithError("a probe failed");
             break;

@@ -1,11 +1,13 @@
 // From the play request of a local file to the first position report of playback,
 // in the player and, side by side in the same run, in libmpv driven directly and warm
-// (one handle, the same loadfile, playing at once) and in the mpv command-line player.
+// (one handle, the same loadfile, playing at once): by a plain program of its own (the
+// reference the ratio is taken to) and in this process; and in the mpv command-line player.
 // Arg 0: the null audio output for all; arg 1: the default audio output.
 #include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
 #include "platform/folders.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,13 +114,17 @@ void BM_LibmpvFirstPosition(benchmark::State &state)
         return false;
     };
     const auto playOnce = [&]() -> qint64 {
+        // what the last request left queued is not this one's answer
+        while (mpv_wait_event(mpv, 0)->event_id != MPV_EVENT_NONE) { }
         QElapsedTimer clock;
         clock.start();
         mpv_set_property_string(mpv, "pause", "no");
         const char *load[] = {"loadfile", song.constData(), "replace", nullptr};
         mpv_command_async(mpv, 0, load);
-        const bool played = waitFor([](mpv_event *e) {
-            if (e->event_id != MPV_EVENT_PROPERTY_CHANGE)
+        bool started = false; // positions before the new file starts are the old file's
+        const bool played = waitFor([&started](mpv_event *e) {
+            started = started || e->event_id == MPV_EVENT_START_FILE;
+            if (!started || e->event_id != MPV_EVENT_PROPERTY_CHANGE)
                 return false;
             const auto *p = static_cast<mpv_event_property *>(e->data);
             return p->format == MPV_FORMAT_DOUBLE && *static_cast<double *>(p->data) > 0;
@@ -141,6 +147,38 @@ void BM_LibmpvFirstPosition(benchmark::State &state)
     mpv_terminate_destroy(mpv);
 }
 BENCHMARK(BM_LibmpvFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same requests made by a plain program (libmpv_first_position, next to this
+// one): no Qt and no event loop of ours in the process that plays.
+void BM_LibmpvPlainFirstPosition(benchmark::State &state)
+{
+    QProcess plain;
+    plain.start(QCoreApplication::applicationDirPath() + QStringLiteral("/libmpv_first_position"),
+                {g_song, state.range(0) ? QStringLiteral("default") : QStringLiteral("null")});
+    const auto answer = [&plain]() -> qint64 {
+        while (!plain.canReadLine())
+            if (!plain.waitForReadyRead(10000))
+                return -1;
+        const QByteArray line = plain.readLine().trimmed();
+        return line.mid(line.lastIndexOf(' ') + 1).toLongLong();
+    };
+    if (!plain.waitForStarted(10000) || answer() < 0) {
+        state.SkipWithError("the plain program gave no position");
+        return;
+    }
+    for (auto _ : state) {
+        plain.write("go\n");
+        const qint64 ns = answer();
+        if (ns < 0) {
+            state.SkipWithError("the plain program gave no position");
+            break;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    plain.closeWriteChannel();
+    plain.waitForFinished(10000);
+}
+BENCHMARK(BM_LibmpvPlainFirstPosition)->ArgName("defaultAo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MpvCliFirstPosition(benchmark::State &state)
 {
@@ -193,7 +231,14 @@ int main(int argc, char **argv)
     script.close();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter ratios;
+    benchmark::RunSpecifiedBenchmarks(&ratios);
+    for (const char *ao : {"defaultAo:0", "defaultAo:1"})
+        ratios.printRatios("first position, against the same libmpv calls in a plain program (ms)",
+                           std::string("BM_LibmpvPlainFirstPosition/") + ao + "/manual_time",
+                           {std::string("BM_PlayerFirstPosition/") + ao + "/manual_time",
+                            std::string("BM_LibmpvFirstPosition/") + ao + "/manual_time",
+                            std::string("BM_MpvCliFirstPosition/") + ao + "/manual_time"});
     WvnDataBase::closeForTests();
     return 0;
 }

@@ -239,12 +239,16 @@ void RowsTest::recordDecodedOnce()
     QCOMPARE(first->first().name, QStringLiteral("list"));
     QCOMPARE(rows[2].data().get(), first.get()); // kept, not decoded again
 
-    // an update replaces payload and record together
+    // an update replaces payload and record together; the payload is stored byte for byte
     auto changed = rows[2];
-    changed.updateData({songNamed("renamed", 4)});
-    QCOMPARE(changed.data()->first().name, QStringLiteral("renamed"));
-    QCOMPARE(changed.info.data, SongEntity_c::listToJsonStr({songNamed("renamed", 4)}));
+    const QList<SongEntity_c> renamed{songNamed(QStringLiteral("改名 🎵"), 4)};
+    changed.updateData(renamed);
+    QCOMPARE(changed.data()->first().name, QStringLiteral("改名 🎵"));
     QCOMPARE(rows[2].data()->first().name, QStringLiteral("list"));
+    QVERIFY(wait(lists.sets({changed})));
+    const auto stored = wait(lists.gets({203})).value();
+    QCOMPARE(stored[0]->info.data, SongEntity_c::listToJsonStr(renamed));
+    QCOMPARE(stored[0]->data()->first().name, QStringLiteral("改名 🎵"));
 }
 
 void RowsTest::recordRowStamps()

@@ -313,21 +313,27 @@ QList<qint64> DbRows::put(DbSession &s, const DbCollectionSchema &c, const QList
         st.bind(5, opt(r.useTime));
         st.bind(6, r.useNum.value_or(0));
         st.bind(7, opt(r.syncTime));
-        DbValue data;
-        if (r.data) {
-            if (protects(c, r.id)) {
-                // never the plain text, and never nothing over the stored value: the write fails
-                const auto sealed = DataProtection::protect(*r.data);
-                if (!sealed)
-                    throw DbError(noKey(c, r.id).toStdString());
-                data = *sealed;
-            } else if (c.protectedMember) {
-                data = sealMember(c, r.id, *r.data);
-            } else {
-                data = *r.data;
+        const bool sealed = protects(c, r.id) || c.protectedMember;
+        if (!r.utf8Data.isNull() && !sealed) {
+            st.bindUtf8InPlace(8, r.utf8Data); // r outlives the step below
+        } else {
+            DbValue data;
+            const std::optional<QString> text = r.utf8Data.isNull() ? r.data : QString::fromUtf8(r.utf8Data);
+            if (text) {
+                if (protects(c, r.id)) {
+                    // never the plain text, and never nothing over the stored value: the write fails
+                    const auto protectedText = DataProtection::protect(*text);
+                    if (!protectedText)
+                        throw DbError(noKey(c, r.id).toStdString());
+                    data = *protectedText;
+                } else if (c.protectedMember) {
+                    data = sealMember(c, r.id, *text);
+                } else {
+                    data = *text;
+                }
             }
+            st.bind(8, data);
         }
-        st.bind(8, data);
         for (int i = 0; i < r.cols.size(); ++i)
             st.bind(9 + i, r.cols[i]);
         st.run();

@@ -67,6 +67,9 @@ struct DbRawRow {
     std::optional<qint64> useNum;
     std::optional<qint64> syncTime;
     std::optional<QString> data;
+    // The payload as UTF-8 in place of data, where a row writes it so: a large text
+    // is not carried as UTF-16 and converted back for SQLite.
+    QByteArray utf8Data;
     QList<DbValue> cols; // the collection's own columns, in schema order
 
     static DbRawRow of(qint64 id, const MyEntityDBBase &info, QList<DbValue> cols = {});

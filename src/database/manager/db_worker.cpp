@@ -65,6 +65,13 @@ void DbStatement::bind(int index, const DbValue &value)
         throw DbError(("bind: " + errorText(m_db, rc)).toStdString());
 }
 
+void DbStatement::bindUtf8InPlace(int index, const QByteArray &utf8)
+{
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        throw DbError(("bind: " + errorText(m_db, rc)).toStdString());
+}
+
 bool DbStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);
@@ -236,11 +243,19 @@ namespace {
 // frees them; glibc gives such an arena's top back to the system at once (128 KiB),
 // so every large read faulted its pages in anew (a 10,000-row read took 10× longer).
 // Up to 32 MiB of freed memory stays in the process instead.
+// Setting the trim threshold also stops glibc from raising the mmap threshold as it
+// would on its own: every block over 128 KiB in the whole process (the engine's and
+// the decoders' buffers) was then mapped and faulted in anew, and the first position
+// of a play took four times as long. The mmap threshold is set to where glibc's own
+// raising ends.
 void keepFreedHeap()
 {
 #if defined(__GLIBC__)
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024); });
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    });
 #endif
 }
 

@@ -43,6 +43,8 @@ public:
     DbStatement &operator=(const DbStatement &) = delete;
 
     void bind(int index, const DbValue &value); // 1-based, as SQLite counts
+    // Text already in UTF-8, bound in place: the bytes must outlive the statement's next step.
+    void bindUtf8InPlace(int index, const QByteArray &utf8);
     // true while a result row is ready; false when done; throws DbError on failure.
     bool step();
     // Runs to the end; throws DbError on failure.

@@ -106,7 +106,15 @@ SongEntityDB SongEntityDB::fromCreate(
 void SongEntityDB::updateData(const QList<SongEntity_c> &songs, bool flushChangeTime, std::optional<qint64> syncTime)
 {
     m_data.keep(songs);
-    info.updateData(SongEntity_c::listToJsonStr(songs), syncTime.has_value(), flushChangeTime, syncTime);
+    m_written = SongEntity_c::listToJsonUtf8(songs);
+    info.updateData(std::nullopt, syncTime.has_value(), flushChangeTime, syncTime);
+}
+
+DbRawRow SongEntityDB::toRaw() const
+{
+    DbRawRow r = DbRawRow::of(id, info);
+    r.utf8Data = m_written;
+    return r;
 }
 
 std::shared_ptr<const QList<SongEntity_c>> SongEntityDB::data() const

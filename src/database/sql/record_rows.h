@@ -49,9 +49,13 @@ public:
     // Null when the payload is not a list of songs ("json 解析错误" logged).
     std::shared_ptr<const QList<SongEntity_c>> data() const;
     static SongEntityDB fromRaw(const DbRawRow &r);
+    DbRawRow toRaw() const;
 
 private:
     DbDecoded<QList<SongEntity_c>> m_data;
+    // The songs' text as an update wrote it, handed to SQLite as it is (info.data is
+    // then absent; the songs are kept in m_data).
+    QByteArray m_written;
 };
 
 // One played song; ids come from the engine and grow in the order of insertion.
