@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// "/dev/cloudPicker" and "/dev/webdavPicker": the pickers over generated rows, for
+// The music cloud and WebDAV pickers over generated rows (demo routes no longer listed), for
 // people to look at; nothing is sent.
 class WvnCloudPickerDemo : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "app/cloud/music_cloud_list.h"
 
 #include "app/cloud/ask_confirm.h"
-#include "app/cloud/local_song_picker.h"
+#include "app/cloud/local_song_pick_port.h"
 #include "app/playlists/playlist_views.h"
 #include "app/shell/route_table.h"
 #include "plugin/cloud/music_cloud_store.h"
@@ -79,7 +79,7 @@ QString WvnMusicCloudList::headerText() const
 
 bool WvnMusicCloudList::canUpload() const
 {
-    return !m_choice && LocalSongPicker::isBound();
+    return !m_choice && LocalSongPickPort::isBound();
 }
 
 QString WvnMusicCloudList::playingFileId()
@@ -145,10 +145,10 @@ QCoro::Task<> WvnMusicCloudList::uploadPicked()
         MyPopup::showSWinToast(QStringLiteral("还未成功加载目录"));
         co_return;
     }
-    if (!LocalSongPicker::isBound())
+    if (!LocalSongPickPort::isBound())
         co_return;
     QPointer<MusicCloudStore> guard(s);
-    auto picking = LocalSongPicker::bound()(true);
+    auto picking = LocalSongPickPort::bound()(true);
     const std::optional<QList<SongEntity_c>> songs = co_await picking;
     if (!guard || !songs || songs->isEmpty())
         co_return;

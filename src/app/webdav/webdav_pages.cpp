@@ -1,7 +1,7 @@
 #include "app/webdav/webdav_pages.h"
 
 #include "app/cloud/ask_confirm.h"
-#include "app/cloud/local_song_picker.h"
+#include "app/cloud/local_song_pick_port.h"
 #include "app/shell/route_table.h"
 #include "app/webdav/webdav_form.h"
 #include "plugin/webdav/webdav_folder_list.h"
@@ -250,7 +250,7 @@ void WvnWebdavFolders::setRecord(const WebdavEntity_c &record)
 {
     m_record = record;
     std::function<QCoro::Task<>()> upload;
-    if (LocalSongPicker::isBound())
+    if (LocalSongPickPort::isBound())
         upload = [this]() -> QCoro::Task<> {
             auto picking = uploadPicked();
             co_await picking;
@@ -328,10 +328,10 @@ QCoro::Task<bool> WvnWebdavFolders::initDo()
 
 QCoro::Task<> WvnWebdavFolders::uploadPicked()
 {
-    if (!LocalSongPicker::isBound())
+    if (!LocalSongPickPort::isBound())
         co_return;
     const auto alive = m_alive.watch();
-    auto picking = LocalSongPicker::bound()(true);
+    auto picking = LocalSongPickPort::bound()(true);
     const std::optional<QList<SongEntity_c>> songs = co_await picking;
     if (!alive || !songs || songs->isEmpty())
         co_return;

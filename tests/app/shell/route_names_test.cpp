@@ -119,7 +119,7 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     menu.setNavigator(&nav);
     for (const MySettingListItemData_c &r : menu.controller()->list())
         QVERIFY2(built(r.trailingText), qPrintable(r.title)); // a page row names its route there
-    QCOMPARE(menu.controller()->list().size(), qsizetype(WvnSettingMenuPage::entries().size() - 1)); // 插件
+    QCOMPARE(menu.controller()->list().size(), qsizetype(WvnSettingMenuPage::entries().size())); // every page is built
     WvnHideSettingPage hidden;
     hidden.setNavigator(&nav);
     hidden.build(WvnHideSettingPage::adminUid);

@@ -9,7 +9,7 @@
 
 // The local-song picker, as the pages that upload songs reach it. The picker's own
 // page binds it; until then the upload buttons stay hidden.
-struct LocalSongPicker {
+struct LocalSongPickPort {
     using Pick = std::function<QCoro::Task<std::optional<QList<SongEntity_c>>>(bool multiple)>;
     static Pick &bound()
     {
