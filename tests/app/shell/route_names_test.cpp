@@ -28,9 +28,8 @@ const QStringList routeRoots{"home", "hello", "user", "songs", "song", "musicWar
 
 // Pages the program names whose views are not built yet. Each entry to them is hidden
 // (checked below); a name that joins the table leaves this list.
-const QStringList knownUnbuilt{"/playlist/addsong", "/playlist/editsong", "/plugins/aliDrive/setting",
-                               "/plugins/baidupan/setting", "/plugins/cloud", "/plugins/manager",
-                               "/plugins/screenMask", "/plugins/tavrinClock", "/webdav"};
+// (every page named so far is built)
+const QStringList knownUnbuilt{};
 
 // Every route name quoted in the sources, with the files that name it.
 QMap<QString, QStringList> routeNamesInSources(const QString &src)
