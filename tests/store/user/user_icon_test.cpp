@@ -50,7 +50,11 @@ void UserIconTest::avatarLoadsOffTheUiThread()
     UserStore store;
     std::unique_ptr<QObject> icon(component.createWithInitialProperties({{"userStore", QVariant::fromValue<QObject *>(&store)}}));
     QVERIFY2(icon, qPrintable(component.errorString()));
-    const auto images = icon->findChildren<QQuickItem *>();
+    // the pictures (the round mask beside them is no picture)
+    QList<QQuickItem *> images;
+    for (QQuickItem *child : icon->findChildren<QQuickItem *>())
+        if (child->property("asynchronous").isValid())
+            images << child;
     QCOMPARE(images.size(), 2);
     for (QQuickItem *image : images)
         QVERIFY(image->property("asynchronous").toBool());
