@@ -171,6 +171,8 @@ void PlaylistViewsTest::init()
     m_store = std::make_unique<PlaylistStore>();
     m_store->ports.user = &m_user;
     m_store->onInit();
+    // loaded as in the program, so the pages follow its changes
+    wait(m_store->initDo());
     m_opened.clear();
     m_answer = QVariant();
     m_pushed = connect(&WvnRoute_c::to(), &MyRoute_c::pushed, this,
