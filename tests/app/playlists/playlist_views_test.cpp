@@ -369,6 +369,8 @@ void PlaylistViewsTest::itemMenuRemovesTheListAskedAbout()
     QTRY_VERIFY(!calls().filter(QStringLiteral("/remove/")).isEmpty());
     QCOMPARE(calls().filter(QStringLiteral("/remove/")),
         QStringList{QStringLiteral("/api/playlist/remove/create/list 1000001")});
+    // the removal reads the lists again on its own: let that answer land first
+    QTRY_COMPARE(listPids(m_store->lists_my), (QList<qint64>{1000020, 1000003}));
 
     // the list asked about has gone meanwhile: nothing is removed, a notice says so
     ScriptedPopup popup;
