@@ -3,6 +3,7 @@
 #include "plugin/cloud/music_cloud_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
+#include "store/shell/image_picker.h"
 
 void WvnEditMusicCloudSong::setRouteArgument(const QVariant &arg)
 {
@@ -38,8 +39,26 @@ void WvnEditMusicCloudSong::setArtist(const QString &v)
 
 QString WvnEditMusicCloudSong::cover() const
 {
-    const QString src = m_song.icon.src;
-    return src.startsWith(QLatin1String("http://")) || src.startsWith(QLatin1String("https://")) ? src : QString();
+    return m_song.icon.src.isEmpty() ? QString() : m_song.icon.toString();
+}
+
+void WvnEditMusicCloudSong::pickCover()
+{
+    detach(pickCoverDo(), "WvnEditMusicCloudSong.pickCover");
+}
+
+QCoro::Task<bool> WvnEditMusicCloudSong::pickCoverDo()
+{
+    const auto alive = m_alive.watch();
+    MyImagePicker_c::Args args;
+    args.enableEmpty = true;
+    auto picking = MyImagePicker_c::localImagePicker(args);
+    const std::optional<MySrcImage_c> picked = co_await picking;
+    if (!picked || !alive)
+        co_return false;
+    m_song.icon = picked->toMySrc();
+    emit changed();
+    co_return true;
 }
 
 // lengths in UTF-16 code units, as the playlist store counts them

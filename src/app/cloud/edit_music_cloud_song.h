@@ -17,6 +17,7 @@ class WvnEditMusicCloudSong : public QObject {
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY changed)
+    // the cover's locator text; empty shows the default picture
     Q_PROPERTY(QString cover READ cover NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
@@ -36,6 +37,9 @@ public:
     static std::optional<QString> checkName(const QString &name);
     static std::optional<QString> checkArtist(const QString &artist);
 
+    // The cover: a local picture through the picture chooser ("移除原有图片" allowed).
+    Q_INVOKABLE void pickCover();
+    QCoro::Task<bool> pickCoverDo();
     Q_INVOKABLE void submit();
     QCoro::Task<bool> save();
 

@@ -4,10 +4,13 @@
 #include "app/cloud/local_song_pick_port.h"
 #include "app/playlists/playlist_views.h"
 #include "app/shell/route_table.h"
+#include "app/songedit/song_details.h"
 #include "plugin/cloud/music_cloud_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
+#include "store/playback/download_src_controller.h"
 #include "store/playlists/playlist_store.h"
+#include "store/sources/src_store.h"
 
 QCoro::Task<bool> askConfirm(QString title, QString content, QString textCancel, QString textConfirm)
 {
@@ -26,6 +29,20 @@ QCoro::Task<bool> askConfirm(QString title, QString content, QString textCancel,
     co_return *confirmed;
 }
 
+void confirmThenRemove(QPointer<QObject> owner, QString name, std::function<QCoro::Task<>()> remove, const char *what)
+{
+    detach(
+        [](QPointer<QObject> owner, QString name, std::function<QCoro::Task<>()> remove) -> QCoro::Task<> {
+            auto asking = askConfirm(QStringLiteral("确认删除?"), name);
+            const bool yes = co_await asking;
+            if (!owner || !yes)
+                co_return;
+            auto removing = remove();
+            co_await removing;
+        }(std::move(owner), std::move(name), std::move(remove)),
+        what);
+}
+
 namespace {
 QList<MyListRole_c<MusicCloudListItem_c>> cloudRowRoles()
 {
@@ -35,10 +52,11 @@ QList<MyListRole_c<MusicCloudListItem_c>> cloudRowRoles()
         {"name", [](const R &r) { return QVariant(r.file ? r.file->info.name : r.dirName); }},
         {"artist", [](const R &r) { return QVariant(r.file ? r.file->info.artist : QString()); }},
         {"fileNameId", [](const R &r) { return QVariant(r.file ? r.file->fileNameId : QString()); }},
-        {"cover", [](const R &r) {
-             const QString src = r.file ? r.file->icon.src : QString();
-             return QVariant(src.startsWith(QLatin1String("http://")) || src.startsWith(QLatin1String("https://")) ? src : QString());
-         }},
+        // the cover's locator text; empty shows the default picture
+        {"cover",
+            [](const R &r) {
+                return QVariant(r.file && !r.file->icon.src.isEmpty() ? r.file->icon.toString() : QString());
+            }},
     };
 }
 } // namespace
@@ -79,7 +97,7 @@ QString WvnMusicCloudList::headerText() const
 
 bool WvnMusicCloudList::canUpload() const
 {
-    return !m_choice && LocalSongPickPort::isBound();
+    return !m_choice && !m_searchRows && LocalSongPickPort::isBound();
 }
 
 QString WvnMusicCloudList::playingFileId()
@@ -89,6 +107,34 @@ QString WvnMusicCloudList::playingFileId()
     if (!song || song->audio.isEmpty() || song->audio.first().info->type != MySrcType_e::MyId)
         return {};
     return song->audio.first().src;
+}
+
+void WvnMusicCloudList::setDemo(bool on)
+{
+    if (m_demo == on)
+        return;
+    m_demo = on;
+    m_alive.reset(); // a read under way does not replace the generated rows
+    m_list->update_list(on ? demoRows() : QList<MusicCloudListItem_c>());
+    m_list->setIsAllShimmer(false);
+    emit rowsChanged();
+}
+
+QList<MusicCloudListItem_c> WvnMusicCloudList::demoRows()
+{
+    QList<MusicCloudListItem_c> rows {
+        MusicCloudListItem_c {MusicCloudListItemType_e::DirItem, std::nullopt, QStringLiteral("收藏")}};
+    const QStringList names {QStringLiteral("晴天"), QStringLiteral("七里香"), QStringLiteral("稻香"),
+        QStringLiteral("夜曲"), QStringLiteral("青花瓷"), QStringLiteral("告白气球"), QStringLiteral("一路向北"),
+        QStringLiteral("简单爱")};
+    for (int i = 0; i < names.size(); ++i) {
+        MusicCloudFileEntity_c f;
+        f.fileNameId = QStringLiteral("demo_%1").arg(i);
+        f.info.name = names[i];
+        f.info.artist = QStringLiteral("周杰伦");
+        rows << MusicCloudListItem_c {MusicCloudListItemType_e::FileItem, f, QString()};
+    }
+    return rows;
 }
 
 QCoro::Task<> WvnMusicCloudList::initDo()
@@ -120,6 +166,9 @@ QCoro::Task<> WvnMusicCloudList::initDo()
 
 bool WvnMusicCloudList::takeRows()
 {
+    // the search sheet keeps the rows it opened over; the demo its generated ones
+    if (m_searchRows || m_demo)
+        return false;
     MusicCloudStore *s = store();
     if (!s || !s->cloudDir)
         return false;
@@ -163,6 +212,11 @@ void WvnMusicCloudList::showUploadList()
 
 void WvnMusicCloudList::search(const QString &text)
 {
+    if (m_searchRows) {
+        m_list->update_list(MusicCloudChoice::searchSongs(*m_searchRows, text));
+        emit rowsChanged();
+        return;
+    }
     MusicCloudStore *s = store();
     if (!s || !s->cloudDir) {
         m_list->update_list({});
@@ -176,6 +230,45 @@ void WvnMusicCloudList::search(const QString &text)
     m_list->update_list(MusicCloudChoice::searchSongs(files, text));
 }
 
+std::unique_ptr<WvnMusicCloudList> WvnMusicCloudList::searchList(QList<MusicCloudListItem_c> rows)
+{
+    auto list = std::make_unique<WvnMusicCloudList>(false, nullptr);
+    list->m_searchRows = rows;
+    list->m_list->update_list(rows);
+    list->m_list->setIsAllShimmer(false);
+    return list;
+}
+
+void WvnMusicCloudList::showSearch()
+{
+    // the sheet owns its list; it searches the rows shown when it opened
+    auto *found = searchList(m_list->list()).release();
+    found->setParent(&MySheets::get());
+    MyBottomSheetOptions o;
+    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    o.contentProperties = {{QStringLiteral("cloud"), QVariant::fromValue<QObject *>(found)}};
+    detach(
+        [](QPointer<WvnMusicCloudList> found, MyBottomSheetOptions o) -> QCoro::Task<> {
+            auto showing = MySheets::showBottomSheet(QStringLiteral("搜索歌曲"),
+                WvnRoute_c::shellPage(QStringLiteral("MusicCloudSearchContent.qml")), std::move(o));
+            co_await showing;
+            if (found)
+                found->deleteLater();
+        }(QPointer<WvnMusicCloudList>(found), std::move(o)),
+        "WvnMusicCloudList.showSearch");
+}
+
+void WvnMusicCloudList::downloadChecked()
+{
+    m_list->ensureEditOpen();
+    if (m_list->checkCount() == 0) {
+        MyPopup::showSWinToast(QStringLiteral("请选择要下载的歌曲"));
+        return;
+    }
+    if (SrcStore *src = SrcStore::to())
+        src->getDownloadController()->addDownloadSongList(checkedSongs());
+}
+
 MyListHooks_c WvnMusicCloudList::hooks() const
 {
     MyListHooks_c h;
@@ -183,6 +276,13 @@ MyListHooks_c WvnMusicCloudList::hooks() const
     h.onItemTap = true;
     h.onPositionTap = MyListCtrlBtnState_e::Show;
     h.showBtnTipCount = false;
+    if (m_searchRows) {
+        h.onItemMenu = MyListCtrlBtnState_e::Show;
+        h.onEditOpen = MyListCtrlBtnState_e::Hide;
+        h.onEditSave = MyListCtrlBtnState_e::Hide;
+        h.enableDrop = false;
+        return h;
+    }
     if (m_choice) {
         h.onEditOpen = MyListCtrlBtnState_e::Hide;
         h.onEditSave = MyListCtrlBtnState_e::Hide;
@@ -361,24 +461,44 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnMusicCloudList::onItemMenu(int
         SongBottomSheet::appendSongToPlaylist({*song});
     };
     own << queue;
-    MyListMenuItem_c edit{QStringLiteral("修改信息"), {}, {}, QStringLiteral("edit")};
-    edit.action = [self, id] {
-        if (self && !id.isEmpty())
-            detach(self->editFile(id), "WvnMusicCloudList.edit");
+    MyListMenuItem_c info {QStringLiteral("详情"), {}, {}, QStringLiteral("info")};
+    info.action = [song, noSong] {
+        if (!song)
+            return noSong();
+        detach(SongDetails::showSongInfo(*song), "WvnMusicCloudList.info");
     };
-    own << edit;
+    own << info;
+    const bool pageList = !m_searchRows && !m_choice;
+    if (pageList) {
+        MyListMenuItem_c edit {QStringLiteral("修改信息"), {}, {}, QStringLiteral("edit")};
+        edit.action = [self, id] {
+            if (self && !id.isEmpty())
+                detach(self->editFile(id), "WvnMusicCloudList.edit");
+        };
+        own << edit;
+    }
+    MyListMenuItem_c download {QStringLiteral("下载"), {}, {}, QStringLiteral("download")};
+    download.action = [song] {
+        if (!song)
+            return;
+        if (SrcStore *src = SrcStore::to())
+            src->getDownloadController()->addDownloadSongList({*song});
+    };
+    own << download;
+    if (!pageList)
+        co_return MyListMenuAnswer_c {
+            song ? std::optional<QString>(song->name) : std::nullopt, std::nullopt, own + entries};
     MyListMenuItem_c remove{QStringLiteral("删除"), {}, {}, QStringLiteral("subtract")};
     remove.action = [self, id, name = song ? song->name : QString()] {
         if (!self || id.isEmpty())
             return;
-        detach([](QPointer<WvnMusicCloudList> self, QString id, QString name) -> QCoro::Task<> {
-            auto asking = askConfirm(QStringLiteral("确认删除?"), name);
-            const bool yes = co_await asking;
-            if (!self || !yes)
-                co_return;
-            auto removing = self->removeOne(id);
-            co_await removing;
-        }(self, id, name), "WvnMusicCloudList.remove");
+        confirmThenRemove(
+            self.data(), name,
+            [self, id]() -> QCoro::Task<> {
+                auto removing = self->removeOne(id);
+                co_await removing;
+            },
+            "WvnMusicCloudList.remove");
     };
     own << remove;
     co_return MyListMenuAnswer_c{song ? std::optional<QString>(song->name) : std::nullopt, std::nullopt, own + entries};
@@ -400,6 +520,8 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnMusicCloudList::onMenuTap
 {
     QPointer<WvnMusicCloudList> self(this);
     QList<MyListMenuItem_c> own;
+    if (m_searchRows || m_choice)
+        co_return entries;
     if (canUpload()) {
         MyListMenuItem_c up{QStringLiteral("上传歌曲"), {}, {}, QStringLiteral("upload")};
         up.action = [self] {
@@ -408,6 +530,12 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnMusicCloudList::onMenuTap
         };
         own << up;
     }
+    MyListMenuItem_c find {QStringLiteral("搜索"), {}, {}, QStringLiteral("search")};
+    find.action = [self] {
+        if (self)
+            self->showSearch();
+    };
+    own << find;
     // the ticked songs; a toast when there are none
     const auto ticked = [self]() -> std::optional<QList<SongEntity_c>> {
         if (!self)
@@ -438,6 +566,12 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnMusicCloudList::onMenuTap
         if (const auto songs = ticked())
             SongBottomSheet::appendSongToPlaylist(*songs);
     };
-    own << other << queue;
+    MyListMenuItem_c download {
+        QStringLiteral("下载"), QStringLiteral("下载选中的网络歌曲"), {}, QStringLiteral("download")};
+    download.action = [self] {
+        if (self)
+            self->downloadChecked();
+    };
+    own << other << queue << download;
     co_return own + entries;
 }

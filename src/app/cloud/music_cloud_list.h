@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQmlIntegration/qqmlintegration.h>
-
 #include <memory>
+#include <optional>
 
 class MusicCloudStore;
 
@@ -23,6 +23,8 @@ class WvnMusicCloudList : public QObject, public MyListAdapter {
     Q_PROPERTY(bool canUpload READ canUpload CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    // generated rows in place of the service's, for people to look at
+    Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY rowsChanged)
 public:
     using Store = MyListStore<MusicCloudListItem_c>;
 
@@ -37,6 +39,10 @@ public:
     bool canUpload() const;
     bool empty() const { return m_list->count() == 0; }
     bool loading() const { return m_list->isAllShimmer(); }
+    bool demo() const { return m_demo; }
+    void setDemo(bool on);
+    // a folder and eight songs, nothing sent
+    static QList<MusicCloudListItem_c> demoRows();
 
     // Reads the account and the directory; the rows follow.
     QCoro::Task<> initDo();
@@ -48,8 +54,17 @@ public:
     // Picks local songs and queues them for upload.
     Q_INVOKABLE void upload();
     Q_INVOKABLE void showUploadList();
-    // The picker's search: rows of the directory that match.
+    // The picker's search: rows of the directory that match; the search sheet's:
+    // rows of those it was opened over that match.
     Q_INVOKABLE void search(const QString &text);
+    // "搜索": the sheet over this list's rows, with a list of its own.
+    Q_INVOKABLE void showSearch();
+    // The search sheet's list over `rows`: plays and marks like the page's, no upload,
+    // no edit, no removal.
+    static std::unique_ptr<WvnMusicCloudList> searchList(QList<MusicCloudListItem_c> rows);
+    bool isSearchList() const { return m_searchRows.has_value(); }
+    // The checked file rows' songs to the download queue (the toast when none is checked).
+    void downloadChecked();
 
     // MyListAdapter
     MyListHooks_c hooks() const override;
@@ -78,5 +93,8 @@ private:
     MusicCloudStore *store() const;
     std::unique_ptr<Store> m_list;
     MusicCloudChoice *m_choice = nullptr;
+    // the search sheet's list: the rows it searches
+    std::optional<QList<MusicCloudListItem_c>> m_searchRows;
+    bool m_demo = false;
     AliveToken m_alive;
 };

@@ -1,5 +1,6 @@
 #include "app/cloud/music_cloud_picker.h"
 
+#include "app/cloud/ask_confirm.h"
 #include "app/shell/route_table.h"
 #include "quillon/manager/sheet.h"
 
@@ -27,6 +28,41 @@ void WvnMusicCloudPicker::tapRow(int index)
 {
     m_list->onItemTap(index);
     emit changed();
+}
+
+QVariantList WvnMusicCloudPicker::chosenRows() const
+{
+    QVariantList out;
+    for (const SongEntity_c &s : m_choice.chosen())
+        out << QVariantMap {{QStringLiteral("name"), s.name}, {QStringLiteral("artist"), s.artist}};
+    return out;
+}
+
+void WvnMusicCloudPicker::removeChosen(int index)
+{
+    QList<SongEntity_c> remaining = m_choice.chosen();
+    if (index < 0 || index >= remaining.size())
+        return;
+    remaining.removeAt(index);
+    m_choice.keepOnly(remaining);
+    m_list->list()->notify();
+    emit changed();
+}
+
+void showChosenSongs(QObject *picker, const char *what)
+{
+    MyBottomSheetOptions options;
+    options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    options.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue(picker)}};
+    detach(MySheets::showBottomSheet(QStringLiteral("已选择的歌曲"),
+                                     WvnRoute_c::shellPage(QStringLiteral("LocalPickerChosenContent.qml")),
+                                     std::move(options)),
+           what);
+}
+
+void WvnMusicCloudPicker::showChosen()
+{
+    showChosenSongs(this, "WvnMusicCloudPicker.showChosen");
 }
 
 void WvnMusicCloudPicker::toggleAll()
@@ -70,22 +106,12 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectM
     co_return result;
 }
 
-void WvnMusicCloudPicker::showDemo()
+void WvnMusicCloudPicker::showDemo(bool withChosen)
 {
     Options options;
     options.multiple = true;
     auto *picker = new WvnMusicCloudPicker(std::move(options), false, &MySheets::get());
-    QList<MusicCloudListItem_c> rows;
-    const QStringList names{QStringLiteral("晴天"), QStringLiteral("七里香"), QStringLiteral("稻香"), QStringLiteral("夜曲"),
-                            QStringLiteral("青花瓷"), QStringLiteral("告白气球"), QStringLiteral("一路向北"), QStringLiteral("简单爱")};
-    for (int i = 0; i < names.size(); ++i) {
-        MusicCloudFileEntity_c f;
-        f.fileNameId = QStringLiteral("demo_%1").arg(i);
-        f.info.name = names[i];
-        f.info.artist = QStringLiteral("周杰伦");
-        rows << MusicCloudListItem_c{MusicCloudListItemType_e::FileItem, f, QString()};
-    }
-    picker->cloud()->rows().update_list(rows);
+    picker->cloud()->rows().update_list(WvnMusicCloudList::demoRows());
     picker->cloud()->list()->setIsAllShimmer(false);
     picker->tapRow(1);
     picker->tapRow(3);
@@ -101,4 +127,6 @@ void WvnMusicCloudPicker::showDemo()
         if (picker)
             picker->deleteLater();
     }(QPointer<WvnMusicCloudPicker>(picker), std::move(o)), "WvnMusicCloudPicker.showDemo");
+    if (withChosen)
+        picker->showChosen();
 }

@@ -4,8 +4,8 @@
 #include "app/cloud/music_cloud_list.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
-
 #include <memory>
 #include <optional>
 
@@ -22,6 +22,8 @@ class WvnMusicCloudPicker : public QObject {
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString allText READ allText NOTIFY changed)
     Q_PROPERTY(bool allChosen READ allChosen NOTIFY changed)
+    // [{name, artist}] of the chosen songs, for "已选择的歌曲"
+    Q_PROPERTY(QVariantList chosenRows READ chosenRows NOTIFY changed)
 public:
     struct Options {
         bool enableCheckLoadInfo = true;
@@ -43,7 +45,12 @@ public:
     QString allText() const { return m_choice.allButtonText(m_list->list()->count()); }
     bool allChosen() const { return m_choice.allChosen(m_list->list()->count()); }
 
+    QVariantList chosenRows() const;
+
     Q_INVOKABLE void tapRow(int index);
+    // "已选择的歌曲": the chosen songs, each with "subtract" to drop it.
+    Q_INVOKABLE void showChosen();
+    Q_INVOKABLE void removeChosen(int index);
     Q_INVOKABLE void toggleAll();
     Q_INVOKABLE void search(const QString &text);
     // "确定": the result is taken and the sheet closes.
@@ -52,7 +59,7 @@ public:
 
     static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(Options options);
     // The sheet over generated files with two chosen, for people to look at; nothing is sent.
-    static void showDemo();
+    static void showDemo(bool withChosen = false);
 
 signals:
     void changed();

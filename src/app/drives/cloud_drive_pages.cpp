@@ -58,56 +58,93 @@ void installCloudDrivePorts(UserStore *users)
     });
 }
 
+QCoro::Task<> fetchAliDriveAccountAtStart(UserStore *users)
+{
+    if (!users || !users->user().alidriveToken)
+        co_return;
+    AliDrivePlugin_c::InfoArgs args;
+    args.doErrTip = false;
+    args.enableReTry = true;
+    args.enableReTryReflushToken = true;
+    auto fetching = AliDrivePlugin_c::to().getUserDriveInfo(args);
+    co_await fetching;
+}
+
+// ---------------------------------------------------------------- both drives: account
+
+BoundDriveSetting::BoundDriveSetting(QString driveName, QObject *parent)
+    : QObject(parent)
+    , m_driveName(std::move(driveName))
+    , m_rebind(std::make_unique<MyAsyncTap>())
+{
+    if (UserStore *user = UserStore::to())
+        connect(user, &UserStore::userChanged, this, &BoundDriveSetting::changed);
+}
+
+BoundDriveSetting::~BoundDriveSetting() = default;
+
+QString BoundDriveSetting::stateText() const
+{
+    if (!bound())
+        return QStringLiteral("未绑定%1账号").arg(m_driveName);
+    return (m_loading ? QStringLiteral("正在获取%1账号信息") : QStringLiteral("%1账号信息获取失败")).arg(m_driveName);
+}
+
+void BoundDriveSetting::setDemo(bool on)
+{
+    if (m_demo == on)
+        return;
+    m_demo = on;
+    m_loads.invalidate();
+    setDemoAccount(on);
+    m_loading = false;
+    emit changed();
+}
+
+void BoundDriveSetting::forgetAccount()
+{
+    m_loads.invalidate();
+    clearAccount();
+    m_loading = false;
+    emit changed();
+}
+
 // ---------------------------------------------------------------- first drive: account
 
 AliDriveSetting::AliDriveSetting(QObject *parent)
-    : QObject(parent)
-    , m_rebind(std::make_unique<MyAsyncTap>())
+    : BoundDriveSetting(QStringLiteral("阿里云盘"), parent)
 {
     m_rebind->setAction([this] { return showQrcodeDo(); });
-    if (UserStore *user = UserStore::to())
-        connect(user, &UserStore::userChanged, this, &AliDriveSetting::changed);
     if (bound())
         getAliUserInfo(false);
 }
 
 AliDriveSetting::~AliDriveSetting() = default;
 
-void AliDriveSetting::setDemo(bool on)
+void AliDriveSetting::setDemoAccount(bool on)
 {
-    if (m_demo == on)
+    clearAccount();
+    if (!on)
         return;
-    m_demo = on;
-    m_loads.invalidate();
-    if (on) {
-        AliDriveUserInfo_c u;
-        u.name = QStringLiteral("演示账号");
-        u.defaultDriveId = QStringLiteral("demo-backup");
-        u.backupDriveId = QStringLiteral("demo-backup");
-        u.resourceDriveId = QStringLiteral("demo-resource");
-        m_account = u;
-        m_member = memberTextOf(QStringLiteral("svip"));
-    } else {
-        m_account.reset();
-        m_member.reset();
-    }
-    m_loading = false;
-    emit changed();
+    AliDriveUserInfo_c u;
+    u.name = QStringLiteral("演示账号");
+    u.defaultDriveId = QStringLiteral("demo-backup");
+    u.backupDriveId = QStringLiteral("demo-backup");
+    u.resourceDriveId = QStringLiteral("demo-resource");
+    m_account = u;
+    m_member = memberTextOf(QStringLiteral("svip"));
 }
 
-bool AliDriveSetting::bound() const
+void AliDriveSetting::clearAccount()
 {
-    if (m_demo)
-        return true;
+    m_account.reset();
+    m_member.reset();
+}
+
+bool AliDriveSetting::hasToken() const
+{
     const UserStore *user = UserStore::to();
     return user && user->user().alidriveToken.has_value();
-}
-
-QString AliDriveSetting::stateText() const
-{
-    if (!bound())
-        return QStringLiteral("未绑定阿里云盘账号");
-    return m_loading ? QStringLiteral("正在获取阿里云盘账号信息") : QStringLiteral("阿里云盘账号信息获取失败");
 }
 
 QVariantList AliDriveSetting::drives() const
@@ -207,13 +244,8 @@ QCoro::Task<> AliDriveSetting::unbindDo()
         }
         // the account goes with its binding
         AliDrivePlugin_c::to().clearCachedUser();
-        if (self) {
-            self->m_loads.invalidate();
-            self->m_account.reset();
-            self->m_member.reset();
-            self->m_loading = false;
-            emit self->changed();
-        }
+        if (self)
+            self->forgetAccount();
         if (alert)
             MySheets::get().close(alert);
         co_return QVariant(true);
@@ -258,14 +290,11 @@ void AliDriveFiles::setDriveId(const QString &id)
 // ---------------------------------------------------------------- second drive
 
 BaiduPanSetting::BaiduPanSetting(QObject *parent)
-    : QObject(parent)
-    , m_rebind(std::make_unique<MyAsyncTap>())
+    : BoundDriveSetting(QStringLiteral("百度云盘"), parent)
     , m_fileList(std::make_unique<MyAsyncTap>())
 {
     m_rebind->setAction([this] { return showBindDo(); });
     m_fileList->setAction([this] { return openList(); });
-    if (UserStore *user = UserStore::to())
-        connect(user, &UserStore::userChanged, this, &BaiduPanSetting::changed);
     if (bound())
         getDriveUserInfo(false);
 }
@@ -278,31 +307,16 @@ std::function<void(const QString &)> &BaiduPanSetting::urlOpener()
     return fn;
 }
 
-void BaiduPanSetting::setDemo(bool on)
+void BaiduPanSetting::setDemoAccount(bool on)
 {
-    if (m_demo == on)
-        return;
-    m_demo = on;
-    m_loads.invalidate();
-    m_account = on ? std::optional<BaiduPanUserInfo_c>(BaiduPanUserInfo_c{QStringLiteral("演示账号"), QString(), 0})
+    m_account = on ? std::optional<BaiduPanUserInfo_c>(BaiduPanUserInfo_c {QStringLiteral("演示账号"), QString(), 0})
                    : std::nullopt;
-    m_loading = false;
-    emit changed();
 }
 
-bool BaiduPanSetting::bound() const
+bool BaiduPanSetting::hasToken() const
 {
-    if (m_demo)
-        return true;
     const UserStore *user = UserStore::to();
     return user && user->user().baiduPanToken.has_value();
-}
-
-QString BaiduPanSetting::stateText() const
-{
-    if (!bound())
-        return QStringLiteral("未绑定百度云盘账号");
-    return m_loading ? QStringLiteral("正在获取百度云盘账号信息") : QStringLiteral("百度云盘账号信息获取失败");
 }
 
 void BaiduPanSetting::getDriveUserInfo(bool doErrTip)
@@ -387,12 +401,8 @@ QCoro::Task<> BaiduPanSetting::unbindDo()
             co_await removing;
         }
         BaiduPanPlugin_c::to().disposePlugin();
-        if (self) {
-            self->m_loads.invalidate();
-            self->m_account.reset();
-            self->m_loading = false;
-            emit self->changed();
-        }
+        if (self)
+            self->forgetAccount();
         if (alert)
             MySheets::get().close(alert);
         co_return QVariant(true);

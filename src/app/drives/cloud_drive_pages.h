@@ -20,40 +20,77 @@ class UserStore;
 // Installs the two cloud drives' ports: their authorizations from the user store and
 // the user store's token renewals through the drives' service calls. None unbinds.
 void installCloudDrivePorts(UserStore *users);
+// At start: the bound first drive's account, fetched without a tip (renewing the token
+// once when it is refused), so the pages and the song picker find it cached.
+QCoro::Task<> fetchAliDriveAccountAtStart(UserStore *users);
 
-// "阿里云盘设置" ("/plugins/aliDrive/setting"): the bound account, its membership,
-// binding by QR code, unbinding, and the drive buttons of the account's backup and
-// resource drives.
-class AliDriveSetting : public QObject {
+// The account page state the two drives share: whether an account is bound, the
+// account being loaded or shown, the rebind button and the generated demo account.
+class BoundDriveSetting : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(bool bound READ bound NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasAccount READ hasAccount NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString avatar READ avatar NOTIFY changed)
-    Q_PROPERTY(QString memberText READ memberText NOTIFY changed)
     // the line shown without an account
     Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
-    // [{title, driveId}] for the drive buttons
-    Q_PROPERTY(QVariantList drives READ drives NOTIFY changed)
     Q_PROPERTY(MyAsyncTap *rebind READ rebind CONSTANT)
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
+public:
+    ~BoundDriveSetting() override;
+
+    bool bound() const { return m_demo || hasToken(); }
+    bool loading() const { return m_loading; }
+    virtual bool hasAccount() const = 0;
+    virtual QString name() const = 0;
+    virtual QString avatar() const = 0;
+    // "未绑定…账号", "正在获取…账号信息" or "…账号信息获取失败"
+    QString stateText() const;
+    MyAsyncTap *rebind() const { return m_rebind.get(); }
+    bool demo() const { return m_demo; }
+    void setDemo(bool on);
+
+signals:
+    void changed();
+
+protected:
+    BoundDriveSetting(QString driveName, QObject *parent);
+    // the user's record holds this drive's token
+    virtual bool hasToken() const = 0;
+    // the generated account (on) or none (off)
+    virtual void setDemoAccount(bool on) = 0;
+    virtual void clearAccount() = 0;
+    // after an unbinding: no account, no load in flight
+    void forgetAccount();
+
+    QString m_driveName;
+    bool m_loading = false;
+    bool m_demo = false;
+    Generation m_loads;
+    std::unique_ptr<MyAsyncTap> m_rebind;
+    AliveToken m_alive;
+};
+
+// "阿里云盘设置" ("/plugins/aliDrive/setting"): the bound account, its membership,
+// binding by QR code, unbinding, and the drive buttons of the account's backup and
+// resource drives.
+class AliDriveSetting : public BoundDriveSetting {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString memberText READ memberText NOTIFY changed)
+    // [{title, driveId}] for the drive buttons
+    Q_PROPERTY(QVariantList drives READ drives NOTIFY changed)
 public:
     explicit AliDriveSetting(QObject *parent = nullptr);
     ~AliDriveSetting() override;
 
-    bool bound() const;
-    bool loading() const { return m_loading; }
-    bool hasAccount() const { return m_account.has_value(); }
-    QString name() const { return m_account ? m_account->name : QString(); }
-    QString avatar() const { return m_account ? m_account->avatar : QString(); }
+    bool hasAccount() const override { return m_account.has_value(); }
+    QString name() const override { return m_account ? m_account->name : QString(); }
+    QString avatar() const override { return m_account ? m_account->avatar : QString(); }
     QString memberText() const { return m_member.value_or(QStringLiteral("正在获取身份...")); }
-    QString stateText() const;
     QVariantList drives() const;
-    MyAsyncTap *rebind() const { return m_rebind.get(); }
-    bool demo() const { return m_demo; }
-    void setDemo(bool on);
 
     // "member" 普通用户, "vip" 会员, "svip" 超级会员, else "『未知用户身份』".
     static QString memberTextOf(const std::optional<QString> &identity);
@@ -67,17 +104,14 @@ public:
     // A drive button: the file list of that drive, once the account still answers.
     Q_INVOKABLE void openDrive(const QString &driveId);
 
-signals:
-    void changed();
+protected:
+    bool hasToken() const override;
+    void setDemoAccount(bool on) override;
+    void clearAccount() override;
 
 private:
     std::optional<AliDriveUserInfo_c> m_account;
     std::optional<QString> m_member;
-    bool m_loading = false;
-    bool m_demo = false;
-    Generation m_loads;
-    std::unique_ptr<MyAsyncTap> m_rebind;
-    AliveToken m_alive;
 };
 
 // "阿里云盘文件列表" ("/plugins/aliDrive/list", the drive id as argument).
@@ -102,36 +136,22 @@ private:
 
 // "百度云盘设置" ("/plugins/baidupan/setting"): the bound account, binding in the
 // browser, unbinding and the file list button.
-class BaiduPanSetting : public QObject {
+class BaiduPanSetting : public BoundDriveSetting {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool bound READ bound NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool hasAccount READ hasAccount NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(QString avatar READ avatar NOTIFY changed)
     Q_PROPERTY(QString vipText READ vipText NOTIFY changed)
     Q_PROPERTY(bool slowWarning READ slowWarning NOTIFY changed)
-    Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
-    Q_PROPERTY(MyAsyncTap *rebind READ rebind CONSTANT)
     Q_PROPERTY(MyAsyncTap *fileList READ fileList CONSTANT)
-    Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
     explicit BaiduPanSetting(QObject *parent = nullptr);
     ~BaiduPanSetting() override;
 
-    bool bound() const;
-    bool loading() const { return m_loading; }
-    bool hasAccount() const { return m_account.has_value(); }
-    QString name() const { return m_account ? m_account->baiduName : QString(); }
-    QString avatar() const { return m_account ? m_account->avatarUrl : QString(); }
+    bool hasAccount() const override { return m_account.has_value(); }
+    QString name() const override { return m_account ? m_account->baiduName : QString(); }
+    QString avatar() const override { return m_account ? m_account->avatarUrl : QString(); }
     QString vipText() const { return m_account ? m_account->vipText() : QString(); }
     bool slowWarning() const { return m_account && m_account->vipType == 0; }
-    QString stateText() const;
-    MyAsyncTap *rebind() const { return m_rebind.get(); }
     MyAsyncTap *fileList() const { return m_fileList.get(); }
-    bool demo() const { return m_demo; }
-    void setDemo(bool on);
 
     Q_INVOKABLE void getDriveUserInfo(bool doErrTip = true);
     QCoro::Task<> getDriveUserInfoDo(bool doErrTip);
@@ -143,19 +163,16 @@ public:
     // Opens a binding URL in the system's browser; replaced by tests.
     static std::function<void(const QString &)> &urlOpener();
 
-signals:
-    void changed();
+protected:
+    bool hasToken() const override;
+    void setDemoAccount(bool on) override;
+    void clearAccount() override { m_account.reset(); }
 
 private:
     QCoro::Task<> openList();
 
     std::optional<BaiduPanUserInfo_c> m_account;
-    bool m_loading = false;
-    bool m_demo = false;
-    Generation m_loads;
-    std::unique_ptr<MyAsyncTap> m_rebind;
     std::unique_ptr<MyAsyncTap> m_fileList;
-    AliveToken m_alive;
 };
 
 // "百度云盘文件列表" ("/plugins/baidupan/list").

@@ -1,5 +1,6 @@
 #include "app/drives/drive_song_picker.h"
 
+#include "app/cloud/ask_confirm.h"
 #include "app/shell/route_table.h"
 #include "plugin/aliDrive/ali_drive_folder_list.h"
 #include "plugin/aliDrive/ali_drive_plugin.h"
@@ -28,6 +29,22 @@ QStringList DriveSongPicker::pickedNames() const
     for (const QString &id : m_order)
         out << m_picked.value(id).name;
     return out;
+}
+
+QVariantList DriveSongPicker::chosenRows() const
+{
+    QVariantList out;
+    for (const QString &id : m_order) {
+        const MyDirEntity_c e = m_picked.value(id);
+        out << QVariantMap {{QStringLiteral("name"), e.song ? e.song->name : e.name},
+            {QStringLiteral("artist"), e.song ? e.song->artist : QString()}};
+    }
+    return out;
+}
+
+void DriveSongPicker::showChosen()
+{
+    showChosenSongs(this, "DriveSongPicker.showChosen");
 }
 
 QList<MyDirEntity_c> DriveSongPicker::picked() const

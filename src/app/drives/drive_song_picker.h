@@ -4,8 +4,8 @@
 #include "store/drives/paged_folder_list.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +21,8 @@ class DriveSongPicker : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(int pickedCount READ pickedCount NOTIFY pickedChanged)
     Q_PROPERTY(QStringList pickedNames READ pickedNames NOTIFY pickedChanged)
+    // [{name, artist}] of the picks, for "已选择的歌曲"
+    Q_PROPERTY(QVariantList chosenRows READ chosenRows NOTIFY pickedChanged)
 public:
     DriveSongPicker(std::unique_ptr<PagedFolderList> list, QString title, QObject *parent = nullptr);
     ~DriveSongPicker() override;
@@ -30,6 +32,7 @@ public:
     QString title() const { return m_title; }
     int pickedCount() const { return int(m_order.size()); }
     QStringList pickedNames() const;
+    QVariantList chosenRows() const;
     QList<MyDirEntity_c> picked() const;
     bool isPicked(const QString &id) const { return m_picked.contains(id); }
 
@@ -42,6 +45,9 @@ public:
     Q_INVOKABLE void search(const QString &text);
     // The review list's removal.
     Q_INVOKABLE void unpickAt(int pickedIndex);
+    Q_INVOKABLE void removeChosen(int pickedIndex) { unpickAt(pickedIndex); }
+    // "已选择的歌曲": the picks, each with "subtract" to drop it.
+    Q_INVOKABLE void showChosen();
 
 signals:
     void pickedChanged();

@@ -747,6 +747,13 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
                  detach(WvnUpdateViews::startupChecks(*settingStore), "SettingStore.checkUpdateAndNotice");
              co_return;
          }},
+        {QStringLiteral("AliDrivePlugin_c.getUserDriveInfo"),
+         [this]() -> QCoro::Task<> {
+             // not awaited: the drive account is fetched quietly when a drive is bound
+             if (pluginsStore && pluginsStore->enableAliDrive() && !settingStore->offlineInitApp)
+                 detach(fetchAliDriveAccountAtStart(userStore), "AliDrivePlugin_c.getUserDriveInfo");
+             co_return;
+         }},
     };
 }
 

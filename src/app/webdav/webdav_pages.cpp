@@ -205,14 +205,13 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnWebdavList::onItemMenu(int ind
     remove.action = [self, id = r.id, name = r.name] {
         if (!self)
             return;
-        detach([](QPointer<WvnWebdavList> self, qint64 id, QString name) -> QCoro::Task<> {
-            auto asking = askConfirm(QStringLiteral("确认删除?"), name);
-            const bool yes = co_await asking;
-            if (!self || !yes)
-                co_return;
-            auto removing = self->removeOne(id);
-            co_await removing;
-        }(self, id, name), "WvnWebdavList.remove");
+        confirmThenRemove(
+            self.data(), name,
+            [self, id]() -> QCoro::Task<> {
+                auto removing = self->removeOne(id);
+                co_await removing;
+            },
+            "WvnWebdavList.remove");
     };
     co_return MyListMenuAnswer_c{r.name, std::nullopt, QList<MyListMenuItem_c>{edit, remove} + entries};
 }

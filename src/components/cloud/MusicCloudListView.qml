@@ -2,8 +2,8 @@ import QtQuick
 import Quillon
 import Wavenest.Shell
 
-// A list of the music cloud's files: cover, name and artist; the count and the
-// upload button in the control bar; "『空空如也』" with "上传歌曲" when empty.
+// A list of the music cloud's files: cover, name and artist; the upload button in
+// the control bar (the list's own chip counts); "『空空如也』" with "上传歌曲" when empty.
 MyList {
     id: root
     property QtObject cloud: null
@@ -22,15 +22,16 @@ MyList {
             property int rowIndex
             MySvg {
                 anchors.centerIn: parent
-                visible: !row || row.cover === ""
-                name: row && !row.isFile ? "folder" : "music"
+                visible: row && !row.isFile
+                name: "folder"
                 size: parent.width * 0.7
             }
-            MyImage {
-                visible: row && row.cover !== ""
+            MySongIcon {
+                visible: row && row.isFile
                 anchors.fill: parent
-                source: row ? row.cover : ""
-                borderRadius: 25
+                source: row && row.isFile ? row.cover : ""
+                radius: MyScale.r(25)
+                clearMemoryCacheWhenDispose: root.store ? root.store.count < 30 : false
             }
         }
     }
@@ -60,11 +61,6 @@ MyList {
         id: controlHook
         Row {
             spacing: MyScale.u(10)
-            MyTag {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.store ? (root.store.isEdit && root.store.checkCount > 0
-                                    ? root.store.checkCount + "/" + root.store.count : String(root.store.count)) : ""
-            }
             MyListKitBtn {
                 objectName: "cloudUpload"
                 visible: root.cloud && root.cloud.canUpload && root.store && !root.store.isEdit

@@ -41,10 +41,30 @@ Item {
                         visible: root.picker && root.picker.multiple
                         width: parent.width
                         height: visible ? MyScale.u(128) : 0
-                        MyTextMain {
+                        Item {
                             objectName: "pickerCount"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.picker ? root.picker.countText : ""
+                            width: countRow.width
+                            height: parent.height
+                            Row {
+                                id: countRow
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: MyScale.u(10)
+                                MyTextMain {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: root.picker ? root.picker.countText : ""
+                                }
+                                MySvg {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "pointRight"
+                                    size: MyScale.u(50)
+                                }
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: root.picker.showChosen()
+                            }
                         }
                         MyBtn {
                             objectName: "pickerAll"

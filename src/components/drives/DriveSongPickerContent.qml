@@ -2,8 +2,9 @@ import QtQuick
 import Quillon
 import Wavenest.Shell
 
-// The pick-songs sheet over a DriveSongPicker: how many are picked, " 全选 ", and the
-// drive's folder list whose taps pick song files (its mark shows the picks).
+// The pick-songs sheet over a DriveSongPicker: how many are picked (a tap lists them),
+// " 全选 ", the drive search and the drive's folder list whose taps pick song
+// files (its mark shows the picks).
 Item {
     id: root
     property QtObject picker: null
@@ -14,11 +15,28 @@ Item {
         width: parent.width
         height: MyScale.u(100)
         spacing: MyScale.u(30)
-        MyTextCross {
+        Item {
+            objectName: "pickerCount"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - all.width - parent.spacing
-            elide: Text.ElideRight
-            text: root.picker ? "已选择 " + root.picker.pickedCount + " 首歌曲" : ""
+            height: parent.height
+            MyTextCross {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - arrow.width
+                elide: Text.ElideRight
+                text: root.picker ? "已选择 " + root.picker.pickedCount + " 首歌曲" : ""
+            }
+            MySvg {
+                id: arrow
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                name: "pointRight"
+                size: MyScale.u(50)
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.picker.showChosen()
+            }
         }
         MyBtn {
             id: all
@@ -28,9 +46,15 @@ Item {
             tapAction: () => root.picker.selectAll()
         }
     }
+    DriveSearchBar {
+        id: searchBar
+        anchors.top: bar.bottom
+        width: parent.width
+        files: root.picker ? root.picker.files : null
+    }
     CloudFolderList {
         objectName: "pickerFiles"
-        anchors.top: bar.bottom
+        anchors.top: searchBar.bottom
         anchors.topMargin: MyScale.u(20)
         anchors.left: parent.left
         anchors.right: parent.right

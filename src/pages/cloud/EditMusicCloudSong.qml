@@ -27,19 +27,18 @@ MyPageBaseVH {
             width: parent ? parent.width : 0
             readonly property real side: MyThemeStore.viewMinLine / 2
             height: side
-            MySvg {
-                anchors.centerIn: parent
-                visible: form.cover === ""
-                name: "music"
-                size: parent.side * 0.7
-            }
-            MyImage {
-                visible: form.cover !== ""
+            MySongIcon {
+                objectName: "cloudSongCover"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.side
                 height: parent.side
                 source: form.cover
-                borderRadius: Math.floor(parent.side / MyScale.u(1) / 7)
+                radius: Math.floor(parent.side / 7)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: form.pickCover()
+                }
             }
         }
     }

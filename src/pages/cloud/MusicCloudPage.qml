@@ -15,7 +15,9 @@ MyPageBaseVH {
     // the order save writes the whole directory
     readonly property string helpLine: "保存顺序会覆盖整个云盘目录，多台设备同时修改时以最后保存的为准"
 
-    WvnMusicCloudList { id: pageCloud }
+    // generated rows, nothing sent ("/dev/cloudDemo")
+    property bool demo: false
+    WvnMusicCloudList { id: pageCloud; demo: page.demo }
 
     Component {
         id: header

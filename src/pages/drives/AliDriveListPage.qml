@@ -3,7 +3,8 @@ import Quillon
 import Wavenest.Shell
 
 // "阿里云盘文件列表" ("/plugins/aliDrive/list", the drive id as argument): one drive of
-// the bound account, page by page. Back goes one folder up before it leaves the page.
+// the bound account, page by page, with the drive search above. Back goes one
+// folder up before it leaves the page.
 MyPageBase {
     id: page
     property string routeName
@@ -34,9 +35,17 @@ MyPageBase {
     Keys.onEscapePressed: goBack()
 
     body: Component {
-        CloudFolderList {
-            objectName: "aliDriveFiles"
-            files: drive.files
+        Item {
+            DriveSearchBar {
+                id: searchBar
+                width: parent.width
+                files: drive.files
+            }
+            CloudFolderList {
+                objectName: "aliDriveFiles"
+                anchors { top: searchBar.bottom; topMargin: MyScale.u(20); left: parent.left; right: parent.right; bottom: parent.bottom }
+                files: drive.files
+            }
         }
     }
 

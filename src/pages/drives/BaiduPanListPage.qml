@@ -3,7 +3,7 @@ import Quillon
 import Wavenest.Shell
 
 // "百度云盘文件列表" ("/plugins/baidupan/list"): the bound drive from its root, page by
-// page. Back goes one folder up before it leaves the page.
+// page, with the drive search above. Back goes one folder up before it leaves the page.
 MyPageBase {
     id: page
     property string routeName
@@ -31,9 +31,17 @@ MyPageBase {
     Keys.onEscapePressed: goBack()
 
     body: Component {
-        CloudFolderList {
-            objectName: "baiduPanFiles"
-            files: drive.files
+        Item {
+            DriveSearchBar {
+                id: searchBar
+                width: parent.width
+                files: drive.files
+            }
+            CloudFolderList {
+                objectName: "baiduPanFiles"
+                anchors { top: searchBar.bottom; topMargin: MyScale.u(20); left: parent.left; right: parent.right; bottom: parent.bottom }
+                files: drive.files
+            }
         }
     }
 

@@ -1,17 +1,19 @@
 // test-label: cloudviews
-#include "support/test_support.h"
-#include "support/wait.h"
-
 #include "app/cloud/edit_music_cloud_song.h"
 #include "app/cloud/music_cloud_choice.h"
 #include "app/cloud/music_cloud_list.h"
+#include "app/cloud/music_cloud_picker.h"
 #include "fakes/fake_music_cloud.h"
 #include "manager/net_manager.h"
 #include "plugin/cloud/music_cloud_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
+#include "store/shell/image_picker.h"
+#include "support/test_support.h"
+#include "support/wait.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -32,6 +34,14 @@ QStringList idsOf(const QList<SongEntity_c> &songs)
     QStringList out;
     for (const SongEntity_c &s : songs)
         out << s.audio.first().src;
+    return out;
+}
+
+QStringList titlesOf(const QList<MyListMenuItem_c> &entries)
+{
+    QStringList out;
+    for (const MyListMenuItem_c &e : entries)
+        out << e.title;
     return out;
 }
 
@@ -60,6 +70,9 @@ private slots:
     void editSavesDirectory();
     void removalLowersSizeAndSavesOrder();
     void removalWhileRowsMove();
+    void searchSheetAndMenus();
+    void chosenSheetDropsSongs();
+    void coverPicker();
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -265,6 +278,97 @@ void CloudViewsTest::removalWhileRowsMove()
     for (const auto &r : list.rows().list())
         left << r.file->fileNameId;
     QCOMPARE(left, (QStringList{"c", "b"}));
+}
+
+// "搜索" opens a list of its own over the rows shown then: it searches those rows (a
+// directory row by its name), and offers neither edit nor removal; the page's row menu
+// has "详情" and "下载" in their places.
+void CloudViewsTest::searchSheetAndMenus()
+{
+    m_cloud->dir["files"] = cloudFiles({cloudRow("a", "AB-side"), cloudRow("b", "晴天", "周杰伦"), cloudRow("c", "a")});
+    WvnMusicCloudList page(false, nullptr);
+    wait(page.initDo());
+    const auto found = WvnMusicCloudList::searchList(page.rows().list());
+    // the page's rows change after the sheet opened: the sheet keeps its own
+    page.rows().update_list({});
+    found->search(QStringLiteral("ab"));
+    QStringList names;
+    for (const auto &r : found->rows().list())
+        names << r.file->info.name;
+    QCOMPARE(names, (QStringList {"AB-side", "a"}));
+    found->search(QString());
+    QCOMPARE(found->rows().list().size(), 3);
+    QVERIFY(!found->canUpload());
+    QCOMPARE(found->hooks().onRemoveDo, MyListCtrlBtnState_e::Hide);
+
+    const auto own = [](WvnMusicCloudList &list) {
+        const auto answer = wait(list.onItemMenu(0, {}));
+        return answer && answer->entries ? titlesOf(*answer->entries) : QStringList();
+    };
+    QCOMPARE(own(*found), (QStringList {"添加到其他歌单", "添加到播放列表", "详情", "下载"}));
+    page.rows().update_list({cloudRow("a", "AB-side")});
+    QCOMPARE(own(page), (QStringList {"添加到其他歌单", "添加到播放列表", "详情", "修改信息", "下载", "删除"}));
+    const auto top = wait(page.onMenuTap({}, false));
+    QVERIFY(top);
+    QCOMPARE(titlesOf(*top).filter(QRegularExpression("^(搜索|下载)$")), (QStringList {"搜索", "下载"}));
+    QVERIFY(wait(found->onMenuTap({}, false))->isEmpty());
+}
+
+// "已选择的歌曲": dropping a song unmarks its row in the picker and leaves the rest
+// chosen in their order.
+void CloudViewsTest::chosenSheetDropsSongs()
+{
+    WvnMusicCloudPicker::Options options;
+    options.multiple = true;
+    WvnMusicCloudPicker picker(std::move(options), false);
+    picker.cloud()->rows().update_list({cloudRow("a", "A"), cloudRow("b", "B"), cloudRow("c", "C")});
+    picker.tapRow(2);
+    picker.tapRow(0);
+    picker.tapRow(1);
+    picker.removeChosen(1);
+    QVERIFY(!picker.cloud()->selected(0));
+    QVERIFY(picker.cloud()->selected(1));
+    QCOMPARE(picker.chosenRows().size(), 2);
+    QCOMPARE(picker.chosenRows()[1].toMap().value("name").toString(), QStringLiteral("B"));
+    picker.removeChosen(5);
+    picker.confirm();
+    QCOMPARE(idsOf(picker.result().value()), (QStringList {"c", "b"}));
+}
+
+// The cover: "移除原有图片" empties it and the save stores no picture; a dismissed
+// chooser leaves it as it was.
+void CloudViewsTest::coverPicker()
+{
+    MusicCloudFileEntity_c f = cloudRow("a", "A").file.value();
+    f.icon = MySrcPlain_c(QStringLiteral("https://img.example/a.jpg"), MySrcInfo_c(MySrcType_e::UrlLink));
+    Json files = Json::array();
+    files.push_back(f.toJson());
+    m_cloud->dir["files"] = JsonHelper::dump(files);
+    QVERIFY(wait(m_store->cloud_netGetRootDir()));
+    WvnEditMusicCloudSong page;
+    page.setRouteArgument(QStringLiteral("a"));
+    QVERIFY(!page.cover().isEmpty());
+    std::optional<QString> answer;
+    bool emptyOffered = false;
+    MyImagePicker_c::Ports ports;
+    ports.assertLogin = [] { return true; };
+    ports.choose = [&answer, &emptyOffered](QString, QString, bool enableEmpty) -> QCoro::Task<std::optional<QString>> {
+        emptyOffered = enableEmpty;
+        co_return answer;
+    };
+    ports.edit = [](EditImagePageArg_c) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+    MyImagePicker_c::setPorts(ports);
+    QVERIFY(!wait(page.pickCoverDo()));
+    QVERIFY(emptyOffered);
+    QVERIFY(!page.cover().isEmpty());
+    answer = QString();
+    QVERIFY(wait(page.pickCoverDo()));
+    MyImagePicker_c::setPorts({});
+    QVERIFY(page.cover().isEmpty());
+    QVERIFY(wait(page.save()));
+    MusicCloudEntity_c saved = MusicCloudEntity_c::fromJson(m_cloud->dir);
+    QVERIFY(saved.parseContentFiles());
+    QVERIFY(saved.fileList->first().icon.src.isEmpty());
 }
 
 WVN_TEST_MAIN(CloudViewsTest)
