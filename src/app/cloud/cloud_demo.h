@@ -3,9 +3,8 @@
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// The cloud views' sheets over generated rows, for people to look at: "cloud" and
-// "chosen" (the music cloud's picker, and its chosen songs over it), "search",
-// "webdav", "drive"; nothing is sent.
+// The music cloud and WebDAV pickers over generated rows (demo routes no longer listed), for
+// people to look at; nothing is sent.
 class WvnCloudPickerDemo : public QObject {
     Q_OBJECT
     QML_ELEMENT

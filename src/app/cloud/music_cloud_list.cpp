@@ -76,8 +76,15 @@ WvnMusicCloudList::WvnMusicCloudList(bool autoInit, MusicCloudChoice *choice, QO
         connect(s, &MusicCloudStore::reloaded, this, [this] { takeRows(); });
     if (PlaylistStore *queue = PlaylistStore::to())
         connect(queue, &PlaylistStore::ssongChanged, this, [this] { m_list->notify(); });
+    // a turn later: a view that sets `demo` meanwhile sends nothing
     if (autoInit)
-        detach(initDo(), "WvnMusicCloudList.initDo");
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_demo)
+                    detach(initDo(), "WvnMusicCloudList.initDo");
+            },
+            Qt::QueuedConnection);
 }
 
 WvnMusicCloudList::~WvnMusicCloudList()
@@ -280,6 +287,7 @@ MyListHooks_c WvnMusicCloudList::hooks() const
         h.onItemMenu = MyListCtrlBtnState_e::Show;
         h.onEditOpen = MyListCtrlBtnState_e::Hide;
         h.onEditSave = MyListCtrlBtnState_e::Hide;
+        h.enableCheck = false;
         h.enableDrop = false;
         return h;
     }

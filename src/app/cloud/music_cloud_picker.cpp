@@ -106,7 +106,7 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectM
     co_return result;
 }
 
-void WvnMusicCloudPicker::showDemo(bool withChosen)
+void WvnMusicCloudPicker::showDemo()
 {
     Options options;
     options.multiple = true;
@@ -127,6 +127,4 @@ void WvnMusicCloudPicker::showDemo(bool withChosen)
         if (picker)
             picker->deleteLater();
     }(QPointer<WvnMusicCloudPicker>(picker), std::move(o)), "WvnMusicCloudPicker.showDemo");
-    if (withChosen)
-        picker->showChosen();
 }

@@ -59,7 +59,7 @@ public:
 
     static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(Options options);
     // The sheet over generated files with two chosen, for people to look at; nothing is sent.
-    static void showDemo(bool withChosen = false);
+    static void showDemo();
 
 signals:
     void changed();

@@ -132,6 +132,7 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectSongs(DriveSongPicker
     auto confirmed = std::make_shared<bool>(false);
     MyBottomSheetOptions options;
     options.textConfirm = QStringLiteral("确定");
+    options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
     options.onConfirm = [confirmed] {
         *confirmed = true;
         if (MySheet *top = MySheets::get().top())

@@ -14,11 +14,12 @@ Item {
         id: bar
         width: parent.width
         height: MyScale.u(100)
+        leftPadding: MyScale.u(30)
         spacing: MyScale.u(30)
         Item {
             objectName: "pickerCount"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - all.width - parent.spacing
+            width: parent.width - parent.leftPadding - all.width - parent.spacing
             height: parent.height
             MyTextCross {
                 anchors.verticalCenter: parent.verticalCenter
