@@ -857,6 +857,8 @@ void SongImportTest::biliUpSheet()
     QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
     MySheets::get().close(MySheets::get().top());
     QVERIFY(!wait(std::move(again)));
+    clock.advance(100); // its load ends unseen
+    QCoreApplication::processEvents();
     MySheets::get().close(MySheets::get().top());
     QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QCOMPARE(importNames(ctl->list()), (QStringList{"series1", "series2"}));
@@ -873,7 +875,7 @@ void SongImportTest::biliUpUploads()
     BiliListPorts::get().upCreated = [&pagesAsked](qint64 mid, int maxPages, BiliListPorts::PageFn onPage)
         -> QCoro::Task<BiliListPorts::Videos> {
         pagesAsked << maxPages;
-        if (mid < 0)
+        if (mid == 404)
             co_return std::nullopt;
         auto listing = pagedRows(QStringLiteral("up"), 3, BiliPlugin_c::upPageSize, 1000, std::move(onPage));
         co_return co_await listing;
@@ -901,13 +903,13 @@ void SongImportTest::biliUpUploads()
     }
     QCOMPARE(importNames(ctl->list()), (QStringList{"up1", "up2", "up3"}));
     QCOMPARE(pagesAsked, (QList<int>{15, 15}));
-    // a negative id is taken; nothing comes for it
+    // an uploader whose first page fails: the notice, an empty list
     auto running = BiliUpSheet::show(ctl.get());
     QTRY_VERIFY(topSheetAs<BiliUpSheet>());
-    topSheetAs<BiliUpSheet>()->input()->setValue(QStringLiteral("-5"));
+    topSheetAs<BiliUpSheet>()->input()->setValue(QStringLiteral("404"));
     topSheetAs<BiliUpSheet>()->leadTap();
     QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
-    QTRY_COMPARE(popup.toasts().last(), QStringLiteral("加载失败"));
+    QTRY_COMPARE(popup.toasts(), QStringList{"加载失败"});
     MySheets::get().close(MySheets::get().top());
     QTRY_VERIFY(topSheetAs<BiliUpSheet>());
     MySheets::get().close(MySheets::get().top());
