@@ -64,6 +64,8 @@ class JourneyTest : public QObject {
     bool broken = false; // a step failed: the ones after it cannot run
     QString playedTitle;
     int scannedSongs = 0;
+    int lightLightness = -1;
+    QString playlistName = QStringLiteral("Commute");
 
     // the step's end: its screenshot, and whether the next steps may run
     void done(const QString &name)
@@ -95,6 +97,58 @@ class JourneyTest : public QObject {
                 return true;
         }
         return led();
+    }
+    // Leaves the pages above the tabs page (Escape on the tabs page opens its drawer).
+    bool backHome()
+    {
+        return d.waitFor([this] {
+            if (d.page().startsWith(QStringLiteral("/home")))
+                return true;
+            d.key(QStringLiteral("Escape"));
+            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
+        }, 30000);
+    }
+    // The tabs page's second tab (the lists), with the local lists chosen.
+    bool openLocalLists()
+    {
+        if (!backHome() || !d.clickText(QStringLiteral("name:tab1")))
+            return false;
+        return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
+    }
+    // A song's menu (a right click on its row) adds it to the local list.
+    bool addToPlaylist(const QString &song)
+    {
+        const auto row = d.find(song);
+        if (!row || !d.click(*row, 3) || !d.clickText(QStringLiteral("添加到其他歌单")))
+            return false;
+        if (!d.waitFor([this] { return d.page().contains(QStringLiteral("添加到歌单")); }))
+            return false;
+        return d.clickText(playlistName) && d.waitText(QStringLiteral("已添加1首"), true).has_value();
+    }
+    // The list's page shows exactly the two songs added.
+    bool playlistHoldsTwo()
+    {
+        if (!openLocalLists())
+            return false;
+        if (!tapUntil(playlistName, [this] { return d.find(lib.qingtian).has_value(); }))
+            return false;
+        return d.waitFor([this] { return d.find(lib.yequ).has_value(); }) && !d.find(lib.morning).has_value();
+    }
+    // How light the window is (0 dark .. 255 light): what tells a night theme from a light one.
+    int windowLightness() const
+    {
+        const QImage screen = d.grab();
+        const QRect w = d.windowRect().intersected(screen.rect());
+        if (w.isEmpty())
+            return -1;
+        qint64 sum = 0;
+        int n = 0;
+        for (int y = w.top(); y < w.bottom(); y += 7)
+            for (int x = w.left(); x < w.right(); x += 7) {
+                sum += qGray(screen.pixel(x, y));
+                ++n;
+            }
+        return n ? int(sum / n) : -1;
     }
     QString why() const
     {
@@ -252,6 +306,65 @@ private slots:
         d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });
     }
 
+
+    void searchFindsALocalSong()
+    {
+        STEP();
+        CHECK_WHY(backHome());
+        // the search capsule opens the search page, and so does the "/" key
+        CHECK_WHY(tapUntil(QStringLiteral("name:searchBar"), [this] { return d.page() == QStringLiteral("/search"); }));
+        CHECK_WHY(backHome());
+        CHECK_WHY(d.key(QStringLiteral("slash")));
+        CHECK_WHY(d.waitPage(QStringLiteral("/search")));
+        CHECK_WHY(d.clickText(QStringLiteral("name:kind1")));
+        CHECK_WHY(d.clickText(QStringLiteral("name:searchInput")));
+        CHECK_WHY(d.type(QStringLiteral("Morning")));
+        CHECK_WHY(d.key(QStringLiteral("Return")));
+        // the scanned song is found, the others are not
+        CHECK_WHY(d.waitFor([this] { return d.find(lib.morning).has_value() && !d.find(lib.yequ).has_value(); }));
+        passed(QStringLiteral("10-search"));
+        CHECK_WHY(backHome());
+    }
+
+
+    void localPlaylistWithTwoSongs()
+    {
+        STEP();
+        // the "+" of the local lists makes one
+        CHECK_WHY(openLocalLists());
+        CHECK_WHY(tapUntil(QStringLiteral("svg:addition"),
+                           [this] { return d.page() == QStringLiteral("/playlist/addlist"); }));
+        CHECK_WHY(d.clickText(QStringLiteral("name:nameInput")));
+        CHECK_WHY(d.key(QStringLiteral("ctrl+a")));
+        CHECK_WHY(d.type(playlistName));
+        CHECK_WHY(d.clickText(QStringLiteral("name:editorAction")));
+        CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }));
+        CHECK_WHY(d.waitText(playlistName).has_value());
+        // two songs from the local songs, each by its row's menu
+        CHECK_WHY(backHome() && d.clickText(QStringLiteral("name:tab0")));
+        CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(d.waitText(lib.qingtian).has_value());
+        CHECK_WHY(addToPlaylist(lib.qingtian));
+        CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(addToPlaylist(lib.yequ));
+        CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(playlistHoldsTwo());
+        passed(QStringLiteral("11-playlist"));
+        CHECK_WHY(backHome());
+    }
+
+    void nightTheme()
+    {
+        STEP();
+        CHECK_WHY(backHome());
+        lightLightness = windowLightness();
+        CHECK_WHY(lightLightness > 128);
+        // F12 on the tabs page turns the night theme on
+        CHECK_WHY(d.key(QStringLiteral("F12")));
+        CHECK_WHY(d.waitFor([this] { return windowLightness() < lightLightness / 2; }));
+        passed(QStringLiteral("12-night-theme"));
+    }
+
     void quitByClose()
     {
         STEP();
@@ -263,7 +376,7 @@ private slots:
         CHECK_WHY(d.click(exit->center()));
         const std::optional<int> code = d.waitProgramEnd(60000);
         CHECK_WHY(code.has_value() && *code == 0);
-        passed(QStringLiteral("10-closed"));
+        passed(QStringLiteral("13-closed"));
     }
 
     void startAgainAsItWas()
@@ -272,12 +385,18 @@ private slots:
         CHECK_WHY(d.startProgram());
         // the last song is there again, paused where it was
         CHECK_WHY(d.waitFor([this] { return d.title() == playedTitle; }, 60000));
+        CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         // the library as it was
         CHECK_WHY(d.waitText(lib.qingtian, false, 30000).has_value());
         CHECK_WHY(d.find(lib.morning).has_value() && d.find(lib.yequ).has_value());
         CHECK_WHY(!d.find(QStringLiteral("『空空如也』")).has_value());
-        passed(QStringLiteral("11-library-again"));
+        // still at night
+        CHECK_WHY(windowLightness() < lightLightness / 2);
+        done(QStringLiteral("14-library-again"));
+        // the local list with its two songs
+        CHECK_WHY(playlistHoldsTwo());
+        passed(QStringLiteral("15-playlist-again"));
     }
 
     void fileArgumentPlays()
@@ -288,7 +407,7 @@ private slots:
         CHECK_WHY(code == 0);
         CHECK_WHY(d.waitFor([this] { return d.title() == lib.loose; }, 60000));
         CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Playing"); }));
-        passed(QStringLiteral("12-file-argument"));
+        passed(QStringLiteral("16-file-argument"));
     }
 };
 
