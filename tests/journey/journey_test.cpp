@@ -98,13 +98,17 @@ class JourneyTest : public QObject {
         }
         return led();
     }
-    // Leaves the pages above the tabs page (Escape on the tabs page opens its drawer).
+    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer).
     bool backHome()
     {
         return d.waitFor([this] {
             if (d.page().startsWith(QStringLiteral("/home")))
                 return true;
-            d.key(QStringLiteral("Escape"));
+            // a page's back button, else Escape (a sheet, the now-playing page)
+            if (const auto back = d.find(QStringLiteral("name:backButton")))
+                d.click(*back);
+            else
+                d.key(QStringLiteral("Escape"));
             return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
         }, 30000);
     }

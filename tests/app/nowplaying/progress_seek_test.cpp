@@ -31,7 +31,8 @@ namespace {
 // mouse events as the window system delivers them
 void send(QQuickWindow *window, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
 {
-    QMouseEvent e(type, at, window->mapToGlobal(at), Qt::LeftButton, buttons, {});
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, window->mapToGlobal(at), button, buttons, {});
     QCoreApplication::sendEvent(window, &e);
 }
 

@@ -449,6 +449,9 @@ void AppRootTest::localSongsComeBackAfterPlayingOne()
         PlaylistStore *queue = rig.root.playlistStore;
         QTRY_VERIFY_WITH_TIMEOUT(queue->ssong() && queue->slistPid() == PlaylistEntity_c::pidLocalSongs, 60000);
         playedSid = queue->ssong()->sid;
+        // the song is kept as the program keeps it at its end
+        QVERIFY(QCoro::waitFor(
+            ISettingsRowsPort::get()->setRow(WvnSettingKey::PlayCurrentSong, queue->ssong()->toJsonStr())));
         settleDatabase();
     }
     for (int start = 0; start < 2; ++start) {
