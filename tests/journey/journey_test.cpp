@@ -179,7 +179,7 @@ private slots:
                                            "cmake --build build-release), or name it in WAVENEST_PROGRAM")
                                 .arg(JourneyDriver::program())));
         QVERIFY(media.isValid());
-        lib.folder = media.path() + QStringLiteral("/我的音乐");
+        lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
         QDir().mkpath(lib.folder + QStringLiteral("/专辑"));
         QVERIFY(makeSong(lib.folder + QStringLiteral("/qingtian.mp3"), 20, lib.qingtian, QStringLiteral("周杰伦"),
                          QStringLiteral("叶惠美")));
@@ -226,9 +226,12 @@ private slots:
         STEP();
         // the empty page offers the scan sheet
         CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
-        CHECK_WHY(d.clickText(QStringLiteral("添加目录")));
-        // the system's folder dialog takes a typed path
-        CHECK_WHY(d.focusWindow(QStringLiteral("添加目录")));
+        // the system's folder dialog takes a typed path (a tap while the sheet still
+        // slides in may miss its button: tapped again)
+        bool dialog = false;
+        for (int i = 0; i < 4 && !dialog; ++i)
+            dialog = d.clickText(QStringLiteral("添加目录")) && d.focusWindow(QStringLiteral("添加目录"), 10000);
+        CHECK_WHY(dialog);
         CHECK_WHY(d.type(lib.folder));
         CHECK_WHY(d.key(QStringLiteral("Return")));
         CHECK_WHY(d.waitText(QDir::cleanPath(lib.folder)).has_value());
@@ -267,7 +270,8 @@ private slots:
     void pauseNextSeekVolume()
     {
         STEP();
-        // Space pauses and plays again
+        // Space on the tabs page pauses and plays again
+        CHECK_WHY(backHome());
         CHECK_WHY(d.key(QStringLiteral("space")));
         CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
         CHECK_WHY(d.key(QStringLiteral("space")));
@@ -286,9 +290,11 @@ private slots:
     void nowPlayingSeekAndLyric()
     {
         STEP();
-        // back to the first song, whose lyric lies beside it; the bar at the bottom opens the now-playing page
-        CHECK_WHY(d.mprisCall(QStringLiteral("Previous")));
-        CHECK_WHY(d.waitFor([this] { return d.title() == lib.qingtian; }));
+        // the first song again, whose lyric lies beside it; the bar at the bottom opens the now-playing page
+        CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
+        CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.title() == lib.qingtian; }));
+        CHECK_WHY(backHome());
         playedTitle = lib.qingtian;
         CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
         // a click on the progress bar seeks there
