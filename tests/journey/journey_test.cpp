@@ -290,23 +290,28 @@ private slots:
     void nowPlayingSeekAndLyric()
     {
         STEP();
-        // the first song again, whose lyric lies beside it; the bar at the bottom opens the now-playing page
+        // the first song again, whose lyric lies beside it; Ctrl+Enter opens the now-playing page
         CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.title() == lib.qingtian; }));
         CHECK_WHY(backHome());
         playedTitle = lib.qingtian;
-        CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
+        // Ctrl+Enter on the tabs page opens the now-playing page
+        CHECK_WHY(d.key(QStringLiteral("ctrl+Return")));
+        CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
         // a click on the progress bar seeks there
-        const auto bar = d.box(QStringLiteral("name:nowPlayingProgress"));
-        CHECK_WHY(bar.has_value());
+        std::optional<QRect> bar;
+        CHECK_WHY(d.waitFor([this, &bar] {
+            bar = d.box(QStringLiteral("name:nowPlayingProgress"));
+            return bar.has_value();
+        }));
         const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
         CHECK_WHY(length > 10000000);
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
         done(QStringLiteral("08-seek"));
         // back near the start, the lyric lines follow the song
-        CHECK_WHY(d.click(QPoint(bar->left() + 2, bar->center().y())));
+        CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.04), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
         const QStringList lines = lyricLines();
         CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
