@@ -64,6 +64,8 @@ class JourneyTest : public QObject {
     bool broken = false; // a step failed: the ones after it cannot run
     QString playedTitle;
     int scannedSongs = 0;
+    int lightLightness = -1;
+    QString playlistName = QStringLiteral("Commute");
 
     // the step's end: its screenshot, and whether the next steps may run
     void done(const QString &name)
@@ -96,6 +98,62 @@ class JourneyTest : public QObject {
         }
         return led();
     }
+    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer).
+    bool backHome()
+    {
+        return d.waitFor([this] {
+            if (d.page().startsWith(QStringLiteral("/home")))
+                return true;
+            // a page's back button, else Escape (a sheet, the now-playing page)
+            if (const auto back = d.find(QStringLiteral("name:backButton")))
+                d.click(*back);
+            else
+                d.key(QStringLiteral("Escape"));
+            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
+        }, 30000);
+    }
+    // The tabs page's second tab (the lists), with the local lists chosen.
+    bool openLocalLists()
+    {
+        if (!backHome() || !d.clickText(QStringLiteral("name:tab1")))
+            return false;
+        return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
+    }
+    // A song's menu (a right click on its row) adds it to the local list.
+    bool addToPlaylist(const QString &song)
+    {
+        const auto row = d.find(song);
+        if (!row || !d.click(*row, 3) || !d.clickText(QStringLiteral("添加到其他歌单")))
+            return false;
+        if (!d.waitFor([this] { return d.page().contains(QStringLiteral("添加到歌单")); }))
+            return false;
+        return d.clickText(playlistName) && d.waitText(QStringLiteral("已添加1首"), true).has_value();
+    }
+    // The list's page shows exactly the two songs added.
+    bool playlistHoldsTwo()
+    {
+        if (!openLocalLists())
+            return false;
+        if (!tapUntil(playlistName, [this] { return d.find(lib.qingtian).has_value(); }))
+            return false;
+        return d.waitFor([this] { return d.find(lib.yequ).has_value(); }) && !d.find(lib.morning).has_value();
+    }
+    // How light the window is (0 dark .. 255 light): what tells a night theme from a light one.
+    int windowLightness() const
+    {
+        const QImage screen = d.grab();
+        const QRect w = d.windowRect().intersected(screen.rect());
+        if (w.isEmpty())
+            return -1;
+        qint64 sum = 0;
+        int n = 0;
+        for (int y = w.top(); y < w.bottom(); y += 7)
+            for (int x = w.left(); x < w.right(); x += 7) {
+                sum += qGray(screen.pixel(x, y));
+                ++n;
+            }
+        return n ? int(sum / n) : -1;
+    }
     QString why() const
     {
         return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
@@ -121,7 +179,7 @@ private slots:
                                            "cmake --build build-release), or name it in WAVENEST_PROGRAM")
                                 .arg(JourneyDriver::program())));
         QVERIFY(media.isValid());
-        lib.folder = media.path() + QStringLiteral("/我的音乐");
+        lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
         QDir().mkpath(lib.folder + QStringLiteral("/专辑"));
         QVERIFY(makeSong(lib.folder + QStringLiteral("/qingtian.mp3"), 20, lib.qingtian, QStringLiteral("周杰伦"),
                          QStringLiteral("叶惠美")));
@@ -168,9 +226,12 @@ private slots:
         STEP();
         // the empty page offers the scan sheet
         CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
-        CHECK_WHY(d.clickText(QStringLiteral("添加目录")));
-        // the system's folder dialog takes a typed path
-        CHECK_WHY(d.focusWindow(QStringLiteral("添加目录")));
+        // the system's folder dialog takes a typed path (a tap while the sheet still
+        // slides in may miss its button: tapped again)
+        bool dialog = false;
+        for (int i = 0; i < 4 && !dialog; ++i)
+            dialog = d.clickText(QStringLiteral("添加目录")) && d.focusWindow(QStringLiteral("添加目录"), 10000);
+        CHECK_WHY(dialog);
         CHECK_WHY(d.type(lib.folder));
         CHECK_WHY(d.key(QStringLiteral("Return")));
         CHECK_WHY(d.waitText(QDir::cleanPath(lib.folder)).has_value());
@@ -209,7 +270,8 @@ private slots:
     void pauseNextSeekVolume()
     {
         STEP();
-        // Space pauses and plays again
+        // Space on the tabs page pauses and plays again
+        CHECK_WHY(backHome());
         CHECK_WHY(d.key(QStringLiteral("space")));
         CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
         CHECK_WHY(d.key(QStringLiteral("space")));
@@ -228,21 +290,28 @@ private slots:
     void nowPlayingSeekAndLyric()
     {
         STEP();
-        // back to the first song, whose lyric lies beside it; the bar at the bottom opens the now-playing page
-        CHECK_WHY(d.mprisCall(QStringLiteral("Previous")));
-        CHECK_WHY(d.waitFor([this] { return d.title() == lib.qingtian; }));
+        // the first song again, whose lyric lies beside it; Ctrl+Enter opens the now-playing page
+        CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
+        CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.title() == lib.qingtian; }));
+        CHECK_WHY(backHome());
         playedTitle = lib.qingtian;
-        CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
+        // Ctrl+Enter on the tabs page opens the now-playing page
+        CHECK_WHY(d.key(QStringLiteral("ctrl+Return")));
+        CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
         // a click on the progress bar seeks there
-        const auto bar = d.box(QStringLiteral("name:nowPlayingProgress"));
-        CHECK_WHY(bar.has_value());
+        std::optional<QRect> bar;
+        CHECK_WHY(d.waitFor([this, &bar] {
+            bar = d.box(QStringLiteral("name:nowPlayingProgress"));
+            return bar.has_value();
+        }));
         const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
         CHECK_WHY(length > 10000000);
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
         done(QStringLiteral("08-seek"));
         // back near the start, the lyric lines follow the song
-        CHECK_WHY(d.click(QPoint(bar->left() + 2, bar->center().y())));
+        CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.04), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
         const QStringList lines = lyricLines();
         CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
@@ -250,6 +319,65 @@ private slots:
         passed(QStringLiteral("09-now-playing-lyric"));
         d.key(QStringLiteral("Escape"));
         d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });
+    }
+
+
+    void searchFindsALocalSong()
+    {
+        STEP();
+        CHECK_WHY(backHome());
+        // the search capsule opens the search page, and so does the "/" key
+        CHECK_WHY(tapUntil(QStringLiteral("name:searchBar"), [this] { return d.page() == QStringLiteral("/search"); }));
+        CHECK_WHY(backHome());
+        CHECK_WHY(d.key(QStringLiteral("slash")));
+        CHECK_WHY(d.waitPage(QStringLiteral("/search")));
+        CHECK_WHY(d.clickText(QStringLiteral("name:kind1")));
+        CHECK_WHY(d.clickText(QStringLiteral("name:searchInput")));
+        CHECK_WHY(d.type(QStringLiteral("Morning")));
+        CHECK_WHY(d.key(QStringLiteral("Return")));
+        // the scanned song is found, the others are not
+        CHECK_WHY(d.waitFor([this] { return d.find(lib.morning).has_value() && !d.find(lib.yequ).has_value(); }));
+        passed(QStringLiteral("10-search"));
+        CHECK_WHY(backHome());
+    }
+
+
+    void localPlaylistWithTwoSongs()
+    {
+        STEP();
+        // the "+" of the local lists makes one
+        CHECK_WHY(openLocalLists());
+        CHECK_WHY(tapUntil(QStringLiteral("svg:addition"),
+                           [this] { return d.page() == QStringLiteral("/playlist/addlist"); }));
+        CHECK_WHY(d.clickText(QStringLiteral("name:nameInput")));
+        CHECK_WHY(d.key(QStringLiteral("ctrl+a")));
+        CHECK_WHY(d.type(playlistName));
+        CHECK_WHY(d.clickText(QStringLiteral("name:editorAction")));
+        CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }));
+        CHECK_WHY(d.waitText(playlistName).has_value());
+        // two songs from the local songs, each by its row's menu
+        CHECK_WHY(backHome() && d.clickText(QStringLiteral("name:tab0")));
+        CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(d.waitText(lib.qingtian).has_value());
+        CHECK_WHY(addToPlaylist(lib.qingtian));
+        CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(addToPlaylist(lib.yequ));
+        CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(playlistHoldsTwo());
+        passed(QStringLiteral("11-playlist"));
+        CHECK_WHY(backHome());
+    }
+
+    void nightTheme()
+    {
+        STEP();
+        CHECK_WHY(backHome());
+        lightLightness = windowLightness();
+        CHECK_WHY(lightLightness > 128);
+        // F12 on the tabs page turns the night theme on
+        CHECK_WHY(d.key(QStringLiteral("F12")));
+        CHECK_WHY(d.waitFor([this] { return windowLightness() < lightLightness / 2; }));
+        passed(QStringLiteral("12-night-theme"));
     }
 
     void quitByClose()
@@ -263,7 +391,7 @@ private slots:
         CHECK_WHY(d.click(exit->center()));
         const std::optional<int> code = d.waitProgramEnd(60000);
         CHECK_WHY(code.has_value() && *code == 0);
-        passed(QStringLiteral("10-closed"));
+        passed(QStringLiteral("13-closed"));
     }
 
     void startAgainAsItWas()
@@ -272,12 +400,18 @@ private slots:
         CHECK_WHY(d.startProgram());
         // the last song is there again, paused where it was
         CHECK_WHY(d.waitFor([this] { return d.title() == playedTitle; }, 60000));
+        CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         // the library as it was
         CHECK_WHY(d.waitText(lib.qingtian, false, 30000).has_value());
         CHECK_WHY(d.find(lib.morning).has_value() && d.find(lib.yequ).has_value());
         CHECK_WHY(!d.find(QStringLiteral("『空空如也』")).has_value());
-        passed(QStringLiteral("11-library-again"));
+        // still at night
+        CHECK_WHY(windowLightness() < lightLightness / 2);
+        done(QStringLiteral("14-library-again"));
+        // the local list with its two songs
+        CHECK_WHY(playlistHoldsTwo());
+        passed(QStringLiteral("15-playlist-again"));
     }
 
     void fileArgumentPlays()
@@ -288,7 +422,7 @@ private slots:
         CHECK_WHY(code == 0);
         CHECK_WHY(d.waitFor([this] { return d.title() == lib.loose; }, 60000));
         CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Playing"); }));
-        passed(QStringLiteral("12-file-argument"));
+        passed(QStringLiteral("16-file-argument"));
     }
 };
 

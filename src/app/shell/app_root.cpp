@@ -231,7 +231,10 @@ public:
         const bool ok = co_await loading;
         if (!ok || !library)
             co_return std::nullopt;
-        co_return library->localSongsList.song;
+        // a copy: QCoro's return_value moves from an lvalue of another type than the
+        // task's, which would empty the library's own list
+        QList<SongEntity_c> songs = library->localSongsList.song;
+        co_return songs;
     }
     // the stored list first, so the songs show at once, then a scan of what changed
     QCoro::Task<> autoScanAtStart() override

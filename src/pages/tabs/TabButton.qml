@@ -13,6 +13,7 @@ Item {
     implicitHeight: MyScale.u(200)
 
     MyBtn {
+        objectName: "tab" + root.index // what finds it from outside
         anchors.centerIn: parent
         size: MyScale.u(160)
         svgImg: root.index === 0 ? TabsPageState.homeIcon : "music"

@@ -11,6 +11,8 @@
 #include "store/playback/audio_store.h"
 #include "store/shell/global_store.h"
 #include "store/lyric/lyric_store.h"
+#include "store/library/local_library.h"
+#include "store/library/local_songs.h"
 #include "store/playlists/playlist_store.h"
 #include "store/shell/setting_store.h"
 #include "store/sources/src_store.h"
@@ -86,6 +88,7 @@ private slots:
     void removedFileIsToldAndSkipped();
     void autoPlayResumesTheSavedQueue_data();
     void autoPlayResumesTheSavedQueue();
+    void localSongsComeBackAfterPlayingOne();
 };
 
 void AppRootTest::storesAreMadeInTheTableOrder()
@@ -415,6 +418,59 @@ void AppRootTest::autoPlayResumesTheSavedQueue()
         // the start hook has paused it by the time the start ends
         QCOMPARE(player->state(), WvnAudioState_e::Pause);
         QVERIFY(popup.toasts().isEmpty());
+    }
+}
+
+// A song played from the local songs makes that list the saved queue; the next start
+// restores the queue from the library while the page loads it: the page shows every
+// stored song again, on this start and on the one after.
+void AppRootTest::localSongsComeBackAfterPlayingOne()
+{
+    MpvEngine::setStartOptions({{"ao", "null"}});
+    QTemporaryDir dir;
+    makeSineWav(dir.path(), QStringLiteral("晴天.wav"), 6);
+    makeSineWav(dir.path(), QStringLiteral("夜曲.wav"), 6);
+    makeSineWav(dir.path(), QStringLiteral("Morning.wav"), 6);
+    qint64 playedSid = -1;
+    {
+        RootRig rig;
+        QVERIFY(rig.start());
+        LocalLibrary *library = rig.root.localLibrary;
+        library->localFileConfig.edit().paths = {dir.path()};
+        library->localFileConfig.edit().limitSize = -1.0;
+        library->saveLocalSongsConfig();
+        QCOMPARE(QCoro::waitFor(WvnLocalSongs::loadSongs(nullptr, library, LoadLocalSongsType_e::AutoScan)),
+                 std::optional<bool>(true));
+        QCOMPARE(library->localSongsList.song.size(), 3);
+        // played from the page, as a tap on its second row plays it
+        WvnLocalSongs page(library);
+        QTRY_COMPARE_WITH_TIMEOUT(page.songCount(), 3, 30000);
+        page.onItemTap(1);
+        PlaylistStore *queue = rig.root.playlistStore;
+        QTRY_VERIFY_WITH_TIMEOUT(queue->ssong() && queue->slistPid() == PlaylistEntity_c::pidLocalSongs, 60000);
+        playedSid = queue->ssong()->sid;
+        // the song is kept as the program keeps it at its end
+        QVERIFY(QCoro::waitFor(
+            ISettingsRowsPort::get()->setRow(WvnSettingKey::PlayCurrentSong, queue->ssong()->toJsonStr())));
+        settleDatabase();
+    }
+    for (int start = 0; start < 2; ++start) {
+        RootRig rig;
+        QVERIFY(rig.start());
+        // the queue comes back as it was
+        QVERIFY(rig.root.playlistStore->ssong());
+        QCOMPARE(rig.root.playlistStore->ssong()->sid, playedSid);
+        QCOMPARE(rig.root.playlistStore->slistPid(), PlaylistEntity_c::pidLocalSongs);
+        // and the local songs page shows the whole library
+        WvnLocalSongs page(rig.root.localLibrary);
+        page.start();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.root.localLibrary->localSongsList.songAvailable
+                                     && !rig.root.localLibrary->isLoadingLocalSongs() && !page.isScanning(),
+                                 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.songCount(), 3, 30000);
+        QCOMPARE(rig.root.localLibrary->localSongsList.song.size(), 3);
+        page.close();
+        settleDatabase();
     }
 }
 
