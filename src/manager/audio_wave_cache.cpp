@@ -90,7 +90,9 @@ QCoro::Task<std::optional<WvnAudioWaveImage_c>> WvnAudioWaveCache_c::getAudioWav
     if (const std::shared_ptr<Pending> running = m_pending.value(key)) {
         Pending::Wait waiting{*running};
         co_await waiting;
-        co_return running->result;
+        // a copy: co_return moves from what it is given, and other waiters share the entry
+        auto result = running->result;
+        co_return result;
     }
 
     const auto pending = std::make_shared<Pending>();
