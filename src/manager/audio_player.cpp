@@ -2,13 +2,11 @@
 
 #include "entity/record_json.h"
 
-#include "database/manager/database.h"
 #include "manager/mpv_engine.h"
 #include "manager/video_output.h"
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_codec.h"
-#include "quillon/util/setting_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,11 +125,6 @@ QCoro::Task<> WvnAudioPlayer_c::sleepWhileAlive(qint64 ms)
 {
     GuardedSleep nap(this, ms);
     co_await nap;
-}
-
-QCoro::Task<> WvnAudioPlayer_c::saveSetting(qint64 key, QString value)
-{
-    co_await WvnDataBase::setSingle(value, key);
 }
 
 // ---------------------------------------------------------------- construction
@@ -405,7 +398,8 @@ void WvnAudioPlayer_c::onPositionTick(qint64 ms)
 {
     if (ports.plugin)
         ports.plugin->notifyPlayPosition(ms);
-    detach(saveSetting(WvnSettingKey::PlayerCurrent, QString::number(ms)), "WvnAudioPlayer_c.saveSetting");
+    if (ports.audioStore)
+        ports.audioStore->keepPosition(ms);
     if (ports.playlist && ports.playlist->isSonglistAutoScroll())
         ports.playlist->songlistScrollPostion_addTime(ms / 1000);
 }
@@ -714,25 +708,9 @@ QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLa
         setVolumeValue(value);
     else if (userChanged)
         emit volumeChanged();
-    if (doFlushVolumeUserLast)
-        co_await saveSetting(WvnSettingKey::PlayerVolume, wvnRealText(value));
 }
 
-QCoro::Task<> WvnAudioPlayer_c::muteVolume()
-{
-    if (m_volume == 0)
-        co_return;
-    volumeBeforeMute = m_volume;
-    co_await setVolume(0);
-}
-
-QCoro::Task<> WvnAudioPlayer_c::resumeVolume()
-{
-    if (m_volume == 0)
-        co_await setVolume(volumeBeforeMute);
-}
-
-QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
+QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value)
 {
     if (std::isnan(value))
         co_return;
@@ -753,8 +731,6 @@ QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
         auto request = _mkPlayer->setRate(value);
         co_await request;
     }
-    if (doSave)
-        co_await saveSetting(WvnSettingKey::PlayerSpeed, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
@@ -762,15 +738,13 @@ QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
     co_await setSpeed(m_speed + delta);
 }
 
-QCoro::Task<> WvnAudioPlayer_c::setPitch(double value, bool doSave)
+QCoro::Task<> WvnAudioPlayer_c::setPitch(double value)
 {
     if (std::isnan(value))
         co_return;
     value = std::clamp(value, pitchMin, pitchMax);
     setPitchValue(value);
     co_await _mkPlayer->setPitch(value);
-    if (doSave)
-        co_await saveSetting(WvnSettingKey::PlayerPitch, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)

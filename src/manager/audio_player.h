@@ -173,12 +173,12 @@ public:
     QCoro::Task<> stop(std::optional<bool> doAnimiated = std::nullopt);
     QCoro::Task<> playOrPause(std::optional<bool> doAnimiated = std::nullopt, bool autoHandleDurationToNextSong = false);
     QCoro::Task<> animatedVolumeChange(double target, double start, Step onBeforeDown = {}, Step onAfterDown = {});
+    // The volume, speed and pitch the engine plays at; their settings (and rows) are the
+    // audio store's, which sets them here.
     QCoro::Task<> setVolume(double value, bool doFlushVolumeUserLast = true, bool enableGain = false);
-    QCoro::Task<> muteVolume();
-    QCoro::Task<> resumeVolume();
-    QCoro::Task<> setSpeed(double value, bool doSave = true);
+    QCoro::Task<> setSpeed(double value);
     QCoro::Task<> shiftSpeed(double delta);
-    QCoro::Task<> setPitch(double value, bool doSave = true);
+    QCoro::Task<> setPitch(double value);
     QCoro::Task<> setCurrent(qint64 ms, bool checkEnd = false);
     QCoro::Task<> shiftCurrent(qint64 offsetMs, bool checkEnd = false);
     QCoro::Task<> setCurrentPercent(double fraction, bool checkEnd = false);
@@ -278,7 +278,6 @@ private:
     // Stops a running fade; the caller then owns the volume.
     bool cancelFade();
     MyVolumeFadeType_e volumeFade() const;
-    static QCoro::Task<> saveSetting(qint64 key, QString value);
 
     bool m_isLoading = false;
     double m_cacheLength = 1;

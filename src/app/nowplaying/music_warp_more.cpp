@@ -255,17 +255,17 @@ QCoro::Task<> MusicWarpMoreSheet::apply(std::optional<double> chosen)
     const double v = target(m_kind, chosen);
     switch (m_kind) {
     case Kind::Volume: {
-        auto setting = audio->player->setVolume(v, true, true);
+        auto setting = audio->setVolume(v, true);
         co_await setting;
         break;
     }
     case Kind::Speed: {
-        auto setting = audio->player->setSpeed(v);
+        auto setting = audio->setSpeed(v);
         co_await setting;
         break;
     }
     case Kind::Pitch: {
-        auto setting = audio->player->setPitch(v);
+        auto setting = audio->setPitch(v);
         co_await setting;
         break;
     }
@@ -393,12 +393,11 @@ QCoro::Task<> MusicWarpMore::muteTap()
 {
     if (!m_audio)
         co_return;
-    WvnAudioPlayer_c *p = m_audio->player;
-    if (p->volume() != 0) {
-        auto muting = p->muteVolume();
+    if (m_audio->player->volume() != 0) {
+        auto muting = m_audio->muteVolume();
         co_await muting;
     } else {
-        auto resuming = p->resumeVolume();
+        auto resuming = m_audio->resumeVolume();
         co_await resuming;
     }
 }
@@ -407,7 +406,7 @@ QCoro::Task<> MusicWarpMore::setVolumeFraction(double fraction)
 {
     if (!m_audio || std::isnan(fraction))
         co_return;
-    auto setting = m_audio->player->setVolume(std::clamp(fraction, 0.0, 1.0));
+    auto setting = m_audio->setVolume(std::clamp(fraction, 0.0, 1.0));
     co_await setting;
 }
 
