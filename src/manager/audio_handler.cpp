@@ -208,7 +208,7 @@ void WvnAudioHandler::publishPlayback()
     p.canPlay = p.canPause = hasMedia;
     p.canSeek = hasMedia && m_player.duration() > 0;
     // the user's volume: a fade's steps on play and pause are not the desktop's to show
-    p.volume = std::min(m_player.volumeUserLast, WvnAudioPlayer_c::volumeMax);
+    p.volume = std::min(m_player.volumeUserLast(), WvnAudioPlayer_c::volumeMax);
     p.rate = m_player.speed();
     p.minimumRate = WvnAudioPlayer_c::speedMin;
     p.maximumRate = WvnAudioPlayer_c::speedMax;

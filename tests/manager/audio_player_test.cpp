@@ -260,7 +260,7 @@ void AudioPlayerTest::fadeInAndOut()
     }
     QVERIFY(steps2[steps2.size() - 2].first < 0.01);
     QCOMPARE(steps2.last(), (QPair<double, QString>{1.0, "yes"}));
-    QCOMPARE(r.player.volumeUserLast, 1.0);
+    QCOMPARE(r.player.volumeUserLast(), 1.0);
     QCOMPARE(r.plugin.waveValues, QList<double>{0});
 }
 
@@ -398,7 +398,7 @@ void AudioPlayerTest::clamps()
     if (op == "volume" || op == "gain") {
         wait(r.player.setVolume(input, true, op == "gain"));
         got = r.player.volume();
-        QCOMPARE(r.player.volumeUserLast, expected);
+        QCOMPARE(r.player.volumeUserLast(), expected);
     } else if (op == "speed") {
         wait(r.player.setSpeed(input));
         got = r.player.speed();
@@ -479,7 +479,7 @@ void AudioPlayerTest::bitrateClasses()
     const int before = r.store.audioInfoUpdates;
     emit r.engine()->audioBitrateReport(kbps * 1024);
     QCOMPARE(int(r.player.playingQuality.value), quality);
-    QCOMPARE(r.player.audioBitrate, kbps * 1024);
+    QCOMPARE(r.player.audioBitrate(), kbps * 1024);
     QCOMPARE(r.store.audioInfoUpdates, before + 1);
 }
 
@@ -636,7 +636,7 @@ void AudioPlayerTest::refusedFilterLeavesEngineAsItWas()
     QSignalSpy errors(r.engine(), &MpvEngine::errorReport);
     const QString good = QStringLiteral("equalizer=f=31.00:g=3.00");
     wait(r.player.setMKPlayerProperty("af", good));
-    wait(r.player.setPitch(1.08, false));
+    wait(r.player.setPitch(1.08));
     const QString inForce = r.prop("af");
 
     QSignalSpy rejected(r.engine(), &MpvEngine::audioFiltersRejected);

@@ -344,7 +344,7 @@ QStringList MusicWarpMore::infoLines() const
     if (!m_audio)
         return {};
     const WvnAudioPlayer_c *p = m_audio->player;
-    return MusicWarpMoreText::info(p->audioParams, p->audioBitrate, m_audio->mpvAudioSamplerate.value());
+    return MusicWarpMoreText::info(p->audioParams(), p->audioBitrate(), m_audio->mpvAudioSamplerate.value());
 }
 
 double MusicWarpMore::volume() const
@@ -369,19 +369,19 @@ QString MusicWarpMore::pitchText() const
 
 QString MusicWarpMore::trackText() const
 {
-    return m_audio ? MusicWarpMoreText::trackButton(m_audio->player->track, m_audio->player->tracks) : QString();
+    return m_audio ? MusicWarpMoreText::trackButton(m_audio->player->track(), m_audio->player->tracks()) : QString();
 }
 
 QString MusicWarpMore::deviceText() const
 {
-    if (!m_audio || !m_audio->player->audioDevice)
+    if (!m_audio || !m_audio->player->audioDevice())
         return {};
-    return MusicWarpMoreText::deviceButton(*m_audio->player->audioDevice);
+    return MusicWarpMoreText::deviceButton(*m_audio->player->audioDevice());
 }
 
 bool MusicWarpMore::deviceChoosable() const
 {
-    return m_audio && m_audio->player->audioDevices && !m_audio->player->audioDevices->isEmpty();
+    return m_audio && m_audio->player->audioDevices() && !m_audio->player->audioDevices()->isEmpty();
 }
 
 QString MusicWarpMore::stepText() const
@@ -447,9 +447,9 @@ QCoro::Task<> MusicWarpMore::flushWakelock()
 QCoro::Task<> MusicWarpMore::chooseTrack()
 {
     QPointer<AudioStore> audio = m_audio;
-    if (!audio || !audio->player->track || !audio->player->tracks)
+    if (!audio || !audio->player->track() || !audio->player->tracks())
         co_return;
-    const QVariantList tracks = MusicWarpMoreText::audioTracks(*audio->player->tracks);
+    const QVariantList tracks = MusicWarpMoreText::audioTracks(*audio->player->tracks());
     QHash<QString, QVariantMap> byId;
     QVariantList ids;
     for (const QVariant &t : tracks) {
@@ -460,7 +460,7 @@ QCoro::Task<> MusicWarpMore::chooseTrack()
     }
     MySelectSimpleOptions o;
     o.depict = QStringLiteral("注意：如果您不了解分轨请勿修改该设置项");
-    o.selectValue = MusicWarpMoreText::currentAudioTrack(*audio->player->track).value(QStringLiteral("id")).toString();
+    o.selectValue = MusicWarpMoreText::currentAudioTrack(*audio->player->track()).value(QStringLiteral("id")).toString();
     o.toInfoCross = [byId](const QVariant &id) { return MusicWarpMoreText::trackLanguage(byId.value(id.toString())); };
     // the tracks listed are those of the media playing now
     const Generation::Ticket opening = audio->player->openingTicket();
@@ -484,15 +484,15 @@ QCoro::Task<> MusicWarpMore::chooseDevice()
         co_return;
     QHash<QString, QString> descriptions;
     QVariantList names;
-    for (const QVariant &d : std::as_const(*audio->player->audioDevices)) {
+    for (const QVariant &d : std::as_const(*audio->player->audioDevices())) {
         const QVariantMap m = d.toMap();
         const QString name = m.value(QStringLiteral("name")).toString();
         descriptions.insert(name, m.value(QStringLiteral("description")).toString());
         names << name;
     }
     MySelectSimpleOptions o;
-    if (audio->player->audioDevice)
-        o.selectValue = *audio->player->audioDevice;
+    if (audio->player->audioDevice())
+        o.selectValue = *audio->player->audioDevice();
     o.toInfoCross = [descriptions](const QVariant &name) { return descriptions.value(name.toString()); };
     auto choosing = MySheets::showSelectSimple(names, QStringLiteral("输出设备"),
         [](const QVariant &name) { return name.toString(); }, o);

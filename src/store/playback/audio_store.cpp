@@ -55,7 +55,7 @@ AudioStore::AudioStore(QObject *parent)
     volumeSetting.loadWith([this](double v) {
         detach([](AudioStore *self, double v) -> QCoro::Task<> {
             co_await self->player->setVolume(v);
-            self->follow(self->volumeSetting, self->player->volumeUserLast, false);
+            self->follow(self->volumeSetting, self->player->volumeUserLast(), false);
         }(this, v), "AudioStore.initDo");
     });
     pitchSetting.loadWith([this](double v) {
@@ -201,7 +201,7 @@ QCoro::Task<> AudioStore::setVolume(double value, bool enableGain)
     co_await player->setVolume(value, true, enableGain);
     if (!self)
         co_return;
-    follow(volumeSetting, player->volumeUserLast, false);
+    follow(volumeSetting, player->volumeUserLast(), false);
     m_volumeSettle.start(volumeSettleMs, [this] { detach(volumeSetting.save(), "AudioStore.saveSetting"); });
 }
 
@@ -209,14 +209,14 @@ QCoro::Task<> AudioStore::muteVolume()
 {
     if (player->volume() == 0)
         co_return;
-    player->volumeBeforeMute = player->volume();
+    m_volumeBeforeMute = player->volume();
     co_await setVolume(0);
 }
 
 QCoro::Task<> AudioStore::resumeVolume()
 {
     if (player->volume() == 0)
-        co_await setVolume(player->volumeBeforeMute);
+        co_await setVolume(m_volumeBeforeMute);
 }
 
 QCoro::Task<> AudioStore::setSpeed(double value)

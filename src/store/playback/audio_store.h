@@ -159,6 +159,8 @@ public:
     void keepPosition(qint64 ms) override;
     // How long a volume must rest before its row is written.
     static constexpr qint64 volumeSettleMs = 500;
+    // The volume a mute comes back to.
+    double volumeBeforeMute() const { return m_volumeBeforeMute; }
 
     // --- setters; a truth value left out toggles the field
     QCoro::Task<> loudnessEnhancer_setEnable(std::optional<bool> value = std::nullopt);
@@ -245,6 +247,7 @@ private:
     QPointer<QVariantAnimation> m_waveController;
     ClockTimer m_firstPlayEQ;
     ClockTimer m_volumeSettle; // the volume's row waits for the drag to rest
+    double m_volumeBeforeMute = 1;
     // The player took a value: the setting holds it; `write` keeps the row.
     void follow(MyStoreSetting<double> &setting, double taken, bool write);
     std::optional<qint64> m_playingFrom; // the position playing last started from, until it moves on

@@ -643,7 +643,8 @@ void AudioStoreTest::userValuesReadAtStartStayUnwritten()
     const QList<qint64> keys{WvnSettingKey::PlayerVolume, WvnSettingKey::PlayerSpeed, WvnSettingKey::PlayerPitch};
     const auto stamps = [&keys] {
         QList<std::optional<qint64>> out;
-        for (const auto &row : *wait(WvnDataBase::singletion().gets(keys)))
+        const auto rows = wait(WvnDataBase::singletion().gets(keys));
+        for (const auto &row : *rows)
             out << row->info.createdTime << row->info.changeTime;
         return out;
     };
@@ -671,11 +672,11 @@ void AudioStoreTest::mute()
     wait(s.setVolume(1.2, true));
     wait(s.muteVolume());
     QCOMPARE(s.player->volume(), 0.0);
-    QCOMPARE(s.player->volumeBeforeMute, 1.2);
+    QCOMPARE(s.volumeBeforeMute(), 1.2);
     clock.advance(AudioStore::volumeSettleMs);
     QTRY_COMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("0.0"));
     wait(s.muteVolume());
-    QCOMPARE(s.player->volumeBeforeMute, 1.2);
+    QCOMPARE(s.volumeBeforeMute(), 1.2);
     // the remembered 1.2 comes back without gain
     wait(s.resumeVolume());
     QCOMPARE(s.player->volume(), 1.0);
