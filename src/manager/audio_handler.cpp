@@ -208,7 +208,7 @@ void WvnAudioHandler::publishPlayback()
     p.canPlay = p.canPause = hasMedia;
     p.canSeek = hasMedia && m_player.duration() > 0;
     // the user's volume: a fade's steps on play and pause are not the desktop's to show
-    p.volume = std::min(m_player.volumeUserLast, WvnAudioPlayer_c::volumeMax);
+    p.volume = std::min(m_player.volumeUserLast(), WvnAudioPlayer_c::volumeMax);
     p.rate = m_player.speed();
     p.minimumRate = WvnAudioPlayer_c::speedMin;
     p.maximumRate = WvnAudioPlayer_c::speedMax;
@@ -320,14 +320,21 @@ void WvnAudioHandler::setVolume(double volume)
 {
     if (std::isnan(volume))
         return;
-    detach(m_player.setVolume(std::clamp(volume, 0.0, WvnAudioPlayer_c::volumeMax)), "WvnAudioHandler.setVolume");
+    volume = std::clamp(volume, 0.0, WvnAudioPlayer_c::volumeMax);
+    if (m_player.ports.audioStore)
+        m_player.ports.audioStore->setUserVolume(volume);
+    else
+        detach(m_player.setVolume(volume), "WvnAudioHandler.setVolume");
 }
 
 void WvnAudioHandler::setRate(double rate)
 {
     if (std::isnan(rate) || rate < WvnAudioPlayer_c::speedMin || rate > WvnAudioPlayer_c::speedMax)
         return;
-    detach(m_player.setSpeed(rate), "WvnAudioHandler.setRate");
+    if (m_player.ports.audioStore)
+        m_player.ports.audioStore->setUserSpeed(rate);
+    else
+        detach(m_player.setSpeed(rate), "WvnAudioHandler.setRate");
 }
 
 qint64 WvnAudioHandler::positionUs() const

@@ -2,13 +2,11 @@
 
 #include "entity/record_json.h"
 
-#include "database/manager/database.h"
 #include "manager/mpv_engine.h"
 #include "manager/video_output.h"
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_codec.h"
-#include "quillon/util/setting_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +18,6 @@ bool playsLocally(MySrcType_e t)
 {
     return SourceResolver::openingOf(t).isLocal();
 }
-
-// Volumes are sums of fifths; a little slack keeps 0.6000000000000001 from ending a fade early.
-constexpr double kFadeSlack = 1e-9;
 
 } // namespace
 
@@ -129,18 +124,13 @@ QCoro::Task<> WvnAudioPlayer_c::sleepWhileAlive(qint64 ms)
     co_await nap;
 }
 
-QCoro::Task<> WvnAudioPlayer_c::saveSetting(qint64 key, QString value)
-{
-    co_await WvnDataBase::setSingle(value, key);
-}
-
 // ---------------------------------------------------------------- construction
 
 WvnAudioPlayer_c::WvnAudioPlayer_c(QObject *parent)
     : QObject(parent)
     , currentTimeThrottle(1000, [this](const qint64 &ms) { onPositionTick(ms); })
 {
-    volumeUserLast = m_volume;
+    m_volumeUserLast = m_volume;
     initPlayer();
 }
 
@@ -189,20 +179,20 @@ void WvnAudioPlayer_c::initPlayer()
             ports.audioStore->updateAudioInfo();
     };
     connect(e, &MpvEngine::audioParamsReport, this, [this, info](const QVariantMap &v) {
-        audioParams = v;
+        m_audioParams = v;
         info();
     });
     connect(e, &MpvEngine::audioDeviceReport, this, [this, info](const QString &v) {
-        audioDevice = v;
+        m_audioDevice = v;
         info();
     });
     connect(e, &MpvEngine::audioDeviceListReport, this, [this, info](const QVariantList &v) {
-        audioDevices = v;
+        m_audioDevices = v;
         info();
     });
     connect(e, &MpvEngine::videoHeightReport, this, &WvnAudioPlayer_c::onVideoHeightReport);
     connect(e, &MpvEngine::trackReport, this, [this, info](const QVariantMap &v) {
-        track = v;
+        m_track = v;
         info();
     });
     connect(e, &MpvEngine::tracksReport, this, [this, info](const QVariantList &v) {
@@ -233,7 +223,7 @@ QCoro::Task<> WvnAudioPlayer_c::initDo()
 QCoro::Task<> WvnAudioPlayer_c::dispose()
 {
     timerDoPlay.reset();
-    cancelFade();
+    m_fade.cancel();
     // the video output lets go of its render context as the engine goes
     co_await _mkPlayer->dispose();
 }
@@ -346,7 +336,7 @@ void WvnAudioPlayer_c::onErrorReport(const QString &, const QString &text)
 
 void WvnAudioPlayer_c::onAudioBitrateReport(double bitsPerSecond)
 {
-    audioBitrate = bitsPerSecond;
+    m_audioBitrate = bitsPerSecond;
     if (ports.audioStore)
         ports.audioStore->updateAudioInfo();
     playingQuality.value = MyAudioQuality_c::fromBitRate(bitsPerSecond);
@@ -360,7 +350,7 @@ void WvnAudioPlayer_c::onVideoHeightReport(const QVariant &height)
 
 void WvnAudioPlayer_c::onTracksReport(const QVariantList &list)
 {
-    tracks = list;
+    m_tracks = list;
     m_videoTrack = std::any_of(list.begin(), list.end(), [](const QVariant &t) {
         const QVariantMap m = t.toMap();
         return m.value(QStringLiteral("type")).toString() == QLatin1String("video") &&
@@ -386,8 +376,7 @@ QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)
         detach(ports.audioStore->initCurrent(), "AudioStore.initCurrent");
     if (ports.lyric && ms >= 900000 && ports.lyric->isAutoServiceLyric())
         ports.lyric->clearCurrentLyric();
-    if (ports.taskbar)
-        ports.taskbar->updateMediaItemDuration(ms);
+    m_taskbarItem.updateDuration(ms);
     _tryCacheSource();
     detach(_tryGetAudioWave(), "WvnAudioPlayer_c._tryGetAudioWave");
 }
@@ -405,7 +394,8 @@ void WvnAudioPlayer_c::onPositionTick(qint64 ms)
 {
     if (ports.plugin)
         ports.plugin->notifyPlayPosition(ms);
-    detach(saveSetting(WvnSettingKey::PlayerCurrent, QString::number(ms)), "WvnAudioPlayer_c.saveSetting");
+    if (ports.audioStore)
+        ports.audioStore->keepPosition(ms);
     if (ports.playlist && ports.playlist->isSonglistAutoScroll())
         ports.playlist->songlistScrollPostion_addTime(ms / 1000);
 }
@@ -552,8 +542,7 @@ QCoro::Task<> WvnAudioPlayer_c::resumeStep()
     }
     m_stopped = false;
     co_await _mkPlayer->play();
-    if (ports.taskbar)
-        ports.taskbar->cUpdateState();
+    m_taskbarItem.updateState();
 }
 
 QCoro::Task<> WvnAudioPlayer_c::pauseStep()
@@ -579,12 +568,12 @@ QCoro::Task<> WvnAudioPlayer_c::resume(std::optional<bool> doAnimiated, bool aut
         co_return;
     if (decideFade(doAnimiated)) {
         const Step step = [this] { return resumeStep(); };
-        auto fade = animatedVolumeChange(volumeUserLast, 0, step);
+        auto fade = animatedVolumeChange(m_volumeUserLast, 0, step);
         co_await fade;
         co_return;
     }
-    if (cancelFade()) {
-        auto restore = setVolume(volumeUserLast, false, true);
+    if (m_fade.cancel()) {
+        auto restore = setVolume(m_volumeUserLast, false, true);
         co_await restore;
     }
     co_await resumeStep();
@@ -599,18 +588,17 @@ QCoro::Task<> WvnAudioPlayer_c::pause(std::optional<bool> doAnimiated, bool auto
     removeTimerDoPlay();
     const bool fade = decideFade(doAnimiated);
     setState(WvnAudioState_e::Pause);
-    if (ports.taskbar)
-        ports.taskbar->cUpdateState();
+    m_taskbarItem.updateState();
     if (fade) {
         const Step step = [this] { return pauseStep(); };
-        auto task = animatedVolumeChange(0, volumeUserLast, {}, step);
+        auto task = animatedVolumeChange(0, m_volumeUserLast, {}, step);
         co_await task;
         co_return;
     }
-    const bool wasFading = cancelFade();
+    const bool wasFading = m_fade.cancel();
     co_await pauseStep();
     if (wasFading) {
-        auto restore = setVolume(volumeUserLast, false, true);
+        auto restore = setVolume(m_volumeUserLast, false, true);
         co_await restore;
     }
 }
@@ -620,18 +608,17 @@ QCoro::Task<> WvnAudioPlayer_c::stop(std::optional<bool> doAnimiated)
     removeTimerDoPlay();
     const bool fade = decideFade(doAnimiated);
     setState(WvnAudioState_e::Stop);
-    if (ports.taskbar)
-        ports.taskbar->cUpdateState();
+    m_taskbarItem.updateState();
     if (fade) {
         const Step step = [this] { return stopStep(); };
-        auto task = animatedVolumeChange(0, volumeUserLast, {}, step);
+        auto task = animatedVolumeChange(0, m_volumeUserLast, {}, step);
         co_await task;
         co_return;
     }
-    const bool wasFading = cancelFade();
+    const bool wasFading = m_fade.cancel();
     co_await stopStep();
     if (wasFading) {
-        auto restore = setVolume(volumeUserLast, false, true);
+        auto restore = setVolume(m_volumeUserLast, false, true);
         co_await restore;
     }
 }
@@ -644,60 +631,9 @@ QCoro::Task<> WvnAudioPlayer_c::playOrPause(std::optional<bool> doAnimiated, boo
         co_await resume(doAnimiated, autoHandleDurationToNextSong);
 }
 
-bool WvnAudioPlayer_c::cancelFade()
-{
-    if (!m_fadeRunning)
-        return false;
-    m_fades.invalidate();
-    m_fadeRunning = false;
-    return true;
-}
-
 QCoro::Task<> WvnAudioPlayer_c::animatedVolumeChange(double target, double start, Step onBeforeDown, Step onAfterDown)
 {
-    cancelFade();
-    const Generation::Ticket fade = m_fades.next();
-    m_fadeRunning = true;
-    const auto cancelled = [this, fade] { return !m_fades.isCurrent(fade); };
-
-    const double step = (target - start) / 5;
-    co_await setVolume(start, false);
-    if (cancelled())
-        co_return;
-    if (onBeforeDown) {
-        co_await onBeforeDown();
-        if (cancelled())
-            co_return;
-    }
-    int n = 5;
-    while (true) {
-        GuardedSleep nap(this, 100);
-        co_await nap;
-        if (cancelled())
-            co_return;
-        if (step > 0) {
-            if (!(m_volume <= 1 - step + kFadeSlack))
-                break;
-        } else if (step < 0) {
-            if (!(m_volume + step >= -kFadeSlack))
-                break;
-        } else {
-            break;
-        }
-        if (n <= 0)
-            break;
-        --n;
-        co_await setVolume(m_volume + step, false);
-        if (cancelled())
-            co_return;
-    }
-    if (onAfterDown) {
-        co_await onAfterDown();
-        if (cancelled())
-            co_return;
-    }
-    m_fadeRunning = false;
-    co_await setVolume(volumeUserLast, false, true);
+    co_await m_fade.run(target, start, std::move(onBeforeDown), std::move(onAfterDown));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLast, bool enableGain)
@@ -707,32 +643,16 @@ QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLa
     value = std::clamp(value, 0.0, enableGain ? volumeGainMax : volumeMax);
     co_await _mkPlayer->setVolume(value * 100);
     // the user's volume first: those told of the change read it
-    const bool userChanged = doFlushVolumeUserLast && volumeUserLast != value;
+    const bool userChanged = doFlushVolumeUserLast && m_volumeUserLast != value;
     if (doFlushVolumeUserLast)
-        volumeUserLast = value;
+        m_volumeUserLast = value;
     if (m_volume != value)
         setVolumeValue(value);
     else if (userChanged)
         emit volumeChanged();
-    if (doFlushVolumeUserLast)
-        co_await saveSetting(WvnSettingKey::PlayerVolume, wvnRealText(value));
 }
 
-QCoro::Task<> WvnAudioPlayer_c::muteVolume()
-{
-    if (m_volume == 0)
-        co_return;
-    volumeBeforeMute = m_volume;
-    co_await setVolume(0);
-}
-
-QCoro::Task<> WvnAudioPlayer_c::resumeVolume()
-{
-    if (m_volume == 0)
-        co_await setVolume(volumeBeforeMute);
-}
-
-QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
+QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value)
 {
     if (std::isnan(value))
         co_return;
@@ -753,8 +673,6 @@ QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value, bool doSave)
         auto request = _mkPlayer->setRate(value);
         co_await request;
     }
-    if (doSave)
-        co_await saveSetting(WvnSettingKey::PlayerSpeed, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
@@ -762,15 +680,13 @@ QCoro::Task<> WvnAudioPlayer_c::shiftSpeed(double delta)
     co_await setSpeed(m_speed + delta);
 }
 
-QCoro::Task<> WvnAudioPlayer_c::setPitch(double value, bool doSave)
+QCoro::Task<> WvnAudioPlayer_c::setPitch(double value)
 {
     if (std::isnan(value))
         co_return;
     value = std::clamp(value, pitchMin, pitchMax);
     setPitchValue(value);
     co_await _mkPlayer->setPitch(value);
-    if (doSave)
-        co_await saveSetting(WvnSettingKey::PlayerPitch, wvnRealText(value));
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)

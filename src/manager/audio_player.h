@@ -6,6 +6,8 @@
 #include "manager/playback_settings.h"
 #include "manager/player_ports.h"
 #include "manager/source_resolver.h"
+#include "manager/taskbar_item.h"
+#include "manager/volume_fade.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/event.h"
 #include "quillon/util/src_image.h"
@@ -102,9 +104,6 @@ public:
     WvnVideoOutput_c *videoCtrl = nullptr;
     std::unique_ptr<MyPeriodicTimer> timerDoPlay;
     std::optional<qint64> errorSid;
-    // Why the newest opening of a song found nothing to play ("文件不存在", …); none while
-    // it opened or is still opening.
-    std::optional<QString> openFailure;
     std::optional<QList<SongAudioSrc_c>> audioSrcList;
     int audioSrcIndex = 0;
     std::optional<SongAudioSrc_c> playingAudioSrc;
@@ -112,15 +111,7 @@ public:
     // until it is known, none while the plug-in is off.
     std::optional<WvnAudioWaveImage_c> audioWave;
     std::optional<SongVideoSrc_c> playingVideoSrc;
-    double volumeBeforeMute = 1;
-    double volumeUserLast = 1;
     MyObj_c<MyAudioQuality_e> playingQuality{MyAudioQuality_e::Undefined};
-    std::optional<double> audioBitrate;
-    QVariantMap audioParams;
-    std::optional<QString> audioDevice;
-    std::optional<QVariantList> audioDevices;
-    std::optional<QVariantMap> track;
-    std::optional<QVariantList> tracks;
     MyMKProperty_c mkProperty;
     MyEventThrottle_c<qint64> currentTimeThrottle;
     std::optional<WvnMediaSrcLockCache_c> audioLockCache;
@@ -130,6 +121,19 @@ public:
     Action onPlaying;
     Action onPause;
     Action onResolved;
+
+    // --- what the engine and the openings reported
+    // The user's volume, which a fade comes back to.
+    double volumeUserLast() const { return m_volumeUserLast; }
+    // Why the newest opening of a song found nothing to play ("文件不存在", …); none while
+    // it opened or is still opening.
+    const std::optional<QString> &openFailure() const { return m_openFailure; }
+    const std::optional<double> &audioBitrate() const { return m_audioBitrate; }
+    const QVariantMap &audioParams() const { return m_audioParams; }
+    const std::optional<QString> &audioDevice() const { return m_audioDevice; }
+    const std::optional<QVariantList> &audioDevices() const { return m_audioDevices; }
+    const std::optional<QVariantMap> &track() const { return m_track; }
+    const std::optional<QVariantList> &tracks() const { return m_tracks; }
 
     // --- observable values
     bool isLoading() const { return m_isLoading; }
@@ -173,12 +177,12 @@ public:
     QCoro::Task<> stop(std::optional<bool> doAnimiated = std::nullopt);
     QCoro::Task<> playOrPause(std::optional<bool> doAnimiated = std::nullopt, bool autoHandleDurationToNextSong = false);
     QCoro::Task<> animatedVolumeChange(double target, double start, Step onBeforeDown = {}, Step onAfterDown = {});
+    // The volume, speed and pitch the engine plays at; their settings (and rows) are the
+    // audio store's, which sets them here.
     QCoro::Task<> setVolume(double value, bool doFlushVolumeUserLast = true, bool enableGain = false);
-    QCoro::Task<> muteVolume();
-    QCoro::Task<> resumeVolume();
-    QCoro::Task<> setSpeed(double value, bool doSave = true);
+    QCoro::Task<> setSpeed(double value);
     QCoro::Task<> shiftSpeed(double delta);
-    QCoro::Task<> setPitch(double value, bool doSave = true);
+    QCoro::Task<> setPitch(double value);
     QCoro::Task<> setCurrent(qint64 ms, bool checkEnd = false);
     QCoro::Task<> shiftCurrent(qint64 offsetMs, bool checkEnd = false);
     QCoro::Task<> setCurrentPercent(double fraction, bool checkEnd = false);
@@ -257,8 +261,6 @@ private:
     QCoro::Task<bool> openResolved(SourceResolver::Ready ready, MyAudioQuality_e quality, bool doCache,
                                    QString artist, std::optional<MySrcImage_c> icon, QString name,
                                    Generation::Ticket opening);
-    QCoro::Task<> updateTaskbarItem(QString name, QString artist, std::optional<qint64> duration,
-                                    std::optional<MySrcImage_c> icon);
     void armCacheJob(WvnMediaSrcLockCache_c job, bool audio);
     std::optional<qint64> playingSrcHash(bool audio) const;
     void deleteBadCache(const QString &path, bool audio);
@@ -275,10 +277,7 @@ private:
     QCoro::Task<> pauseStep();
     QCoro::Task<> stopStep();
     bool decideFade(std::optional<bool> doAnimiated) const;
-    // Stops a running fade; the caller then owns the volume.
-    bool cancelFade();
     MyVolumeFadeType_e volumeFade() const;
-    static QCoro::Task<> saveSetting(qint64 key, QString value);
 
     bool m_isLoading = false;
     double m_cacheLength = 1;
@@ -303,7 +302,15 @@ private:
     class GuardedSleep;
     std::list<GuardedSleep *> m_sleepers;                  // suspended in sleepWhileAlive or a fade
     std::list<std::unique_ptr<ClockTimer>> m_cacheTimers; // jobs waiting to copy their stream
-    Generation m_fades;          // the newest fade
-    bool m_fadeRunning = false;
+    double m_volumeUserLast = 1;
+    std::optional<QString> m_openFailure;
+    std::optional<double> m_audioBitrate;
+    QVariantMap m_audioParams;
+    std::optional<QString> m_audioDevice;
+    std::optional<QVariantList> m_audioDevices;
+    std::optional<QVariantMap> m_track;
+    std::optional<QVariantList> m_tracks;
+    VolumeFade m_fade{*this, [this](qint64 ms) { return sleepWhileAlive(ms); }};
+    TaskbarItem m_taskbarItem{ports};
     AliveToken m_alive;
 };

@@ -43,7 +43,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket opening = m_openings.next();
-    openFailure.reset();
+    m_openFailure.reset();
     co_await stop(false);
     if (!alive)
         throw WvnPlayerGone();
@@ -51,7 +51,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
         co_return false;
     audioSrcList = sources;
     if (sources.isEmpty())
-        openFailure = QStringLiteral("没有可用的音源");
+        m_openFailure = QStringLiteral("没有可用的音源");
     setIsLoading(true);
     bool opened = false;
     for (int i = 0; i < sources.size(); ++i) {
@@ -66,7 +66,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
         if (!m_openings.isCurrent(opening))
             co_return false;
         if (opened) {
-            openFailure.reset();
+            m_openFailure.reset();
             if (onResolved)
                 onResolved();
             break;
@@ -106,7 +106,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
         throw;
     } catch (const std::exception &e) {
         failed(e);
-        openFailure = QStringLiteral("无法获取播放地址");
+        m_openFailure = QStringLiteral("无法获取播放地址");
         co_return false;
     }
     // the player went while the source was resolved: nothing of it may be touched
@@ -115,7 +115,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
     if (!m_openings.isCurrent(ticket))
         co_return false;
     if (!ready.audio) {
-        openFailure = QStringLiteral("无法获取播放地址");
+        m_openFailure = QStringLiteral("无法获取播放地址");
         co_return false;
     }
     const SongAudioSrc_c audio = *ready.audio;
@@ -126,7 +126,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
     playingQuality.value = audio.info->quality;
     const MySrcType_e kind = audio.info->type;
     if (ready.needsLookup && (kind == MySrcType_e::Local || kind == MySrcType_e::LocalCache) && !MyFiles::isFile(audio.src)) {
-        openFailure = QStringLiteral("文件不存在：") + audio.src;
+        m_openFailure = QStringLiteral("文件不存在：") + audio.src;
         co_return false;
     }
     if (onReady) {
@@ -148,7 +148,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
         failed(e);
     }
     if (m_openings.isCurrent(ticket))
-        openFailure = QStringLiteral("无法打开音源");
+        m_openFailure = QStringLiteral("无法打开音源");
     co_return false;
 }
 
@@ -176,7 +176,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SourceResolver::Ready ready, My
 
     const std::optional<qint64> duration = audio.info->duration > 0 ? std::optional<qint64>(audio.info->duration)
                                                                      : std::nullopt;
-    detach(updateTaskbarItem(name, artist, duration, icon), "WvnAudioPlayer_c.updateTaskbarItem");
+    detach(m_taskbarItem.update(name, artist, duration, icon), "WvnAudioPlayer_c.updateTaskbarItem");
 
     bool opened = false;
     const std::optional<SongVideoSrc_c> &video = ready.video;
@@ -231,27 +231,3 @@ QCoro::Task<WvnAudioPlayer_c::Downloaded> WvnAudioPlayer_c::downloadFirst(SongAu
     co_return Downloaded{std::move(media), false};
 }
 
-QCoro::Task<> WvnAudioPlayer_c::updateTaskbarItem(QString name, QString artist, std::optional<qint64> duration,
-                                                  std::optional<MySrcImage_c> icon)
-{
-    if (!ports.taskbar)
-        co_return;
-    const AliveToken::Watch alive = m_alive.watch();
-    WvnMediaItem_c item;
-    item.title = name;
-    item.artist = artist;
-    item.duration = duration;
-    std::optional<QUrl> cover;
-    if (icon) {
-        cover = co_await MySrcImageExtend_c::toUri(*icon);
-        if (const auto headers = co_await WvnNetManager_c::autoGetHeaders(icon->toMySrc()))
-            item.coverHeaders = *headers;
-    }
-    if (!alive || !ports.taskbar)
-        co_return;
-    if (cover)
-        item.coverUri = cover->toString(QUrl::FullyEncoded);
-    else if (ports.src)
-        item.coverUri = QUrl::fromLocalFile(ports.src->defaultCoverPath()).toString(QUrl::FullyEncoded);
-    ports.taskbar->cUpdateMediaItem(item);
-}

@@ -147,10 +147,10 @@ void WvnClocking_c::initSleepSpeedDown()
         // turned on again while the ramp runs: the user's own speed is the saved one still
         if (!(sleepSpeed && sameSpeed(p->speed(), *sleepSpeed)))
             saveSpeed = p->speed();
-        detach(p->setSpeed(sleepSpeedStart, false), "WvnClocking_c.initSleepSpeedDown");
+        detach(p->setSpeed(sleepSpeedStart), "WvnClocking_c.initSleepSpeedDown");
         sleepSpeed = sleepSpeedStart;
     } else if (sleepSpeed && sameSpeed(p->speed(), *sleepSpeed)) {
-        detach(p->setSpeed(saveSpeed, false), "WvnClocking_c.initSleepSpeedDown");
+        detach(p->setSpeed(saveSpeed), "WvnClocking_c.initSleepSpeedDown");
         sleepSpeed.reset();
     }
 }
@@ -164,7 +164,7 @@ void WvnClocking_c::tick()
         const double fraction = double(remaining / 1000) / double(duration / 1000);
         const double speed = std::clamp(sleepSpeedEnd + fraction * sleepSpeedSpan, sleepSpeedEnd, sleepSpeedStart);
         sleepSpeed = speed;
-        detach(p->setSpeed(speed, false), "WvnClocking_c.tick");
+        detach(p->setSpeed(speed), "WvnClocking_c.tick");
     }
     // views show the time left
     if (g_clocking.get() == this)
@@ -210,7 +210,7 @@ void WvnClocking_c::finishSleepSpeedMode()
 {
     auto *p = player();
     if (p && sleepSpeed && sameSpeed(p->speed(), *sleepSpeed))
-        detach(p->setSpeed(saveSpeed, false), "WvnClocking_c.finishSleepSpeedMode");
+        detach(p->setSpeed(saveSpeed), "WvnClocking_c.finishSleepSpeedMode");
     sleepSpeed.reset();
 }
 

@@ -119,6 +119,12 @@ public:
                                                                          SongAudioSrc_c openedSrc, qint64 durationMs);
     // Refreshes the views of the playing song's waveform ("audioWave").
     virtual void updateAudioWave() {}
+    // The user's volume and speed from outside the views (the desktop's media controls,
+    // the automated tasks): the store keeps them as settings and the player follows.
+    virtual void setUserVolume(double value) = 0;
+    virtual void setUserSpeed(double value) = 0;
+    // The position, throttled, that the next start comes back to.
+    virtual void keepPosition(qint64 ms) { Q_UNUSED(ms); }
 };
 
 // The source store: the audio cache and the cache settings.

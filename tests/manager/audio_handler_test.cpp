@@ -25,6 +25,7 @@ private slots:
     void positionJumpIsReportedAsSeek();
     void newSongIsNoSeek();
     void desktopSeesTheUsersVolumeNotTheFade();
+    void desktopVolumeAndRateGoToTheStore();
     void busSeeksSaturate_data();
     void busSeeksSaturate();
 
@@ -296,6 +297,19 @@ void AudioHandlerTest::desktopSeesTheUsersVolumeNotTheFade()
     // the user chooses the volume the fade stands at: the desktop is told
     QCoro::waitFor(m_player->setVolume(0.64));
     QCOMPARE(m_taskbar.playbacks.last().volume, 0.64);
+}
+
+// The desktop's volume and rate are the user's settings: the store keeps them, the player follows it.
+void AudioHandlerTest::desktopVolumeAndRateGoToTheStore()
+{
+    m_handler->setVolume(1.5);
+    m_handler->setVolume(qQNaN());
+    m_handler->setRate(2.0);
+    m_handler->setRate(5.0);
+    QCOMPARE(m_store.userVolumes, QList<double>{1.0});
+    QCOMPARE(m_store.userSpeeds, QList<double>{2.0});
+    QCOMPARE(m_player->volume(), 1.0);
+    QCOMPARE(m_player->speed(), 1.0);
 }
 
 void AudioHandlerTest::busSeeksSaturate_data()

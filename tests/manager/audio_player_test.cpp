@@ -81,7 +81,6 @@ private slots:
     void pauseDuringStartPollCancelsStart();
     void clamps_data();
     void clamps();
-    void mute();
     void stateFromReports();
     void bitrateClasses_data();
     void bitrateClasses();
@@ -210,13 +209,13 @@ void AudioPlayerTest::songPlaysToCompleted()
     QVERIFY(r.store.audioInfoUpdates > 0);
 
     // the position ticks (their timing is positionRowThrottled's, on the test clock): the
-    // last one comes after the end, and the row holds it
+    // last one comes after the end, and the store is given it to keep
     QTRY_VERIFY_WITH_TIMEOUT(!r.player.currentTimeThrottle.isRunning(), 5000);
     const QList<qint64> ticks = r.plugin.positions;
     QVERIFY(!ticks.isEmpty());
     QVERIFY(std::is_sorted(ticks.begin(), ticks.end()));
     QCOMPARE(ticks.last(), positions.last());
-    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QString::number(ticks.last()));
+    QCOMPARE(r.store.keptPositions, ticks);
 }
 
 void AudioPlayerTest::fadeInAndOut()
@@ -261,7 +260,7 @@ void AudioPlayerTest::fadeInAndOut()
     }
     QVERIFY(steps2[steps2.size() - 2].first < 0.01);
     QCOMPARE(steps2.last(), (QPair<double, QString>{1.0, "yes"}));
-    QCOMPARE(r.player.volumeUserLast, 1.0);
+    QCOMPARE(r.player.volumeUserLast(), 1.0);
     QCOMPARE(r.plugin.waveValues, QList<double>{0});
 }
 
@@ -372,26 +371,19 @@ void AudioPlayerTest::clamps_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<double>("input");
     QTest::addColumn<double>("expected");
-    QTest::addColumn<qint64>("row");
-    QTest::addColumn<QString>("rowText");
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("engineValue");
-    const qint64 vol = WvnSettingKey::PlayerVolume;
-    QTest::newRow("volume 1.2 without gain") << "volume" << 1.2 << 1.0 << vol << "1.0" << "volume" << "100.000000";
-    QTest::newRow("volume 1.2 with gain") << "gain" << 1.2 << 1.2 << vol << "1.2" << "volume" << "120.000000";
-    QTest::newRow("volume 2 with gain") << "gain" << 2.0 << 1.3 << vol << "1.3" << "volume" << "130.000000";
-    QTest::newRow("volume -1") << "volume" << -1.0 << 0.0 << vol << "0.0" << "volume" << "0.000000";
-    QTest::newRow("volume 0.55") << "volume" << 0.55 << 0.55 << vol << "0.55" << "volume" << "55.000000";
-    const qint64 speed = WvnSettingKey::PlayerSpeed;
-    QTest::newRow("speed 5") << "speed" << 5.0 << 3.0 << speed << "3.0" << "speed" << "3.000000";
-    QTest::newRow("speed 0.1") << "speed" << 0.1 << 0.25 << speed << "0.25" << "speed" << "0.250000";
-    QTest::newRow("speed 1.5") << "speed" << 1.5 << 1.5 << speed << "1.5" << "speed" << "1.500000";
-    const qint64 pitch = WvnSettingKey::PlayerPitch;
-    QTest::newRow("pitch 0.1") << "pitch" << 0.1 << 0.5 << pitch << "0.5" << "af"
-                               << "@wvnpitch:rubberband=pitch-scale=%10%0.50000000";
-    QTest::newRow("pitch 2") << "pitch" << 2.0 << 1.5 << pitch << "1.5" << "af"
-                             << "@wvnpitch:rubberband=pitch-scale=%10%1.50000000";
-    QTest::newRow("pitch 1") << "pitch" << 1.0 << 1.0 << pitch << "1.0" << "af" << "";
+    QTest::newRow("volume 1.2 without gain") << "volume" << 1.2 << 1.0 << "volume" << "100.000000";
+    QTest::newRow("volume 1.2 with gain") << "gain" << 1.2 << 1.2 << "volume" << "120.000000";
+    QTest::newRow("volume 2 with gain") << "gain" << 2.0 << 1.3 << "volume" << "130.000000";
+    QTest::newRow("volume -1") << "volume" << -1.0 << 0.0 << "volume" << "0.000000";
+    QTest::newRow("volume 0.55") << "volume" << 0.55 << 0.55 << "volume" << "55.000000";
+    QTest::newRow("speed 5") << "speed" << 5.0 << 3.0 << "speed" << "3.000000";
+    QTest::newRow("speed 0.1") << "speed" << 0.1 << 0.25 << "speed" << "0.250000";
+    QTest::newRow("speed 1.5") << "speed" << 1.5 << 1.5 << "speed" << "1.500000";
+    QTest::newRow("pitch 0.1") << "pitch" << 0.1 << 0.5 << "af" << "@wvnpitch:rubberband=pitch-scale=%10%0.50000000";
+    QTest::newRow("pitch 2") << "pitch" << 2.0 << 1.5 << "af" << "@wvnpitch:rubberband=pitch-scale=%10%1.50000000";
+    QTest::newRow("pitch 1") << "pitch" << 1.0 << 1.0 << "af" << "";
 }
 
 void AudioPlayerTest::clamps()
@@ -399,8 +391,6 @@ void AudioPlayerTest::clamps()
     QFETCH(QString, op);
     QFETCH(double, input);
     QFETCH(double, expected);
-    QFETCH(qint64, row);
-    QFETCH(QString, rowText);
     QFETCH(QString, engine);
     QFETCH(QString, engineValue);
     Rig r;
@@ -408,7 +398,7 @@ void AudioPlayerTest::clamps()
     if (op == "volume" || op == "gain") {
         wait(r.player.setVolume(input, true, op == "gain"));
         got = r.player.volume();
-        QCOMPARE(r.player.volumeUserLast, expected);
+        QCOMPARE(r.player.volumeUserLast(), expected);
     } else if (op == "speed") {
         wait(r.player.setSpeed(input));
         got = r.player.speed();
@@ -417,36 +407,10 @@ void AudioPlayerTest::clamps()
         got = r.player.pitch();
     }
     QCOMPARE(got, expected);
-    QCOMPARE(settingRow(row), rowText);
     QCOMPARE(r.prop(engine.toLatin1().constData()), engineValue);
-
-    // without saving, nothing is written
-    QVERIFY(wait(WvnDataBase::clearDataBase()));
-    if (op == "speed")
-        wait(r.player.setSpeed(input, false));
-    else if (op == "pitch")
-        wait(r.player.setPitch(input, false));
-    else
-        wait(r.player.setVolume(input, false, op == "gain"));
-    QCOMPARE(settingRow(row), std::nullopt);
-}
-
-void AudioPlayerTest::mute()
-{
-    Rig r;
-    wait(r.player.setVolume(1.2, true, true));
-    wait(r.player.muteVolume());
-    QCOMPARE(r.player.volume(), 0.0);
-    QCOMPARE(r.player.volumeBeforeMute, 1.2);
-    QCOMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("0.0"));
-    wait(r.player.muteVolume());
-    QCOMPARE(r.player.volumeBeforeMute, 1.2);
-    // the remembered 1.2 comes back without gain
-    wait(r.player.resumeVolume());
-    QCOMPARE(r.player.volume(), 1.0);
-    wait(r.player.setVolume(0.4));
-    wait(r.player.resumeVolume());
-    QCOMPARE(r.player.volume(), 0.4);
+    // the rows are the store's: the player writes none
+    settleDatabase();
+    QVERIFY(wait(WvnDataBase::singletion().findAll())->isEmpty());
 }
 
 void AudioPlayerTest::stateFromReports()
@@ -515,7 +479,7 @@ void AudioPlayerTest::bitrateClasses()
     const int before = r.store.audioInfoUpdates;
     emit r.engine()->audioBitrateReport(kbps * 1024);
     QCOMPARE(int(r.player.playingQuality.value), quality);
-    QCOMPARE(r.player.audioBitrate, kbps * 1024);
+    QCOMPARE(r.player.audioBitrate(), kbps * 1024);
     QCOMPARE(r.store.audioInfoUpdates, before + 1);
 }
 
@@ -583,13 +547,13 @@ void AudioPlayerTest::positionRowThrottled()
     QCOMPARE(r.plugin.positions, QList<qint64>{950});
     QCOMPARE(r.player.current(), 950);
     QCOMPARE(r.playlist.scrollSeconds, QList<qint64>{0});
-    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QStringLiteral("950"));
+    QCOMPARE(r.store.keptPositions, QList<qint64>{950});
     r.playlist.autoScroll = false;
     emit r.engine()->positionReport(2500);
     clock.advance(1000);
     QCOMPARE(r.plugin.positions, (QList<qint64>{950, 2500}));
     QCOMPARE(r.playlist.scrollSeconds.size(), 1);
-    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerCurrent), QStringLiteral("2500"));
+    QCOMPARE(r.store.keptPositions, (QList<qint64>{950, 2500}));
 }
 
 void AudioPlayerTest::nearEndSkip()
@@ -672,7 +636,7 @@ void AudioPlayerTest::refusedFilterLeavesEngineAsItWas()
     QSignalSpy errors(r.engine(), &MpvEngine::errorReport);
     const QString good = QStringLiteral("equalizer=f=31.00:g=3.00");
     wait(r.player.setMKPlayerProperty("af", good));
-    wait(r.player.setPitch(1.08, false));
+    wait(r.player.setPitch(1.08));
     const QString inForce = r.prop("af");
 
     QSignalSpy rejected(r.engine(), &MpvEngine::audioFiltersRejected);

@@ -189,7 +189,7 @@ void ClockingTest::sleepModeRampsAndRestores_data()
 void ClockingTest::sleepModeRampsAndRestores()
 {
     QFETCH(double, userSpeedAt);
-    QCoro::waitFor(m_player->setSpeed(1.25, false));
+    QCoro::waitFor(m_player->setSpeed(1.25));
     QVERIFY(WvnClocking_c::setClock(60 * minute, false, true));
     QCOMPARE(m_player->speed(), 0.9);
     m_clock->advance(minute);
@@ -197,7 +197,7 @@ void ClockingTest::sleepModeRampsAndRestores()
     double last = m_player->speed();
     for (int m = 2; m < 60; ++m) {
         if (m == int(userSpeedAt))
-            QCoro::waitFor(m_player->setSpeed(1.1, false));
+            QCoro::waitFor(m_player->setSpeed(1.1));
         m_clock->advance(minute);
         if (userSpeedAt > 0 && m >= userSpeedAt) {
             QCOMPARE(m_player->speed(), 1.1); // no further ramping
@@ -257,7 +257,7 @@ void ClockingTest::stopAfterTheSong()
 
 void ClockingTest::newTimerReplacesRunning()
 {
-    QCoro::waitFor(m_player->setSpeed(1.5, false));
+    QCoro::waitFor(m_player->setSpeed(1.5));
     QVERIFY(WvnClocking_c::setClock(30 * minute, false, true));
     m_clock->advance(5 * minute);
     QVERIFY(WvnClocking_c::setClock(10 * minute, false, false));

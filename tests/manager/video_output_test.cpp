@@ -128,7 +128,7 @@ void VideoOutputTest::videoKnownBeforeAnyView()
         QTRY_COMPARE_WITH_TIMEOUT(player.srcType(), MyAVSrcType_e::Video, 5000);
         QVERIFY(QCoro::waitFor(player.openMedia(song)));
         QTRY_COMPARE_WITH_TIMEOUT(player.srcType(), MyAVSrcType_e::OnlyAudio, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.tracks && player.tracks->size() == 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.tracks() && player.tracks()->size() == 2, 5000);
         QCOMPARE(player.srcType(), MyAVSrcType_e::OnlyAudio);
         QCoro::waitFor(player.dispose());
     }

@@ -50,6 +50,12 @@ struct FakeAudioStorePort : IPlayerAudioStorePort {
         co_return co_await answering;
     }
     void updateAudioWave() override { ++waveUpdates; }
+    QList<double> userVolumes;
+    QList<double> userSpeeds;
+    QList<qint64> keptPositions;
+    void setUserVolume(double value) override { userVolumes << value; }
+    void setUserSpeed(double value) override { userSpeeds << value; }
+    void keepPosition(qint64 ms) override { keptPositions << ms; }
 };
 
 struct FakePlaylistPort : IPlayerPlaylistPort {

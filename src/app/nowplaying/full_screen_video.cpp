@@ -51,7 +51,7 @@ public:
     void setSpeed(double speed) override
     {
         if (WvnAudioPlayer_c *p = player())
-            detach(p->setSpeed(speed, false), "FullScreenVideo.setSpeed");
+            detach(p->setSpeed(speed), "FullScreenVideo.setSpeed");
     }
     void prevSong() override
     {

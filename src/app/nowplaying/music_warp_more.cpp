@@ -255,17 +255,17 @@ QCoro::Task<> MusicWarpMoreSheet::apply(std::optional<double> chosen)
     const double v = target(m_kind, chosen);
     switch (m_kind) {
     case Kind::Volume: {
-        auto setting = audio->player->setVolume(v, true, true);
+        auto setting = audio->setVolume(v, true);
         co_await setting;
         break;
     }
     case Kind::Speed: {
-        auto setting = audio->player->setSpeed(v);
+        auto setting = audio->setSpeed(v);
         co_await setting;
         break;
     }
     case Kind::Pitch: {
-        auto setting = audio->player->setPitch(v);
+        auto setting = audio->setPitch(v);
         co_await setting;
         break;
     }
@@ -344,7 +344,7 @@ QStringList MusicWarpMore::infoLines() const
     if (!m_audio)
         return {};
     const WvnAudioPlayer_c *p = m_audio->player;
-    return MusicWarpMoreText::info(p->audioParams, p->audioBitrate, m_audio->mpvAudioSamplerate.value());
+    return MusicWarpMoreText::info(p->audioParams(), p->audioBitrate(), m_audio->mpvAudioSamplerate.value());
 }
 
 double MusicWarpMore::volume() const
@@ -369,19 +369,19 @@ QString MusicWarpMore::pitchText() const
 
 QString MusicWarpMore::trackText() const
 {
-    return m_audio ? MusicWarpMoreText::trackButton(m_audio->player->track, m_audio->player->tracks) : QString();
+    return m_audio ? MusicWarpMoreText::trackButton(m_audio->player->track(), m_audio->player->tracks()) : QString();
 }
 
 QString MusicWarpMore::deviceText() const
 {
-    if (!m_audio || !m_audio->player->audioDevice)
+    if (!m_audio || !m_audio->player->audioDevice())
         return {};
-    return MusicWarpMoreText::deviceButton(*m_audio->player->audioDevice);
+    return MusicWarpMoreText::deviceButton(*m_audio->player->audioDevice());
 }
 
 bool MusicWarpMore::deviceChoosable() const
 {
-    return m_audio && m_audio->player->audioDevices && !m_audio->player->audioDevices->isEmpty();
+    return m_audio && m_audio->player->audioDevices() && !m_audio->player->audioDevices()->isEmpty();
 }
 
 QString MusicWarpMore::stepText() const
@@ -393,12 +393,11 @@ QCoro::Task<> MusicWarpMore::muteTap()
 {
     if (!m_audio)
         co_return;
-    WvnAudioPlayer_c *p = m_audio->player;
-    if (p->volume() != 0) {
-        auto muting = p->muteVolume();
+    if (m_audio->player->volume() != 0) {
+        auto muting = m_audio->muteVolume();
         co_await muting;
     } else {
-        auto resuming = p->resumeVolume();
+        auto resuming = m_audio->resumeVolume();
         co_await resuming;
     }
 }
@@ -407,7 +406,7 @@ QCoro::Task<> MusicWarpMore::setVolumeFraction(double fraction)
 {
     if (!m_audio || std::isnan(fraction))
         co_return;
-    auto setting = m_audio->player->setVolume(std::clamp(fraction, 0.0, 1.0));
+    auto setting = m_audio->setVolume(std::clamp(fraction, 0.0, 1.0));
     co_await setting;
 }
 
@@ -448,9 +447,9 @@ QCoro::Task<> MusicWarpMore::flushWakelock()
 QCoro::Task<> MusicWarpMore::chooseTrack()
 {
     QPointer<AudioStore> audio = m_audio;
-    if (!audio || !audio->player->track || !audio->player->tracks)
+    if (!audio || !audio->player->track() || !audio->player->tracks())
         co_return;
-    const QVariantList tracks = MusicWarpMoreText::audioTracks(*audio->player->tracks);
+    const QVariantList tracks = MusicWarpMoreText::audioTracks(*audio->player->tracks());
     QHash<QString, QVariantMap> byId;
     QVariantList ids;
     for (const QVariant &t : tracks) {
@@ -461,7 +460,7 @@ QCoro::Task<> MusicWarpMore::chooseTrack()
     }
     MySelectSimpleOptions o;
     o.depict = QStringLiteral("注意：如果您不了解分轨请勿修改该设置项");
-    o.selectValue = MusicWarpMoreText::currentAudioTrack(*audio->player->track).value(QStringLiteral("id")).toString();
+    o.selectValue = MusicWarpMoreText::currentAudioTrack(*audio->player->track()).value(QStringLiteral("id")).toString();
     o.toInfoCross = [byId](const QVariant &id) { return MusicWarpMoreText::trackLanguage(byId.value(id.toString())); };
     // the tracks listed are those of the media playing now
     const Generation::Ticket opening = audio->player->openingTicket();
@@ -485,15 +484,15 @@ QCoro::Task<> MusicWarpMore::chooseDevice()
         co_return;
     QHash<QString, QString> descriptions;
     QVariantList names;
-    for (const QVariant &d : std::as_const(*audio->player->audioDevices)) {
+    for (const QVariant &d : std::as_const(*audio->player->audioDevices())) {
         const QVariantMap m = d.toMap();
         const QString name = m.value(QStringLiteral("name")).toString();
         descriptions.insert(name, m.value(QStringLiteral("description")).toString());
         names << name;
     }
     MySelectSimpleOptions o;
-    if (audio->player->audioDevice)
-        o.selectValue = *audio->player->audioDevice;
+    if (audio->player->audioDevice())
+        o.selectValue = *audio->player->audioDevice();
     o.toInfoCross = [descriptions](const QVariant &name) { return descriptions.value(name.toString()); };
     auto choosing = MySheets::showSelectSimple(names, QStringLiteral("输出设备"),
         [](const QVariant &name) { return name.toString(); }, o);

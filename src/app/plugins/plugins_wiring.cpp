@@ -113,8 +113,9 @@ void WvnPluginsWiring::install()
     w.play = [player] { detach(player->resume(), "script.play"); };
     w.pause = [player] { detach(player->pause(), "script.pause"); };
     w.seek = [player](qint64 ms) { detach(player->setCurrent(ms), "script.seek"); };
-    w.setVolume = [player](double v) { detach(player->setVolume(v, true, true), "script.setVolume"); };
-    w.setSpeed = [player](double v) { detach(player->setSpeed(v), "script.setSpeed"); };
+    AudioStore *audio = m_s.audio;
+    w.setVolume = [audio](double v) { detach(audio->setVolume(v, true), "script.setVolume"); };
+    w.setSpeed = [audio](double v) { detach(audio->setSpeed(v), "script.setSpeed"); };
     w.next = [queue] { detach(queue->next_click(true, true), "script.next"); };
     w.prev = [queue] { detach(queue->prev_click(true), "script.prev"); };
     w.setPlayModel = [queue](int code) {

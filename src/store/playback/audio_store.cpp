@@ -45,6 +45,25 @@ AudioStore::AudioStore(QObject *parent)
     player = new WvnAudioPlayer_c(this);
     player->ports.audioStore = this;
 
+    // the player follows the user's values as they load; the setting holds what it took
+    speedSetting.loadWith([this](double v) {
+        detach([](AudioStore *self, double v) -> QCoro::Task<> {
+            co_await self->player->setSpeed(v);
+            self->follow(self->speedSetting, self->player->speed(), false);
+        }(this, v), "AudioStore.initDo");
+    });
+    volumeSetting.loadWith([this](double v) {
+        detach([](AudioStore *self, double v) -> QCoro::Task<> {
+            co_await self->player->setVolume(v);
+            self->follow(self->volumeSetting, self->player->volumeUserLast(), false);
+        }(this, v), "AudioStore.initDo");
+    });
+    pitchSetting.loadWith([this](double v) {
+        detach([](AudioStore *self, double v) -> QCoro::Task<> {
+            co_await self->player->setPitch(v);
+            self->follow(self->pitchSetting, self->player->pitch(), false);
+        }(this, v), "AudioStore.initDo");
+    });
     // a stored value that reaches the engine or is normalised goes through its setter
     loudnessEnhancerEnable.loadWith([this](bool v) { detach(loudnessEnhancer_setEnable(v), "AudioStore.initDo"); });
     enableAudioExclusive.loadWith([this](bool v) { setEnableAudioExclusive(v); });
@@ -116,27 +135,8 @@ QCoro::Task<> AudioStore::initDo()
 {
     co_await MyStore::initDo();
 
-    auto read = readSettings({WvnSettingKey::PlayerSpeed, WvnSettingKey::PlayerVolume, WvnSettingKey::PlayerPitch});
-    const MySettingRows rows = co_await read;
-    // the player's own values first, each awaited
-    const auto real = [&rows](qint64 key) {
-        const auto text = rows.text(key);
-        return text ? MySettingCodec<double>::value(*text) : std::nullopt;
-    };
-    if (const auto speed = real(WvnSettingKey::PlayerSpeed); speed && *speed != 1) {
-        auto task = player->setSpeed(*speed);
-        co_await task;
-    }
-    if (const auto volume = real(WvnSettingKey::PlayerVolume); volume && *volume != 1) {
-        auto task = player->setVolume(*volume);
-        co_await task;
-    }
-    if (const auto pitch = real(WvnSettingKey::PlayerPitch)) {
-        auto task = player->setPitch(*pitch, false);
-        co_await task;
-    }
-    // then the store's settings, their setters started in order and not awaited
-    applySettings(rows);
+    // the setters started in order (the player's own values first) and not awaited
+    co_await loadSettings();
 
     finishLoad();
     EntityLog::audioStore().config(MyLogItem(QStringLiteral("AudioStore.initDo"), QStringList()));
@@ -144,6 +144,11 @@ QCoro::Task<> AudioStore::initDo()
 
 QCoro::Task<> AudioStore::onClose()
 {
+    // a volume still settling keeps its row
+    if (m_volumeSettle.isActive()) {
+        m_volumeSettle.cancel();
+        co_await volumeSetting.save();
+    }
     co_await player->dispose();
     disposeRotationController();
     disposeWaveController();
@@ -177,6 +182,66 @@ void AudioStore::firstPlayDo()
     isFirstPlay = false;
     detach(player->setSpeed(player->speed()), "AudioStore.firstPlayDo");
     m_firstPlayEQ.start(500, [this] { detach(initEQ(false), "AudioStore.initEQ"); });
+}
+
+// ---------------------------------------------------------------- the user's volume, speed and pitch
+
+void AudioStore::follow(MyStoreSetting<double> &setting, double taken, bool write)
+{
+    setting.assign(taken);
+    if (write)
+        detach(setting.save(), "AudioStore.saveSetting");
+}
+
+QCoro::Task<> AudioStore::setVolume(double value, bool enableGain)
+{
+    if (std::isnan(value))
+        co_return;
+    QPointer<AudioStore> self = this;
+    co_await player->setVolume(value, true, enableGain);
+    if (!self)
+        co_return;
+    follow(volumeSetting, player->volumeUserLast(), false);
+    m_volumeSettle.start(volumeSettleMs, [this] { detach(volumeSetting.save(), "AudioStore.saveSetting"); });
+}
+
+QCoro::Task<> AudioStore::muteVolume()
+{
+    if (player->volume() == 0)
+        co_return;
+    m_volumeBeforeMute = player->volume();
+    co_await setVolume(0);
+}
+
+QCoro::Task<> AudioStore::resumeVolume()
+{
+    if (player->volume() == 0)
+        co_await setVolume(m_volumeBeforeMute);
+}
+
+QCoro::Task<> AudioStore::setSpeed(double value)
+{
+    if (std::isnan(value))
+        co_return;
+    QPointer<AudioStore> self = this;
+    co_await player->setSpeed(value);
+    if (self)
+        follow(speedSetting, player->speed(), true);
+}
+
+QCoro::Task<> AudioStore::setPitch(double value)
+{
+    if (std::isnan(value))
+        co_return;
+    QPointer<AudioStore> self = this;
+    co_await player->setPitch(value);
+    if (self)
+        follow(pitchSetting, player->pitch(), true);
+}
+
+void AudioStore::keepPosition(qint64 ms)
+{
+    detach(WvnDataBase::setSingle(QString::number(ms), WvnSettingKey::PlayerCurrent), "AudioStore.keepPosition");
 }
 
 void AudioStore::setIconSrc(std::optional<MySrcImage_c> src)
@@ -413,7 +478,7 @@ void AudioStore::saveVideoConfig()
 QCoro::Task<> AudioStore::setAudioEffect(std::optional<int> effect)
 {
     if (audioEffect.value() == 4 || audioEffect.value() == 5) {
-        auto reset = player->setPitch(1, false);
+        auto reset = player->setPitch(1);
         co_await reset;
     }
     if (!effect) {
@@ -421,7 +486,7 @@ QCoro::Task<> AudioStore::setAudioEffect(std::optional<int> effect)
     } else if (*effect >= 1 && *effect <= 3) {
         co_await player->setMKPlayerProperty(QStringLiteral("af"), effectChain(*effect));
     } else if (*effect == 4 || *effect == 5) {
-        auto shift = player->setPitch(*effect == 4 ? 1.08 : 0.92, false);
+        auto shift = player->setPitch(*effect == 4 ? 1.08 : 0.92);
         co_await shift;
     } else {
         co_return; // not an effect: field and row stay

@@ -43,6 +43,11 @@ public:
     IBarragePort *barrage = nullptr;
 
     // --- settings, each in its row; declared in the order the load applies them
+    // The volume, speed and pitch the user chose: views set them here, the player follows,
+    // and a value read at start is not written back.
+    MyStoreSetting<double> speedSetting{this, WvnSettingKey::PlayerSpeed, 1.0};
+    MyStoreSetting<double> volumeSetting{this, WvnSettingKey::PlayerVolume, 1.0};
+    MyStoreSetting<double> pitchSetting{this, WvnSettingKey::PlayerPitch, 1.0};
     WVN_SETTING_PROPERTY(bool, loudnessEnhancerEnable)
     MyStoreSetting<bool> loudnessEnhancerEnable{
         this, WvnSettingKey::LoudnessEnhancer, false, &AudioStore::loudnessEnhancerEnableChanged};
@@ -142,6 +147,21 @@ public:
     void disposeRotationController();
     void disposeWaveController();
 
+    // --- the user's volume, speed and pitch: the player moves, then the row is kept.
+    // A volume drag writes its row once, when it has settled.
+    QCoro::Task<> setVolume(double value, bool enableGain = false);
+    QCoro::Task<> muteVolume();
+    QCoro::Task<> resumeVolume();
+    QCoro::Task<> setSpeed(double value);
+    QCoro::Task<> setPitch(double value);
+    void setUserVolume(double value) override { detach(setVolume(value), "AudioStore.setVolume"); }
+    void setUserSpeed(double value) override { detach(setSpeed(value), "AudioStore.setSpeed"); }
+    void keepPosition(qint64 ms) override;
+    // How long a volume must rest before its row is written.
+    static constexpr qint64 volumeSettleMs = 500;
+    // The volume a mute comes back to.
+    double volumeBeforeMute() const { return m_volumeBeforeMute; }
+
     // --- setters; a truth value left out toggles the field
     QCoro::Task<> loudnessEnhancer_setEnable(std::optional<bool> value = std::nullopt);
     void setEnableIgnoreSuspend(std::optional<bool> value = std::nullopt);
@@ -226,5 +246,9 @@ private:
     QPointer<QVariantAnimation> m_rotationController;
     QPointer<QVariantAnimation> m_waveController;
     ClockTimer m_firstPlayEQ;
+    ClockTimer m_volumeSettle; // the volume's row waits for the drag to rest
+    double m_volumeBeforeMute = 1;
+    // The player took a value: the setting holds it; `write` keeps the row.
+    void follow(MyStoreSetting<double> &setting, double taken, bool write);
     std::optional<qint64> m_playingFrom; // the position playing last started from, until it moves on
 };

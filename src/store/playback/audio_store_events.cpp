@@ -37,9 +37,9 @@ QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> AudioStore::onPlayerError(bool engine
     if (song)
         playlist->songSrcAvailableShiftItemNum(*song, 0, 1);
     // a song that could not be opened at all is named, with the reason
-    const bool told = !engineError && player->openFailure && song;
+    const bool told = !engineError && player->openFailure() && song;
     if (told)
-        MyPopup::showSWinToast(openFailureText(song->name, *player->openFailure));
+        MyPopup::showSWinToast(openFailureText(song->name, *player->openFailure()));
     if (playlist && playlist->switchNextWhenPlayFaild() == MyAbilityState_e::Disable) {
         if (!told)
             MyPopup::showSWinToast(kPlayFailed);

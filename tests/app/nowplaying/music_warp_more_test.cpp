@@ -209,8 +209,8 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
     wait(more.chooseDevice());
     QVERIFY(!topSheet());
 
-    p->track = QVariantMap{{"audio", trackOf("2", "日语", "jpn")}};
-    p->tracks = QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")};
+    emit p->_mkPlayer->trackReport(QVariantMap{{"audio", trackOf("2", "日语", "jpn")}});
+    emit p->_mkPlayer->tracksReport(QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")});
     QCOMPARE(more.trackText(), "分轨 2.日语/2");
     auto choosing = more.chooseTrack();
     QVERIFY(topSheet());
@@ -236,18 +236,19 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
     wait(std::move(late));
     QCOMPARE(popup.toasts(), QStringList{QStringLiteral("歌曲已切换，分轨未更改")});
     QCOMPARE(p->_mkPlayer->propertyString(QStringLiteral("aid")), aid);
-    p->track = QVariantMap{{"audio", trackOf("2", "日语", "jpn")}};
-    p->tracks = QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")};
+    emit p->_mkPlayer->trackReport(QVariantMap{{"audio", trackOf("2", "日语", "jpn")}});
+    emit p->_mkPlayer->tracksReport(QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")});
 
     // an empty device list: the button shows, its tap opens nothing
-    p->audioDevice = QStringLiteral("pulse/alsa_output.pci-0000");
-    p->audioDevices = QVariantList{};
+    emit p->_mkPlayer->audioDeviceReport(QStringLiteral("pulse/alsa_output.pci-0000"));
+    emit p->_mkPlayer->audioDeviceListReport(QVariantList{});
     QCOMPARE(more.deviceText(), "输出设备 pulse/");
     QVERIFY(!more.deviceChoosable());
     wait(more.chooseDevice());
     QVERIFY(!topSheet());
-    p->audioDevices = QVariantList{QVariantMap{{"name", "auto"}, {"description", "Autoselect device"}},
-                                   QVariantMap{{"name", "pulse/alsa_output.pci-0000"}, {"description", "内置音频"}}};
+    emit p->_mkPlayer->audioDeviceListReport(
+        QVariantList{QVariantMap{{"name", "auto"}, {"description", "Autoselect device"}},
+                     QVariantMap{{"name", "pulse/alsa_output.pci-0000"}, {"description", "内置音频"}}});
     auto device = more.chooseDevice();
     QVERIFY(topSheet());
     const QList<MySettingListItemData_c> devices = topSheet()->controller()->list();

@@ -83,6 +83,11 @@ private slots:
     void anime4K();
     void iconShowTypeDebounced();
     void savedPositionOncePerRun();
+    void userValuesMoveThePlayer_data();
+    void userValuesMoveThePlayer();
+    void volumeDragWritesOnceSettled();
+    void userValuesReadAtStartStayUnwritten();
+    void mute();
     void videoConfigJson();
 
 private:
@@ -391,9 +396,11 @@ void AudioStoreTest::equaliserAtFirstPlay()
     wait(s.initDo());
     QTRY_COMPARE(r.filterNames(), QStringList{"aecho"});
 
-    // the first play: speed saved again, and 500 ms later the bands; an empty chain keeps the effect
+    // the first play: speed sent again (not written), and 500 ms later the bands; an empty chain keeps the effect
+    QCOMPARE(wait(r.engine()->setProperty("speed", "1.5")), 0);
     s.firstPlayDo();
-    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerSpeed), QStringLiteral("1.0"));
+    QTRY_COMPARE(r.prop("speed"), QStringLiteral("1.000000"));
+    QCOMPARE(settingRow(WvnSettingKey::PlayerSpeed), std::nullopt);
     clock.advance(499);
     clock.advance(1);
     QTest::qWait(100);
@@ -544,6 +551,138 @@ void AudioStoreTest::savedPositionOncePerRun()
         QVERIFY2(at >= 0 && at < 200, qPrintable(QString::number(at)));
         QVERIFY(!r.store.hasInitCurrent);
     }
+}
+
+void AudioStoreTest::userValuesMoveThePlayer_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<double>("input");
+    QTest::addColumn<double>("taken");
+    QTest::addColumn<qint64>("key");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("engineValue");
+    const qint64 vol = WvnSettingKey::PlayerVolume;
+    const qint64 speed = WvnSettingKey::PlayerSpeed;
+    const qint64 pitch = WvnSettingKey::PlayerPitch;
+    QTest::newRow("volume 0.55") << "volume" << 0.55 << 0.55 << vol << "0.55" << "volume" << "55.000000";
+    QTest::newRow("volume 1.2 without gain") << "volume" << 1.2 << 1.0 << vol << "1.0" << "volume" << "100.000000";
+    QTest::newRow("volume 2 with gain") << "gain" << 2.0 << 1.3 << vol << "1.3" << "volume" << "130.000000";
+    QTest::newRow("speed 5") << "speed" << 5.0 << 3.0 << speed << "3.0" << "speed" << "3.000000";
+    QTest::newRow("speed 1.25") << "speed" << 1.25 << 1.25 << speed << "1.25" << "speed" << "1.250000";
+    QTest::newRow("pitch 0.1") << "pitch" << 0.1 << 0.5 << pitch << "0.5" << "af"
+                               << "@wvnpitch:rubberband=pitch-scale=%10%0.50000000";
+    QTest::newRow("speed NaN") << "speed" << qQNaN() << 1.0 << speed << "" << "speed" << "1.000000";
+}
+
+// The view sets the setting: the player moves, the setting holds what it took, the row keeps it.
+void AudioStoreTest::userValuesMoveThePlayer()
+{
+    QFETCH(QString, op);
+    QFETCH(double, input);
+    QFETCH(double, taken);
+    QFETCH(qint64, key);
+    QFETCH(QString, row);
+    QFETCH(QString, engine);
+    QFETCH(QString, engineValue);
+    ManualClock clock;
+    StoreRig r;
+    AudioStore &s = r.store;
+    wait(s.initDo());
+    const MyStoreSetting<double> *setting = &s.volumeSetting;
+    if (op == "speed") {
+        wait(s.setSpeed(input));
+        setting = &s.speedSetting;
+        QCOMPARE(s.player->speed(), taken);
+    } else if (op == "pitch") {
+        wait(s.setPitch(input));
+        setting = &s.pitchSetting;
+        QCOMPARE(s.player->pitch(), taken);
+    } else {
+        wait(s.setVolume(input, op == "gain"));
+        QCOMPARE(s.player->volume(), taken);
+        clock.advance(AudioStore::volumeSettleMs);
+    }
+    QCOMPARE(setting->value(), taken);
+    QTRY_COMPARE(r.prop(engine.toLatin1().constData()), engineValue);
+    settleDatabase();
+    QCOMPARE(settingRow(key), row.isEmpty() ? std::nullopt : std::optional<QString>(row));
+}
+
+// A drag of the volume bar moves the player at each step and writes its row once, when it rests.
+void AudioStoreTest::volumeDragWritesOnceSettled()
+{
+    ManualClock clock;
+    std::optional<QString> closedRow;
+    {
+        StoreRig r;
+        AudioStore &s = r.store;
+        wait(s.initDo());
+        for (double v : {0.9, 0.7, 0.5, 0.3}) {
+            wait(s.setVolume(v));
+            QCOMPARE(s.player->volume(), v);
+            clock.advance(AudioStore::volumeSettleMs - 1);
+        }
+        settleDatabase();
+        QCOMPARE(settingRow(WvnSettingKey::PlayerVolume), std::nullopt);
+        clock.advance(1);
+        QTRY_COMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("0.3"));
+        // one still settling when the store closes is kept
+        wait(s.setVolume(0.8));
+    }
+    QCOMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("0.8"));
+}
+
+// The values read at start move the player and are not written back.
+void AudioStoreTest::userValuesReadAtStartStayUnwritten()
+{
+    ManualClock clock; // stamps the rows, so that a rewrite shows
+    putRow(WvnSettingKey::PlayerVolume, "1.2");
+    putRow(WvnSettingKey::PlayerSpeed, "2.0");
+    putRow(WvnSettingKey::PlayerPitch, "1.2");
+    const QList<qint64> keys{WvnSettingKey::PlayerVolume, WvnSettingKey::PlayerSpeed, WvnSettingKey::PlayerPitch};
+    const auto stamps = [&keys] {
+        QList<std::optional<qint64>> out;
+        const auto rows = wait(WvnDataBase::singletion().gets(keys));
+        for (const auto &row : *rows)
+            out << row->info.createdTime << row->info.changeTime;
+        return out;
+    };
+    const auto written = stamps();
+    clock.advance(1000);
+    StoreRig r;
+    AudioStore &s = r.store;
+    wait(s.initDo());
+    QTRY_COMPARE(s.player->speed(), 2.0);
+    QTRY_COMPARE(s.player->pitch(), 1.2);
+    QTRY_COMPARE(s.volumeSetting.value(), 1.0); // the stored 1.2 comes back without gain
+    QCOMPARE(s.player->volume(), 1.0);
+    clock.advance(AudioStore::volumeSettleMs);
+    settleDatabase();
+    QCOMPARE(stamps(), written);
+    QCOMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("1.2"));
+}
+
+void AudioStoreTest::mute()
+{
+    ManualClock clock;
+    StoreRig r;
+    AudioStore &s = r.store;
+    wait(s.initDo());
+    wait(s.setVolume(1.2, true));
+    wait(s.muteVolume());
+    QCOMPARE(s.player->volume(), 0.0);
+    QCOMPARE(s.volumeBeforeMute(), 1.2);
+    clock.advance(AudioStore::volumeSettleMs);
+    QTRY_COMPARE(settingRow(WvnSettingKey::PlayerVolume), QStringLiteral("0.0"));
+    wait(s.muteVolume());
+    QCOMPARE(s.volumeBeforeMute(), 1.2);
+    // the remembered 1.2 comes back without gain
+    wait(s.resumeVolume());
+    QCOMPARE(s.player->volume(), 1.0);
+    wait(s.setVolume(0.4));
+    wait(s.resumeVolume());
+    QCOMPARE(s.player->volume(), 0.4);
 }
 
 void AudioStoreTest::videoConfigJson()
