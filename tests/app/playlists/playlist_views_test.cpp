@@ -171,6 +171,8 @@ void PlaylistViewsTest::init()
     m_store = std::make_unique<PlaylistStore>();
     m_store->ports.user = &m_user;
     m_store->onInit();
+    // loaded as in the program, so the pages follow its changes
+    wait(m_store->initDo());
     m_opened.clear();
     m_answer = QVariant();
     m_pushed = connect(&WvnRoute_c::to(), &MyRoute_c::pushed, this,
@@ -367,6 +369,8 @@ void PlaylistViewsTest::itemMenuRemovesTheListAskedAbout()
     QTRY_VERIFY(!calls().filter(QStringLiteral("/remove/")).isEmpty());
     QCOMPARE(calls().filter(QStringLiteral("/remove/")),
         QStringList{QStringLiteral("/api/playlist/remove/create/list 1000001")});
+    // the removal reads the lists again on its own: let that answer land first
+    QTRY_COMPARE(listPids(m_store->lists_my), (QList<qint64>{1000020, 1000003}));
 
     // the list asked about has gone meanwhile: nothing is removed, a notice says so
     ScriptedPopup popup;

@@ -5,6 +5,7 @@
 // a step runs, the home grid following at once, and the description made safe.
 #include "app/plugins/plugins_manager_page.h"
 #include "app/shell/home_pages.h"
+#include "app/shell/route_table.h"
 #include "database/manager/database.h"
 #include "database/sql/plugin.h"
 #include "fakes/fake_service.h"
@@ -97,7 +98,12 @@ void PluginsManagerPageTest::installUpdateRemoveThroughTheRows()
         FakeReply::envelope(2000, Json::array({managerDescriptor(9, 1, "拟物时钟"), managerDescriptor(1, 2, "Bilibili")})));
     PluginsStore store;
     wait(store.initDo());
+    // the program's own routes, so a built page's tile may show
+    MyRoute_c nav;
+    nav.setRoutes(WvnRoute_c::routeList());
     HomePage home;
+    home.setNavigator(&nav);
+    home.setSwitches({});
     QTRY_VERIFY(!homeTexts(home).contains(QStringLiteral("拟物时钟")));
 
     WvnPluginsManagerPage page;

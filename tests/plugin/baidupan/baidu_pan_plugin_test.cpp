@@ -180,9 +180,12 @@ void BaiduPanPluginTest::clientRebuiltAfterRenewal()
     QVERIFY(!driveValue(pan.getPlugin(), *m_rig.clock));
 
     // the renewal on the service: lifetime from now
+    // the wait may move the test clock on: the lifetime counts from a moment inside it
+    const qint64 before = m_rig.clock->nowMs() / 1000;
     const auto token = driveValue(pan.refreshAccessToken(QStringLiteral("r")), *m_rig.clock);
     QVERIFY(token);
-    QCOMPARE(token->expires, m_rig.clock->nowMs() / 1000 + 2592000);
+    QVERIFY2(token->expires >= before + 2592000 && token->expires <= m_rig.clock->nowMs() / 1000 + 2592000,
+        qPrintable(QString::number(token->expires - before)));
 }
 
 void BaiduPanPluginTest::bindUrlMustBeHttps_data()

@@ -103,7 +103,7 @@ void LoggerTest::firstStartCreatesEmptyFiles()
     QVERIFY(QFile::exists(logDir() + "/error.log"));
     QVERIFY(QFile::exists(logDir() + "/info.log"));
     QCOMPARE(QFileInfo(logDir() + "/info.log").size(), 0);
-    QVERIFY(MyLogger::errLogFile().endsWith("/wavenest//log/error.log"));
+    QCOMPARE(MyLogger::errLogFile(), logDir() + "/error.log");
 }
 
 void LoggerTest::recordFormatAndRouting()
