@@ -570,7 +570,8 @@ void LocalLibraryTest::songLeavingWhileProbed()
     for (int i = 0; i < pool.maxThreadCount(); ++i)
         pool.start([&gate] { gate.acquire(); });
     auto scanning = m_lib->load_localSongs(SongHashCalcType_e::None, true, false, scanOptions(true));
-    QVERIFY(QTest::qWaitFor([this] { return m_lib->scanFilesToProbe() == 6; }, 60000));
+    // the songs, not the unreadable file: it did not change
+    QVERIFY(QTest::qWaitFor([this] { return m_lib->scanFilesToProbe() == 5; }, 60000));
     // the first song is ignored meanwhile (the songs tab's removal)
     const SongEntity_c ignored = m_lib->localSongsList.song.first();
     m_lib->localSongsList.removeFirstSongByAudio(ignored.audio);
