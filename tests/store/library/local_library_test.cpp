@@ -285,7 +285,7 @@ void LocalLibraryTest::fullRescanGivesNewSids()
     QVERIFY(scan(false));
     const auto before = sidsByPath(m_lib->localSongsList.song);
     QVERIFY(scan(false));
-    QCOMPARE(m_lib->scanFilesToProbe(), 6);
+    QCOMPARE(m_lib->scanFilesToProbe(), 5); // every song; the unreadable file did not change
     const auto after = sidsByPath(m_lib->localSongsList.song);
     QCOMPARE(after.keys(), before.keys());
     QVERIFY(after.values() != before.values());
