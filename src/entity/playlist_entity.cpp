@@ -242,7 +242,9 @@ qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, const QList<Son
     std::optional<SameAudioIndex> index;
     if (checkSameAudio)
         index.emplace(list);
-    list.reserve(list.size() + songs.size());
+    // grown by half at least: a list filled a chunk at a time is not moved for every chunk
+    if (const qsizetype needed = list.size() + songs.size(); list.capacity() < needed)
+        list.reserve(qMax(needed, list.capacity() + list.capacity() / 2));
     for (const auto &s : songs) {
         if (index) {
             if (index->contains(s.audio))

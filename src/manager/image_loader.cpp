@@ -1,11 +1,13 @@
 #include "manager/image_loader.h"
 
+#include "manager/media_coder.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/async.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -76,8 +78,18 @@ QString WvnImageLoader_c::diskCacheDir() const
 
 QCoro::Task<WvnImageLoader_c::Bytes> WvnImageLoader_c::bytes(MySrcImage_c image)
 {
+    const bool cached = image.info && image.info->type == MySrcType_e::LocalCacheId;
+    const QString key = image.src;
     auto planning = WvnImageSource_c::planAsync(std::move(image));
     const WvnImagePlan plan = co_await planning;
+    if (cached && plan.way == WvnImagePlan::Way::File) {
+        // a local song's cover is made the first time a view shows it
+        auto looking = QtConcurrent::run([path = plan.target] { return QFileInfo::exists(path); });
+        if (!co_await looking) {
+            auto making = WvnMediaCoder_c::to().makeLocalCover(key);
+            co_await making;
+        }
+    }
     auto reading = bytes(plan);
     co_return co_await reading;
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QImage>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
@@ -119,6 +120,32 @@ std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
             file->info = WvnMediaInfo_c(std::move(*json));
     }
     return file;
+}
+
+// A local file's record made whole on a probe worker, its cover named but not made.
+struct LocalRecord {
+    std::optional<SongEntity_c> song;
+    QString path;
+    QString skipped;
+};
+
+LocalRecord localRecord(const QString &path)
+{
+    LocalRecord out;
+    const auto file = statAndProbe(path);
+    if (!file)
+        return out;
+    out.path = file->path;
+    out.skipped = file->skipped;
+    if (out.skipped.isEmpty())
+        out.song = WvnMediaCoder_c::localSong(*file, WvnMediaCoder_c::getAudioIconLocalCacheId(
+                                                         SongAudioSrc_c(file->path, SongAudioSrcInfo_c(MySrcType_e::Local, file->size))));
+    return out;
+}
+
+void logSkipped(const QString &skipped, const QString &path)
+{
+    MyLogger::global().warning(MyLogItem(QStringLiteral("歌曲文件已跳过"), {skipped, path}));
 }
 
 } // namespace
@@ -247,20 +274,56 @@ namespace {
 
 int g_backgroundCovers = 0;
 
-// A cover started without waiting: its outcome is only the file it leaves.
-QCoro::Task<> saveIconInBackground(SongAudioSrc_c source, std::optional<WvnMediaInfo_c> probed)
-{
-    ++g_backgroundCovers;
-    const auto done = qScopeGuard([] { --g_backgroundCovers; });
-    auto saving = WvnMediaCoder_c::to().saveSongIcon(source, source, std::move(probed));
-    co_await saving;
-}
-
 } // namespace
 
 int WvnMediaCoder_c::backgroundCovers()
 {
     return g_backgroundCovers;
+}
+
+QCoro::Task<bool> WvnMediaCoder_c::makeLocalCover(QString key)
+{
+    if (!m_coverOwner || key.isEmpty() || m_coversWithout.contains(key))
+        co_return false;
+    if (const auto making = m_coversMaking.constFind(key); making != m_coversMaking.cend()) {
+        QFuture<bool> same = *making; // a second view asks while the first one waits
+        co_return co_await same;
+    }
+    const std::optional<SongAudioSrc_c> owner = m_coverOwner(key);
+    const auto output = imageCachePath(key);
+    if (!owner || !output || !mySrcIsFile(owner->info->type))
+        co_return false;
+    ++g_backgroundCovers;
+    const auto counted = qScopeGuard([] { --g_backgroundCovers; });
+    QPromise<bool> promise;
+    promise.start();
+    m_coversMaking.insert(key, promise.future());
+    bool made = false;
+    try {
+        // the probe tells whether ffmpeg could find a picture that the tags do not hold
+        auto probing = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path = owner->src] {
+            return WvnMediaProbe_c::probeForSong(path);
+        });
+        std::optional<Json> json = co_await probing;
+        std::optional<WvnMediaInfo_c> probed;
+        if (json)
+            probed = WvnMediaInfo_c(std::move(*json));
+        if (probed) {
+            auto saving = saveSongIcon(*owner, *owner, std::move(probed));
+            co_await saving;
+            auto checking = QtConcurrent::run(&WvnMediaProbe_c::pool(), [file = *output] { return QFileInfo::exists(file); });
+            made = co_await checking;
+        }
+    } catch (const std::exception &e) {
+        MyLogger::global().severe(MyLogItem(QStringLiteral("歌曲封面保存失败"), {EntityLog::what(e), owner->src}));
+    }
+    // a file without a picture is not read again for each row that shows it
+    if (!made)
+        m_coversWithout.insert(key);
+    m_coversMaking.remove(key);
+    promise.addResult(made);
+    promise.finish();
+    co_return made;
 }
 
 QCoro::Task<std::optional<SongEntity_c>> WvnMediaCoder_c::finishLocalSong(std::optional<LocalFile> file,
@@ -270,7 +333,7 @@ QCoro::Task<std::optional<SongEntity_c>> WvnMediaCoder_c::finishLocalSong(std::o
         co_return std::nullopt;
     // nor is a cover looked for in it: ffmpeg would read the same nothing for minutes
     if (!file->skipped.isEmpty()) {
-        MyLogger::global().warning(MyLogItem(QStringLiteral("歌曲文件已跳过"), {file->skipped, file->path}));
+        logSkipped(file->skipped, file->path);
         co_return std::nullopt;
     }
     // the cover's key depends on the kind and the path alone
@@ -284,9 +347,8 @@ QCoro::Task<std::optional<SongEntity_c>> WvnMediaCoder_c::finishLocalSong(std::o
             cover = MySrcPlain_c();
             MyLogger::global().severe(MyLogItem(QStringLiteral("歌曲封面保存失败"), {EntityLog::what(e), file->path}));
         }
-    } else {
-        detach(saveIconInBackground(source, file->info), "歌曲封面保存失败");
     }
+    // otherwise the cover is made when a view first asks for it (makeLocalCover)
     co_return localSong(*file, cover);
 }
 
@@ -323,6 +385,19 @@ QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongIn
             }
             files.push_back(std::move(file));
         }
+    } else if (!doWaitIconSave) {
+        // the whole record is made on the workers: the UI thread only takes the list in
+        QFuture<LocalRecord> work = QtConcurrent::mapped(&WvnMediaProbe_c::pool(), paths, &localRecord);
+        QFuture<void> done(work);
+        co_await done;
+        QList<std::optional<SongEntity_c>> songs;
+        songs.reserve(paths.size());
+        for (LocalRecord &r : work.results()) {
+            if (!r.skipped.isEmpty())
+                logSkipped(r.skipped, r.path);
+            songs.push_back(std::move(r.song));
+        }
+        co_return songs;
     } else {
         QFuture<std::optional<LocalFile>> work = QtConcurrent::mapped(&WvnMediaProbe_c::pool(), paths, &statAndProbe);
         QFuture<void> done(work);

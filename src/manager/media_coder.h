@@ -5,7 +5,10 @@
 #include "manager/media_info.h"
 #include "quillon/util/headers.h"
 
+#include <QFuture>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,11 +52,12 @@ public:
 
     // --- local songs
     // The song record of a local audio file; none when the file cannot be read. With
-    // doWaitIconSave the cover is written before the song is given; otherwise it is
-    // written in the background and the song names where it will be.
+    // doWaitIconSave the cover is written before the song is given; otherwise the song
+    // names where it will be and it is made when a view asks (makeLocalCover).
     QCoro::Task<std::optional<SongEntity_c>> loadLocalSongInfo(QString path, bool doWaitIconSave = true);
     // The same for many files, probed side by side on the probe workers; one result per
-    // path, in order. What the local-library scan calls.
+    // path, in order. Without doWaitIconSave the records are made whole on the workers.
+    // What the local-library scan calls.
     QCoro::Task<QList<std::optional<SongEntity_c>>> loadLocalSongInfos(QStringList paths, bool doWaitIconSave = true);
 
     // What a local file's record is made of: its status and its probe.
@@ -64,8 +68,16 @@ public:
         std::optional<WvnMediaInfo_c> info;
         QString skipped; // why the probe gave up on it: then it is no song
     };
-    // Covers of local songs started without waiting that have not ended yet.
+    // Covers of local songs being made that have not ended yet.
     static int backgroundCovers();
+    // The audio of the local song whose cover has this key, as the library knows it.
+    using CoverOwnerFn = std::function<std::optional<SongAudioSrc_c>(const QString &key)>;
+    void setLocalCoverOwner(CoverOwnerFn fn) { m_coverOwner = std::move(fn); }
+    // Makes the cover of a local song when a view first asks for it (a scan names
+    // covers but makes none): the picture in its tags, else ffmpeg's frame when the
+    // probe sees a picture stream. One run per key at a time; a key that gave no
+    // picture is not tried again in this process. True when the cache holds it now.
+    QCoro::Task<bool> makeLocalCover(QString key);
     // The song of a local file (sid 1000000): named by its title tag, else its file name.
     static SongEntity_c localSong(const LocalFile &file, const MySrcPlain_c &cover);
 
@@ -105,6 +117,9 @@ private:
     QCoro::Task<std::optional<SongEntity_c>> finishLocalSong(std::optional<LocalFile> file, bool doWaitIconSave);
 
     LocalProbe_e m_localProbe = LocalProbe_e::InProcess;
+    CoverOwnerFn m_coverOwner;
+    QHash<QString, QFuture<bool>> m_coversMaking;
+    QSet<QString> m_coversWithout;
     SrcResolver m_resolver;
     CachePathFn m_imageCachePath;
 };

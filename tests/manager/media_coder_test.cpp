@@ -150,6 +150,7 @@ void MediaCoderTest::cleanup()
 {
     FFMpegHelper::to().initialize();
     WvnMediaCoder_c::to().setSrcResolver({});
+    WvnMediaCoder_c::to().setLocalCoverOwner({});
     QDir(imageDir()).removeRecursively();
 }
 
@@ -454,6 +455,29 @@ void MediaCoderTest::covers()
     const auto tags = wait(WvnMediaCoder_c::to().saveLocalSongIcon(src, *cover));
     QVERIFY(tags);
     QVERIFY(!wait(WvnMediaCoder_c::to().saveLocalSongIcon(localSrc(path + ".gone"), *cover)));
+
+    // a scan's record names the cover without making it; the first view that asks makes
+    // it, once, however many ask at the same time; a file without one is not read again
+    QDir(imageDir()).removeRecursively();
+    const auto scanned = wait(WvnMediaCoder_c::to().loadLocalSongInfos({path}, false));
+    QVERIFY(scanned.first() && scanned.first()->icon == *cover);
+    QVERIFY(!QFileInfo::exists(coverFileOf(src)));
+    int asked = 0;
+    WvnMediaCoder_c::to().setLocalCoverOwner([&](const QString &key) -> std::optional<SongAudioSrc_c> {
+        ++asked;
+        return key == cover->src ? std::optional<SongAudioSrc_c>(src) : std::nullopt;
+    });
+    auto first = WvnMediaCoder_c::to().makeLocalCover(cover->src);
+    auto second = WvnMediaCoder_c::to().makeLocalCover(cover->src);
+    const bool cached = wait(std::move(first));
+    QCOMPARE(wait(std::move(second)), cached);
+    QCOMPARE(asked, 1);
+    QCOMPARE(cached, stored != "none");
+    QCOMPARE(fileBytes(coverFileOf(src)), bytes);
+    QCOMPARE(hiddenFiles(imageDir()), QStringList());
+    QCOMPARE(wait(WvnMediaCoder_c::to().makeLocalCover(cover->src)), cached);
+    QCOMPARE(asked, cached ? 2 : 1);
+    QVERIFY(!wait(WvnMediaCoder_c::to().makeLocalCover(QStringLiteral("unknown"))));
 }
 
 // A cover that cannot be drawn leaves the older one whole and nothing half-written.

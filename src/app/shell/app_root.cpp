@@ -301,6 +301,7 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
+    WvnMediaCoder_c::to().setLocalCoverOwner({});
     WvnLyricViews::get().setCurrent(nullptr);
     m_lyricSource.reset(); // before the tracker it listens to
     if (lyricStore) {
@@ -622,6 +623,10 @@ void WvnAppRoot::installPorts()
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     // the local songs page shows this library; folders are picked with the desktop's dialog
     WvnLocalSongsPage::setLibrary(localLibrary);
+    // a local song's cover is made from its file when a view first shows it
+    WvnMediaCoder_c::to().setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary)](const QString &key) {
+        return library ? library->audioOfCover(key) : std::nullopt;
+    });
     // every import and source kind opens its area's picker (bound before the add menu
     // reads them); the upload pages pick local songs through the local picker
     SongImport::Pickers &pickers = SongImport::Pickers::get();

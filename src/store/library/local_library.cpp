@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -222,7 +223,10 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         if (!alive)
             co_return false;
         if (loaded) {
-            setLocalSongSort(localFileConfig->type, localFileConfig->order);
+            auto sorting = sortOffThread();
+            co_await sorting;
+            if (!alive)
+                co_return false;
             throttle->notify(localSongsList.song);
             auto digesting = calcMissingDigests(hashType, options.onSuccess, &changed);
             co_await digesting;
@@ -421,6 +425,12 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             const WvnLocalFileEntry &e = walked.files[i];
             auto rec = records.find(e.path);
             if (rec == records.end()) {
+                // a file that gave no song is probed again only once it changed
+                const auto broken = m_unreadable.constFind(e.path);
+                if (broken != m_unreadable.cend() && broken->size == e.size && broken->changeTimeMs == e.changeTimeMs) {
+                    ++m_report.unreadable;
+                    continue;
+                }
                 pending.push_back({i, -1});
                 records.insert(e.path, Record{-1, ItemState::HadReadFileOrDir});
                 continue;
@@ -452,6 +462,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 paths << walked.files[pending[k].entry].path;
             return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
         };
+        QElapsedTimer shown;
         // the next chunk is probing while this one is taken in, so the workers never wait
         std::optional<QCoro::Task<QList<std::optional<SongEntity_c>>>> nextProbe;
         if (!pending.isEmpty())
@@ -487,6 +498,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                         continue;
                     if (!song) {
                         records[e.path].state = ItemState::NotReadSong; // unreadable now: dropped
+                        m_unreadable.insert(e.path, FileStamp{e.size, e.changeTimeMs});
                         ++m_report.unreadable;
                         continue;
                     }
@@ -500,9 +512,11 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 }
                 if (!song) {
                     records.remove(e.path); // a file the probe cannot read has no record
+                    m_unreadable.insert(e.path, FileStamp{e.size, e.changeTimeMs});
                     ++m_report.unreadable;
                     continue;
                 }
+                m_unreadable.remove(e.path);
                 if (WvnLocalFileWalk::isIgnored(e.path, ignoredNow))
                     continue;
                 added << *song;
@@ -528,7 +542,12 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 artistCategory.fileSongs(byArtist);
                 albumCategory.fileSongs(byAlbum);
                 listChanged = true;
-                update(localSongsList.song);
+                // views take the list at most once a second: each copy they keep makes the
+                // next chunk's append copy every song before it
+                if (!shown.isValid() || shown.hasExpired(1000)) {
+                    update(localSongsList.song);
+                    shown.start();
+                }
             }
             setProgress(walked.seen, pending.size(), end);
         }
@@ -615,6 +634,43 @@ void LocalLibrary::setLocalSongSort(WvnLocalFileSortType_e type, MySortOrder_e o
     update();
 }
 
+QCoro::Task<> LocalLibrary::sortOffThread()
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    const WvnLocalFileSortType_e type = localFileConfig->type;
+    const MySortOrder_e order = localFileConfig->order;
+    // a shuffle draws from the shared random source, which lives on this thread
+    if (type == WvnLocalFileSortType_e::Rand || localSongsList.song.size() < 2) {
+        setLocalSongSort(type, order);
+        co_return;
+    }
+    const QList<SongEntity_c> before = localSongsList.song;
+    auto sorting = QtConcurrent::run([list = before, type, order]() mutable {
+        WvnSongSort::sortSongs(list, type, order);
+        return list;
+    });
+    QList<SongEntity_c> sorted = co_await sorting;
+    if (!alive)
+        co_return;
+    // any change to the list meanwhile detached it from the copy that was sorted
+    if (localSongsList.song.constData() != before.constData() || localFileConfig->type != type
+        || localFileConfig->order != order) {
+        setLocalSongSort(localFileConfig->type, localFileConfig->order);
+        co_return;
+    }
+    localSongsList.song = std::move(sorted);
+    saveLocalSongsConfig();
+    update();
+}
+
+std::optional<SongAudioSrc_c> LocalLibrary::audioOfCover(const QString &key) const
+{
+    for (const SongEntity_c &s : localSongsList.song)
+        if (s.icon.src == key && s.icon.info->type == MySrcType_e::LocalCacheId && !s.audio.isEmpty())
+            return s.audio.first();
+    return std::nullopt;
+}
+
 void LocalLibrary::saveLocalSongsConfig()
 {
     detach(localFileConfig.save(), "PlaylistStore.saveLocalSongsConfig");
@@ -622,19 +678,24 @@ void LocalLibrary::saveLocalSongsConfig()
 
 QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
 {
-    QList<LocalSongEntityDB> rows;
-    rows.reserve(localSongsList.song.size());
-    for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
-        LocalSongEntityDB row;
-        row.id = s.sid;
-        if (s.audio.isEmpty()) {
-            row.updateData(s);
-        } else {
-            const SongAudioSrc_c &a = s.audio.first();
-            row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
+    // the rows' texts are written on a worker, from the list as it is now
+    auto building = QtConcurrent::run([songs = localSongsList.song] {
+        QList<LocalSongEntityDB> rows;
+        rows.reserve(songs.size());
+        for (const SongEntity_c &s : songs) {
+            LocalSongEntityDB row;
+            row.id = s.sid;
+            if (s.audio.isEmpty()) {
+                row.updateData(s);
+            } else {
+                const SongAudioSrc_c &a = s.audio.first();
+                row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
+            }
+            rows.push_back(std::move(row));
         }
-        rows.push_back(std::move(row));
-    }
+        return rows;
+    });
+    QList<LocalSongEntityDB> rows = co_await building;
     // one transaction: a crash keeps the old list whole
     auto writing = WvnDataBase::localSong().replaceAll(std::move(rows));
     const auto ids = co_await writing;

@@ -5,6 +5,7 @@
 #include "quillon/store/store.h"
 #include "store/library/songs_category.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -111,6 +112,9 @@ public:
     // Replaces the local-song rows by the list, in one transaction.
     QCoro::Task<bool> saveLocalSonglist();
 
+    // The audio of the song whose cover locator has this key (the cover is made from it).
+    std::optional<SongAudioSrc_c> audioOfCover(const QString &key) const;
+
     // Where a scan without folders starts; the home folder and the mounted volumes
     // unless a test installs others.
     using RootsFn = std::function<std::optional<QStringList>()>;
@@ -130,6 +134,8 @@ private:
     QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
                            QList<SongEntity_c> previous);
     QCoro::Task<> saveCategories();
+    // The list sorted by the configuration on a worker; on this thread when it changed meanwhile.
+    QCoro::Task<> sortOffThread();
     QCoro::Task<> calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed);
     void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
     qint64 songIndexBySid(qint64 sid) const;
@@ -140,6 +146,12 @@ private:
     qint64 m_toProbe = 0;
     qint64 m_probed = 0;
     RootsFn m_roots;
+    // files that gave no song, by path, as they were then: a rescan leaves them be until they change
+    struct FileStamp {
+        qint64 size = 0;
+        qint64 changeTimeMs = 0;
+    };
+    QHash<QString, FileStamp> m_unreadable;
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     AliveToken m_alive;
 };

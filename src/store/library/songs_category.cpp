@@ -6,6 +6,9 @@
 #include "quillon/util/settings_rows.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <map>
@@ -147,15 +150,29 @@ void WvnSongsCategory_c::removeSong(const SongEntity_c &song, const QString &nam
     }
 }
 
-QString WvnSongsCategory_c::sidFlodersText() const
+namespace {
+
+// {"sid":"name",…} by rising sid, as one JSON object; written piece by piece, since an
+// ordered JSON object looks every new key up among the ones before it
+QString sidFlodersTextOf(const QHash<qint64, QString> &sidFloders)
 {
     std::map<qint64, QString> sorted;
-    for (auto it = m_sidFloders.cbegin(); it != m_sidFloders.cend(); ++it)
+    for (auto it = sidFloders.cbegin(); it != sidFloders.cend(); ++it)
         sorted.emplace(it.key(), it.value());
-    Json j = Json::object();
-    for (const auto &[sid, name] : sorted)
-        j[QString::number(sid).toStdString()] = name;
-    return JsonHelper::dump(j);
+    QString text = QStringLiteral("{");
+    for (const auto &[sid, name] : sorted) {
+        if (text.size() > 1)
+            text += u',';
+        text += u'"' + QString::number(sid) + QStringLiteral("\":") + JsonHelper::dump(Json(name));
+    }
+    return text + u'}';
+}
+
+} // namespace
+
+QString WvnSongsCategory_c::sidFlodersText() const
+{
+    return sidFlodersTextOf(m_sidFloders);
 }
 
 QCoro::Task<bool> WvnSongsCategory_c::saveSidFloders()
@@ -163,7 +180,9 @@ QCoro::Task<bool> WvnSongsCategory_c::saveSidFloders()
     ISettingsRowsPort *rows = ISettingsRowsPort::get();
     if (!rows)
         co_return false;
-    auto write = rows->setRow(singletionId, sidFlodersText());
+    auto writing = QtConcurrent::run([map = m_sidFloders] { return sidFlodersTextOf(map); });
+    const QString text = co_await writing;
+    auto write = rows->setRow(singletionId, text);
     const bool ok = co_await write;
     if (ok)
         m_dirty = false;

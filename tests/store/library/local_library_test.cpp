@@ -239,11 +239,12 @@ void LocalLibraryTest::incrementalRescan()
     QVERIFY(scan(false));
     const auto before = sidsByPath(m_lib->localSongsList.song);
 
-    // nothing changed: nothing probed but the unreadable file (it may have become readable),
+    // nothing changed: nothing probed (the unreadable file neither, as it did not change),
     // nothing written
     const auto rowsBefore = wait(WvnDataBase::localSong().findAll());
     QVERIFY(scan(true));
-    QCOMPARE(m_lib->scanFilesToProbe(), 1);
+    QCOMPARE(m_lib->scanFilesToProbe(), 0);
+    QCOMPARE(m_lib->lastScan().unreadable, 1);
     QCOMPARE(sidsByPath(m_lib->localSongsList.song), before);
     QCOMPARE(wait(WvnDataBase::localSong().findAll())->first().info.changeTime, rowsBefore->first().info.changeTime);
 
@@ -254,7 +255,7 @@ void LocalLibraryTest::incrementalRescan()
     QVERIFY(QFile::remove(m_music + "/七里香.mp3"));
     QVERIFY(makeMedia(m_music + "/七里香.mp3", toneInput(1) + QStringList{"-metadata", "title=七里香(新)"}));
     QVERIFY(scan(true));
-    QCOMPARE(m_lib->scanFilesToProbe(), 4);
+    QCOMPARE(m_lib->scanFilesToProbe(), 3);
     const auto after = sidsByPath(m_lib->localSongsList.song);
     QCOMPARE(after.size(), 5);
     QVERIFY(!after.contains(m_music + "/sub/big.wav"));
@@ -267,6 +268,14 @@ void LocalLibraryTest::incrementalRescan()
     QCOMPARE(sidsByPath(storedSongs()), after);
     // categories reload from the stored maps on their next use
     QVERIFY(!m_lib->folderCategory.isLoaded());
+
+    // the unreadable file, now audio, is probed again and becomes a song
+    QVERIFY(QFile::remove(m_music + "/broken.mp3"));
+    QVERIFY(QFile::copy(m_media + "/plain.mp3", m_music + "/broken.mp3"));
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->scanFilesToProbe(), 1);
+    QCOMPARE(m_lib->lastScan().unreadable, 0);
+    QVERIFY(sidsByPath(m_lib->localSongsList.song).contains(m_music + "/broken.mp3"));
 }
 
 void LocalLibraryTest::fullRescanGivesNewSids()
@@ -276,7 +285,7 @@ void LocalLibraryTest::fullRescanGivesNewSids()
     QVERIFY(scan(false));
     const auto before = sidsByPath(m_lib->localSongsList.song);
     QVERIFY(scan(false));
-    QCOMPARE(m_lib->scanFilesToProbe(), 6);
+    QCOMPARE(m_lib->scanFilesToProbe(), 5); // every song; the unreadable file did not change
     const auto after = sidsByPath(m_lib->localSongsList.song);
     QCOMPARE(after.keys(), before.keys());
     QVERIFY(after.values() != before.values());
@@ -561,7 +570,8 @@ void LocalLibraryTest::songLeavingWhileProbed()
     for (int i = 0; i < pool.maxThreadCount(); ++i)
         pool.start([&gate] { gate.acquire(); });
     auto scanning = m_lib->load_localSongs(SongHashCalcType_e::None, true, false, scanOptions(true));
-    QVERIFY(QTest::qWaitFor([this] { return m_lib->scanFilesToProbe() == 6; }, 60000));
+    // the songs, not the unreadable file: it did not change
+    QVERIFY(QTest::qWaitFor([this] { return m_lib->scanFilesToProbe() == 5; }, 60000));
     // the first song is ignored meanwhile (the songs tab's removal)
     const SongEntity_c ignored = m_lib->localSongsList.song.first();
     m_lib->localSongsList.removeFirstSongByAudio(ignored.audio);
