@@ -10,19 +10,23 @@
 #include "app/nowplaying/music_warp_queue.h"
 #include "app/nowplaying/playback_views.h"
 #include "app/playlists/songs_page.h"
+#include "app/settings/cache_manager_page.h"
 #include "app/settings/lyric_setting_page.h"
 #include "app/settings/music_play_settings.h"
 #include "app/settings/setting_pages.h"
 #include "app/shell/app_root.h"
 #include "app/shell/first_page.h"
+#include "app/shell/main_drawer.h"
 #include "app/shell/route_table.h"
 #include "app/shell/window_frame.h"
 #include "database/manager/database.h"
 #include "database/sql/singletion.h"
 #include "fakes/fake_service.h"
+#include "manager/file_cache_manager.h"
 #include "manager/mpv_engine.h"
 #include "manager/net_manager.h"
 #include "manager/player_ports.h"
+#include "platform/file_shell.h"
 #include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/setting_list.h"
 #include "quillon/manager/sheet.h"
@@ -31,12 +35,14 @@
 #include "store/lyric/barrage_overlay.h"
 #include "store/lyric/lyric_store.h"
 #include "store/playback/audio_store.h"
-#include "store/playback/src_store.h"
+#include "store/playback/music_warp_background.h"
+#include "store/playlists/playlist_ports.h"
 #include "store/playlists/playlist_store.h"
 #include "store/playlists/song_list.h"
 #include "store/shell/global_store.h"
 #include "store/shell/setting_store.h"
 #include "store/shell/theme_store.h"
+#include "store/sources/src_store.h"
 #include "support/player_doubles.h"
 #include "support/root_rig.h"
 #include "support/test_support.h"
@@ -44,9 +50,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 
@@ -94,6 +104,13 @@ void makeAnime4KShaders()
         }
 }
 
+// Answers every folder dialog with one folder.
+struct FixedFolderShell final : IFileShell {
+    QString folder;
+    QCoro::Task<std::optional<QString>> pickFolder(QString, QString) override { co_return folder; }
+    bool revealFile(const QString &) override { return false; }
+};
+
 } // namespace
 
 class SettingsEffectTest : public QObject {
@@ -107,6 +124,8 @@ private slots:
     void everyLyricRowChangesTheProgram();
     void everyThemeRowChangesTheProgram();
     void everyPermissionRowChangesTheProgram();
+    void everyCacheRowChangesTheProgram();
+    void everyDrawerAndVideoRowChangesTheProgram();
 
 private:
     // Flips a row of the page through its own control: a switch by a tap, a choice by
@@ -114,7 +133,9 @@ private:
     void flip(MySimpleListController *page, int index);
     // Flips each row of a page and asks the consumer of each row that wrote a setting:
     // a row without a probe, or whose probe answers as before, fails.
-    void checkRows(MySimpleListController *rows, const QMap<QString, Probe> &probes);
+    // A row in `flips` is flipped by its own steps (a sheet with a control of its own).
+    void checkRows(MySimpleListController *rows, const QMap<QString, Probe> &probes,
+                   const QMap<QString, std::function<void()>> &flips = {});
 
     std::unique_ptr<RootRig> m_rig;
     WvnAppRoot *m_root = nullptr;
@@ -161,7 +182,8 @@ void SettingsEffectTest::flip(MySimpleListController *page, int index)
     QTRY_VERIFY(!MySheets::get().sheets().contains(sheet));
 }
 
-void SettingsEffectTest::checkRows(MySimpleListController *rows, const QMap<QString, Probe> &probes)
+void SettingsEffectTest::checkRows(MySimpleListController *rows, const QMap<QString, Probe> &probes,
+                                   const QMap<QString, std::function<void()>> &flips)
 {
     QStringList unprobed, unchanged;
     for (int i = 0; i < rows->list().size(); ++i) {
@@ -171,9 +193,13 @@ void SettingsEffectTest::checkRows(MySimpleListController *rows, const QMap<QStr
         const Probe probe = probes.value(title);
         const QVariant before = probe ? probe() : QVariant();
         const auto stored = storedRows();
-        flip(rows, i);
+        const qsizetype open = MySheets::get().sheets().size(); // a dialog's own rows keep it open
+        if (flips.contains(title))
+            flips.value(title)();
+        else
+            flip(rows, i);
         settleDatabase();
-        QTRY_VERIFY(MySheets::get().sheets().isEmpty());
+        QTRY_COMPARE(MySheets::get().sheets().size(), open);
         if (storedRows() == stored)
             continue; // writes no setting (a list of the shortcuts, say)
         if (!probe)
@@ -354,9 +380,9 @@ void SettingsEffectTest::everyLyricRowChangesTheProgram()
              return o ? QVariant(o->isShow()) : QVariant();
          }},
         // what the player asks when a song has no lyric bound, or a lyric was read from the file
-        {QStringLiteral("自动匹配歌词"), [&root] { return QVariant(static_cast<const IPlayerLyricPort *>(root.lyricStore)->autoGetLyricOn()); }},
+        {QStringLiteral("自动匹配歌词"), [&root] { return QVariant(static_cast<const IPlaylistLyricPort *>(root.lyricStore)->autoGetLyricOn()); }},
         {QStringLiteral("自动缓存并上传歌词"),
-         [&root] { return QVariant(static_cast<const IPlayerLyricPort *>(root.lyricStore)->cacheAndUploadOn()); }},
+         [&root] { return QVariant(static_cast<const IPlaylistLyricPort *>(root.lyricStore)->cacheAndUploadOn()); }},
     };
     WvnLyricSettingPage::setRouteOpener([](const QString &) {});
     WvnLyricSettingPage page;
@@ -382,6 +408,32 @@ void SettingsEffectTest::everyThemeRowChangesTheProgram()
     };
     WvnThemeSettingPage page;
     checkRows(page.controller(), probes);
+
+    // the weather dialog's switches: the weathers the now-playing page draws by day and by night
+    const Probe drawn = [] {
+        QSet<int> day, night;
+        for (int i = 0; i < 300; ++i) {
+            day << int(MusicWarpBackgroundType_c::getLightWeather());
+            night << int(MusicWarpBackgroundType_c::getNightWeather());
+        }
+        const auto text = [](const QSet<int> &kinds) {
+            QList<int> sorted(kinds.begin(), kinds.end());
+            std::sort(sorted.begin(), sorted.end());
+            QStringList out;
+            for (int k : sorted)
+                out << QString::number(k);
+            return out.join(u',');
+        };
+        return QVariant(text(day) + u'|' + text(night));
+    };
+    QMap<QString, Probe> weather;
+    detach(page.showWeatherDialog(), "test.weather");
+    QTRY_VERIFY(page.weatherRows());
+    for (const MySettingListItemData_c &r : page.weatherRows()->list())
+        weather.insert(r.title, drawn);
+    checkRows(page.weatherRows(), weather);
+    MySheets::get().close(MySheets::get().top());
+    QTRY_VERIFY(MySheets::get().sheets().isEmpty());
 }
 
 void SettingsEffectTest::everyPermissionRowChangesTheProgram()
@@ -389,6 +441,94 @@ void SettingsEffectTest::everyPermissionRowChangesTheProgram()
     // asking for a permission is no setting of ours: a row that writes one needs its probe
     WvnPermissionSettingPage page;
     checkRows(page.controller(), {});
+}
+
+void SettingsEffectTest::everyCacheRowChangesTheProgram()
+{
+    WvnAppRoot &root = *m_root;
+    SrcStore *src = root.srcStore;
+    IPlayerSrcPort *player = src;
+    QTemporaryDir folders;
+    FixedFolderShell shell;
+    IFileShell *const systemShell = IFileShell::get();
+    IFileShell::install(&shell);
+    // what a clean without force takes: marks in both file caches, and the memory of pictures
+    const Probe cleaned = [src] {
+        bool memory = false;
+        SrcStore::setImageMemoryCacheClearer([&memory] { memory = true; });
+        QStringList marks;
+        for (WvnFileCacheManager_c *cache : {&src->audioCache(), &src->imageCache()}) {
+            QDir().mkpath(cache->getCacheDirPath());
+            QFile mark(cache->getCacheDirPath() + QStringLiteral("/mark"));
+            mark.open(QIODevice::WriteOnly);
+            marks << mark.fileName();
+        }
+        wait(src->clearCache(false));
+        SrcStore::setImageMemoryCacheClearer({});
+        return QVariant(QStringLiteral("%1 %2 %3").arg(memory).arg(QFile::exists(marks[0])).arg(QFile::exists(marks[1])));
+    };
+    const Probe cacheFolder = [player] { return QVariant(player->audioCache().getCacheDirPath()); };
+    const Probe limit = [player] { return QVariant(player->getCacheConfig().durationLimitSeconds()); };
+    const Probe networkMusic = [player] { return QVariant(player->getCacheConfig().doCacheNetworkMusic); };
+    const QMap<QString, Probe> probes{
+        {QStringLiteral("自定义缓存位置"), cacheFolder},
+        {QStringLiteral("缓存时长限制"), limit},
+        {QStringLiteral("缓存网络加载的歌曲"), networkMusic},
+        {QStringLiteral("网络加载完成后播放"),
+         [&root] { return QVariant(static_cast<const IPlayerAudioStorePort *>(root.audioStore)->isPlayAfterLoadComplete()); }},
+        {QStringLiteral("选中清理本地歌曲图片缓存"), cleaned},
+        {QStringLiteral("选中清理网络图片缓存"), cleaned},
+        {QStringLiteral("选中清理网络音乐缓存"), cleaned},
+        {QStringLiteral("恢复默认设置"), [=] {
+             return QVariant(QStringList{cacheFolder().toString(), limit().toString(), networkMusic().toString(),
+                                         cleaned().toString()});
+         }},
+        // where a downloaded file is saved
+        {QStringLiteral("自定义下载位置"),
+         [src] { return QVariant(wait(src->saveFile(QStringLiteral("歌.mp3"), {}, false)).value_or(QString())); }},
+    };
+    WvnCacheManagerPage page;
+    page.bind(src, root.audioStore, nullptr);
+    // the length sheet has a wheel of its own: turn it, then confirm
+    const QMap<QString, std::function<void()>> flips{
+        {QStringLiteral("缓存时长限制"), [&page, src] {
+             const QList<MySettingListItemData_c> rows = page.cacheController()->list();
+             int i = 0;
+             while (i < rows.size() && rows.at(i).title != QStringLiteral("缓存时长限制"))
+                 ++i;
+             page.cacheController()->tap(i);
+             QTRY_VERIFY(MySheets::get().top());
+             page.turnLimit(int(src->cacheConfig->durationLimitSeconds()) + 60);
+             MySheets::get().top()->confirm();
+         }},
+    };
+    shell.folder = folders.filePath(QStringLiteral("缓存"));
+    QDir().mkpath(shell.folder);
+    checkRows(page.cacheController(), probes, flips);
+    shell.folder = folders.filePath(QStringLiteral("下载"));
+    QDir().mkpath(shell.folder);
+    checkRows(page.downloadController(), probes);
+    IFileShell::install(systemShell);
+}
+
+void SettingsEffectTest::everyDrawerAndVideoRowChangesTheProgram()
+{
+    makeAnime4KShaders();
+    const QMap<QString, Probe> probes{
+        {QStringLiteral("悬浮歌词"), [] {
+             WvnBarrageOverlay *o = WvnLyricSettingPage::ports().overlay;
+             return o ? QVariant(o->isShow()) : QVariant();
+         }},
+        {QStringLiteral("沉浸模式"), [] { return QVariant(WvnWindowFrame().showTitleBar()); }},
+        {QStringLiteral("[Anime4K] 实时画质提升"), engineProperty(QStringLiteral("glsl-shaders"))},
+    };
+    // the drawer's ways out (other pages, the end of the program) are no settings
+    const std::function<void()> stay = [] {};
+    checkRows(MainDrawer::get().controller(), probes,
+              {{QStringLiteral("使用帮助"), stay}, {QStringLiteral("关于塔文"), stay}, {QStringLiteral("退出应用"), stay}});
+    MySimpleListController more;
+    more.update_list(FullScreenVideo::get().moreRows());
+    checkRows(&more, probes);
 }
 
 WVN_TEST_MAIN(SettingsEffectTest)
