@@ -298,9 +298,12 @@ signals:
     // a song that played on was added to the history
     void historyRecorded();
 
-private:
+public:
+    // how the queue is walked: plain random walks a shuffled queue in order
     MyPlayModel_e effectiveModel() const;
     bool keepsRandomOrder() const;
+
+private:
     void setSsong(const SongEntity_c &song);
     QCoro::Task<bool> onMustToNextSong(bool failed);
     void scheduleHistoryStep(const SongEntity_c &song);

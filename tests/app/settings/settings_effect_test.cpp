@@ -400,7 +400,8 @@ void SettingsEffectTest::everyThemeRowChangesTheProgram()
              ThemeStore &t = *root.themeStore;
              const MyThemeIndex_e was = t.index;
              t.index = MyThemeIndex_e::tavrinNight;
-             const QVariant tint = MyKit().svgImageTint(QVariant());
+             const std::unique_ptr<MyKit> kit(MyKit::create(nullptr, nullptr));
+             const QVariant tint = kit->svgImageTint(QVariant());
              t.index = was;
              return tint;
          }},
