@@ -20,6 +20,9 @@
 
 namespace {
 
+// a change signal crosses the session bus: generous on a loaded machine
+constexpr int busWaitMs = 30000;
+
 const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
@@ -181,14 +184,14 @@ void MprisTaskbarTest::metadataFollowsTheSong()
     QCOMPARE(meta.value("mpris:artUrl").toString(), cover);
     const QString firstId = meta.value("mpris:trackid").value<QDBusObjectPath>().path();
     QVERIFY(firstId.startsWith("/org/wavenest/track/"));
-    QTRY_VERIFY(m_log->merged().contains("Metadata"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->merged().contains("Metadata"), busWaitMs);
     QCOMPARE(get(player, "CanPlay").toBool(), true);
 
     m_log->changes.clear();
     SongEntity_c second(2, "稻香", "周杰伦");
     m_playlist.song = std::make_shared<const SongEntity_c>(second);
     m_handler->cUpdateMediaItem(WvnMediaItem_c{"wavenest", "稻香", "周杰伦", std::nullopt, "https://x.org/c.jpg"});
-    QTRY_VERIFY(m_log->merged().contains("Metadata"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->merged().contains("Metadata"), busWaitMs);
     const auto sent = qdbus_cast<QVariantMap>(m_log->merged().value("Metadata"));
     QCOMPARE(sent.value("xesam:title").toString(), "稻香");
     QVERIFY(!sent.contains("mpris:artUrl"));
@@ -204,12 +207,12 @@ void MprisTaskbarTest::methodsReachThePlayer()
     QCOMPARE(call(player, "Play").type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE(m_player->state(), WvnAudioState_e::Play);
     QTRY_VERIFY(m_player->current() > 0); // paused at 0 the engine calls it stopped
-    QTRY_COMPARE(m_log->merged().value("PlaybackStatus").toString(), "Playing");
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->merged().value("PlaybackStatus").toString(), "Playing", busWaitMs);
     QCOMPARE(get(player, "PlaybackStatus").toString(), "Playing");
 
     call(player, "Pause");
     QTRY_COMPARE(m_player->state(), WvnAudioState_e::Pause);
-    QTRY_COMPARE(m_log->merged().value("PlaybackStatus").toString(), "Paused");
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->merged().value("PlaybackStatus").toString(), "Paused", busWaitMs);
 
     call(player, "PlayPause");
     QTRY_COMPARE(m_player->state(), WvnAudioState_e::Play);
@@ -225,11 +228,11 @@ void MprisTaskbarTest::methodsReachThePlayer()
     const QDBusMessage set = call(properties, "Set", {player, "Volume", QVariant::fromValue(QDBusVariant(0.5))});
     QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE(m_player->volume(), 0.5);
-    QTRY_COMPARE(m_log->merged().value("Volume").toDouble(), 0.5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->merged().value("Volume").toDouble(), 0.5, busWaitMs);
 
     call(player, "Stop");
     QTRY_COMPARE(m_player->state(), WvnAudioState_e::Stop);
-    QTRY_COMPARE(m_log->merged().value("PlaybackStatus").toString(), "Stopped");
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->merged().value("PlaybackStatus").toString(), "Stopped", busWaitMs);
 }
 
 void MprisTaskbarTest::positionInMicroseconds()
@@ -243,7 +246,7 @@ void MprisTaskbarTest::positionInMicroseconds()
     call(player, "SetPosition", {trackId, qlonglong(4000000)});
     QTRY_VERIFY(qAbs(m_player->current() - 4000) <= 5);
     QCOMPARE(get(player, "Position").toLongLong(), m_player->current() * 1000);
-    QTRY_COMPARE(m_log->seeks.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->seeks.size(), 1, busWaitMs);
     QVERIFY(qAbs(m_log->seeks.first() - 4000000) <= 5000);
 
     // a position for an earlier song or past the end is not acted on

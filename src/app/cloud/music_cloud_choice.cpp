@@ -1,75 +1,41 @@
 #include "app/cloud/music_cloud_choice.h"
 
-MusicCloudChoice::MusicCloudChoice(bool multiple, QList<SongEntity_c> startSongs)
-    : m_multiple(multiple)
-    , m_chosen(std::move(startSongs))
+namespace {
+// the file id: a start song's source may carry other details than the row's
+std::optional<QString> cloudChoiceKey(const SongEntity_c &song)
 {
-    for (const SongEntity_c &s : std::as_const(m_chosen))
-        if (!s.audio.isEmpty())
-            m_marks.insert(s.audio.first().src);
+    if (song.audio.isEmpty())
+        return std::nullopt;
+    return song.audio.first().src;
 }
+} // namespace
 
-QString MusicCloudChoice::keyOf(const SongEntity_c &song)
+MusicCloudChoice::MusicCloudChoice(bool multiple, QList<SongEntity_c> startSongs)
+    : m_choice(multiple, std::move(startSongs), &cloudChoiceKey)
 {
-    return song.audio.isEmpty() ? QString() : song.audio.first().src;
 }
 
 std::optional<QString> MusicCloudChoice::tap(const MusicCloudListItem_c &row)
 {
-    if (row.type != MusicCloudListItemType_e::FileItem || !row.file)
+    const auto song = row.toSong();
+    if (!song)
         return QStringLiteral("不可选择这一项");
-    const QString id = row.file->fileNameId;
-    if (m_multiple) {
-        if (m_marks.remove(id)) {
-            // by the file id: a start song's source may carry other details than the row's
-            for (qsizetype i = 0; i < m_chosen.size(); ++i)
-                if (keyOf(m_chosen[i]) == id) {
-                    m_chosen.removeAt(i);
-                    break;
-                }
-        } else {
-            m_marks.insert(id);
-            m_chosen << row.file->toSong();
-        }
-        return std::nullopt;
-    }
-    const bool was = m_marks.contains(id);
-    m_marks.clear();
-    m_chosen.clear();
-    if (!was) {
-        m_marks.insert(id);
-        m_chosen << row.file->toSong();
-    }
+    m_choice.tap(*song);
     return std::nullopt;
 }
 
 void MusicCloudChoice::toggleAll(const QList<MusicCloudListItem_c> &rows)
 {
-    const bool clear = allChosen(int(rows.size()));
-    m_marks.clear();
-    m_chosen.clear();
-    if (clear)
-        return;
+    QList<SongEntity_c> songs;
+    songs.reserve(rows.size());
     for (const MusicCloudListItem_c &r : rows)
-        if (r.file && !m_marks.contains(r.file->fileNameId)) {
-            m_marks.insert(r.file->fileNameId);
-            m_chosen << r.file->toSong();
-        }
-}
-
-void MusicCloudChoice::keepOnly(const QList<SongEntity_c> &remaining)
-{
-    m_chosen = remaining;
-    m_marks.clear();
-    for (const SongEntity_c &s : remaining)
-        m_marks.insert(keyOf(s));
-}
-
-std::optional<QList<SongEntity_c>> MusicCloudChoice::confirm() const
-{
-    if (m_chosen.isEmpty())
-        return std::nullopt;
-    return m_chosen;
+        if (const auto song = r.toSong())
+            songs << *song;
+    // the count of rows decides: a directory row among them keeps " 全选 " offered
+    if (m_choice.allChosen(int(rows.size())))
+        m_choice.keepOnly({});
+    else
+        m_choice.chooseAll(songs);
 }
 
 bool MusicCloudChoice::fieldMatches(const QString &field, const QString &text)

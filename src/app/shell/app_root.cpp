@@ -77,6 +77,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include "app/songedit/songedit_install.h"
+#include "app/songedit/song_import.h"
+#include "app/cloud/local_song_pick_port.h"
+#include "app/drives/drive_song_picker.h"
+#include "app/webdav/webdav_picker.h"
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -615,6 +619,16 @@ void WvnAppRoot::installPorts()
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     // the local songs page shows this library; folders are picked with the desktop's dialog
     WvnLocalSongsPage::setLibrary(localLibrary);
+    // every import and source kind opens its area's picker (bound before the add menu
+    // reads them); the upload pages pick local songs through the local picker
+    SongImport::Pickers &pickers = SongImport::Pickers::get();
+    pickers.webdav = [] { return WvnWebdavPicker::showSelectSongs(true); };
+    pickers.aliDrive = &showSelectAliDriveSongs;
+    pickers.baiduPan = &showSelectBaiduPanSongs;
+    pickers.musicCloud = &SongPickerBinds::musicCloud;
+    SongEditorPorts::get().pickWebdav = [] { return WvnWebdavPicker::showSelectSongs(false); };
+    SongEditorPorts::get().pickMusicCloud = &SongPickerBinds::musicCloud;
+    LocalSongPickPort::bound() = &SongPickerBinds::localSongs;
     // the song editor's pickers, the details sheet and the add menu's imports
     installSongEdit();
     if (!IFileShell::get())

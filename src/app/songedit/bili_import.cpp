@@ -2,8 +2,11 @@
 
 #include "app/songedit/song_import.h"
 #include "manager/bili_ids.h"
+#include "plugin/bili/bili_plugin.h"
+#include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace BiliImport {
@@ -102,6 +105,31 @@ bool importTicked(BiliImportKind_e kind, WvnSongListStore &list, const QList<Bil
 
 } // namespace BiliImport
 
+BiliListPorts &BiliListPorts::get()
+{
+    static BiliListPorts ports = [] {
+        BiliListPorts p;
+        p.account = [] { return BiliPlugin_c::to().getUserInfo(); };
+        p.starFolders = [](QString mid) { return BiliPlugin_c::to().getBiliUserStarListInfo(std::move(mid)); };
+        p.starFolder = [](QString id) { return BiliPlugin_c::to().getBiliStarListInfo(std::move(id)); };
+        p.starVideos = [](BiliStarFolderEntity_c folder, PageFn onPage) {
+            return BiliPlugin_c::to().getBiliStarlistVideo(std::move(folder), std::move(onPage));
+        };
+        p.upFolders = [](qint64 mid) { return BiliPlugin_c::to().getBiliUpFolderlist(mid); };
+        p.upInfo = [](qint64 mid) { return BiliPlugin_c::to().getBiliUpInfo(mid); };
+        p.upFolderVideos = [](BiliUpInfoEntity_c up, BiliUpFolderEntity_c folder) {
+            return folder.type == BiliUpFolderType_e::Series
+                ? BiliPlugin_c::to().getBiliUpFolderSeriesVodeoContent(std::move(up), folder.id)
+                : BiliPlugin_c::to().getBiliUpFolderSeasonVideoContent(std::move(up), folder.id);
+        };
+        p.upCreated = [](qint64 mid, int maxPages, PageFn onPage) {
+            return BiliPlugin_c::to().getBiliUpCreatedVideos(mid, maxPages, std::move(onPage));
+        };
+        return p;
+    }();
+    return ports;
+}
+
 // ---------------------------------------------------------------- one video sheet
 
 BiliVideoSheet::BiliVideoSheet(BiliImportKind_e kind, QObject *parent)
@@ -132,6 +160,24 @@ QCoro::Task<bool> BiliVideoSheet::load(Loader loader)
     co_return true;
 }
 
+BiliListPorts::PageFn BiliVideoSheet::pageFn()
+{
+    QPointer<BiliVideoSheet> self(this);
+    const Generation::Ticket ticket = m_gen.current();
+    return [self, ticket](const QList<BiliVideoInfoEntity_c> &gathered) {
+        return self && self->m_gen.isCurrent(ticket) && self->progress(int(gathered.size()));
+    };
+}
+
+void BiliVideoSheet::reopen()
+{
+    m_closed = false;
+    m_imported = false;
+    m_aborted = false;
+    m_ticked.clear();
+    emit changed();
+}
+
 bool BiliVideoSheet::progress(int gathered)
 {
     m_count = gathered;
@@ -160,6 +206,29 @@ void BiliVideoSheet::close()
     m_closed = true;
     m_gen.invalidate();
     emit changed();
+}
+
+BiliLoadingBox::BiliLoadingBox(BiliVideoSheet &sheet)
+{
+    QPointer<BiliVideoSheet> self(&sheet);
+    MyLoadingAction_c stop;
+    stop.stopText = QStringLiteral(" 中止 ");
+    stop.onStop = [self] {
+        if (self)
+            self->abortLoad();
+    };
+    MyPopup::showEasyLoading(QStringLiteral("正在加载..."), false, stop);
+    MyPopup::setLoadingDetail(QStringLiteral("『0』"));
+    m_counting = QObject::connect(&sheet, &BiliVideoSheet::changed, &sheet, [self] {
+        if (self)
+            MyPopup::setLoadingDetail(QStringLiteral("『%1』").arg(self->loadedCount()));
+    });
+}
+
+BiliLoadingBox::~BiliLoadingBox()
+{
+    QObject::disconnect(m_counting);
+    MyPopup::closeEasy(MyPopup::loadingCloseDelayMs);
 }
 
 // ---------------------------------------------------------------- the batch import

@@ -30,6 +30,22 @@ bool importTicked(BiliImportKind_e kind, WvnSongListStore &list, const QList<Bil
                   const QList<int> &ticked, const BiliVideoInfoEntity_c *lookedUp = nullptr);
 } // namespace BiliImport
 
+// The video site's listings that the favourites and uploader imports ask; the client's
+// by default. A listing's page callback gets everything gathered so far; false stops it.
+struct BiliListPorts {
+    using Videos = std::optional<QList<BiliVideoInfoEntity_c>>;
+    using PageFn = std::function<bool(const QList<BiliVideoInfoEntity_c> &)>;
+    std::function<QCoro::Task<std::optional<BiliUserInfo_c>>()> account;
+    std::function<QCoro::Task<std::optional<QList<BiliStarFolderEntity_c>>>(QString mid)> starFolders;
+    std::function<QCoro::Task<std::optional<BiliStarFolderEntity_c>>(QString mediaId)> starFolder;
+    std::function<QCoro::Task<Videos>(BiliStarFolderEntity_c folder, PageFn onPage)> starVideos;
+    std::function<QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>>(qint64 mid)> upFolders;
+    std::function<QCoro::Task<std::optional<BiliUpInfoEntity_c>>(qint64 mid)> upInfo;
+    std::function<QCoro::Task<Videos>(BiliUpInfoEntity_c up, BiliUpFolderEntity_c folder)> upFolderVideos;
+    std::function<QCoro::Task<Videos>(qint64 mid, int maxPages, PageFn onPage)> upCreated;
+    static BiliListPorts &get();
+};
+
 // One video sheet of the favourites, collection and uploader imports: its rows, the
 // ticked list (a tap appends or removes; a load ticks every row), the abortable load's
 // count, and its imported flag. Only the newest load of an open sheet writes its rows:
@@ -40,6 +56,8 @@ public:
     using Loader = std::function<QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>>(BiliVideoSheet &)>;
 
     explicit BiliVideoSheet(BiliImportKind_e kind, QObject *parent = nullptr);
+
+    BiliImportKind_e kind() const { return m_kind; }
 
     const QList<BiliVideoInfoEntity_c> &rows() const { return m_rows; }
     const QList<int> &ticked() const { return m_ticked; }
@@ -52,7 +70,14 @@ public:
     QCoro::Task<bool> load(Loader loader);
     // The loader's progress: the count gathered; false once " 中止 " was tapped.
     bool progress(int gathered);
+    // A listing's page callback for the load now starting (take it before the first
+    // await): it counts, and stops the listing once the load is stopped, overtaken or
+    // its sheet closed.
+    BiliListPorts::PageFn pageFn();
     void abortLoad() { m_aborted = true; }
+    // A list shared by the video sheets one after the other: the next sheet opens on
+    // it (earlier rows kept under the placeholders, flags cleared).
+    void reopen();
     void toggle(int index);
     // " 导入 " into the list; then the sheet closes.
     bool importInto(WvnSongListStore &list, const BiliVideoInfoEntity_c *lookedUp = nullptr);
@@ -73,6 +98,19 @@ private:
     bool m_aborted = false;
     int m_count = 0;
     AliveToken m_alive;
+};
+
+// The loading box over a listing ("正在加载...", the count gathered, " 中止 " stopping
+// the sheet's load) while it lives; it closes 500 ms after.
+class BiliLoadingBox {
+public:
+    explicit BiliLoadingBox(BiliVideoSheet &sheet);
+    ~BiliLoadingBox();
+    BiliLoadingBox(const BiliLoadingBox &) = delete;
+    BiliLoadingBox &operator=(const BiliLoadingBox &) = delete;
+
+private:
+    QMetaObject::Connection m_counting;
 };
 
 // The batch import by ids ("导入多个Bili歌曲"): one row per id found, loaded one after

@@ -2,7 +2,6 @@
 
 #include "app/library/local_songs_page.h"
 #include "app/shell/route_table.h"
-#include "entity/playlist_entity.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "store/library/local_library.h"
@@ -16,10 +15,8 @@ LocalSongPicker::LocalSongPicker(QList<SongEntity_c> songs, SongPickOptions opti
     , m_all(std::move(songs))
     , m_opt(std::move(options))
     , m_loadInfo(m_opt.loadInfo)
-    , m_chosen(m_opt.startSongs)
+    , m_choice(m_opt.multiple, m_opt.startSongs, &LocalSongPicker::markKey)
 {
-    for (const SongEntity_c &s : std::as_const(m_chosen))
-        setMark(s, true);
     QList<MyListRole_c<SongEntity_c>> roles{
         {"name", [](const SongEntity_c &s) { return QVariant(s.name); }},
         {"artist", [](const SongEntity_c &s) { return QVariant(s.artist); }},
@@ -39,19 +36,7 @@ std::optional<QString> LocalSongPicker::markKey(const SongEntity_c &song)
 
 bool LocalSongPicker::isChosen(const SongEntity_c &song) const
 {
-    const auto key = markKey(song);
-    return key && m_marks.value(*key, false);
-}
-
-void LocalSongPicker::setMark(const SongEntity_c &song, bool on)
-{
-    if (const auto key = markKey(song))
-        m_marks.insert(*key, on);
-}
-
-void LocalSongPicker::clearMarks()
-{
-    m_marks.clear();
+    return m_choice.isChosen(song);
 }
 
 void LocalSongPicker::marksChanged()
@@ -71,23 +56,23 @@ void LocalSongPicker::setLoadInfo(bool on)
 
 QString LocalSongPicker::countText() const
 {
-    return QStringLiteral("已选『") + QString::number(m_chosen.size()) + QStringLiteral("』");
+    return m_choice.countText();
 }
 
 bool LocalSongPicker::allShownChosen() const
 {
-    return !m_chosen.isEmpty() && m_chosen.size() == m_rows->size();
+    return m_choice.allChosen(m_rows->size());
 }
 
 QString LocalSongPicker::allButtonText() const
 {
-    return allShownChosen() ? QStringLiteral("取消全选") : QStringLiteral(" 全选 ");
+    return m_choice.allButtonText(m_rows->size());
 }
 
 QVariantList LocalSongPicker::chosenRows() const
 {
     QVariantList out;
-    for (const SongEntity_c &s : m_chosen)
+    for (const SongEntity_c &s : m_choice.chosen())
         out << QVariantMap{{QStringLiteral("name"), s.name}, {QStringLiteral("artist"), s.artist}};
     return out;
 }
@@ -102,64 +87,28 @@ void LocalSongPicker::tap(int row)
 {
     if (row < 0 || row >= m_rows->size())
         return;
-    const SongEntity_c song = m_rows->at(row);
-    if (!markKey(song)) {
+    if (!m_choice.tap(m_rows->at(row))) {
         MyPopup::showSWinToast(QStringLiteral("这首歌曲不可用"));
         return;
-    }
-    const bool was = isChosen(song);
-    if (m_opt.multiple) {
-        setMark(song, !was);
-        if (was) {
-            for (qsizetype i = 0; i < m_chosen.size(); ++i)
-                if (PlaylistEntity_c::contrastSongAudio(m_chosen[i].audio, song.audio)) {
-                    m_chosen.removeAt(i);
-                    break;
-                }
-        } else {
-            m_chosen << song;
-        }
-    } else {
-        clearMarks();
-        m_chosen.clear();
-        if (!was) {
-            setMark(song, true);
-            m_chosen << song;
-        }
     }
     marksChanged();
 }
 
 void LocalSongPicker::allTap()
 {
-    const bool clearOnly = allShownChosen();
-    clearMarks();
-    m_chosen.clear();
-    if (!clearOnly)
-        for (const SongEntity_c &s : m_rows->items())
-            if (markKey(s)) {
-                setMark(s, true);
-                m_chosen << s;
-            }
+    m_choice.toggleAll(m_rows->items());
     marksChanged();
 }
 
 void LocalSongPicker::removeChosen(int index)
 {
-    if (index < 0 || index >= m_chosen.size())
-        return;
-    const SongEntity_c song = m_chosen.takeAt(index);
-    // a song chosen twice by equal sources keeps its mark while one is left
-    bool still = false;
-    for (const SongEntity_c &s : std::as_const(m_chosen))
-        still = still || markKey(s) == markKey(song);
-    setMark(song, still);
+    m_choice.removeAt(index);
     marksChanged();
 }
 
 int LocalSongPicker::firstChosenRow() const
 {
-    if (m_chosen.isEmpty()) {
+    if (m_choice.chosen().isEmpty()) {
         MyPopup::showSWinToast(QStringLiteral("还没有选择歌曲"));
         return -1;
     }
@@ -171,8 +120,8 @@ int LocalSongPicker::firstChosenRow() const
 
 void LocalSongPicker::confirm()
 {
-    if (!m_chosen.isEmpty())
-        m_result = SongPickResult{m_chosen, m_loadInfo};
+    if (const auto chosen = m_choice.confirm())
+        m_result = SongPickResult{*chosen, m_loadInfo};
     emit closeRequested();
 }
 

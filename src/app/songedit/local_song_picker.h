@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/songedit/song_choice.h"
 #include "app/songedit/song_editor.h"
 #include "quillon/componets/global/list_model.h"
 
-#include <QHash>
 #include <QObject>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -39,8 +39,8 @@ public:
     bool enableCheckLoadInfo() const { return m_opt.enableCheckLoadInfo; }
     bool loadInfo() const { return m_loadInfo; }
     void setLoadInfo(bool on);
-    const QList<SongEntity_c> &chosen() const { return m_chosen; }
-    int chosenCount() const { return int(m_chosen.size()); }
+    const QList<SongEntity_c> &chosen() const { return m_choice.chosen(); }
+    int chosenCount() const { return int(m_choice.chosen().size()); }
     QString countText() const;
     bool allShownChosen() const;
     QString allButtonText() const;
@@ -73,15 +73,12 @@ signals:
     void scrollTo(int row);
 
 private:
-    void setMark(const SongEntity_c &song, bool on);
-    void clearMarks();
     void marksChanged();
 
     QList<SongEntity_c> m_all;
     SongPickOptions m_opt;
     bool m_loadInfo = false;
-    QList<SongEntity_c> m_chosen;
-    QHash<QString, bool> m_marks;
+    SongChoice m_choice;
     MyRecordListModel<SongEntity_c> *m_rows = nullptr;
     std::optional<SongPickResult> m_result;
 };

@@ -3,6 +3,8 @@
 #include "app/playlists/songs_page.h"
 #include "app/songedit/bili_batch_sheet.h"
 #include "app/songedit/bili_collection_sheet.h"
+#include "app/songedit/bili_star_sheet.h"
+#include "app/songedit/bili_up_sheet.h"
 #include "app/songedit/local_song_picker.h"
 #include "entity/playlist_entity.h"
 #include "quillon/manager/popup.h"
@@ -123,6 +125,12 @@ void installLeads()
     };
     leads[int(E::LeadMultiBili)] = [](WvnSongListStore &list) {
         return BiliBatchSheet::show(QPointer<WvnSongListStore>(&list));
+    };
+    leads[int(E::LeadBiliStar)] = [](WvnSongListStore &list) {
+        return BiliStarSheet::show(QPointer<WvnSongListStore>(&list));
+    };
+    leads[int(E::LeadBiliUp)] = [](WvnSongListStore &list) {
+        return BiliUpSheet::show(QPointer<WvnSongListStore>(&list));
     };
 }
 

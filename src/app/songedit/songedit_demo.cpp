@@ -5,6 +5,9 @@
 #include "app/songedit/bili_batch_sheet.h"
 #include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/bili_part_choice.h"
+#include "app/songedit/bili_star_sheet.h"
+#include "app/songedit/bili_up_sheet.h"
+#include "app/songedit/bili_video_sheet_view.h"
 #include "app/songedit/local_song_picker.h"
 #include "app/songedit/song_details.h"
 #include "app/songedit/song_src_sheet.h"
@@ -60,6 +63,15 @@ BiliVideoInfoEntity_c demoVideo(const QString &bvid, int parts)
     return video;
 }
 
+void showDemoSheet(const QString &title, const QString &qml, QObject *sheet, bool largest)
+{
+    MyBottomSheetOptions options;
+    if (largest)
+        options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    options.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}};
+    detach(MySheets::showBottomSheet(title, WvnRoute_c::shellPage(qml), std::move(options)), "SongEditDemo.sheet");
+}
+
 QList<SongEntity_c> demoLocalSongs(int n)
 {
     QList<SongEntity_c> out;
@@ -97,13 +109,63 @@ void WvnSongEditDemo::show(const QString &kind)
                    co_return demoVideo(QStringLiteral("BV1xx411c7mD"), 8).getList();
                })),
                "SongEditDemo.collectionRows");
-        MyBottomSheetOptions options;
-        options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
-        options.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}};
-        detach(MySheets::showBottomSheet(QStringLiteral("导入bili视频合集"),
-                                         WvnRoute_c::shellPage(QStringLiteral("BiliCollectionSheetContent.qml")),
-                                         std::move(options)),
-               "SongEditDemo.collection");
+        showDemoSheet(QStringLiteral("导入bili视频合集"), QStringLiteral("BiliCollectionSheetContent.qml"), sheet, true);
+    } else if (kind == QLatin1String("star")) {
+        QList<BiliStarFolderEntity_c> folders;
+        for (int i = 0; i < 12; ++i) {
+            BiliStarFolderEntity_c f;
+            f.id = 100 + i;
+            f.title = i == 0 ? QStringLiteral("默认收藏夹") : QStringLiteral("收藏夹 %1").arg(i);
+            f.intro = i % 3 == 0 ? QString() : QStringLiteral("喜欢的歌 第%1辑").arg(i);
+            f.mediaCount = 7 * i + 3;
+            folders << f;
+        }
+        auto *sheet = new BiliStarSheet(nullptr, nullptr, this);
+        sheet->setFolders(folders);
+        showDemoSheet(QStringLiteral("导入Bili收藏夹"), QStringLiteral("BiliStarSheetContent.qml"), sheet, false);
+    } else if (kind == QLatin1String("starFolder") || kind == QLatin1String("upVideos")) {
+        const bool star = kind == QLatin1String("starFolder");
+        auto *sheet = new BiliVideoSheet(star ? BiliImportKind_e::Star : BiliImportKind_e::Up, this);
+        auto *view = new BiliVideoSheetView(sheet, nullptr, sheet);
+        if (star) {
+            BiliStarFolderEntity_c f;
+            f.id = 100;
+            f.title = QStringLiteral("默认收藏夹");
+            f.intro = QStringLiteral("喜欢的歌");
+            f.mediaCount = 10000;
+            view->setHeader(f);
+        }
+        detach(dropDemoResult(sheet->load([](BiliVideoSheet &) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+                   QList<BiliVideoInfoEntity_c> rows;
+                   rows.reserve(10000);
+                   for (int i = 0; i < 10000; ++i) {
+                       BiliVideoInfoEntity_c v = demoVideo(QStringLiteral("BV1xx4%1").arg(10000 + i), 1);
+                       v.title = QStringLiteral("演示视频 %1").arg(i + 1);
+                       v.pages.first().part = v.title;
+                       rows << v;
+                   }
+                   co_return rows;
+               })),
+               "SongEditDemo.videoRows");
+        sheet->toggle(1);
+        detach(dropDemoResult(BiliVideoSheetView::show(view, star ? QStringLiteral("导入Bili收藏夹") : QStringLiteral("导入B站UP的视频"))),
+               "SongEditDemo.videos");
+    } else if (kind == QLatin1String("up")) {
+        QList<BiliUpFolderEntity_c> folders;
+        for (int i = 0; i < 8; ++i) {
+            BiliUpFolderEntity_c f;
+            f.id = 4000000 + i;
+            f.mid = 12345;
+            f.type = i % 2 ? BiliUpFolderType_e::Series : BiliUpFolderType_e::Season;
+            f.name = QStringLiteral("演示合集 %1").arg(i + 1);
+            f.total = 10 + i;
+            folders << f;
+        }
+        auto *sheet = new BiliUpSheet(nullptr, this);
+        sheet->setMode(int(BiliUpSheet::Mode_e::Folders));
+        sheet->input()->setValue(QStringLiteral("12345"));
+        sheet->setFolders(folders);
+        showDemoSheet(QStringLiteral("导入B站UP的视频"), QStringLiteral("BiliUpSheetContent.qml"), sheet, false);
     } else if (kind == QLatin1String("batch")) {
         QStringList ids;
         for (int i = 0; i < 30; ++i)

@@ -1,5 +1,6 @@
 #include "app/songedit/songedit_install.h"
 
+#include "app/cloud/music_cloud_picker.h"
 #include "app/songedit/bili_part_choice.h"
 #include "app/songedit/local_song_picker.h"
 #include "app/songedit/song_details.h"
@@ -16,3 +17,34 @@ void installSongEdit()
     };
     SongImport::installLeads();
 }
+
+namespace SongPickerBinds {
+
+QCoro::Task<std::optional<SongPickResult>> musicCloud(SongPickOptions options)
+{
+    bool loadInfo = options.loadInfo;
+    WvnMusicCloudPicker::Options o;
+    o.multiple = options.multiple;
+    o.enableCheckLoadInfo = options.enableCheckLoadInfo;
+    o.reDoLoadInfo = &loadInfo; // written only while this frame waits
+    o.startSongs = std::move(options.startSongs);
+    auto picking = WvnMusicCloudPicker::showSelectMusicCloudSong(std::move(o));
+    const auto songs = co_await picking;
+    if (!songs)
+        co_return std::nullopt;
+    co_return SongPickResult{*songs, loadInfo};
+}
+
+QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs(bool multiple)
+{
+    SongPickOptions options;
+    options.multiple = multiple;
+    options.enableCheckLoadInfo = false;
+    auto picking = LocalSongPicker::pick(std::move(options));
+    const auto result = co_await picking;
+    if (!result)
+        co_return std::nullopt;
+    co_return result->songs;
+}
+
+} // namespace SongPickerBinds

@@ -1,5 +1,20 @@
 #pragma once
 
+#include "app/songedit/song_editor.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
 // Installs the song editor's pickers, the details sheet ("详情") and the add menu's
 // imports into the ports of the song list and the songs page.
 void installSongEdit();
+
+// Other areas' pickers in the shapes the editor, the imports and the upload pages ask
+// for; the application root binds them.
+namespace SongPickerBinds {
+// The music cloud's picker as a song picker (its information switch carried over).
+QCoro::Task<std::optional<SongPickResult>> musicCloud(SongPickOptions options);
+// The local picker for the upload pages: the chosen songs, none when closed.
+QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs(bool multiple);
+} // namespace SongPickerBinds

@@ -8,6 +8,9 @@
 #include "app/songedit/bili_batch_sheet.h"
 #include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/bili_import.h"
+#include "app/songedit/bili_star_sheet.h"
+#include "app/songedit/bili_up_sheet.h"
+#include "app/songedit/bili_video_sheet_view.h"
 #include "app/songedit/local_song_picker.h"
 #include "app/songedit/song_import.h"
 #include "database/manager/database.h"
@@ -15,6 +18,7 @@
 #include "database/sql/singletion.h"
 #include "manager/bili_ids.h"
 #include "manager/net_manager.h"
+#include "plugin/bili/bili_plugin.h"
 #include "plugin/webdav/webdav_folder_list.h"
 #include "plugin/webdav/webdav_store.h"
 #include "quillon/manager/popup.h"
@@ -77,6 +81,31 @@ MyRoutePage_c importRoute(const QString &name)
     return r;
 }
 
+// The open sheet's content object of type T.
+template<typename T>
+T *topSheetAs()
+{
+    MySheet *top = MySheets::get().top();
+    return top ? qobject_cast<T *>(top->contentProperties().value("sheet").value<QObject *>()) : nullptr;
+}
+
+// Listings of `n` rows named prefix1…prefixN, by pages of `page`, each page after
+// `ms` on the clock; the page callback may stop them.
+QCoro::Task<BiliListPorts::Videos> pagedRows(QString prefix, int n, int page, qint64 ms, BiliListPorts::PageFn onPage)
+{
+    QList<BiliVideoInfoEntity_c> out;
+    while (out.size() < n) {
+        co_await Clock::sleep(std::chrono::milliseconds(ms));
+        for (int i = 0; i < page && out.size() < n; ++i) {
+            const QString id = prefix + QString::number(out.size() + 1);
+            out << biliRow(QStringLiteral("BV") + id, id, 1, id.endsWith(u'9') ? 9 : 0);
+        }
+        if (onPage && !onPage(out))
+            break;
+    }
+    co_return out;
+}
+
 } // namespace
 
 class SongImportTest : public QObject {
@@ -100,6 +129,9 @@ private slots:
     void biliBatchPass();
     void biliCollectionSheet();
     void biliBatchSheetClosedEndsThePass();
+    void biliStarSheet();
+    void biliUpSheet();
+    void biliUpUploads();
 
 private:
     // A local playlist with one song in the database, and the songs page over it.
@@ -141,7 +173,8 @@ void SongImportTest::init()
     m_store->ports.user = &m_user;
     m_store->onInit();
     m_nav = std::make_unique<MyRoute_c>();
-    m_nav->setRoutes({importRoute("/unknown"), importRoute("/home"), importRoute("/songs")});
+    m_nav->setRoutes({importRoute("/unknown"), importRoute("/home"), importRoute("/songs"),
+                      importRoute("/plugins/bilibiliSetting")});
     m_nav->open(QStringLiteral("/home"));
 }
 
@@ -626,6 +659,262 @@ void SongImportTest::biliBatchSheetClosedEndsThePass()
     QCoreApplication::processEvents();
     QCOMPARE(asked, QStringList{"BV1aa411c7mD"});
     QVERIFY(ctl->list().isEmpty());
+    Clock::install(nullptr);
+}
+
+void SongImportTest::biliStarSheet()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    const BiliListPorts saved = BiliListPorts::get();
+    BiliListPorts &ports = BiliListPorts::get();
+    bool bound = false;
+    QStringList asked;
+    ports.account = [&bound]() -> QCoro::Task<std::optional<BiliUserInfo_c>> {
+        if (!bound)
+            co_return std::nullopt;
+        BiliUserInfo_c me;
+        me.mid = 42;
+        co_return me;
+    };
+    ports.starFolders = [&asked](QString mid) -> QCoro::Task<std::optional<QList<BiliStarFolderEntity_c>>> {
+        asked << QStringLiteral("folders:") + mid;
+        BiliStarFolderEntity_c a;
+        a.id = 1;
+        a.title = QStringLiteral("收藏A");
+        a.intro = QStringLiteral("介绍");
+        a.mediaCount = 30;
+        BiliStarFolderEntity_c b;
+        b.id = 2;
+        b.title = QStringLiteral("收藏B");
+        co_return QList<BiliStarFolderEntity_c>{a, b};
+    };
+    // the folder's record is asked again: folder 1 has grown, folder 2 is gone
+    ports.starFolder = [](QString id) -> QCoro::Task<std::optional<BiliStarFolderEntity_c>> {
+        if (id != QStringLiteral("1"))
+            co_return std::nullopt;
+        BiliStarFolderEntity_c f;
+        f.id = 1;
+        f.title = QStringLiteral("收藏A新");
+        f.mediaCount = 41;
+        co_return f;
+    };
+    ports.starVideos = [](BiliStarFolderEntity_c f, BiliListPorts::PageFn onPage) {
+        return pagedRows(QStringLiteral("f"), int(f.mediaCount), BiliPlugin_c::starPageSize, 500, std::move(onPage));
+    };
+    ScriptedPopup popup;
+    MySheets::get().setOverlayReady(true);
+
+    // no bound account: the question, and " 前往 " leads to the account page
+    auto unbound = BiliStarSheet::show(nullptr, m_nav.get());
+    QTRY_VERIFY(MySheets::get().top() && MySheets::get().top()->kind() == MySheet::Kind::Alert);
+    QCOMPARE(MySheets::get().top()->title(), QStringLiteral("请先绑定Bili账号"));
+    QCOMPARE(MySheets::get().top()->textConfirm(), QStringLiteral(" 前往 "));
+    QVERIFY(asked.isEmpty());
+    MySheets::get().top()->confirm();
+    QCOMPARE(wait(std::move(unbound)), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(m_nav->currentRoute(), QStringLiteral("/plugins/bilibiliSetting"));
+
+    bound = true;
+    const PlaylistEntity_c list = makeLocalList();
+    auto page = openPage(list);
+    auto running = page->controller()->autoSave([&] { return BiliStarSheet::show(page->controller(), m_nav.get()); });
+    QTRY_VERIFY(topSheetAs<BiliStarSheet>());
+    auto *star = topSheetAs<BiliStarSheet>();
+    QTRY_COMPARE(star->folders().size(), 2);
+    QCOMPARE(asked, QStringList{"folders:42"});
+
+    // a folder's sheet: the fresh record on top, 41 entries in three pages in the
+    // loading box, all ticked; " 导入 " skips the gone ones and stores the rest
+    star->tapFolder(0);
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    auto *view = topSheetAs<BiliVideoSheetView>();
+    QCOMPARE(view->headerTitle(), QStringLiteral("收藏A新"));
+    QVERIFY(view->loading());
+    QVERIFY(popup.shown().contains(QStringLiteral("loading:正在加载...")));
+    for (int i = 0; i < 3; ++i)
+        clock.advance(500);
+    QTRY_COMPARE(view->rows().size(), 41);
+    QCOMPARE(view->sheet()->ticked().size(), 41);
+    QCOMPARE(view->rows()[0].toMap()["title"].toString(), QStringLiteral("f1-P1"));
+    view->importTap();
+    QTRY_COMPARE(topSheetAs<BiliStarSheet>(), star); // the folder list stays open
+    QTRY_VERIFY(star->imported());
+    QCOMPARE(popup.shown().last(), QStringLiteral("success:『忽略失效|去重』成功添加37首歌曲"));
+
+    // " 中止 ": the page under way ends the listing with what it gathered, all ticked
+    star->tapFolder(0);
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    view = topSheetAs<BiliVideoSheetView>();
+    clock.advance(500);
+    view->sheet()->abortLoad();
+    clock.advance(500);
+    QTRY_COMPARE(view->rows().size(), 40);
+    QCOMPARE(view->sheet()->ticked().size(), 40);
+    MySheets::get().close(MySheets::get().top());
+    // a folder whose record no longer comes: an empty list; closed without importing
+    star->tapFolder(1);
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    view = topSheetAs<BiliVideoSheetView>();
+    QTRY_VERIFY(!view->loading());
+    QVERIFY(view->rows().isEmpty());
+    MySheets::get().close(MySheets::get().top());
+    QTRY_COMPARE(topSheetAs<BiliStarSheet>(), star);
+    MySheets::get().close(MySheets::get().top());
+    // the earlier import still counts
+    QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+    const QStringList stored = storedNames(list);
+    QCOMPARE(stored.size(), 38);
+    QCOMPARE(stored.first(), QStringLiteral("f1-P1"));
+    QVERIFY(!stored.contains(QStringLiteral("f9-P1")));
+    QCOMPARE(stored.last(), QStringLiteral("原有"));
+    BiliListPorts::get() = saved;
+    Clock::install(nullptr);
+}
+
+namespace {
+BiliUpFolderEntity_c upFolder(qint64 id, BiliUpFolderType_e type, const QString &name)
+{
+    BiliUpFolderEntity_c f;
+    f.id = id;
+    f.mid = 12345;
+    f.type = type;
+    f.name = name;
+    f.total = 2;
+    return f;
+}
+} // namespace
+
+void SongImportTest::biliUpSheet()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    const BiliListPorts saved = BiliListPorts::get();
+    BiliListPorts &ports = BiliListPorts::get();
+    bool foldersFail = false;
+    QList<qint64> foldersAsked;
+    ports.upFolders = [&](qint64 mid) -> QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> {
+        foldersAsked << mid;
+        if (foldersFail)
+            co_return std::nullopt;
+        co_return QList<BiliUpFolderEntity_c>{upFolder(7, BiliUpFolderType_e::Season, QStringLiteral("合集")),
+                                              upFolder(8, BiliUpFolderType_e::Series, QStringLiteral("列表"))};
+    };
+    ports.upInfo = [](qint64 mid) -> QCoro::Task<std::optional<BiliUpInfoEntity_c>> {
+        co_return BiliUpInfoEntity_c{mid, QStringLiteral("UP主")};
+    };
+    // the season answers slowly, the series fast
+    ports.upFolderVideos = [](BiliUpInfoEntity_c, BiliUpFolderEntity_c f) -> QCoro::Task<BiliListPorts::Videos> {
+        const bool season = f.type == BiliUpFolderType_e::Season;
+        auto listing = pagedRows(season ? QStringLiteral("season") : QStringLiteral("series"), 2, 30, season ? 300 : 100, {});
+        co_return co_await listing;
+    };
+    ScriptedPopup popup;
+    auto ctl = WvnPlaylistSongs::makeController({});
+    MySheets::get().setOverlayReady(true);
+    auto running = BiliUpSheet::show(ctl.get());
+    QTRY_VERIFY(topSheetAs<BiliUpSheet>());
+    auto *up = topSheetAs<BiliUpSheet>();
+
+    up->input()->setValue(QStringLiteral("没有数字"));
+    QVERIFY(!wait(up->leadTapDo()));
+    QCOMPARE(popup.toasts(), QStringList{"请输入正确的bili用户uid"});
+    // a pasted link gives its first run of digits
+    up->setMode(int(BiliUpSheet::Mode_e::Folders));
+    up->input()->setValue(QStringLiteral("https://space.example.com/12345?spm=6"));
+    QVERIFY(wait(up->leadTapDo()));
+    QCOMPARE(up->input()->value(), QStringLiteral("12345"));
+    QCOMPARE(foldersAsked, QList<qint64>{12345});
+    QCOMPARE(up->folders().size(), 2);
+    QCOMPARE(up->folders()[1].toMap()["lead"].toString(), QStringLiteral("2: "));
+    // a listing that gives nothing keeps the earlier folders
+    foldersFail = true;
+    QVERIFY(wait(up->leadTapDo()));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("加载失败"));
+    QCOMPARE(up->folders().size(), 2);
+
+    // the season's sheet closed before its videos came; the series' sheet opened on the
+    // shared list: the season's late answer never writes into it
+    auto season = up->tapFolderDo(0);
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    MySheets::get().close(MySheets::get().top());
+    QVERIFY(!wait(std::move(season)));
+    auto series = up->tapFolderDo(1);
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    auto *view = topSheetAs<BiliVideoSheetView>();
+    clock.advance(100);
+    QTRY_COMPARE(view->rows().size(), 2);
+    clock.advance(200);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->rows()[0].toMap()["title"].toString(), QStringLiteral("series1"));
+    QCOMPARE(view->rows()[0].toMap()["lead"].toString(), QStringLiteral("1: "));
+    view->importTap();
+    QVERIFY(wait(std::move(series)));
+    QCOMPARE(popup.shown().last(), QStringLiteral("success:『去重』成功添加2首歌曲"));
+    // the uploader sheet stays; a second folder closed without importing changes nothing
+    QCOMPARE(topSheetAs<BiliUpSheet>(), up);
+    auto again = up->tapFolderDo(1);
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    MySheets::get().close(MySheets::get().top());
+    QVERIFY(!wait(std::move(again)));
+    clock.advance(100); // its load ends unseen
+    QCoreApplication::processEvents();
+    MySheets::get().close(MySheets::get().top());
+    QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+    QCOMPARE(importNames(ctl->list()), (QStringList{"series1", "series2"}));
+    BiliListPorts::get() = saved;
+    Clock::install(nullptr);
+}
+
+void SongImportTest::biliUpUploads()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    const BiliListPorts saved = BiliListPorts::get();
+    QList<int> pagesAsked;
+    BiliListPorts::get().upCreated = [&pagesAsked](qint64 mid, int maxPages, BiliListPorts::PageFn onPage)
+        -> QCoro::Task<BiliListPorts::Videos> {
+        pagesAsked << maxPages;
+        if (mid == 404)
+            co_return std::nullopt;
+        auto listing = pagedRows(QStringLiteral("up"), 3, BiliPlugin_c::upPageSize, 1000, std::move(onPage));
+        co_return co_await listing;
+    };
+    ScriptedPopup popup;
+    auto ctl = WvnPlaylistSongs::makeController({});
+    MySheets::get().setOverlayReady(true);
+    // twice: the second time every song is there already, and it still counts as imported
+    for (const qsizetype added : {3, 0}) {
+        auto running = BiliUpSheet::show(ctl.get());
+        QTRY_VERIFY(topSheetAs<BiliUpSheet>());
+        auto *up = topSheetAs<BiliUpSheet>();
+        up->input()->setValue(QStringLiteral(" 777 "));
+        up->leadTap();
+        QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+        QCOMPARE(MySheets::get().top()->title(), QStringLiteral("导入B站UP的视频"));
+        clock.advance(1000);
+        auto *view = topSheetAs<BiliVideoSheetView>();
+        QTRY_COMPARE(view->sheet()->ticked().size(), 3);
+        view->importTap();
+        // both sheets close
+        QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+        QVERIFY(!MySheets::get().top());
+        QCOMPARE(popup.shown().last(), QStringLiteral("success:『去重』成功添加%1首歌曲").arg(added));
+    }
+    QCOMPARE(importNames(ctl->list()), (QStringList{"up1", "up2", "up3"}));
+    QCOMPARE(pagesAsked, (QList<int>{15, 15}));
+    // an uploader whose first page fails: the notice, an empty list
+    auto running = BiliUpSheet::show(ctl.get());
+    QTRY_VERIFY(topSheetAs<BiliUpSheet>());
+    topSheetAs<BiliUpSheet>()->input()->setValue(QStringLiteral("404"));
+    topSheetAs<BiliUpSheet>()->leadTap();
+    QTRY_VERIFY(topSheetAs<BiliVideoSheetView>());
+    QTRY_COMPARE(popup.toasts(), QStringList{"加载失败"});
+    MySheets::get().close(MySheets::get().top());
+    QTRY_VERIFY(topSheetAs<BiliUpSheet>());
+    MySheets::get().close(MySheets::get().top());
+    QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::None));
+    BiliListPorts::get() = saved;
     Clock::install(nullptr);
 }
 
