@@ -224,10 +224,13 @@ void MprisTaskbarTest::methodsReachThePlayer()
     QCOMPARE(m_queue.next, 1);
     QCOMPARE(m_queue.previous, 1);
 
-    // the volume, written as a desktop's slider does, reaches the player
+    // the volume, written as a desktop's slider does, becomes the user's setting; the
+    // store moves the player (as the audio store does), and the bus hears of it
     const QDBusMessage set = call(properties, "Set", {player, "Volume", QVariant::fromValue(QDBusVariant(0.5))});
     QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
-    QTRY_COMPARE(m_player->volume(), 0.5);
+    QTRY_COMPARE(m_store.userVolumes, QList<double>{0.5});
+    QCoro::waitFor(m_player->setVolume(0.5));
+    QCOMPARE(m_player->volume(), 0.5);
     QTRY_COMPARE_WITH_TIMEOUT(m_log->merged().value("Volume").toDouble(), 0.5, busWaitMs);
 
     call(player, "Stop");
