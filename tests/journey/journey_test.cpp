@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr double kSongSeconds = 60;
+
 // The folder of songs a listener brings: Chinese and Latin tags, a lyric beside one
 // and one inside another, one under the minimum size and one broken file.
 struct Library {
@@ -33,7 +35,8 @@ QStringList lyricLines()
             QStringLiteral("随记忆一直晃到现在")};
 }
 
-// An MP3 of noise (so it stays above 500 KB) with tags.
+// An MP3 of noise (so it stays above 500 KB) with tags. A minute long: a song must not
+// end while a slow machine works through a step.
 bool makeSong(const QString &path, double seconds, const QString &title, const QString &artist, const QString &album,
               const QStringList &extra = {})
 {
@@ -181,24 +184,24 @@ private slots:
         QVERIFY(media.isValid());
         lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
         QDir().mkpath(lib.folder + QStringLiteral("/专辑"));
-        QVERIFY(makeSong(lib.folder + QStringLiteral("/qingtian.mp3"), 20, lib.qingtian, QStringLiteral("周杰伦"),
+        QVERIFY(makeSong(lib.folder + QStringLiteral("/qingtian.mp3"), kSongSeconds, lib.qingtian, QStringLiteral("周杰伦"),
                          QStringLiteral("叶惠美")));
         QByteArray lrc;
         const QStringList lines = lyricLines();
         for (int i = 0; i < lines.size(); ++i)
             lrc += QStringLiteral("[00:%1.00]%2\n").arg(i * 3, 2, 10, QLatin1Char('0')).arg(lines[i]).toUtf8();
         QVERIFY(writeText(lib.folder + QStringLiteral("/qingtian.lrc"), lrc));
-        QVERIFY(makeSong(lib.folder + QStringLiteral("/morning.mp3"), 20, lib.morning, QStringLiteral("The Testers"),
+        QVERIFY(makeSong(lib.folder + QStringLiteral("/morning.mp3"), kSongSeconds, lib.morning, QStringLiteral("The Testers"),
                          QStringLiteral("First Light"),
                          {QStringLiteral("-metadata"), QStringLiteral("lyrics=[00:00.00]Wake up\n[00:04.00]Open the door")}));
-        QVERIFY(makeSong(lib.folder + QStringLiteral("/专辑/夜曲.mp3"), 20, lib.yequ, QStringLiteral("周杰伦"),
+        QVERIFY(makeSong(lib.folder + QStringLiteral("/专辑/夜曲.mp3"), kSongSeconds, lib.yequ, QStringLiteral("周杰伦"),
                          QStringLiteral("十一月的萧邦")));
         // under the minimum size, and a file that is no song
         QVERIFY(makeSong(lib.folder + QStringLiteral("/short.mp3"), 2, QStringLiteral("Short"), QStringLiteral("X"),
                          QStringLiteral("Y")));
         QVERIFY(writeText(lib.folder + QStringLiteral("/broken.mp3"), QByteArray(700 * 1024, '\x5a')));
         // a song outside the library, named by a relative path on a later start
-        QVERIFY(makeSong(media.path() + QStringLiteral("/loose.mp3"), 20, lib.loose, QStringLiteral("Nobody"),
+        QVERIFY(makeSong(media.path() + QStringLiteral("/loose.mp3"), kSongSeconds, lib.loose, QStringLiteral("Nobody"),
                          QStringLiteral("None")));
         QVERIFY2(d.startDesktop(), qPrintable(d.error()));
     }
@@ -306,13 +309,17 @@ private slots:
             return bar.has_value();
         }));
         const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
-        CHECK_WHY(length > 10000000);
+        CHECK_WHY(length > 30000000);
+        // paused, so only the clicks move the position
+        CHECK_WHY(d.mprisCall(QStringLiteral("Pause")));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
         done(QStringLiteral("08-seek"));
         // back near the start, the lyric lines follow the song
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.04), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
+        CHECK_WHY(d.mprisCall(QStringLiteral("Play")));
         const QStringList lines = lyricLines();
         CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
         CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[3]).has_value(); }, 30000));
