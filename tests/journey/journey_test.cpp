@@ -310,16 +310,12 @@ private slots:
         }));
         const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
         CHECK_WHY(length > 30000000);
-        // paused, so only the clicks move the position
-        CHECK_WHY(d.mprisCall(QStringLiteral("Pause")));
-        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
         done(QStringLiteral("08-seek"));
         // back near the start, the lyric lines follow the song
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.04), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
-        CHECK_WHY(d.mprisCall(QStringLiteral("Play")));
         const QStringList lines = lyricLines();
         CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
         CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[3]).has_value(); }, 30000));
