@@ -302,23 +302,28 @@ private slots:
         // Ctrl+Enter on the tabs page opens the now-playing page
         CHECK_WHY(d.key(QStringLiteral("ctrl+Return")));
         CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
-        // a click on the progress bar seeks there
-        std::optional<QRect> bar;
-        CHECK_WHY(d.waitFor([this, &bar] {
+        // a click on the progress bar seeks there, once the page has come to rest (it
+        // slides in, so a box read during the slide lies below the bar)
+        std::optional<QRect> bar, before;
+        CHECK_WHY(d.waitFor([this, &bar, &before] {
+            before = bar;
             bar = d.box(QStringLiteral("name:nowPlayingProgress"));
-            return bar.has_value();
+            return bar.has_value() && before.has_value() && *bar == *before;
         }));
         const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
         CHECK_WHY(length > 30000000);
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
         done(QStringLiteral("08-seek"));
-        // back near the start, the lyric lines follow the song
+        // back near the start, the current lyric line follows the song
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.04), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
         const QStringList lines = lyricLines();
-        CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
-        CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[3]).has_value(); }, 30000));
+        const auto shown = [this] {
+            return d.value(QStringLiteral("nowPlayingLyricLine"), QStringLiteral("shownLine"));
+        };
+        CHECK_WHY(d.waitFor([&] { return shown() == lines[1]; }, 30000));
+        CHECK_WHY(d.waitFor([&] { return shown() == lines[3]; }, 30000));
         passed(QStringLiteral("09-now-playing-lyric"));
         d.key(QStringLiteral("Escape"));
         d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });
