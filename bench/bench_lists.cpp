@@ -144,10 +144,11 @@ void BM_ReadEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadEveryRow)->Unit(benchmark::kMicrosecond);
 
-// Scrolls the songs page's list from top to end, `pxPerFrame` each frame, and prints
+// Scrolls the songs page's list down from the top, `pxPerFrame` each frame for `frameCount`
+// frames (or to its end), and prints
 // the frames' times: from the frame's start (the scroll step, rows made or reused) to
 // the picture handed over. The render loop is the GUI thread's, so all of it counts.
-int scrollSongsPage(double pxPerFrame, int rows)
+int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
 {
     MyThemeStoreBase theme(false);
     MyGlobalStoreBase::setTheme_s(&theme);
@@ -189,7 +190,7 @@ int scrollSongsPage(double pxPerFrame, int rows)
         frameStart = clock.nsecsElapsed();
         const double y = list->property("contentY").toDouble() + pxPerFrame;
         list->setProperty("contentY", std::min(y, end));
-        done = y >= end;
+        done = y >= end || frames.size() + 1 >= frameCount;
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (frameStart >= 0)
@@ -239,8 +240,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // a fast wheel: about 3,600 px/s at 60 frames a second, so a row or more is made each frame
-    const int rc = scrollSongsPage(60, 10000);
+    // a fast wheel: about 3,600 px/s at 60 frames a second, so a row or more comes in each
+    // frame; 1,200 frames are 20 s of it
+    const int rc = scrollSongsPage(60, 1200, 10000);
     MyGlobalStoreBase::resetForTests();
     return rc;
 }
