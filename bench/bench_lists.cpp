@@ -158,10 +158,15 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
                                      "Window { width: 900; height: 1400; visible: true\n"
                                      "  SongsPage { anchors.fill: parent; demoSongs: %1 } }").arg(rows).toUtf8(),
         QUrl(QStringLiteral("bench:/scroll.qml")));
-    std::unique_ptr<QObject> root(component.create());
+    QElapsedTimer loading;
+    loading.start();
+    while (component.isLoading() && loading.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::unique_ptr<QObject> root(component.isReady() ? component.create() : nullptr);
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
-        std::fprintf(stderr, "scroll: the page did not load: %s\n", qPrintable(component.errorString()));
+        std::fprintf(stderr, "scroll: the page did not load (status %d): %s\n", int(component.status()),
+            qPrintable(component.errorString()));
         return 1;
     }
     // the rows as a list or as a grid, as the page's view setting says
