@@ -51,7 +51,7 @@ endfunction()
 #   // test-label: db            the CTest label of its area (required)
 #   // test-x11                  runs under Xvfb with the xcb platform (GL, real windows)
 #   // test-dbus                 runs on a session bus of its own (dbus-run-session)
-#   // test-timeout: 600         seconds, 300 when absent
+#   // test-timeout: 600         seconds, 300 when absent, times WVN_TEST_TIMEOUT_SCALE
 # and its WVN_TEST_MAIN(Class) line names the class that CTest runs.
 function(wvn_tests)
   set(areas)
@@ -163,6 +163,9 @@ function(wvn_test_register exe area file)
       add_test(NAME ${test} COMMAND ${exe} ${cls})
       set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
+    # the limits catch a hang, never a slow machine: a loaded two-core runner takes
+    # several times what a test takes alone
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${WVN_TEST_TIMEOUT_SCALE}")
     set_tests_properties(${test} PROPERTIES LABELS "${area}" TIMEOUT ${T_TIMEOUT})
     # QtTest's own limit per test function follows the test's
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000")

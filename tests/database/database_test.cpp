@@ -610,7 +610,8 @@ void DatabaseTest::settingsSurviveReopenInNewProcess()
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--child", "write-settings"});
-    QVERIFY(child.waitForFinished(60000));
+    // a sanitizer build's child can take a minute to start on a loaded machine
+    QVERIFY(child.waitForFinished(600000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 

@@ -113,6 +113,9 @@ private slots:
 
 void DbCrashTest::killedWriterLeavesAPrefix()
 {
+    // a sanitizer build's child can take a minute to start beside other builds; a hang
+    // still meets the test's own limit
+    constexpr int kChildWaitMs = 600000;
     QRandomGenerator random(20240601);
     qint64 lastB = 0;
     int midStream = 0;
@@ -122,19 +125,19 @@ void DbCrashTest::killedWriterLeavesAPrefix()
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.setReadChannel(QProcess::StandardOutput);
         child.start(QCoreApplication::applicationFilePath(), {"--child", "crash-writer"});
-        QVERIFY(child.waitForStarted(30000));
+        QVERIFY(child.waitForStarted(kChildWaitMs));
         while (!child.canReadLine())
-            QVERIFY2(child.waitForReadyRead(60000), qPrintable(child.readAllStandardError()));
+            QVERIFY2(child.waitForReadyRead(kChildWaitMs), qPrintable(child.readAllStandardError()));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
         for (int acked = 0; acked < 2;) {
             while (!child.canReadLine())
-                QVERIFY2(child.waitForReadyRead(60000), qPrintable(child.readAllStandardError()));
+                QVERIFY2(child.waitForReadyRead(kChildWaitMs), qPrintable(child.readAllStandardError()));
             if (child.readLine().trimmed() == "acked")
                 ++acked;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(1, 80)));
         child.kill(); // SIGKILL
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(kChildWaitMs));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         RawDb raw;

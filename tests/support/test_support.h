@@ -11,6 +11,17 @@
 #include <clocale>
 #include <map>
 
+// A state that arrives in a second alone can take many times that beside other builds
+// and tests: every QTRY_ wait gets this many times its limit. It still ends as soon as
+// the state holds, so a passing test takes no longer.
+constexpr int kTryTimeoutScale = 6;
+#undef QTRY_IMPL
+#define QTRY_IMPL(expr, timeout)                                                     \
+    const int qt_test_step = (timeout) < 350 ? (timeout) / 7 + 1 : 50;               \
+    const int qt_test_timeoutValue = (timeout) * kTryTimeoutScale;                   \
+    { QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step) }                     \
+    QTRY_TIMEOUT_DEBUG_IMPL(expr, qt_test_timeoutValue, qt_test_step)
+
 // A clock that moves only when the test advances it; timers fire in due order.
 class ManualClock final : public Clock {
 public:

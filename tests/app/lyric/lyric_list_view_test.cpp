@@ -145,10 +145,12 @@ private slots:
         // played to the end: the list is at its end
         player.doPlay();
         QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcShowIndex() == 299, 8000);
-        QTest::qWait(500);
-        const double end = view->property("contentHeight").toDouble() + view->property("originY").toDouble()
-            + view->property("bottomMargin").toDouble() - view->height();
-        QVERIFY(qAbs(view->property("contentY").toDouble() - end) < 1);
+        // the scroll animates: wait for its end rather than for a fixed time
+        const auto end = [&] {
+            return view->property("contentHeight").toDouble() + view->property("originY").toDouble()
+                + view->property("bottomMargin").toDouble() - view->height();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(view->property("contentY").toDouble() - end()) < 1, 10000);
         tracker.onClose();
         wait(player.dispose());
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));

@@ -39,7 +39,7 @@ int runChild(const QString &folder, const QStringList &args)
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
     // the child blocks on the socket while this process must answer: keep the loop turning
     // a sanitizer build's start is slow on a loaded machine; a real hang still meets the test's limit
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(600000);
     while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         child.waitForFinished(10);

@@ -176,7 +176,8 @@ void LoggerTest::trimOnAFullDiskKeepsTheLog()
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--child", "trim-on-full-disk"});
-    QVERIFY(child.waitForFinished(60000));
+    // a sanitizer build's child can take a minute to start on a loaded machine
+    QVERIFY(child.waitForFinished(600000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0); // the start fails, and says so
     QVERIFY(readAll(logDir() + "/error.log") == bytes);
@@ -192,7 +193,7 @@ void LoggerTest::fatalRecordIsWritten()
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--child", "fatal-record"});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(600000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     const auto records = MyLogRecord::readFile(logDir() + "/error.log");
     QCOMPARE(records.size(), 1);
