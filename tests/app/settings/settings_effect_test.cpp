@@ -104,6 +104,27 @@ void makeAnime4KShaders()
         }
 }
 
+// Starts no desktop lyric process (under the tests the program is the test executable):
+// records what the overlay would have launched.
+struct RecordingOverlayLauncher final : IOverlayProcess {
+    QStringList launches;
+    bool start(const QString &program, const QStringList &args, const QProcessEnvironment &,
+               std::function<void(bool)>) override
+    {
+        launches << program + u' ' + args.join(u' ');
+        return true;
+    }
+};
+
+// Whether the desktop lyric is on, and how many processes it launched so far.
+Probe overlayShown(const RecordingOverlayLauncher &launcher)
+{
+    return [&launcher] {
+        WvnBarrageOverlay *o = WvnLyricSettingPage::ports().overlay;
+        return o ? QVariant(QStringLiteral("%1 %2").arg(o->isShow()).arg(launcher.launches.size())) : QVariant();
+    };
+}
+
 // Answers every folder dialog with one folder.
 struct FixedFolderShell final : IFileShell {
     QString folder;
@@ -137,6 +158,7 @@ private:
     void checkRows(MySimpleListController *rows, const QMap<QString, Probe> &probes,
                    const QMap<QString, std::function<void()>> &flips = {});
 
+    RecordingOverlayLauncher m_launcher; // outlives the rig's overlay
     std::unique_ptr<RootRig> m_rig;
     WvnAppRoot *m_root = nullptr;
 };
@@ -147,6 +169,9 @@ void SettingsEffectTest::initTestCase()
     m_root = &m_rig->root;
     QVERIFY(m_rig->start(m_root->storeSteps(), m_root->firstBuildSteps(), {}));
     MySheets::get().setOverlayReady(true);
+    WvnBarrageOverlay *overlay = WvnLyricSettingPage::ports().overlay;
+    QVERIFY(overlay);
+    overlay->setProcess(&m_launcher);
 }
 
 void SettingsEffectTest::cleanupTestCase()
@@ -158,21 +183,23 @@ void SettingsEffectTest::cleanupTestCase()
 void SettingsEffectTest::flip(MySimpleListController *page, int index)
 {
     const MySettingListItemData_c row = page->list().at(index);
+    const qsizetype open = MySheets::get().sheets().size();
     page->tap(index);
-    if (row.trailing == MySettingTrailing_e::Switch)
+    // sheets open within the tap: without one, a switch flipped or the row acted at once
+    // (a page of its own, a system request); one that opens later is caught as left open
+    if (MySheets::get().sheets().size() == open)
         return;
-    // a choice: its sheet lists the values with the current one selected
-    QTRY_VERIFY(MySheets::get().top());
     MySheet *sheet = MySheets::get().top();
     const QList<int> selected = sheet->selectedRows();
     if (selected.isEmpty()) {
-        if (sheet->hasConfirm()) // a switch that asks first (exclusive output)
+        if (sheet->hasConfirm()) // a question: yes
             sheet->confirm();
         else // not a choice: a list to read (the shortcuts)
             MySheets::get().close(sheet);
         QTRY_VERIFY(!MySheets::get().sheets().contains(sheet));
         return;
     }
+    // a choice: its sheet lists the values with the current one selected
     const int count = int(sheet->controller()->list().size());
     int other = 0;
     while (other < count && selected.contains(other))
@@ -199,7 +226,9 @@ void SettingsEffectTest::checkRows(MySimpleListController *rows, const QMap<QStr
         else
             flip(rows, i);
         settleDatabase();
-        QTRY_COMPARE(MySheets::get().sheets().size(), open);
+        QTRY_VERIFY2(MySheets::get().sheets().size() == open,
+                     qPrintable(title + QStringLiteral(" left open: ") +
+                                (MySheets::get().top() ? MySheets::get().top()->title() : QString())));
         if (storedRows() == stored)
             continue; // writes no setting (a list of the shortcuts, say)
         if (!probe)
@@ -375,10 +404,7 @@ void SettingsEffectTest::everyLyricRowChangesTheProgram()
 {
     WvnAppRoot &root = *m_root;
     const QMap<QString, Probe> probes{
-        {QStringLiteral("悬浮歌词"), [] {
-             WvnBarrageOverlay *o = WvnLyricSettingPage::ports().overlay;
-             return o ? QVariant(o->isShow()) : QVariant();
-         }},
+        {QStringLiteral("悬浮歌词"), overlayShown(m_launcher)},
         // what the player asks when a song has no lyric bound, or a lyric was read from the file
         {QStringLiteral("自动匹配歌词"), [&root] { return QVariant(static_cast<const IPlaylistLyricPort *>(root.lyricStore)->autoGetLyricOn()); }},
         {QStringLiteral("自动缓存并上传歌词"),
@@ -516,10 +542,7 @@ void SettingsEffectTest::everyDrawerAndVideoRowChangesTheProgram()
 {
     makeAnime4KShaders();
     const QMap<QString, Probe> probes{
-        {QStringLiteral("悬浮歌词"), [] {
-             WvnBarrageOverlay *o = WvnLyricSettingPage::ports().overlay;
-             return o ? QVariant(o->isShow()) : QVariant();
-         }},
+        {QStringLiteral("悬浮歌词"), overlayShown(m_launcher)},
         {QStringLiteral("沉浸模式"), [] { return QVariant(WvnWindowFrame().showTitleBar()); }},
         {QStringLiteral("[Anime4K] 实时画质提升"), engineProperty(QStringLiteral("glsl-shaders"))},
     };
