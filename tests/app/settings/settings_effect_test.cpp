@@ -172,6 +172,11 @@ void SettingsEffectTest::initTestCase()
     WvnBarrageOverlay *overlay = WvnLyricSettingPage::ports().overlay;
     QVERIFY(overlay);
     overlay->setProcess(&m_launcher);
+    // the player's settings reach the engine as at a start, so that its properties answer
+    for (const WvnStartStep &step : m_root->startHookSteps())
+        if (step.name == QStringLiteral("AudioStore.initDo"))
+            QCoro::waitFor(step.run());
+    QTRY_COMPARE(engineProperty(QStringLiteral("hwdec"))(), QVariant(m_root->audioStore->mpvHwdec.value()));
 }
 
 void SettingsEffectTest::cleanupTestCase()
@@ -225,6 +230,8 @@ void SettingsEffectTest::checkRows(MySimpleListController *rows, const QMap<QStr
             flips.value(title)();
         else
             flip(rows, i);
+        // a switch that spins (the desktop lyric) writes when it stops
+        QTRY_VERIFY(i >= rows->list().size() || !rows->list().at(i).switchLoading);
         settleDatabase();
         QTRY_VERIFY2(MySheets::get().sheets().size() == open,
                      qPrintable(title + QStringLiteral(" left open: ") +
