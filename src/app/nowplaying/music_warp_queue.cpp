@@ -136,6 +136,12 @@ void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
         m_songs->setPlaylistSongs(queue.song);
 }
 
+bool MusicWarpQueue::scrollsOnSongChange()
+{
+    const PlaylistStore *store = PlaylistStore::to();
+    return store && store->doScrollToSSong.value();
+}
+
 void MusicWarpQueue::songChanged()
 {
     // the controller is made before the stores run: the highlighted row is moved here
@@ -144,7 +150,7 @@ void MusicWarpQueue::songChanged()
     // several changes within 500 ms scroll once, to the last
     m_scroll.start(500, [this] {
         const PlaylistStore *store = PlaylistStore::to();
-        if (!store || !store->doScrollToSSong.value() || !store->ssong())
+        if (!scrollsOnSongChange() || !store->ssong())
             return;
         const qint64 sid = store->ssong()->sid;
         m_ctl->scrollToFirstWhen([sid](const SongEntity_c &s, int) { return s.sid == sid; });

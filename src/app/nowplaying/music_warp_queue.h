@@ -39,6 +39,8 @@ public:
     void queueChanged(const PlaylistEntity_c &queue);
     // The playing song changed: the highlighted row, and in 500 ms the list scrolls to it.
     void songChanged();
+    // whether a change of song scrolls the queue to it
+    static bool scrollsOnSongChange();
     void stopTimers() { m_scroll.cancel(); }
     // For pictures of edit mode: opens it once the queue has songs.
     void openEditOnceFilled() { m_editWhenFilled = true; }

@@ -76,6 +76,9 @@ public:
     Feed feed;
     // The program the lyric process runs: this program, by its absolute path.
     QString program;
+    // What starts the lyric process (a test's recorder in place of a child process).
+    IOverlayProcess *process() const { return m_process; }
+    void setProcess(IOverlayProcess *process) { m_process = process; }
 
     // Once per process; in the main application it restores the overlay that was on.
     QCoro::Task<> init(bool isMainApp);

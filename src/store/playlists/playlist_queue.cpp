@@ -377,7 +377,7 @@ QCoro::Task<bool> PlaylistStore::next_click(bool skipRepeatOne, bool ignoreDisab
 QCoro::Task<bool> PlaylistStore::prev_click(bool ignoreDisableResetSong)
 {
     const AliveToken::Watch alive = m_alive.watch();
-    if (doRestartOnPrev && player && player->current() >= restartAfterMs) {
+    if (player && restartsOnPrevAt(player->current())) {
         auto seeking = player->setCurrent(0);
         co_await seeking;
         if (!alive)

@@ -164,6 +164,10 @@ public:
     QCoro::Task<bool> next_click(bool skipRepeatOne, bool ignoreDisableResetSong = false);
     // Restarts a song played 10 s or more (when asked to), else the previous playable song.
     QCoro::Task<bool> prev_click(bool ignoreDisableResetSong = false);
+    // whether "previous" at this position restarts the song instead of going back
+    bool restartsOnPrevAt(qint64 currentMs) const { return doRestartOnPrev && currentMs >= restartAfterMs; }
+    // the scan of the local songs a load with the scan at start switched on waits to run
+    bool autoScanPending() const { return m_autoScanTimer.isActive(); }
     Q_INVOKABLE void nextClick() { nextSong(); }
     Q_INVOKABLE void prevClick() { previousSong(); }
     // Plays the song at a position of the queue.
@@ -294,9 +298,12 @@ signals:
     // a song that played on was added to the history
     void historyRecorded();
 
-private:
+public:
+    // how the queue is walked: plain random walks a shuffled queue in order
     MyPlayModel_e effectiveModel() const;
     bool keepsRandomOrder() const;
+
+private:
     void setSsong(const SongEntity_c &song);
     QCoro::Task<bool> onMustToNextSong(bool failed);
     void scheduleHistoryStep(const SongEntity_c &song);

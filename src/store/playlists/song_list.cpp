@@ -160,10 +160,15 @@ QCoro::Task<bool> WvnPlaylistSongs::playAt(int index, bool openWarp)
     const auto alive = m_alive.watch();
     auto playing = store->play_ssong(playList(), song, true);
     const bool ok = co_await playing;
-    const SettingStore *settings = SettingStore::to();
-    if (ok && alive && openWarp && settings && settings->autoIntoMusicWarp && WvnSongListPorts::get().openUrl)
+    if (ok && alive && openWarp && opensMusicWarpAfterPlay())
         WvnSongListPorts::get().openUrl(QStringLiteral("route:/musicWarp"));
     co_return ok;
+}
+
+bool WvnPlaylistSongs::opensMusicWarpAfterPlay()
+{
+    const SettingStore *settings = SettingStore::to();
+    return settings && settings->autoIntoMusicWarp && WvnSongListPorts::get().openUrl;
 }
 
 QString WvnPlaylistSongs::onRemoveDoItemTip(int index)

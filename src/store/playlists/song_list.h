@@ -112,6 +112,8 @@ public:
     QCoro::Task<bool> playButton();
     // Plays a row through the playlist store; true when it played.
     QCoro::Task<bool> playAt(int index, bool openWarp);
+    // whether a song played from a list opens the now-playing page
+    static bool opensMusicWarpAfterPlay();
 
     // The songs of a search over the list (every song for an empty text) into the controller.
     void showSearch(const QList<SongEntity_c> &all, const QString &text);
