@@ -1,11 +1,30 @@
 // The list framework's model on 10,000 rows: building a controller, replacing its
 // items, inserting, moving an item end to end (with checks following), checking
 // all, removing scattered rows, and reading every row's roles as a view would.
+// Then the songs page itself over 10,000 generated songs in a window (offscreen unless
+// QT_QPA_PLATFORM says otherwise), scrolled end to end at a steady speed, with the
+// time of every frame printed: the goal is no frame over 20 ms.
 #include "quillon/componets/global/list_store.h"
+#include "quillon/store/store.h"
+#include "quillon/store/theme_store_base.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 
@@ -125,13 +144,110 @@ void BM_ReadEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadEveryRow)->Unit(benchmark::kMicrosecond);
 
+// Scrolls the songs page's list down from the top, `pxPerFrame` each frame for `frameCount`
+// frames (or to its end), and prints
+// the frames' times: from the frame's start (the scroll step, rows made or reused) to
+// the picture handed over. The render loop is the GUI thread's, so all of it counts.
+int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
+{
+    MyThemeStoreBase theme(false);
+    MyGlobalStoreBase::setTheme_s(&theme);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nimport Wavenest.Shell\n"
+                                     "Window { width: 900; height: 1400; visible: true\n"
+                                     "  SongsPage { anchors.fill: parent; demoSongs: %1 } }").arg(rows).toUtf8(),
+        QUrl(QStringLiteral("bench:/scroll.qml")));
+    QElapsedTimer loading;
+    loading.start();
+    while (component.isLoading() && loading.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::unique_ptr<QObject> root(component.isReady() ? component.create() : nullptr);
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "scroll: the page did not load (status %d): %s\n", int(component.status()),
+            qPrintable(component.errorString()));
+        return 1;
+    }
+    // the rows as a list or as a grid, as the page's view setting says
+    const auto body = [window] {
+        auto *list = window->findChild<QQuickItem *>(QStringLiteral("listBody"));
+        return list ? list : window->findChild<QQuickItem *>(QStringLiteral("gridBody"));
+    };
+    QQuickItem *list = body();
+    QElapsedTimer wait;
+    wait.start();
+    while ((!list || list->property("count").toInt() < rows) && wait.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        list = body();
+    }
+    if (!list) {
+        std::fprintf(stderr, "scroll: no list on the page\n");
+        return 1;
+    }
+    QList<double> frames;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 frameStart = -1;
+    bool done = false;
+    const double end = list->property("contentHeight").toDouble() - list->height();
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        frameStart = clock.nsecsElapsed();
+        const double y = list->property("contentY").toDouble() + pxPerFrame;
+        list->setProperty("contentY", std::min(y, end));
+        done = y >= end || frames.size() + 1 >= frameCount;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (frameStart >= 0)
+            frames << (clock.nsecsElapsed() - frameStart) / 1e6;
+        frameStart = -1;
+        if (!done)
+            window->update();
+    }, Qt::DirectConnection);
+    window->update();
+    while (!done && clock.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    if (frames.isEmpty()) {
+        std::fprintf(stderr, "scroll: no frame was drawn\n");
+        return 1;
+    }
+    QList<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double q) { return sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size()))); };
+    const auto over = [&](double ms) { return std::count_if(frames.begin(), frames.end(), [ms](double f) { return f > ms; }); };
+    double sum = 0;
+    for (double f : frames)
+        sum += f;
+    std::printf("songs page, %d rows as a %s, %s, scrolled %.0f px a frame: %lld frames\n", rows,
+        list->objectName() == QLatin1String("gridBody") ? "grid" : "list",
+        window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software renderer" : "GL renderer",
+        pxPerFrame, static_cast<long long>(frames.size()));
+    std::printf("  frame ms: median %.2f  mean %.2f  p99 %.2f  max %.2f;  over 16.7 ms: %lld, over 20 ms: %lld (goal: none)\n",
+        at(0.5), sum / frames.size(), at(0.99), sorted.last(), static_cast<long long>(over(16.7)),
+        static_cast<long long>(over(20)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // every step of a frame on the GUI thread, where the rows are made
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // without OpenGL (offscreen) the scene graph draws with the CPU, as on a machine without a GPU
+    if (QOpenGLContext probe; !probe.create())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // a fast wheel: about 3,600 px/s at 60 frames a second, so a row or more comes in each
+    // frame; 1,200 frames are 20 s of it
+    const int rc = scrollSongsPage(60, 1200, 10000);
+    MyGlobalStoreBase::resetForTests();
+    return rc;
 }

@@ -34,6 +34,8 @@ public:
     static constexpr qint64 evictAfterMs = 100;
     static constexpr qint64 cycleMs = 12000;
     static constexpr qint64 lineLifeMs = 11000;
+    // a line's right end reaches the band's left edge this long after it entered
+    static constexpr qint64 lineCrossMs = 10000;
     static constexpr double laneShadowBlur = 5;
     static constexpr double lineShadowBlur = 4;
     static QString sampleText(); // "你好, 世界 Hello World!"

@@ -65,6 +65,7 @@ class BarrageStore : public MyStore {
     Q_PROPERTY(QAbstractListModel *barrageLines READ barrageLines CONSTANT)
 public:
     static constexpr qint64 lineLifeMs = WvnBarrageScheduling_c::lineLifeMs;
+    static constexpr qint64 lineCrossMs = WvnBarrageScheduling_c::lineCrossMs;
 
     // What the store reaches outside itself.
     struct Ports {

@@ -178,6 +178,10 @@ int WvnOverlayProcess::run(const QStringList &args)
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
     OverlayRender::choose();
+    // every line crosses the band (the screen's width when full) in lineCrossMs and
+    // more: at 1920 px that is 192 px/s or faster, above a 60 Hz display's rate
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        OverlayRender::paceFrames(screen->refreshRate(), screen->geometry().width() * 1000.0 / BarrageStore::lineCrossMs);
     ThemeStore theme(false);
     QQuickView view;
     QtOverlayWindow window(&view);

@@ -6,6 +6,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <algorithm>
+#include <cmath>
+
 namespace OverlayRender {
 
 bool isSoftwareGl(const QString &renderer)
@@ -44,6 +47,22 @@ void choose()
     const QString renderer = glRenderer();
     if (renderer.isEmpty() || isSoftwareGl(renderer))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+int framePeriodMs(double refreshHz, double pxPerSecond)
+{
+    double fps = refreshHz > 0 && std::isfinite(refreshHz) ? refreshHz : 60;
+    if (pxPerSecond > 0 && std::isfinite(pxPerSecond))
+        fps = std::min(fps, pxPerSecond);
+    // the wait starts when a frame is done, so the period rounds down
+    return std::clamp(int(std::floor(1000 / std::max(fps, 1.0))), 1, 1000);
+}
+
+void paceFrames(double refreshHz, double pxPerSecond)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        return;
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(framePeriodMs(refreshHz, pxPerSecond)));
 }
 
 } // namespace OverlayRender

@@ -14,4 +14,15 @@ bool isSoftwareGl(const QString &renderer);
 // CPU; a renderer named in QT_QUICK_BACKEND stays as given.
 void choose();
 
+// The time between two frames that the barrage's motion needs, in milliseconds: no
+// more frames than the display shows (`refreshHz`; 60 when unknown), and none that
+// would move the slowest line (`pxPerSecond`; none when unknown) by under a pixel.
+int framePeriodMs(double refreshHz, double pxPerSecond);
+
+// Before the first window: where no compositor paces the frames (Xvfb, a plain X
+// window manager), Qt asks for the next frame 5 ms after the last, and a moving line
+// is drawn 150 to 200 times a second. This spaces the frames by framePeriodMs; a
+// QT_QPA_UPDATE_IDLE_TIME in the environment stays as given.
+void paceFrames(double refreshHz, double pxPerSecond);
+
 } // namespace OverlayRender

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr double kSongSeconds = 60;
+
 // The folder of songs a listener brings: Chinese and Latin tags, a lyric beside one
 // and one inside another, one under the minimum size and one broken file.
 struct Library {
@@ -33,7 +35,8 @@ QStringList lyricLines()
             QStringLiteral("随记忆一直晃到现在")};
 }
 
-// An MP3 of noise (so it stays above 500 KB) with tags.
+// An MP3 of noise (so it stays above 500 KB) with tags. A minute long: a song must not
+// end while a slow machine works through a step.
 bool makeSong(const QString &path, double seconds, const QString &title, const QString &artist, const QString &album,
               const QStringList &extra = {})
 {
@@ -181,24 +184,24 @@ private slots:
         QVERIFY(media.isValid());
         lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
         QDir().mkpath(lib.folder + QStringLiteral("/专辑"));
-        QVERIFY(makeSong(lib.folder + QStringLiteral("/qingtian.mp3"), 20, lib.qingtian, QStringLiteral("周杰伦"),
+        QVERIFY(makeSong(lib.folder + QStringLiteral("/qingtian.mp3"), kSongSeconds, lib.qingtian, QStringLiteral("周杰伦"),
                          QStringLiteral("叶惠美")));
         QByteArray lrc;
         const QStringList lines = lyricLines();
         for (int i = 0; i < lines.size(); ++i)
             lrc += QStringLiteral("[00:%1.00]%2\n").arg(i * 3, 2, 10, QLatin1Char('0')).arg(lines[i]).toUtf8();
         QVERIFY(writeText(lib.folder + QStringLiteral("/qingtian.lrc"), lrc));
-        QVERIFY(makeSong(lib.folder + QStringLiteral("/morning.mp3"), 20, lib.morning, QStringLiteral("The Testers"),
+        QVERIFY(makeSong(lib.folder + QStringLiteral("/morning.mp3"), kSongSeconds, lib.morning, QStringLiteral("The Testers"),
                          QStringLiteral("First Light"),
                          {QStringLiteral("-metadata"), QStringLiteral("lyrics=[00:00.00]Wake up\n[00:04.00]Open the door")}));
-        QVERIFY(makeSong(lib.folder + QStringLiteral("/专辑/夜曲.mp3"), 20, lib.yequ, QStringLiteral("周杰伦"),
+        QVERIFY(makeSong(lib.folder + QStringLiteral("/专辑/夜曲.mp3"), kSongSeconds, lib.yequ, QStringLiteral("周杰伦"),
                          QStringLiteral("十一月的萧邦")));
         // under the minimum size, and a file that is no song
         QVERIFY(makeSong(lib.folder + QStringLiteral("/short.mp3"), 2, QStringLiteral("Short"), QStringLiteral("X"),
                          QStringLiteral("Y")));
         QVERIFY(writeText(lib.folder + QStringLiteral("/broken.mp3"), QByteArray(700 * 1024, '\x5a')));
         // a song outside the library, named by a relative path on a later start
-        QVERIFY(makeSong(media.path() + QStringLiteral("/loose.mp3"), 20, lib.loose, QStringLiteral("Nobody"),
+        QVERIFY(makeSong(media.path() + QStringLiteral("/loose.mp3"), kSongSeconds, lib.loose, QStringLiteral("Nobody"),
                          QStringLiteral("None")));
         QVERIFY2(d.startDesktop(), qPrintable(d.error()));
     }
@@ -299,23 +302,28 @@ private slots:
         // Ctrl+Enter on the tabs page opens the now-playing page
         CHECK_WHY(d.key(QStringLiteral("ctrl+Return")));
         CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/musicWarp")); }));
-        // a click on the progress bar seeks there
-        std::optional<QRect> bar;
-        CHECK_WHY(d.waitFor([this, &bar] {
+        // a click on the progress bar seeks there, once the page has come to rest (it
+        // slides in, so a box read during the slide lies below the bar)
+        std::optional<QRect> bar, before;
+        CHECK_WHY(d.waitFor([this, &bar, &before] {
+            before = bar;
             bar = d.box(QStringLiteral("name:nowPlayingProgress"));
-            return bar.has_value();
+            return bar.has_value() && before.has_value() && *bar == *before;
         }));
         const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
-        CHECK_WHY(length > 10000000);
+        CHECK_WHY(length > 30000000);
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.6), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() > length / 2; }));
         done(QStringLiteral("08-seek"));
-        // back near the start, the lyric lines follow the song
+        // back near the start, the current lyric line follows the song
         CHECK_WHY(d.click(QPoint(bar->left() + int(bar->width() * 0.04), bar->center().y())));
         CHECK_WHY(d.waitFor([this, length] { return d.positionUs() < length / 4; }));
         const QStringList lines = lyricLines();
-        CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[1]).has_value(); }, 30000));
-        CHECK_WHY(d.waitFor([this, lines] { return d.find(lines[3]).has_value(); }, 30000));
+        const auto shown = [this] {
+            return d.value(QStringLiteral("nowPlayingLyricLine"), QStringLiteral("shownLine"));
+        };
+        CHECK_WHY(d.waitFor([&] { return shown() == lines[1]; }, 30000));
+        CHECK_WHY(d.waitFor([&] { return shown() == lines[3]; }, 30000));
         passed(QStringLiteral("09-now-playing-lyric"));
         d.key(QStringLiteral("Escape"));
         d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });

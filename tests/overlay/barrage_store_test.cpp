@@ -46,6 +46,8 @@ private slots:
     void linesByKind();
     void cpuRasterisersTakeTheSoftwareRenderer_data();
     void cpuRasterisersTakeTheSoftwareRenderer();
+    void framesFollowTheDisplayAndTheMotion_data();
+    void framesFollowTheDisplayAndTheMotion();
     void clearingCommands_data();
     void clearingCommands();
     void flagsAndIds();
@@ -482,6 +484,30 @@ void BarrageStoreTest::cpuRasterisersTakeTheSoftwareRenderer()
     QFETCH(QString, renderer);
     QFETCH(bool, software);
     QCOMPARE(OverlayRender::isSoftwareGl(renderer), software);
+}
+
+void BarrageStoreTest::framesFollowTheDisplayAndTheMotion_data()
+{
+    QTest::addColumn<double>("refreshHz");
+    QTest::addColumn<double>("pxPerSecond");
+    QTest::addColumn<int>("periodMs");
+    // a band across 1920 px: its lines outrun a 60 Hz display, which then sets the pace
+    QTest::newRow("60 Hz display") << 60.0 << 192.0 << 16;
+    QTest::newRow("144 Hz display") << 144.0 << 384.0 << 6;
+    // a slow line needs no more frames than it has pixels to move
+    QTest::newRow("slow line") << 60.0 << 25.0 << 40;
+    QTest::newRow("refresh unknown") << 0.0 << 192.0 << 16;
+    QTest::newRow("speed unknown") << 60.0 << 0.0 << 16;
+    QTest::newRow("nonsense") << qQNaN() << -5.0 << 16;
+    QTest::newRow("next to still") << 60.0 << 0.01 << 1000;
+}
+
+void BarrageStoreTest::framesFollowTheDisplayAndTheMotion()
+{
+    QFETCH(double, refreshHz);
+    QFETCH(double, pxPerSecond);
+    QFETCH(int, periodMs);
+    QCOMPARE(OverlayRender::framePeriodMs(refreshHz, pxPerSecond), periodMs);
 }
 
 WVN_TEST_MAIN(BarrageStoreTest)

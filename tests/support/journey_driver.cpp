@@ -293,6 +293,13 @@ QStringList JourneyDriver::texts() const
                                                                               : QStringList();
 }
 
+QString JourneyDriver::value(const QString &objectName, const QString &property) const
+{
+    const QDBusMessage r = probeCall(m_conn.get(), QStringLiteral("value"), {objectName, property});
+    return r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty() ? r.arguments().first().toString()
+                                                                              : QString();
+}
+
 QRect JourneyDriver::windowRect() const
 {
     const QDBusMessage r = probeCall(m_conn.get(), QStringLiteral("window"));

@@ -48,6 +48,7 @@ public:
     std::optional<QPoint> find(const QString &text, bool part = false) const; // its centre
     std::optional<QRect> box(const QString &text, bool part = false) const;
     QStringList texts() const;
+    QString value(const QString &objectName, const QString &property) const;
     QRect windowRect() const;
     bool waitPage(const QString &route, int ms = 20000) const;
     std::optional<QPoint> waitText(const QString &text, bool part = false, int ms = 20000) const;

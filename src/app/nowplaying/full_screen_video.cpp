@@ -1,6 +1,6 @@
 #include "app/nowplaying/full_screen_video.h"
 
-#include "app/nowplaying/music_warp.h"
+#include "app/nowplaying/music_warp_chrome.h"
 #include "app/shell/route_table.h"
 #include "quillon/componets/global/setting_list.h"
 #include "quillon/manager/sheet.h"
@@ -448,7 +448,7 @@ QList<std::pair<QString, QString>> FullScreenVideo::fitProperties(std::optional<
 
 QString FullScreenVideo::faceFor(bool immersionDisabled, int draw)
 {
-    return MusicWarp::faceSvg(!immersionDisabled, draw);
+    return MusicWarpChrome::faceSvg(!immersionDisabled, draw);
 }
 
 QString FullScreenVideo::randomFace() const

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "app/nowplaying/music_warp_chrome.h"
+#include "app/nowplaying/music_warp_controls.h"
+#include "app/nowplaying/music_warp_cover.h"
+#include "app/nowplaying/music_warp_keys.h"
+#include "app/nowplaying/music_warp_pager.h"
 #include "quillon/componets/global/button.h"
 #include "quillon/store/store.h"
-#include "quillon/util/clock.h"
 #include "store/shell/setting_ports.h"
-#include "app/nowplaying/pointer_moves.h"
 
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -25,42 +27,11 @@ class QJSEngine;
 struct LyricSrcEntity_c;
 class MusicWarpQueue;
 class IMusicWarpWorld;
-class PlaylistStore;
-struct SongEntity_c;
 
-// What a key does on the now-playing page.
-enum class MusicWarpKey_e {
-    None,
-    PagePrev,
-    SeekBack,
-    PageNext,
-    SeekForward,
-    PlayOrPause,
-    PrevSong,
-    NextSong,
-    ShiftImmersion,
-    Back,
-    SwitchTheme,
-    FullScreenVideo,
-};
-
-// The end of a drag on the page: whether it closes, and how long the slide takes.
-struct MusicWarpDismiss_c {
-    bool close = false;
-    int durationMs = 200;
-    bool operator==(const MusicWarpDismiss_c &) const = default;
-};
-
-// The mini lyric's text: the line, and the line before it when that is its pair.
-struct MusicWarpMiniLine_c {
-    QString text;
-    QString companion;
-    bool operator==(const MusicWarpMiniLine_c &) const = default;
-};
-
-// The now-playing page's state for the whole run: the sub-page shown, the hidden
-// controls and their timers, the touch lock, the keys, and the arithmetic of its
-// bars and cover. Views bind it as the singleton MusicWarpState.
+// The now-playing page's state for the whole run, as views bind it (the singleton
+// MusicWarpState): the names of its sub-pages' parts in one place. Each part keeps its
+// own state: the pager (the sub-page shown), the chrome (hidden controls, touch lock,
+// bars, the dismiss drag), the keys, the control bar, the cover, the lyric and the queue.
 class MusicWarp : public QObject, public ISettingMusicWarpPort {
     Q_OBJECT
     QML_NAMED_ELEMENT(MusicWarpState)
@@ -104,130 +75,157 @@ class MusicWarp : public QObject, public ISettingMusicWarpPort {
     Q_PROPERTY(MyAsyncTap *overlayTap READ overlayTap CONSTANT)
 
 public:
-    static constexpr qint64 hideAfterMs = 3000;
-    static constexpr qint64 revealGuardMs = 500;
+    static constexpr qint64 hideAfterMs = MusicWarpChrome::hideAfterMs;
+    static constexpr qint64 revealGuardMs = MusicWarpChrome::revealGuardMs;
     static constexpr double navigationRailWidth = 150; // design units
-    static constexpr double dragTop = -0.07;
+    static constexpr double dragTop = MusicWarpChrome::dragTop;
 
     static MusicWarp &get();
     static MusicWarp *create(QQmlEngine *, QJSEngine *);
     ~MusicWarp() override;
 
     // --- the layout: column while the view is taller than wide
-    static bool isColumnFor(double viewWidth, double viewHeight);
-    static int maxIndexOf(bool column) { return column ? 3 : 2; }
+    static bool isColumnFor(double viewWidth, double viewHeight) { return MusicWarpPager::isColumnFor(viewWidth, viewHeight); }
+    static int maxIndexOf(bool column) { return MusicWarpPager::maxIndexOf(column); }
     // From the theme store's view; a row without one.
-    bool isColumnLayout() const override;
+    bool isColumnLayout() const override { return MusicWarpPager::isColumnLayout(); }
 
     // --- the sub-page
-    int currentIndex() const;
+    int currentIndex() const { return m_pager.currentIndex(); }
     // The view crossed the column/row ratio: an unset index follows it.
-    void layoutChanged();
+    void layoutChanged() { m_pager.layoutChanged(); }
     // Records the index; with `movePager` the shown pager moves there (animated when
     // asked); the row is written either way.
-    Q_INVOKABLE void setCurrentIndex(int index, bool moveIt, bool usePageAnimated = false);
+    Q_INVOKABLE void setCurrentIndex(int index, bool moveIt, bool usePageAnimated = false)
+    {
+        m_pager.setCurrentIndex(index, moveIt, usePageAnimated);
+    }
     void setCurrentIndex(int index) override { setCurrentIndex(index, true); }
-    Q_INVOKABLE void addCurrentIndex();
-    Q_INVOKABLE void subCurrentIndex();
-    static int wrapIndex(int index, int step, bool column);
+    Q_INVOKABLE void addCurrentIndex() { m_pager.step(1); }
+    Q_INVOKABLE void subCurrentIndex() { m_pager.step(-1); }
+    static int wrapIndex(int index, int step, bool column) { return MusicWarpPager::wrapIndex(index, step, column); }
 
     // --- hidden controls
-    bool isHiddenMax() const { return m_isHiddenMax; }
+    bool isHiddenMax() const { return m_chrome.isHiddenMax(); }
     // Hiding is at once; a reveal restarts the 3 s countdown at most once per 500 ms.
-    Q_INVOKABLE void setIsHideMax(bool hidden);
+    Q_INVOKABLE void setIsHideMax(bool hidden) { m_chrome.setIsHideMax(hidden); }
     // The pointer over the page: only a move to a new place reveals (hover repeats at a
     // resting place are none); leaving hides at once.
-    Q_INVOKABLE void pointerMoved(QPointF position);
-    Q_INVOKABLE void pointerLeft();
-    bool isLockTap() const { return m_isLockTap; }
-    void setIsLockTap(bool lock);
-    Q_INVOKABLE void toggleLockTap() { setIsLockTap(!m_isLockTap); }
+    Q_INVOKABLE void pointerMoved(QPointF position) { m_chrome.pointerMoved(position); }
+    Q_INVOKABLE void pointerLeft() { m_chrome.pointerLeft(); }
+    bool isLockTap() const { return m_chrome.isLockTap(); }
+    void setIsLockTap(bool lock) { m_chrome.setIsLockTap(lock); }
+    Q_INVOKABLE void toggleLockTap() { setIsLockTap(!isLockTap()); }
     int immersionIndex() const { return int(immersion()); }
-    MyImmersionModel_e immersion() const;
-    bool canHide() const { return immersion() != MyImmersionModel_e::Disable; }
-    bool controlsHidden() const { return canHide() && m_isHiddenMax; }
+    MyImmersionModel_e immersion() const { return MusicWarpChrome::immersion(); }
+    bool canHide() const { return m_chrome.canHide(); }
+    bool controlsHidden() const { return m_chrome.controlsHidden(); }
 
     // --- keys: the first held key of the table wins
-    static MusicWarpKey_e keyAction(const QSet<int> &held, bool control, bool isVideo);
+    static MusicWarpKey_e keyAction(const QSet<int> &held, bool control, bool isVideo)
+    {
+        return MusicWarpKeys::keyAction(held, control, isVideo);
+    }
     // Runs a key going down; true when the page took it.
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     void run(MusicWarpKey_e action);
     // The page's window: its key events feed the held keys while the page is shown.
-    Q_INVOKABLE void attachWindow(QQuickWindow *window);
-    Q_INVOKABLE void detachWindow(QQuickWindow *window);
-    const QSet<int> &heldKeys() const { return m_held; }
+    Q_INVOKABLE void attachWindow(QQuickWindow *window) { m_keys.attachWindow(window); }
+    Q_INVOKABLE void detachWindow(QQuickWindow *window) { m_keys.detachWindow(window); }
+    const QSet<int> &heldKeys() const { return m_keys.held(); }
 
     // --- drag to dismiss (fractions of the view height)
-    static double dragValue(double value, double delta, double viewHeight);
+    static double dragValue(double value, double delta, double viewHeight)
+    {
+        return MusicWarpChrome::dragValue(value, delta, viewHeight);
+    }
     Q_INVOKABLE double drag(double value, double delta, double viewHeight) const { return dragValue(value, delta, viewHeight); }
-    static MusicWarpDismiss_c dismissDecision(double value, std::optional<double> velocity);
+    static MusicWarpDismiss_c dismissDecision(double value, std::optional<double> velocity)
+    {
+        return MusicWarpChrome::dismissDecision(value, velocity);
+    }
     // {close, duration} for a view; a velocity of NaN is none
     Q_INVOKABLE QVariantMap dismiss(double value, double velocity) const;
 
     // --- bars (design units)
-    static double ctrlBarHeight(bool hidden, MyImmersionModel_e model, bool column, double viewHeight);
-    Q_INVOKABLE double ctrlBarHeight(bool column, double viewHeight) const;
+    static double ctrlBarHeight(bool hidden, MyImmersionModel_e model, bool column, double viewHeight)
+    {
+        return MusicWarpChrome::ctrlBarHeight(hidden, model, column, viewHeight);
+    }
+    Q_INVOKABLE double ctrlBarHeight(bool column, double viewHeight) const
+    {
+        return ctrlBarHeight(isHiddenMax(), immersion(), column, viewHeight);
+    }
     // the immersion menu's item values: 1 immersion, 2 hide only, 4 touch lock
-    static QList<int> immersionMenu(MyImmersionModel_e model);
+    static QList<int> immersionMenu(MyImmersionModel_e model) { return MusicWarpChrome::immersionMenu(model); }
     Q_INVOKABLE QVariantList immersionMenuItems() const;
-    Q_INVOKABLE void immersionMenuChosen(int value);
+    Q_INVOKABLE void immersionMenuChosen(int value) { m_chrome.immersionMenuChosen(value); }
     // the right button: unlock, or the next immersion model
-    Q_INVOKABLE void faceTapped();
-    static QString faceSvg(bool light, int draw);
-    Q_INVOKABLE QString randomFace() const;
+    Q_INVOKABLE void faceTapped() { m_chrome.faceTapped(); }
+    static QString faceSvg(bool light, int draw) { return MusicWarpChrome::faceSvg(light, draw); }
+    Q_INVOKABLE QString randomFace() const { return MusicWarpChrome::randomFace(); }
 
     // --- the cover
     // The column cover's side b and gap e for a room H high and W wide.
-    static QPointF coverGeometry(double roomHeight, double roomWidth, bool hasLyric);
-    Q_INVOKABLE QPointF coverGeometry(double roomHeight, double roomWidth) const;
-    static double rowCoverSize(double height, double width);
-    static int squareRadius(double size, bool maskBackground);
+    static QPointF coverGeometry(double roomHeight, double roomWidth, bool hasLyric)
+    {
+        return MusicWarpCover::coverGeometry(roomHeight, roomWidth, hasLyric);
+    }
+    Q_INVOKABLE QPointF coverGeometry(double roomHeight, double roomWidth) const
+    {
+        return coverGeometry(roomHeight, roomWidth, hasLyric());
+    }
+    static double rowCoverSize(double height, double width) { return MusicWarpCover::rowCoverSize(height, width); }
+    static int squareRadius(double size, bool maskBackground) { return MusicWarpCover::squareRadius(size, maskBackground); }
     // The video frame's size for a cover of `size` in `availableWidth`.
-    static QSizeF videoFrame(double size, double availableWidth);
+    static QSizeF videoFrame(double size, double availableWidth) { return MusicWarpCover::videoFrame(size, availableWidth); }
     Q_INVOKABLE double rowCover(double height, double width) const { return rowCoverSize(height, width); }
     Q_INVOKABLE int radiusOf(double size, bool maskBackground) const { return squareRadius(size, maskBackground); }
     Q_INVOKABLE QSizeF videoFrameOf(double size, double availableWidth) const { return videoFrame(size, availableWidth); }
     // -1 previous song, 1 next song, 0 nothing
-    static int swipeAction(double velocity);
+    static int swipeAction(double velocity) { return MusicWarpCover::swipeAction(velocity); }
     Q_INVOKABLE void swipeEnded(double velocity);
-    static bool miniLyricShown(int showType, bool column);
+    static bool miniLyricShown(int showType, bool column) { return MusicWarpCover::miniLyricShown(showType, column); }
     Q_INVOKABLE bool miniLyricWanted(bool column) const { return miniLyricShown(miniLyricShowType(), column); }
-    static std::optional<MusicWarpMiniLine_c> miniLine(const LyricSrcEntity_c *lyric, int index);
+    static std::optional<MusicWarpMiniLine_c> miniLine(const LyricSrcEntity_c *lyric, int index)
+    {
+        return MusicWarpCover::miniLine(lyric, index);
+    }
 
     // --- the stores, for the views
-    QObject *player() const;
-    QString songName() const;
-    QString songArtist() const;
-    bool isPlaying() const;
-    bool isFavory() const;
-    QString playModelIcon() const;
-    bool isVideo() const;
-    QString coverUrl() const;
+    QObject *player() const { return MusicWarpControls::player(); }
+    QString songName() const { return MusicWarpControls::songName(); }
+    QString songArtist() const { return MusicWarpControls::songArtist(); }
+    bool isPlaying() const { return MusicWarpControls::isPlaying(); }
+    bool isFavory() const { return MusicWarpControls::isFavory(); }
+    QString playModelIcon() const { return MusicWarpControls::playModelIcon(); }
+    bool isVideo() const { return MusicWarpCover::isVideo(); }
+    QString coverUrl() const { return MusicWarpCover::coverUrl(); }
     // The song's cover is empty or failed to load: extract the file's own, once a song.
-    Q_INVOKABLE void tryLoadIcon();
+    Q_INVOKABLE void tryLoadIcon() { MusicWarpCover::tryLoadIcon(); }
     bool hasLyric() const;
     int lyricLineCount() const;
-    int miniIndex() const { return m_miniIndex; }
-    QString miniText() const { return m_mini ? m_mini->text : QString(); }
-    QString miniCompanion() const { return m_mini ? m_mini->companion : QString(); }
-    int miniLyricShowType() const;
-    bool squareIcon() const;
+    int miniIndex() const { return m_cover.miniIndex(); }
+    QString miniText() const { return m_cover.miniText(); }
+    QString miniCompanion() const { return m_cover.miniCompanion(); }
+    int miniLyricShowType() const { return MusicWarpCover::miniLyricShowType(); }
+    bool squareIcon() const { return MusicWarpCover::squareIcon(); }
     QVariantMap lyricStyle() const;
-    bool swipeSwitchSong() const;
+    bool swipeSwitchSong() const { return MusicWarpCover::swipeSwitchSong(); }
     QObject *queue() const;
-    int backgroundKind() const;
-    QVariantList palette() const;
-    QString weatherName() const;
+    int backgroundKind() const { return MusicWarpCover::backgroundKind(); }
+    QVariantList palette() const { return MusicWarpCover::palette(); }
+    QString weatherName() const { return MusicWarpCover::weatherName(); }
     bool hasQueue() const;
     QString queueName() const;
     int playingRow() const;
 
-    Q_INVOKABLE void playOrPause();
-    Q_INVOKABLE void prevSong();
-    Q_INVOKABLE void nextSong();
-    Q_INVOKABLE void changePlayModel();
+    Q_INVOKABLE void playOrPause() { MusicWarpControls::playOrPause(); }
+    Q_INVOKABLE void prevSong() { MusicWarpControls::prevSong(); }
+    Q_INVOKABLE void nextSong() { MusicWarpControls::nextSong(); }
+    Q_INVOKABLE void changePlayModel() { MusicWarpControls::changePlayModel(); }
     // Adds or removes the playing song from the favourites; busy until 500 ms after.
-    Q_INVOKABLE void toggleFavory();
+    Q_INVOKABLE void toggleFavory() { m_controls.toggleFavory(); }
     Q_INVOKABLE void back();
     Q_INVOKABLE void playRow(int row);
     // The queue's list scrolls to the playing song.
@@ -282,25 +280,13 @@ signals:
 
 private:
     explicit MusicWarp(QObject *parent = nullptr);
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void updateMiniLine();
-    void setHiddenValue(bool hidden);
-    QCoro::Task<> favory(PlaylistStore *store, SongEntity_c song, bool remove);
 
-    int m_currentIndex = -1; // unset: the layout's own default
-    bool m_lastColumn = false;
-    bool m_isHiddenMax = true;
-    bool m_isLockTap = false;
-    ClockTimer m_hideTimer;
-    WvnPointerMoves m_pointer;
-    ClockTimer m_revealGuard;
-    QSet<int> m_held;
-    QPointer<QQuickWindow> m_window;
-    int m_miniIndex = -1;
-    std::optional<MusicWarpMiniLine_c> m_mini;
+    MusicWarpPager m_pager;
+    MusicWarpChrome m_chrome;
+    MusicWarpKeys m_keys;
+    MusicWarpCover m_cover;
+    MusicWarpControls m_controls;
     MusicWarpQueue *m_queue = nullptr;
     MyAsyncTap *m_overlayTap = nullptr;
     QList<QMetaObject::Connection> m_storeLinks;
-    bool m_favoryBusy = false;
-    ClockTimer m_favoryTimer;
 };

@@ -1,7 +1,7 @@
 #include "app/nowplaying/music_warp_lyric.h"
 
 #include "app/lyric/lyric_sheets.h"
-#include "app/nowplaying/music_warp.h"
+#include "store/shell/theme_store.h"
 #include "manager/audio_player.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/manager/popup.h"
@@ -159,7 +159,7 @@ double MusicWarpOffsetSheet::offset() const
 
 QString MusicWarpOffsetSheet::valueText() const
 {
-    return MusicWarp::offsetText(offset());
+    return MusicWarpLyricPage::offsetText(offset());
 }
 
 void MusicWarpOffsetSheet::step(double delta)
@@ -187,4 +187,111 @@ QCoro::Task<> MusicWarpOffsetSheet::show()
     auto showing = MySheets::showBottomSheet(QStringLiteral("调整歌词时间"),
         QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/MusicWarpOffsetContent.qml")), o);
     co_await showing;
+}
+
+// ---------------------------------------------------------------- the lyric sub-page
+
+bool MusicWarpLyricPage::hasLyric()
+{
+    const LyricStore *l = LyricStore::to();
+    return l && l->slrc().has_value();
+}
+
+int MusicWarpLyricPage::lyricLineCount()
+{
+    const LyricStore *l = LyricStore::to();
+    return l && l->slrc() ? int(l->slrc()->src.lrc.size()) : 0;
+}
+
+QVariantMap MusicWarpLyricPage::lyricStyle()
+{
+    const ThemeStore *t = ThemeStore::to();
+    const CantrelScrollStyle_c style = t ? t->lyricScrollStyle.value() : CantrelScrollStyle_c();
+    QVariantMap out{{QStringLiteral("fontSize"), style.selectFontSize}, {QStringLiteral("bold"), style.isBlodSelect}};
+    if (style.selectFontColor)
+        out.insert(QStringLiteral("color"), QColor::fromRgba(*style.selectFontColor));
+    return out;
+}
+
+void MusicWarpLyricPage::toCurrentLyricLine()
+{
+    if (LyricStore *l = LyricStore::to())
+        l->tracker().set_slrcIndex_byIndex(std::nullopt);
+}
+
+QString MusicWarpLyricPage::offsetText(double seconds)
+{
+    const QString word = seconds > 0 ? QStringLiteral("提前") : seconds < 0 ? QStringLiteral("延后") : QString();
+    return word + QStringLiteral(" ") + QString::number(seconds, 'f', 1) + QStringLiteral(" 秒");
+}
+
+QString MusicWarpLyricPage::overlayText()
+{
+    const ThemeStore *t = ThemeStore::to();
+    switch (t ? t->lyricOverlayType.value() : CantrelOverlayType_e::Desktop) {
+    case CantrelOverlayType_e::Barrage:
+        return QStringLiteral("歌词弹幕");
+    case CantrelOverlayType_e::statuBar:
+        return QStringLiteral("状态栏歌词");
+    case CantrelOverlayType_e::Gradient:
+        return QStringLiteral("渐变歌词");
+    default:
+        return QStringLiteral("桌面歌词");
+    }
+}
+
+bool MusicWarpLyricPage::overlayShown()
+{
+    LyricStore *l = LyricStore::to();
+    return l && l->tracker().overlay && l->tracker().overlay->isShowOverlay();
+}
+
+QVariantList MusicWarpLyricPage::lyricMenuRows()
+{
+    LyricStore *l = LyricStore::to();
+    const LyricEntity_c *slrc = l && l->slrc() ? &*l->slrc() : nullptr;
+    const QString lrcid = slrc && slrc->lrcid > 0 ? QString::number(slrc->lrcid) : QString();
+    const auto kind = l ? l->slrcSourceType() : std::nullopt;
+    const auto row = [](QString img, QString title, QString info, QString trailing, QString action) {
+        return QVariantMap{{QStringLiteral("img"), img}, {QStringLiteral("title"), title},
+            {QStringLiteral("info"), info}, {QStringLiteral("trailing"), trailing}, {QStringLiteral("action"), action}};
+    };
+    QVariantList out;
+    out << row(QStringLiteral("lyric"), QStringLiteral("当前歌词来源"),
+               kind ? LyricSourceType_c::toName(kind) : QStringLiteral("『无』"), {}, {});
+    out << row(QStringLiteral("searchPage"), QStringLiteral("选择歌词"),
+               QStringLiteral("• 可更换、禁用歌词、调整歌词时间\n• 这会同步更改播放列表和原歌单内该歌曲绑定的歌词"), lrcid,
+               QStringLiteral("choose"));
+    if (slrc && slrc->lrcid >= 1)
+        out << row(QStringLiteral("reload"), QStringLiteral("刷新歌词内容"), {}, lrcid, QStringLiteral("refresh"));
+    out << row(QStringLiteral("rate"), QStringLiteral("调整全局歌词时间"),
+               QStringLiteral("这对所有歌曲、滚动歌词、悬浮歌词都有影响"),
+               offsetText(l ? l->tracker().offSetTime() : 0), QStringLiteral("offset"));
+    out << row(QStringLiteral("target"), QStringLiteral("滚动到正在播放的歌词"), {}, {}, QStringLiteral("target"));
+    return out;
+}
+
+void MusicWarpLyricPage::refreshLyric()
+{
+    LyricStore *l = LyricStore::to();
+    const LyricEntity_c *slrc = l && l->slrc() ? &*l->slrc() : nullptr;
+    if (!slrc || slrc->lrcid < 1) {
+        MyPopup::showSWinToast(QStringLiteral("当前歌词不可刷新"));
+        return;
+    }
+    detach([](LyricStore *store) -> QCoro::Task<> {
+        auto reload = store->set_slrc(store->lyricSrc(), store->slrcSourceType(), true);
+        const bool ok = co_await reload;
+        MyPopup::showSWinToast(ok ? QStringLiteral("已刷新") : QStringLiteral("刷新失败"));
+    }(l), "MusicWarp.refreshLyric");
+}
+
+void MusicWarpLyricPage::chooseLyric()
+{
+    detach(MusicWarpLyricChoice::chooseForPlaying(), "MusicWarp.chooseLyric");
+}
+
+void MusicWarpLyricPage::showOffsetSheet()
+{
+    detach(MusicWarpOffsetSheet::show(), "MusicWarp.showOffsetSheet");
 }

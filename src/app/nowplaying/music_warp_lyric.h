@@ -5,6 +5,8 @@
 #include "entity/song_entity.h"
 
 #include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <qcoro/qcorotask.h>
 
@@ -63,4 +65,28 @@ signals:
 
 private:
     LyricLineTracker *m_tracker;
+};
+
+// The lyric sub-page: the lyric's line count and selected style, its menu and the menu's
+// actions, and the overlay button's text.
+class MusicWarpLyricPage {
+public:
+    static bool hasLyric();
+    static int lyricLineCount();
+    // the scrolling lyric's selected line: {fontSize (units), bold, color (absent: the theme's)}
+    static QVariantMap lyricStyle();
+    static void toCurrentLyricLine();
+    // the lyric menu's rows: {icon, img, title, info, action}; the refresh row only for a cloud lyric
+    static QVariantList lyricMenuRows();
+    // Reloads a cloud lyric; refused with its toast for any other.
+    static void refreshLyric();
+    // The lyric picker for the playing song; the choice goes to that song and its list.
+    static void chooseLyric();
+    // The global offset's sheet.
+    static void showOffsetSheet();
+    // "提前 1.5 秒", "延后 -2.0 秒", " 0.0 秒"
+    static QString offsetText(double seconds);
+    // the overlay button's text for the theme's desktop lyric kind
+    static QString overlayText();
+    static bool overlayShown();
 };

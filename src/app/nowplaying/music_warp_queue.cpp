@@ -6,6 +6,8 @@
 #include "quillon/store/theme_store_base.h"
 #include "store/playlists/playlist_store.h"
 
+#include <algorithm>
+
 namespace {
 // The store's queue with `songs` in it; false without a store.
 bool saveQueueSongs(const QList<SongEntity_c> &songs)
@@ -36,7 +38,7 @@ MyListHooks_c MusicWarpQueueSongs::hooks() const
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> MusicWarpQueueSongs::onRemoveDo(QList<int> checks)
 {
-    for (int i : MusicWarp::removalOrder(std::move(checks)))
+    for (int i : MusicWarpQueue::removalOrder(std::move(checks)))
         if (i >= 0 && i < controller()->count())
             controller()->removeAt({i});
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
@@ -147,4 +149,52 @@ void MusicWarpQueue::songChanged()
         const qint64 sid = store->ssong()->sid;
         m_ctl->scrollToFirstWhen([sid](const SongEntity_c &s, int) { return s.sid == sid; });
     });
+}
+
+// ---------------------------------------------------------------- the queue sub-page
+
+bool MusicWarpQueue::hasQueue()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    return p && p->slistPid() >= 1;
+}
+
+QString MusicWarpQueue::queueName()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    return p ? p->slistName() : QString();
+}
+
+int MusicWarpQueue::playingRow()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    return p ? p->getSsongIndex() : -1;
+}
+
+void MusicWarpQueue::playRow(int row)
+{
+    if (PlaylistStore *p = PlaylistStore::to())
+        p->playAt(row);
+}
+
+void MusicWarpQueue::queueToPlaying()
+{
+    WvnPlaylistSongs::defOnPosition(*m_ctl);
+}
+
+void MusicWarpQueue::removeRow(int row)
+{
+    PlaylistStore *p = PlaylistStore::to();
+    if (!p || row < 0 || row >= p->slist().song.size())
+        return;
+    PlaylistEntity_c list = p->slist();
+    list.song.removeAt(row);
+    p->set_slist(list, false);
+}
+
+QList<int> MusicWarpQueue::removalOrder(QList<int> positions)
+{
+    std::sort(positions.begin(), positions.end(), std::greater<int>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
 }

@@ -43,6 +43,18 @@ public:
     // For pictures of edit mode: opens it once the queue has songs.
     void openEditOnceFilled() { m_editWhenFilled = true; }
 
+    // --- the queue sub-page over the store
+    static bool hasQueue();
+    static QString queueName();
+    static int playingRow();
+    static void playRow(int row);
+    // The queue's list scrolls to the playing song.
+    void queueToPlaying();
+    // Takes one row out of the queue (that row only, even when the song is there twice).
+    static void removeRow(int row);
+    // The positions as they are removed: last first, each once.
+    static QList<int> removalOrder(QList<int> positions);
+
 signals:
     void songsChanged();
 

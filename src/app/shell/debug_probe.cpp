@@ -169,6 +169,18 @@ QList<int> DebugProbe::findPart(const QString &text) const
     return findIn(text, true);
 }
 
+QString DebugProbe::value(const QString &objectName, const QString &property) const
+{
+    QQuickWindow *w = mainWindow();
+    QString out;
+    if (w)
+        walk(w->contentItem(), [&](QQuickItem *item) {
+            if (item->objectName() == objectName)
+                out = item->property(property.toUtf8().constData()).toString();
+        });
+    return out;
+}
+
 QStringList DebugProbe::texts() const
 {
     QQuickWindow *w = mainWindow();

@@ -38,6 +38,8 @@ public slots:
     Q_SCRIPTABLE QList<int> find(const QString &text) const;
     Q_SCRIPTABLE QList<int> findPart(const QString &text) const;
     Q_SCRIPTABLE QStringList texts() const;
+    // a property of the item named `objectName`, shown or not, as text ("" when none)
+    Q_SCRIPTABLE QString value(const QString &objectName, const QString &property) const;
     // the window's frame in screen coordinates: [x, y, width, height]
     Q_SCRIPTABLE QList<int> window() const;
 

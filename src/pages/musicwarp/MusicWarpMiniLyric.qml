@@ -12,6 +12,8 @@ Item {
     property real fontScale: 0.8
     property real topPadding: 0
 
+    // the line it shows (read by the journey test's probe)
+    readonly property string shownLine: MusicWarpState.miniText
     readonly property var st: MusicWarpState.lyricStyle
     readonly property var textStyle: MyText.mainStyle({
         rFontSize: Math.trunc(st.fontSize * fontScale),

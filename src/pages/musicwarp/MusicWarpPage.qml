@@ -247,6 +247,7 @@ Page {
                 }
                 MusicWarpMiniLyric {
                     id: mini
+                    objectName: "nowPlayingLyricLine"
                     x: left.pad
                     width: parent.width - 2 * left.pad
                     height: left.showMini && MusicWarpState.miniText !== "" ? MyScale.u(150) : 0

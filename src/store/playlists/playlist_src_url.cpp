@@ -1,5 +1,7 @@
 // Play URLs of network sources: the music cloud, the drives and the video site.
-#include "store/playlists/playlist_store.h"
+#include "store/playlists/playlist_src_url.h"
+
+#include "store/playlists/playlist_ports.h"
 
 #include "entity/record_json.h"
 #include "manager/bili_ids.h"
@@ -32,7 +34,7 @@ bool isWebUrl(const QString &text, const QString &from)
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https"))
         return true;
-    PlaylistStore::mylog().warning(MyLogItem(QStringLiteral("mediaSrcToUrl"),
+    EntityLog::playlistStore().warning(MyLogItem(QStringLiteral("mediaSrcToUrl"),
         {QStringLiteral("refused a play address that is not http(s)"), from}));
     return false;
 }
@@ -94,10 +96,15 @@ SongAudioSrc_c biliAudio(const QString &url, qint64 size, qint64 durationMs, MyA
 
 } // namespace
 
-QCoro::Task<PlaylistStore::Resolved> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
+PlayUrlResolver::PlayUrlResolver(const PlaylistStorePorts &ports)
+    : m_ports(ports)
+{
+}
+
+QCoro::Task<PlayUrlResolver::Resolved> PlayUrlResolver::mediaSrcToUrl(SongAudioSrc_c source)
 {
     const QString key = source.toString();
-    if (const auto it = songSrcCache.constFind(key); it != songSrcCache.cend()) {
+    if (const auto it = m_cache.constFind(key); it != m_cache.cend()) {
         const double left = double(it->deadline) - double(Clock::get().nowMs()) / 1000;
         if (left > reuseMarginS)
             co_return Resolved{*it, true};
@@ -133,11 +140,11 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c
     if (!alive)
         co_return Resolved{std::nullopt, false};
     if (result.first)
-        songSrcCache.insert(key, *result.first);
+        m_cache.insert(key, *result.first);
     co_return result;
 }
 
-QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveMyId(SongAudioSrc_c source)
+QCoro::Task<PlayUrlResolver::Resolved> PlayUrlResolver::resolveMyId(SongAudioSrc_c source)
 {
     if (source.src.size() != myIdTextLength)
         co_return Resolved{std::nullopt, false};
@@ -160,7 +167,7 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveMyId(SongAudioSrc_c s
     co_return Resolved{std::move(entry), true};
 }
 
-QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveAliDrive(SongAudioSrc_c source)
+QCoro::Task<PlayUrlResolver::Resolved> PlayUrlResolver::resolveAliDrive(SongAudioSrc_c source)
 {
     const QString fileId = source.src;
     const QString driveId = source.info->appInfo1.value_or(QString());
@@ -198,16 +205,16 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveAliDrive(SongAudioSrc
     co_return Resolved{std::move(entry), true};
 }
 
-QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveBaiduPan(SongAudioSrc_c source)
+QCoro::Task<PlayUrlResolver::Resolved> PlayUrlResolver::resolveBaiduPan(SongAudioSrc_c source)
 {
     bool ok = false;
     const qint64 fsid = source.src.toLongLong(&ok);
     if (!ok)
         co_return Resolved{std::nullopt, false};
-    if (!ports.drives)
+    if (!m_ports.drives)
         co_return Resolved{std::nullopt, false};
     try {
-        auto authorizing = ports.drives->baiduPanAccessToken();
+        auto authorizing = m_ports.drives->baiduPanAccessToken();
         const std::optional<QString> token = co_await authorizing;
         if (!token || token->isEmpty())
             co_return Resolved{std::nullopt, false};
@@ -245,14 +252,14 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveBaiduPan(SongAudioSrc
         entry.audio.push_back(SongAudioSrc_c(*dlink + QStringLiteral("&access_token=") + *token, std::move(info)));
         co_return Resolved{std::move(entry), true};
     } catch (const std::exception &e) {
-        mylog().warning(MyLogItem(QStringLiteral("mediaSrcToUrl"),
+        EntityLog::playlistStore().warning(MyLogItem(QStringLiteral("mediaSrcToUrl"),
             {QStringLiteral("BaiduPan"), QString::fromUtf8(e.what())}));
         MyPopup::showSWinToast(QStringLiteral("获取歌曲链接失败"));
     }
     co_return Resolved{std::nullopt, false};
 }
 
-QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveBili(SongAudioSrc_c source)
+QCoro::Task<PlayUrlResolver::Resolved> PlayUrlResolver::resolveBili(SongAudioSrc_c source)
 {
     const QString text = source.src;
     try {
@@ -400,7 +407,7 @@ QCoro::Task<PlaylistStore::Resolved> PlaylistStore::resolveBili(SongAudioSrc_c s
         }
         MyPopup::showSWinToast(QStringLiteral("歌曲加载失败"));
     } catch (const std::exception &e) {
-        mylog().severe(MyLogItem(QStringLiteral("mediaSrcToUrl error"), {QString::fromUtf8(e.what()), text}));
+        EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("mediaSrcToUrl error"), {QString::fromUtf8(e.what()), text}));
     }
     co_return Resolved{std::nullopt, false};
 }

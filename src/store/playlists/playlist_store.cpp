@@ -8,6 +8,7 @@
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/files.h"
 #include "quillon/util/settings_rows.h"
+#include "store/playlists/playlist_src_url.h"
 #include "store/shell/global_store.h"
 
 #include <QFileInfo>
@@ -28,6 +29,7 @@ PlaylistStore *g_playlistStore = nullptr;
 
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
+    , m_urls(std::make_unique<PlayUrlResolver>(ports))
 {
     // stored values reach the fields through the setters, which keep their rules
     useAudioQuality.loadWith([this](const MyAudioQuality_e &q) { setUseAudioQuality(q); });
@@ -62,6 +64,11 @@ PlaylistStore::~PlaylistStore()
 PlaylistStore *PlaylistStore::to()
 {
     return g_playlistStore;
+}
+
+QCoro::Task<PlaylistStore::Resolved> PlaylistStore::mediaSrcToUrl(SongAudioSrc_c source)
+{
+    return m_urls->mediaSrcToUrl(std::move(source));
 }
 
 const MyLogger &PlaylistStore::mylog()

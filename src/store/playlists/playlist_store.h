@@ -23,6 +23,7 @@
 #include <optional>
 
 class WvnAudioPlayer_c;
+class PlayUrlResolver;
 
 // The store of the play queue and of the user's playlists: the current list `slist`
 // (the store's own copy) and song `ssong`, the play model and how the queue moves on
@@ -262,8 +263,7 @@ public:
     std::optional<PlaylistEntity_c> currentPlaylist() const override;
     // The play URLs of a source, kept until a minute before they expire; never throws.
     QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override;
-    // Resolved sources by the asked source's text; only grows.
-    QHash<QString, SongSrcCacheValue_c> songSrcCache;
+    const PlayUrlResolver &urlResolver() const { return *m_urls; }
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchNextWhenPlayFaild_; }
     void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override;
     QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override;
@@ -310,10 +310,6 @@ private:
     QCoro::Task<> restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText);
     QCoro::Task<std::optional<QList<SongEntity_c>>> localSongsRow(qint64 pid);
     static void writeRow(qint64 key, std::optional<QString> value);
-    QCoro::Task<Resolved> resolveMyId(SongAudioSrc_c source);
-    QCoro::Task<Resolved> resolveAliDrive(SongAudioSrc_c source);
-    QCoro::Task<Resolved> resolveBaiduPan(SongAudioSrc_c source);
-    QCoro::Task<Resolved> resolveBili(SongAudioSrc_c source);
     bool signedIn() const { return ports.user && ports.user->isSignedIn(); }
     qint64 signedInUid() const { return ports.user ? ports.user->uid() : -1; }
     void refreshQueueStar();
@@ -340,4 +336,5 @@ private:
     Generation m_session;     // the signed-in session the catalogue belongs to
     MyEventThrottle_c<bool> m_addListenThrottle{addListenPeriodMs, {}, true};
     AliveToken m_alive;
+    std::unique_ptr<PlayUrlResolver> m_urls;
 };

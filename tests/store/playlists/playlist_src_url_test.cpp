@@ -9,6 +9,7 @@
 #include "manager/net_manager.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
+#include "store/playlists/playlist_src_url.h"
 #include "store/playlists/playlist_store.h"
 #include "support/popup_double.h"
 
@@ -129,7 +130,7 @@ void PlaylistSrcUrlTest::needsNoResolution()
     const auto [entry, success] = wait(m_store->mediaSrcToUrl(src(MySrcType_e(kind), QStringLiteral("/m/a.flac"))));
     QVERIFY(!entry);
     QCOMPARE(success, ok);
-    QVERIFY(m_store->songSrcCache.isEmpty());
+    QVERIFY(m_store->urlResolver().cache().isEmpty());
     QVERIFY(m_service->requests().isEmpty());
 }
 
@@ -205,7 +206,7 @@ void PlaylistSrcUrlTest::deadlinesAndReuse()
     QCOMPARE(entry->audio.size(), 1);
     QCOMPARE(entry->audio.first().src, url);
     QCOMPARE(int(entry->audio.first().info->type), audioKind);
-    QCOMPARE(m_store->songSrcCache.value(asked.toString()).deadline, deadline);
+    QCOMPARE(m_store->urlResolver().cache().value(asked.toString()).deadline, deadline);
     QCOMPARE(m_service->count(path), 1);
 
     // 61 s of life left: reused without a request; 60 s: resolved again

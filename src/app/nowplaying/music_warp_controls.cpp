@@ -1,0 +1,98 @@
+#include "app/nowplaying/music_warp_controls.h"
+
+#include "manager/audio_player.h"
+#include "quillon/util/async.h"
+#include "store/playback/audio_store.h"
+#include "store/playlists/playlist_store.h"
+
+QObject *MusicWarpControls::player()
+{
+    const AudioStore *a = AudioStore::to();
+    return a ? a->player : nullptr;
+}
+
+QString MusicWarpControls::songName()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    const QString name = p ? p->ssongName() : QString();
+    return name.isEmpty() ? QStringLiteral("音乐") : name;
+}
+
+QString MusicWarpControls::songArtist()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    const QString artist = p ? p->ssongArtist() : QString();
+    return artist.isEmpty() ? QStringLiteral("群星") : artist;
+}
+
+bool MusicWarpControls::isPlaying()
+{
+    const AudioStore *a = AudioStore::to();
+    return a && a->player && a->player->state() == WvnAudioState_e::Play;
+}
+
+bool MusicWarpControls::isFavory()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    if (!p)
+        return false;
+    const auto song = p->ssong();
+    return p->isFavorySong(song ? *song : SongEntity_c());
+}
+
+QString MusicWarpControls::playModelIcon()
+{
+    const PlaylistStore *p = PlaylistStore::to();
+    switch (p ? p->get_playModel() : MyPlayModel_e::Order) {
+    case MyPlayModel_e::Rand:
+        return QStringLiteral("playRand");
+    case MyPlayModel_e::Only:
+        return QStringLiteral("playOnly");
+    default:
+        return QStringLiteral("playOrder");
+    }
+}
+
+void MusicWarpControls::playOrPause()
+{
+    if (AudioStore *a = AudioStore::to(); a && a->player)
+        detach(a->player->playOrPause(std::nullopt, true), "MusicWarp.playOrPause");
+}
+
+void MusicWarpControls::prevSong()
+{
+    if (PlaylistStore *p = PlaylistStore::to())
+        detach(p->prev_click(), "MusicWarp.prev");
+}
+
+void MusicWarpControls::nextSong()
+{
+    if (PlaylistStore *p = PlaylistStore::to())
+        detach(p->next_click(true), "MusicWarp.next");
+}
+
+void MusicWarpControls::changePlayModel()
+{
+    if (PlaylistStore *p = PlaylistStore::to())
+        p->changePlayModel();
+}
+
+void MusicWarpControls::toggleFavory()
+{
+    PlaylistStore *p = PlaylistStore::to();
+    if (!p || m_favoryBusy)
+        return;
+    m_favoryBusy = true;
+    const auto song = p->ssong();
+    detach(favory(p, song ? *song : SongEntity_c(), isFavory()), "MusicWarp.toggleFavory");
+}
+
+QCoro::Task<> MusicWarpControls::favory(PlaylistStore *store, SongEntity_c song, bool remove)
+{
+    if (remove)
+        co_await store->list_favory_removeSong(song);
+    else
+        co_await store->list_favory_addSong(song);
+    // busy for the call and 500 ms after, so a double tap acts once
+    m_favoryTimer.start(500, [this] { m_favoryBusy = false; });
+}

@@ -1,0 +1,148 @@
+#include "app/nowplaying/music_warp_cover.h"
+
+#include "entity/lyric_entity.h"
+#include "manager/image_source.h"
+#include "quillon/util/async.h"
+#include "store/lyric/lyric_store.h"
+#include "store/playback/audio_store.h"
+#include "store/shell/setting_store.h"
+#include "store/shell/theme_store.h"
+
+#include <algorithm>
+
+QPointF MusicWarpCover::coverGeometry(double roomHeight, double roomWidth, bool hasLyric)
+{
+    const double b = std::max(0.0, std::min(roomHeight - (hasLyric ? 450 : 100), 0.77 * roomWidth));
+    const double e = std::max(0.25 * (roomHeight - b), 50.0);
+    return {b, e};
+}
+
+double MusicWarpCover::rowCoverSize(double height, double width)
+{
+    const double a = std::max(0.0, std::min(height, width));
+    const double r = std::clamp(a / 500 / 15, 0.02, 0.2);
+    return a / (1 + r);
+}
+
+int MusicWarpCover::squareRadius(double size, bool maskBackground)
+{
+    return int(std::trunc(size / (maskBackground ? 20 : 10)));
+}
+
+QSizeF MusicWarpCover::videoFrame(double size, double availableWidth)
+{
+    double h = size;
+    double w = h / 9 * 16;
+    if (w > 0.9 * availableWidth) {
+        w = 0.9 * availableWidth;
+        h = w / 16 * 9;
+    }
+    return {w, h};
+}
+
+int MusicWarpCover::swipeAction(double velocity)
+{
+    if (velocity >= 100)
+        return -1;
+    if (velocity <= -100)
+        return 1;
+    return 0;
+}
+
+bool MusicWarpCover::miniLyricShown(int showType, bool column)
+{
+    switch (MusicWarpMiniLyricShowType_e(showType)) {
+    case MusicWarpMiniLyricShowType_e::Show:
+        return true;
+    case MusicWarpMiniLyricShowType_e::Honly:
+        return !column;
+    case MusicWarpMiniLyricShowType_e::Vonly:
+        return column;
+    default:
+        return false;
+    }
+}
+
+std::optional<MusicWarpMiniLine_c> MusicWarpCover::miniLine(const LyricSrcEntity_c *lyric, int index)
+{
+    if (!lyric || lyric->lrc.size() <= 2 || index < 0 || index >= lyric->lrc.size())
+        return std::nullopt;
+    const auto &lines = lyric->lrc;
+    MusicWarpMiniLine_c out{lines.at(index).content, {}};
+    if (index >= 1 && (lines.at(index).time < 0 || lines.at(index).time == lines.at(index - 1).time))
+        out.companion = lines.at(index - 1).content;
+    return out;
+}
+
+void MusicWarpCover::updateMiniLine()
+{
+    LyricStore *l = LyricStore::to();
+    const LyricSrcEntity_c *lyric = l && l->slrc() ? &l->slrc()->src : nullptr;
+    const int index = l ? l->tracker().slrcShowIndex() : -1;
+    auto next = miniLine(lyric, index);
+    if (next == m_mini && index == m_miniIndex)
+        return;
+    m_mini = std::move(next);
+    m_miniIndex = index;
+    emit miniLineChanged();
+}
+
+// ---------------------------------------------------------------- the stores
+
+int MusicWarpCover::miniLyricShowType()
+{
+    const SettingStore *s = SettingStore::to();
+    return int(s ? s->musicWarpMiniLyricShowType.value() : MusicWarpMiniLyricShowType_e::Show);
+}
+
+bool MusicWarpCover::squareIcon()
+{
+    const SettingStore *s = SettingStore::to();
+    return s && s->showSquareIcon.value();
+}
+
+bool MusicWarpCover::swipeSwitchSong()
+{
+    const SettingStore *s = SettingStore::to();
+    return s && s->enableIconUpDownSwitchSong.value();
+}
+
+bool MusicWarpCover::isVideo()
+{
+    const AudioStore *a = AudioStore::to();
+    return a && a->iconShowType() == MyIconShowType_e::Video;
+}
+
+QString MusicWarpCover::coverUrl()
+{
+    const AudioStore *a = AudioStore::to();
+    // none: the cover view's own picture of a song
+    return a && a->iconSrc ? WvnImageSource_c::url(*a->iconSrc) : QString();
+}
+
+void MusicWarpCover::tryLoadIcon()
+{
+    if (AudioStore *a = AudioStore::to())
+        detach(a->tryLoadIcon(), "AudioStore.tryLoadIcon");
+}
+
+int MusicWarpCover::backgroundKind()
+{
+    const SettingStore *s = SettingStore::to();
+    return int(s ? s->musicWarpBackgroundType.value() : MusicWarpBackgroundType_e::None);
+}
+
+QVariantList MusicWarpCover::palette()
+{
+    const ThemeStore *t = ThemeStore::to();
+    if (!t)
+        return {};
+    return {t->coverMainColor(), t->coverLightVibrant(), t->coverDarkVibrant(), t->coverLightMuted(),
+            t->coverDarkMuted()};
+}
+
+QString MusicWarpCover::weatherName()
+{
+    const ThemeStore *t = ThemeStore::to();
+    return t ? t->weatherName() : QString();
+}
