@@ -505,6 +505,30 @@ std::optional<Json> WvnMediaProbe_c::probeForSong(const QString &path, QString *
     return probe(path, Depth::Header, gaveUp);
 }
 
+namespace {
+
+// The demuxer a song file's extension names. Probing runs every demuxer over the
+// file's first bytes, which costs more than reading a song's header.
+const AVInputFormat *demuxerOfExtension(const QString &path)
+{
+    static const std::pair<QLatin1StringView, const char *> table[] = {
+        {QLatin1StringView("mp3"), "mp3"},  {QLatin1StringView("flac"), "flac"}, {QLatin1StringView("ogg"), "ogg"},
+        {QLatin1StringView("oga"), "ogg"},  {QLatin1StringView("opus"), "ogg"},  {QLatin1StringView("m4a"), "mov"},
+        {QLatin1StringView("mp4"), "mov"},  {QLatin1StringView("wav"), "wav"},   {QLatin1StringView("ape"), "ape"},
+        {QLatin1StringView("wma"), "asf"},  {QLatin1StringView("aif"), "aiff"},  {QLatin1StringView("aiff"), "aiff"},
+    };
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || path.size() - dot > 6)
+        return nullptr;
+    const QStringView ext = QStringView(path).mid(dot + 1);
+    for (const auto &[name, demuxer] : table)
+        if (ext.compare(name, Qt::CaseInsensitive) == 0)
+            return av_find_input_format(demuxer);
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QString *gaveUp)
 {
     // a pipe or a device would hold the worker for ever; a missing file fails below
@@ -512,7 +536,25 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QSt
     if (path.isEmpty() || (fi.exists() && !fi.isFile()))
         return std::nullopt;
     const QByteArray url = QFile::encodeName(FFMpegHelper::toolInput(path));
+    if (depth == Depth::Header) {
+        if (const AVInputFormat *named = demuxerOfExtension(path)) {
+            QString spent;
+            if (auto json = open(url, depth, named, &spent))
+                return json;
+            if (!spent.isEmpty()) { // no second read of what holds no media
+                if (gaveUp)
+                    *gaveUp = spent;
+                return std::nullopt;
+            }
+        }
+        // not what its name says, or a header without every length: probed as the tool would
+    }
+    return open(url, depth, nullptr, gaveUp);
+}
 
+std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, const AVInputFormat *named,
+                                          QString *gaveUp)
+{
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw)
         return std::nullopt;
@@ -525,7 +567,7 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QSt
     };
     AVDictionary *options = nullptr;
     av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
-    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    const int opened = avformat_open_input(&raw, url.constData(), named, &options);
     av_dict_free(&options);
     if (opened < 0) {
         budget.fc = nullptr; // the context is freed on failure
@@ -548,6 +590,8 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QSt
             root["format"] = formatJson(fc.get());
             return root;
         }
+        if (named)
+            return std::nullopt;
     }
     if (avformat_find_stream_info(fc.get(), nullptr) < 0 || budget.spent)
         return spent();

@@ -10,7 +10,9 @@
 
 #include <optional>
 
+class QByteArray;
 class QThreadPool;
+struct AVInputFormat;
 
 // The probe of a local file in this process, through the same libavformat and
 // libavcodec that Debian's ffprobe uses, with ffprobe's steps: it gives the very JSON
@@ -26,7 +28,9 @@ public:
     static std::optional<Json> probe(const QString &path, QString *gaveUp = nullptr);
     // What a song record needs (tags, streams, the length) from the container's header
     // alone where it gives every length, else probe(). Several times cheaper: no decoder
-    // is opened. Stream fields that come from decoding are missing.
+    // is opened. Stream fields that come from decoding are missing. A file whose
+    // extension names a demuxer is opened by it without probing (its probe_score is
+    // then 0, as when the tool is given the format); where that fails or gives no length, the file is probed as by probe().
     static std::optional<Json> probeForSong(const QString &path, QString *gaveUp = nullptr);
 
     // Room for large embedded pictures; a song's header never comes near it.
@@ -46,4 +50,6 @@ public:
 private:
     enum class Depth { Full, Header };
     static std::optional<Json> probe(const QString &path, Depth depth, QString *gaveUp);
+    // With `named`, that demuxer and the header alone: none where either does not serve.
+    static std::optional<Json> open(const QByteArray &url, Depth depth, const AVInputFormat *named, QString *gaveUp);
 };

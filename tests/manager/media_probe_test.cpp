@@ -143,6 +143,14 @@ void MediaProbeTest::sameAsFfprobe_data()
     QTest::newRow("Chinese file name") << "晴天 - 周杰伦.flac"
                                        << tone + QStringList{"-metadata", "title=七里香", "-metadata", "artist=周杰伦"}
                                        << QByteArray() << true << "七里香" << "周杰伦";
+    // a song's header is read by the demuxer its extension names; a file that is not
+    // what its name says is probed as the tool would
+    QTest::newRow("flac named .mp3") << "flac.mp3" << tone + QStringList{"-f", "flac", "-metadata", "title=伪装"}
+                                     << QByteArray() << true << "伪装" << "";
+    QTest::newRow("mp3 named .m4a") << "mp3.m4a" << tone + QStringList{"-f", "mp3", "-metadata", "title=Mislabeled"}
+                                    << QByteArray() << true << "Mislabeled" << "";
+    QTest::newRow("wav named .ogg") << "wav.ogg" << tone + QStringList{"-f", "wav"} << QByteArray() << true << "wav"
+                                    << "";
     QTest::newRow("a format without streams") << "meta.txt" << QStringList{"<bytes>"}
                                               << QByteArray(";FFMETADATA1\ntitle=元数据\n") << true << "元数据" << "";
     QTest::newRow("broken: noise") << "broken.mp3" << QStringList{"<bytes>"}

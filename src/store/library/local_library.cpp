@@ -173,14 +173,6 @@ void LocalLibrary::setProgress(qint64 seen, qint64 toProbe, qint64 probed)
     emit scanProgressChanged();
 }
 
-qint64 LocalLibrary::songIndexBySid(qint64 sid) const
-{
-    for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
-        if (localSongsList.song[i].sid == sid)
-            return i;
-    return -1;
-}
-
 // ---------------------------------------------------------------- load
 
 QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, bool forceLoad, bool tryCache,
@@ -421,6 +413,12 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             qint64 keepSid; // -1 for a new song
         };
         QList<Pending> pending;
+        QHash<qint64, qsizetype> indexBySid;
+        if (incrementScan) {
+            indexBySid.reserve(localSongsList.song.size());
+            for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
+                indexBySid.insert(localSongsList.song[i].sid, i);
+        }
         for (qsizetype i = 0; i < walked.files.size(); ++i) {
             const WvnLocalFileEntry &e = walked.files[i];
             auto rec = records.find(e.path);
@@ -438,10 +436,10 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             // a known file the configuration refuses now is not walked: pruned below
             if (rec->state != ItemState::NotReadSong || !incrementScan)
                 continue;
-            const qint64 index = songIndexBySid(rec->sid);
-            if (index < 0)
+            const auto index = indexBySid.constFind(rec->sid);
+            if (index == indexBySid.cend())
                 continue;
-            const SongEntity_c &known = localSongsList.song[index];
+            const SongEntity_c &known = localSongsList.song[*index];
             const bool same = known.info.lasted_time == e.changeTimeMs && !known.audio.isEmpty()
                 && known.audio.first().info->size == e.size;
             rec->state = ItemState::HadReadSong;
@@ -452,10 +450,6 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
 
         // probes, a chunk at a time, side by side on the probe workers
         bool listChanged = !incrementScan;
-        QHash<qint64, qsizetype> indexBySid;
-        if (incrementScan)
-            for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
-                indexBySid.insert(localSongsList.song[i].sid, i);
         auto probeChunk = [&](qsizetype start) {
             QStringList paths;
             for (qsizetype k = start; k < qMin(pending.size(), start + kProbeChunk); ++k)

@@ -138,7 +138,6 @@ private:
     QCoro::Task<> sortOffThread();
     QCoro::Task<> calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed);
     void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
-    qint64 songIndexBySid(qint64 sid) const;
 
     bool m_loading = false;
     LocalScanReport m_report;

@@ -128,7 +128,8 @@ void WvnSongsCategory_c::fileSongs(const QList<std::pair<SongEntity_c, QString>>
         m_dirty = true;
         filed << item;
     }
-    fileUnder(filed, true);
+    // the songs themselves, as a reload files them: one record per song, whatever lists it
+    fileUnder(filed, false);
 }
 
 void WvnSongsCategory_c::removeSong(const SongEntity_c &song, const QString &name)

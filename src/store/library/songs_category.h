@@ -41,9 +41,9 @@ public:
     // skipSameAudio, a song with the same audio sources is already there; the song's
     // own sid is then mapped to the name. True when a copy was appended.
     bool addSong(const SongEntity_c &song, const QString &name, bool skipSameAudio);
-    // Files songs under their keys (see namesOfKey; the parts of an artist text skip
-    // songs of the same audio); the sid is mapped to the key, so a reload files the song
-    // under the same categories again. Albums keep their songs in track order.
+    // Files songs under their keys (see namesOfKey), each song itself (its own sid, no
+    // copy); the sid is mapped to the key, so a reload files the song under the same
+    // categories again. Albums keep their songs in track order.
     void fileSongs(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys);
     // Unmaps the sid; removes the first song of that sid from the category, and the
     // category when it is then empty.

@@ -59,8 +59,9 @@ void SongsCategoryTest::artistsSplitAndReload()
     artists.fileSongs({{many, artists.keyOf(many, {})}, {one, artists.keyOf(one, {})}});
     QCOMPARE(artists.names(), (QStringList{"A/B;C、D", "A", "B", "C", "D"}));
     QCOMPARE(namesIn(artists.songsOf("A")), (QStringList{"a.mp3", "b.mp3"}));
-    // copies with sids of their own list
+    // the songs themselves, as a reload files them: removing by the list's sid finds them
     QCOMPARE(artists.songsOf("B").size(), 1);
+    QCOMPARE(artists.songsOf("B").first().sid, 11);
     QCOMPARE(artists.sidFloders().value(11), QStringLiteral("A/B;C、D"));
     QVERIFY(QCoro::waitFor(artists.saveSidFloders()));
     QCOMPARE(m_rows->rows.value(1100007), QStringLiteral(R"({"11":"A/B;C、D","12":"A"})"));
