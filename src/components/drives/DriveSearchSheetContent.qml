@@ -54,9 +54,9 @@ Item {
     }
     CloudFolderList {
         objectName: "driveSearchFiles"
-        x: root.narrow ? 0 : root.width / 2
+        x: root.narrow ? 0 : root.width / 2 + MyScale.u(30)
         y: root.narrow ? bar.height + MyScale.u(20) : 0
-        width: root.narrow ? root.width : root.width / 2
+        width: root.narrow ? root.width : root.width / 2 - MyScale.u(30)
         height: root.height - y
         files: root.sheet ? root.sheet.files : null
     }
