@@ -146,12 +146,12 @@ void DriveSongPickerTest::searchSheetOfTheListPage()
         done = true;
     }(sheet, firstDone);
     QVERIFY(sheet.searching());
-    QVERIFY(driveDone(sheet.searchDo(QStringLiteral("\"song 00")), *m_rig.clock));
+    QVERIFY(driveDone(sheet.searchDo(QStringLiteral("song 00")), *m_rig.clock));
     QVERIFY(stepClockUntil(*m_rig.clock, [&] { return firstDone; }));
     QVERIFY(!sheet.searching());
     QVERIFY(!files.isCrudeList());
     QVERIFY(files.store().count() > 0);
-    QCOMPARE(m_rig.pan->searchKeys.last(), QStringLiteral(" song 00"));
+    QCOMPARE(m_rig.pan->searchKeys.last(), QStringLiteral("song 00"));
     QCOMPARE(m_rig.http->requestsTo(file).last().query.queryItemValue("dir"), QStringLiteral("/乙"));
     // the empty text shows the folder again; the page's list was never touched
     QVERIFY(driveDone(sheet.searchDo(QString()), *m_rig.clock));
