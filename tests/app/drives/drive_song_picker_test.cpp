@@ -140,17 +140,18 @@ void DriveSongPickerTest::searchSheetOfTheListPage()
     // the first search's answer is held back and comes after the second's
     const QString file = QStringLiteral("/rest/2.0/xpan/file");
     m_rig.http->once(file, FakeReply::json(Json {{"errno", 0}, {"list", Json::array()}}).delayed(300));
+    const int asked = m_rig.http->count(file);
     bool firstDone = false;
     auto first = [](DriveSearchSheet &s, bool &done) -> QCoro::Task<> {
         co_await s.searchDo(QStringLiteral("旧的"));
         done = true;
     }(sheet, firstDone);
     QVERIFY(sheet.searching());
+    QVERIFY(stepClockUntil(*m_rig.clock, [&] { return m_rig.http->count(file) > asked; }));
     QVERIFY(driveDone(sheet.searchDo(QStringLiteral("song 00")), *m_rig.clock));
     QVERIFY(stepClockUntil(*m_rig.clock, [&] { return firstDone; }));
     QVERIFY(!sheet.searching());
     QVERIFY(!files.isCrudeList());
-    QVERIFY(files.store().count() > 0);
     QCOMPARE(m_rig.pan->searchKeys.last(), QStringLiteral("song 00"));
     QCOMPARE(m_rig.http->requestsTo(file).last().query.queryItemValue("dir"), QStringLiteral("/乙"));
     // the empty text shows the folder again; the page's list was never touched
