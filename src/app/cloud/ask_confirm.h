@@ -15,6 +15,3 @@ QCoro::Task<bool> askConfirm(QString title, QString content, QString textCancel 
 // A row menu's "删除": asks "确认删除?" about `name`, then runs `remove` when confirmed
 // and `owner` is still there.
 void confirmThenRemove(QPointer<QObject> owner, QString name, std::function<QCoro::Task<>()> remove, const char *what);
-
-// "已选择的歌曲" over a picker with `chosenRows` ([{name, artist}]) and `removeChosen(index)`.
-void showChosenSongs(QObject *picker, const char *what);

@@ -7,6 +7,8 @@ void WvnCloudPickerDemo::show(const QString &kind)
 {
     if (kind == QLatin1String("webdav"))
         WvnWebdavPicker::showDemo();
+    else if (kind == QLatin1String("search"))
+        WvnMusicCloudList::showSearchDemo();
     else
-        WvnMusicCloudPicker::showDemo();
+        WvnMusicCloudPicker::showDemo(kind == QLatin1String("chosen"));
 }

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// The music cloud and WebDAV pickers over generated rows (demo routes no longer listed), for
-// people to look at; nothing is sent.
+// The music cloud's and WebDAV's sheets over generated rows ("/dev/cloudSheet/…"), for
+// people to look at; nothing is sent. Kinds: "picker", "chosen", "search", "webdav".
 class WvnCloudPickerDemo : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -3,6 +3,7 @@
 #include "app/cloud/ask_confirm.h"
 #include "app/cloud/local_song_pick_port.h"
 #include "app/playlists/playlist_views.h"
+#include "app/shell/owned_sheet.h"
 #include "app/shell/route_table.h"
 #include "app/songedit/song_details.h"
 #include "plugin/cloud/music_cloud_store.h"
@@ -246,23 +247,29 @@ std::unique_ptr<WvnMusicCloudList> WvnMusicCloudList::searchList(QList<MusicClou
     return list;
 }
 
+namespace {
+
+void showSearchSheet(WvnMusicCloudList *found)
+{
+    found->setParent(&MySheets::get());
+    detach(showOwnedSheet(QStringLiteral("搜索歌曲"), QStringLiteral("MusicCloudSearchContent.qml"), QStringLiteral("cloud"),
+                          found),
+           "WvnMusicCloudList.showSearch");
+}
+
+} // namespace
+
 void WvnMusicCloudList::showSearch()
 {
     // the sheet owns its list; it searches the rows shown when it opened
-    auto *found = searchList(m_list->list()).release();
-    found->setParent(&MySheets::get());
-    MyBottomSheetOptions o;
-    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
-    o.contentProperties = {{QStringLiteral("cloud"), QVariant::fromValue<QObject *>(found)}};
-    detach(
-        [](QPointer<WvnMusicCloudList> found, MyBottomSheetOptions o) -> QCoro::Task<> {
-            auto showing = MySheets::showBottomSheet(QStringLiteral("搜索歌曲"),
-                WvnRoute_c::shellPage(QStringLiteral("MusicCloudSearchContent.qml")), std::move(o));
-            co_await showing;
-            if (found)
-                found->deleteLater();
-        }(QPointer<WvnMusicCloudList>(found), std::move(o)),
-        "WvnMusicCloudList.showSearch");
+    showSearchSheet(searchList(m_list->list()).release());
+}
+
+void WvnMusicCloudList::showSearchDemo()
+{
+    auto found = searchList(demoRows());
+    found->search(QStringLiteral("香"));
+    showSearchSheet(found.release());
 }
 
 void WvnMusicCloudList::downloadChecked()

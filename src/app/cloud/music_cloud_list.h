@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE void search(const QString &text);
     // "搜索": the sheet over this list's rows, with a list of its own.
     Q_INVOKABLE void showSearch();
+    // The search sheet over generated rows with a search done, for people to look at.
+    static void showSearchDemo();
     // The search sheet's list over `rows`: plays and marks like the page's, no upload,
     // no edit, no removal.
     static std::unique_ptr<WvnMusicCloudList> searchList(QList<MusicCloudListItem_c> rows);

@@ -1,6 +1,7 @@
 #include "app/cloud/music_cloud_picker.h"
 
 #include "app/cloud/ask_confirm.h"
+#include "app/shell/owned_sheet.h"
 #include "app/shell/route_table.h"
 #include "quillon/manager/sheet.h"
 
@@ -30,39 +31,34 @@ void WvnMusicCloudPicker::tapRow(int index)
     emit changed();
 }
 
-QVariantList WvnMusicCloudPicker::chosenRows() const
+QList<ChosenSong_c> WvnMusicCloudPicker::chosenSongs() const
 {
-    QVariantList out;
-    for (const SongEntity_c &s : m_choice.chosen())
-        out << QVariantMap {{QStringLiteral("name"), s.name}, {QStringLiteral("artist"), s.artist}};
+    QList<ChosenSong_c> out;
+    const QList<SongEntity_c> &chosen = m_choice.chosen();
+    for (qsizetype i = 0; i < chosen.size(); ++i)
+        out << ChosenSong_c{QString::number(i), chosen[i]};
     return out;
 }
 
-void WvnMusicCloudPicker::removeChosen(int index)
+void WvnMusicCloudPicker::keepChosen(const QList<ChosenSong_c> &remaining)
 {
-    QList<SongEntity_c> remaining = m_choice.chosen();
-    if (index < 0 || index >= remaining.size())
-        return;
-    remaining.removeAt(index);
-    m_choice.keepOnly(remaining);
+    QList<SongEntity_c> songs;
+    for (const ChosenSong_c &c : remaining)
+        songs << c.song;
+    m_choice.keepOnly(std::move(songs));
+    m_list->list()->selectedChanged();
     m_list->list()->notify();
     emit changed();
 }
 
-void showChosenSongs(QObject *picker, const char *what)
-{
-    MyBottomSheetOptions options;
-    options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
-    options.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue(picker)}};
-    detach(MySheets::showBottomSheet(QStringLiteral("已选择的歌曲"),
-                                     WvnRoute_c::shellPage(QStringLiteral("LocalPickerChosenContent.qml")),
-                                     std::move(options)),
-           what);
-}
-
 void WvnMusicCloudPicker::showChosen()
 {
-    showChosenSongs(this, "WvnMusicCloudPicker.showChosen");
+    QPointer<WvnMusicCloudPicker> self(this);
+    WvnChosenSongs::show([self] { return self ? self->chosenSongs() : QList<ChosenSong_c>(); },
+                         [self](const QList<ChosenSong_c> &remaining) {
+                             if (self)
+                                 self->keepChosen(remaining);
+                         });
 }
 
 void WvnMusicCloudPicker::toggleAll()
@@ -106,7 +102,7 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectM
     co_return result;
 }
 
-void WvnMusicCloudPicker::showDemo()
+void WvnMusicCloudPicker::showDemo(bool chosen)
 {
     Options options;
     options.multiple = true;
@@ -115,16 +111,11 @@ void WvnMusicCloudPicker::showDemo()
     picker->cloud()->list()->setIsAllShimmer(false);
     picker->tapRow(1);
     picker->tapRow(3);
+    picker->tapRow(4);
     connect(picker, &WvnMusicCloudPicker::closeRequested, &MySheets::get(), [] { MySheets::get().back(); });
-    MyBottomSheetOptions o;
-    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
-    o.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(picker)}};
-    detach([](QPointer<WvnMusicCloudPicker> picker, MyBottomSheetOptions o) -> QCoro::Task<> {
-        auto showing = MySheets::showBottomSheet(QStringLiteral("选择音乐云盘歌曲"),
-                                                 WvnRoute_c::shellPage(QStringLiteral("MusicCloudPickerContent.qml")),
-                                                 std::move(o));
-        co_await showing;
-        if (picker)
-            picker->deleteLater();
-    }(QPointer<WvnMusicCloudPicker>(picker), std::move(o)), "WvnMusicCloudPicker.showDemo");
+    detach(showOwnedSheet(QStringLiteral("选择音乐云盘歌曲"), QStringLiteral("MusicCloudPickerContent.qml"),
+                          QStringLiteral("picker"), picker),
+           "WvnMusicCloudPicker.showDemo");
+    if (chosen)
+        picker->showChosen();
 }

@@ -2,6 +2,7 @@
 
 #include "app/cloud/music_cloud_choice.h"
 #include "app/cloud/music_cloud_list.h"
+#include "app/songedit/chosen_songs_sheet.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -22,8 +23,6 @@ class WvnMusicCloudPicker : public QObject {
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString allText READ allText NOTIFY changed)
     Q_PROPERTY(bool allChosen READ allChosen NOTIFY changed)
-    // [{name, artist}] of the chosen songs, for "已选择的歌曲"
-    Q_PROPERTY(QVariantList chosenRows READ chosenRows NOTIFY changed)
 public:
     struct Options {
         bool enableCheckLoadInfo = true;
@@ -45,12 +44,12 @@ public:
     QString allText() const { return m_choice.allButtonText(m_list->list()->count()); }
     bool allChosen() const { return m_choice.allChosen(m_list->list()->count()); }
 
-    QVariantList chosenRows() const;
-
     Q_INVOKABLE void tapRow(int index);
-    // "已选择的歌曲": the chosen songs, each with "subtract" to drop it.
+    // "已选择的歌曲": the chosen songs in selection mode; what it drops is unmarked here.
     Q_INVOKABLE void showChosen();
-    Q_INVOKABLE void removeChosen(int index);
+    // The sheet's rows (keyed by their place in the choice) and what it leaves.
+    QList<ChosenSong_c> chosenSongs() const;
+    void keepChosen(const QList<ChosenSong_c> &remaining);
     Q_INVOKABLE void toggleAll();
     Q_INVOKABLE void search(const QString &text);
     // "确定": the result is taken and the sheet closes.
@@ -58,8 +57,9 @@ public:
     const std::optional<QList<SongEntity_c>> &result() const { return m_result; }
 
     static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(Options options);
-    // The sheet over generated files with two chosen, for people to look at; nothing is sent.
-    static void showDemo();
+    // The sheet over generated files with three chosen (and "已选择的歌曲" over it with
+    // `chosen`), for people to look at; nothing is sent.
+    static void showDemo(bool chosen = false);
 
 signals:
     void changed();

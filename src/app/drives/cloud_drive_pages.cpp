@@ -1,5 +1,7 @@
 #include "app/drives/cloud_drive_pages.h"
 
+#include "app/drives/drive_demo.h"
+#include "app/drives/drive_search_sheet.h"
 #include "app/qrlogin/qr_login_sheet.h"
 #include "app/shell/route_table.h"
 #include "plugin/aliDrive/ali_qr_source.h"
@@ -58,16 +60,16 @@ void installCloudDrivePorts(UserStore *users)
     });
 }
 
-QCoro::Task<> fetchAliDriveAccountAtStart(UserStore *users)
+QCoro::Task<bool> fetchAliDriveAccountAtStart(bool offline, bool bound)
 {
-    if (!users || !users->user().alidriveToken)
-        co_return;
+    if (offline || !bound)
+        co_return false;
     AliDrivePlugin_c::InfoArgs args;
     args.doErrTip = false;
     args.enableReTry = true;
     args.enableReTryReflushToken = true;
     auto fetching = AliDrivePlugin_c::to().getUserDriveInfo(args);
-    co_await fetching;
+    co_return (co_await fetching).has_value();
 }
 
 // ---------------------------------------------------------------- both drives: account
@@ -277,11 +279,22 @@ AliDriveFiles::AliDriveFiles(QObject *parent)
 {
 }
 
+void AliDriveFiles::setDemo(bool on)
+{
+    if (!on || m_demo)
+        return;
+    m_demo = true;
+    m_list = std::make_unique<AliDriveFolderList>(QString());
+    m_list->resetRoot(WvnDriveDemo::demoRoot(AliDriveFolderList::root(), MySrcType_e::AliDrive));
+    emit listChanged();
+}
+
 void AliDriveFiles::setDriveId(const QString &id)
 {
-    if (m_list && m_list->driveId() == id)
+    if (m_demo || (m_list && m_list->driveId() == id))
         return;
     m_list = std::make_unique<AliDriveFolderList>(id);
+    DriveSearchSheet::attach(*m_list);
     emit listChanged();
     if (!id.isEmpty())
         detach(m_list->init(), "AliDriveFiles.initDo");
@@ -431,5 +444,13 @@ BaiduPanFiles::BaiduPanFiles(QObject *parent)
     : QObject(parent)
     , m_list(std::make_unique<BaiduPanFolderList>())
 {
-    detach(m_list->init(), "BaiduPanFiles.initDo");
+    DriveSearchSheet::attach(*m_list);
+}
+
+void BaiduPanFiles::componentComplete()
+{
+    if (m_demo)
+        m_list->resetRoot(WvnDriveDemo::demoRoot(BaiduPanFolderList::root(), MySrcType_e::BaiduPan));
+    else
+        detach(m_list->init(), "BaiduPanFiles.initDo");
 }

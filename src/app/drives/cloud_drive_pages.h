@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -20,9 +21,10 @@ class UserStore;
 // Installs the two cloud drives' ports: their authorizations from the user store and
 // the user store's token renewals through the drives' service calls. None unbinds.
 void installCloudDrivePorts(UserStore *users);
-// At start: the bound first drive's account, fetched without a tip (renewing the token
-// once when it is refused), so the pages and the song picker find it cached.
-QCoro::Task<> fetchAliDriveAccountAtStart(UserStore *users);
+// At start, with the first drive's plug-in on: the bound drive's account, fetched
+// without a tip (renewing the token once when it is refused), so the pages and the
+// song picker find it cached; an offline start asks nothing. True when it came.
+QCoro::Task<bool> fetchAliDriveAccountAtStart(bool offline, bool bound);
 
 // The account page state the two drives share: whether an account is bound, the
 // account being loaded or shown, the rebind button and the generated demo account.
@@ -120,10 +122,14 @@ class AliDriveFiles : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString driveId READ driveId WRITE setDriveId NOTIFY listChanged)
     Q_PROPERTY(QObject *files READ filesObject NOTIFY listChanged)
+    // generated entries in place of a drive, for people to look at
+    Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY listChanged)
 public:
     explicit AliDriveFiles(QObject *parent = nullptr);
     QString driveId() const { return m_list ? m_list->driveId() : QString(); }
     void setDriveId(const QString &id);
+    bool demo() const { return m_demo; }
+    void setDemo(bool on);
     PagedFolderList *files() const { return m_list.get(); }
     QObject *filesObject() const { return m_list.get(); }
 
@@ -132,6 +138,7 @@ signals:
 
 private:
     std::unique_ptr<AliDriveFolderList> m_list;
+    bool m_demo = false;
 };
 
 // "百度云盘设置" ("/plugins/baidupan/setting"): the bound account, binding in the
@@ -176,15 +183,23 @@ private:
 };
 
 // "百度云盘文件列表" ("/plugins/baidupan/list").
-class BaiduPanFiles : public QObject {
+class BaiduPanFiles : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QObject *files READ filesObject CONSTANT)
+    // generated entries in place of the drive, for people to look at
+    Q_PROPERTY(bool demo MEMBER m_demo)
 public:
     explicit BaiduPanFiles(QObject *parent = nullptr);
     PagedFolderList *files() const { return m_list.get(); }
     QObject *filesObject() const { return m_list.get(); }
 
+    void classBegin() override {}
+    // the root is listed once the page said whether it is a demo
+    void componentComplete() override;
+
 private:
     std::unique_ptr<BaiduPanFolderList> m_list;
+    bool m_demo = false;
 };

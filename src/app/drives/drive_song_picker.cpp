@@ -10,6 +10,7 @@
 #include "store/user/user_store.h"
 
 #include <QPointer>
+#include <QSet>
 
 DriveSongPicker::DriveSongPicker(std::unique_ptr<PagedFolderList> list, QString title, QObject *parent)
     : QObject(parent)
@@ -31,20 +32,39 @@ QStringList DriveSongPicker::pickedNames() const
     return out;
 }
 
-QVariantList DriveSongPicker::chosenRows() const
+QList<ChosenSong_c> DriveSongPicker::chosenSongs() const
 {
-    QVariantList out;
+    QList<ChosenSong_c> out;
     for (const QString &id : m_order) {
         const MyDirEntity_c e = m_picked.value(id);
-        out << QVariantMap {{QStringLiteral("name"), e.song ? e.song->name : e.name},
-            {QStringLiteral("artist"), e.song ? e.song->artist : QString()}};
+        SongEntity_c song = e.song.value_or(SongEntity_c{});
+        if (!e.song)
+            song.name = e.name;
+        out << ChosenSong_c{id, std::move(song)};
     }
     return out;
 }
 
+void DriveSongPicker::keepChosen(const QList<ChosenSong_c> &remaining)
+{
+    QSet<QString> keep;
+    for (const ChosenSong_c &c : remaining)
+        keep.insert(c.key);
+    for (qsizetype i = m_order.size() - 1; i >= 0; --i)
+        if (!keep.contains(m_order[i]))
+            m_picked.remove(m_order.takeAt(i));
+    m_list->list()->selectedChanged();
+    emit pickedChanged();
+}
+
 void DriveSongPicker::showChosen()
 {
-    showChosenSongs(this, "DriveSongPicker.showChosen");
+    QPointer<DriveSongPicker> self(this);
+    WvnChosenSongs::show([self] { return self ? self->chosenSongs() : QList<ChosenSong_c>(); },
+                         [self](const QList<ChosenSong_c> &remaining) {
+                             if (self)
+                                 self->keepChosen(remaining);
+                         });
 }
 
 QList<MyDirEntity_c> DriveSongPicker::picked() const
@@ -115,15 +135,6 @@ QCoro::Task<> DriveSongPicker::selectAllDo()
 void DriveSongPicker::search(const QString &text)
 {
     m_list->searchDrive(text);
-}
-
-void DriveSongPicker::unpickAt(int pickedIndex)
-{
-    if (pickedIndex < 0 || pickedIndex >= m_order.size())
-        return;
-    m_picked.remove(m_order.takeAt(pickedIndex));
-    m_list->list()->selectedChanged();
-    emit pickedChanged();
 }
 
 QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectSongs(DriveSongPicker *picker)

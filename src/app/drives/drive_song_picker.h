@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/songedit/chosen_songs_sheet.h"
 #include "entity/dir_entity.h"
 #include "store/drives/paged_folder_list.h"
 
@@ -21,8 +22,6 @@ class DriveSongPicker : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(int pickedCount READ pickedCount NOTIFY pickedChanged)
     Q_PROPERTY(QStringList pickedNames READ pickedNames NOTIFY pickedChanged)
-    // [{name, artist}] of the picks, for "已选择的歌曲"
-    Q_PROPERTY(QVariantList chosenRows READ chosenRows NOTIFY pickedChanged)
 public:
     DriveSongPicker(std::unique_ptr<PagedFolderList> list, QString title, QObject *parent = nullptr);
     ~DriveSongPicker() override;
@@ -32,7 +31,6 @@ public:
     QString title() const { return m_title; }
     int pickedCount() const { return int(m_order.size()); }
     QStringList pickedNames() const;
-    QVariantList chosenRows() const;
     QList<MyDirEntity_c> picked() const;
     bool isPicked(const QString &id) const { return m_picked.contains(id); }
 
@@ -43,11 +41,11 @@ public:
     Q_INVOKABLE void selectAll();
     QCoro::Task<> selectAllDo();
     Q_INVOKABLE void search(const QString &text);
-    // The review list's removal.
-    Q_INVOKABLE void unpickAt(int pickedIndex);
-    Q_INVOKABLE void removeChosen(int pickedIndex) { unpickAt(pickedIndex); }
-    // "已选择的歌曲": the picks, each with "subtract" to drop it.
+    // "已选择的歌曲": the picks in selection mode; what it drops is unpicked here.
     Q_INVOKABLE void showChosen();
+    // The sheet's rows (keyed by entry id) and what it leaves.
+    QList<ChosenSong_c> chosenSongs() const;
+    void keepChosen(const QList<ChosenSong_c> &remaining);
 
 signals:
     void pickedChanged();

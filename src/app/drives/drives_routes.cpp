@@ -17,5 +17,8 @@ QList<MyRoutePage_c> drivesRoutes()
              {{QStringLiteral("demoAccount"), true}}),
         page(QStringLiteral("/dev/baiduPanSettingBound"), QStringLiteral("BaiduPanSettingPage.qml"),
              {{QStringLiteral("demoAccount"), true}}),
+        // the file lists over generated entries, for people to look at
+        page(QStringLiteral("/dev/aliDriveListDemo"), QStringLiteral("AliDriveListPage.qml"), {{QStringLiteral("demo"), true}}),
+        page(QStringLiteral("/dev/baiduPanListDemo"), QStringLiteral("BaiduPanListPage.qml"), {{QStringLiteral("demo"), true}}),
     };
 }

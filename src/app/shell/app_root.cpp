@@ -772,8 +772,12 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
         {QStringLiteral("AliDrivePlugin_c.getUserDriveInfo"),
          [this]() -> QCoro::Task<> {
              // not awaited: the drive account is fetched quietly when a drive is bound
-             if (pluginsStore && pluginsStore->enableAliDrive() && !settingStore->offlineInitApp)
-                 detach(fetchAliDriveAccountAtStart(userStore), "AliDrivePlugin_c.getUserDriveInfo");
+             if (pluginsStore && pluginsStore->enableAliDrive())
+                 detach([](bool offline, bool bound) -> QCoro::Task<> {
+                     auto fetching = fetchAliDriveAccountAtStart(offline, bound);
+                     co_await fetching;
+                 }(settingStore->offlineInitApp, userStore && userStore->user().alidriveToken.has_value()),
+                        "AliDrivePlugin_c.getUserDriveInfo");
              co_return;
          }},
     };

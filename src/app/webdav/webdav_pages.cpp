@@ -2,6 +2,7 @@
 
 #include "app/cloud/ask_confirm.h"
 #include "app/cloud/local_song_pick_port.h"
+#include "app/drives/drive_demo.h"
 #include "app/shell/route_table.h"
 #include "app/webdav/webdav_form.h"
 #include "plugin/webdav/webdav_folder_list.h"
@@ -44,6 +45,27 @@ WvnWebdavList::WvnWebdavList(QObject *parent) : QObject(parent)
 WvnWebdavList::~WvnWebdavList()
 {
     m_list->setAdapter(nullptr);
+}
+
+void WvnWebdavList::setDemo(bool on)
+{
+    if (!on || m_demo)
+        return;
+    m_demo = true;
+    QList<WebdavEntity_c> rows;
+    const QList<std::pair<QString, qint64>> names {{QStringLiteral("家里的NAS"), 0},
+        {QStringLiteral("公司的网盘 · 共享音乐"), 200}, {QStringLiteral("坚果云"), 0}};
+    qint64 id = 1;
+    for (const auto &[name, access] : names) {
+        WebdavEntity_c r;
+        r.id = id++;
+        r.name = name;
+        r.access = access;
+        r.depict = QStringLiteral("https://dav.example.com/music/");
+        r.link = r.depict;
+        rows << r;
+    }
+    m_list->update_list(rows);
 }
 
 bool WvnWebdavList::signedIn() const
@@ -226,9 +248,23 @@ WvnWebdavFolders::WvnWebdavFolders(QObject *parent) : QObject(parent)
 
 WvnWebdavFolders::~WvnWebdavFolders() = default;
 
+void WvnWebdavFolders::setDemo(bool on)
+{
+    if (!on || m_demo)
+        return;
+    m_demo = true;
+    WebdavEntity_c record;
+    record.name = QStringLiteral("家里的NAS");
+    setRecord(record);
+    m_browser->resetRoot(WvnDriveDemo::demoRoot(m_browser->stack().entries().first(), MySrcType_e::Webdav));
+    emit folderChanged();
+}
+
 void WvnWebdavFolders::setRouteArgument(const QVariant &arg)
 {
     m_arg = arg;
+    if (m_demo)
+        return;
     bool ok = false;
     const qint64 id = arg.toLongLong(&ok);
     WebdavEntity_c record;
@@ -238,7 +274,7 @@ void WvnWebdavFolders::setRouteArgument(const QVariant &arg)
                 record = r;
     setRecord(record);
     detach([](QPointer<WvnWebdavFolders> self) -> QCoro::Task<> {
-        if (!self)
+        if (!self || self->m_demo)
             co_return;
         auto loading = self->initDo();
         co_await loading;

@@ -19,8 +19,12 @@ class WvnWebdavList : public QObject, public MyListAdapter {
     Q_PROPERTY(MyListBaseStore *list READ list CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    // generated connections in place of the user's, for people to look at
+    Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
     explicit WvnWebdavList(QObject *parent = nullptr);
+    bool demo() const { return m_demo; }
+    void setDemo(bool on);
     ~WvnWebdavList() override;
 
     MyListBaseStore *list() const { return m_list.get(); }
@@ -52,6 +56,7 @@ signals:
 
 private:
     std::unique_ptr<MyListStore<WebdavEntity_c>> m_list;
+    bool m_demo = false;
     AliveToken m_alive;
 };
 
@@ -65,8 +70,12 @@ class WvnWebdavFolders : public QObject {
     Q_PROPERTY(QString folderPath READ folderPath NOTIFY folderChanged)
     Q_PROPERTY(bool isFolderRoot READ isFolderRoot NOTIFY folderChanged)
     Q_PROPERTY(bool canUpload READ canUpload NOTIFY folderChanged)
+    // generated entries in place of a server, for people to look at
+    Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY folderChanged)
 public:
     explicit WvnWebdavFolders(QObject *parent = nullptr);
+    bool demo() const { return m_demo; }
+    void setDemo(bool on);
     ~WvnWebdavFolders() override;
 
     QVariant routeArgument() const { return m_arg; }
@@ -91,6 +100,7 @@ signals:
 private:
     QCoro::Task<> uploadPicked();
     QVariant m_arg;
+    bool m_demo = false;
     WebdavEntity_c m_record;
     std::unique_ptr<WebdavFolderList> m_browser;
     AliveToken m_alive;

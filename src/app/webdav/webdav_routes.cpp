@@ -10,5 +10,8 @@ QList<MyRoutePage_c> webdavRoutes()
         // the argument of these two is the connection's id
         page(QStringLiteral("/webdav/editwebdav"), QStringLiteral("EditWebdav.qml")),
         page(QStringLiteral("/webdav/folders"), QStringLiteral("WebdavFoldersPage.qml")),
+        // the list and a connection's folders over generated rows, for people to look at
+        page(QStringLiteral("/dev/webdavDemo"), QStringLiteral("WebdavPage.qml"), {{QStringLiteral("demo"), true}}),
+        page(QStringLiteral("/dev/webdavFoldersDemo"), QStringLiteral("WebdavFoldersPage.qml"), {{QStringLiteral("demo"), true}}),
     };
 }

@@ -3,17 +3,19 @@ import Quillon
 import Wavenest.Shell
 
 // "阿里云盘文件列表" ("/plugins/aliDrive/list", the drive id as argument): one drive of
-// the bound account, page by page, with the drive search above. Back goes one
+// the bound account, page by page, the drive search in its menu. Back goes one
 // folder up before it leaves the page.
 MyPageBase {
     id: page
     property string routeName
     property var routeArgument
+    property bool demo: false
 
     title: "阿里云盘文件列表"
 
     AliDriveFiles {
         id: drive
+        demo: page.demo
         driveId: typeof page.routeArgument === "string" ? page.routeArgument : ""
     }
 
@@ -35,17 +37,9 @@ MyPageBase {
     Keys.onEscapePressed: goBack()
 
     body: Component {
-        Item {
-            DriveSearchBar {
-                id: searchBar
-                width: parent.width
-                files: drive.files
-            }
-            CloudFolderList {
-                objectName: "aliDriveFiles"
-                anchors { top: searchBar.bottom; topMargin: MyScale.u(20); left: parent.left; right: parent.right; bottom: parent.bottom }
-                files: drive.files
-            }
+        CloudFolderList {
+            objectName: "aliDriveFiles"
+            files: drive.files
         }
     }
 

@@ -3,15 +3,16 @@ import Quillon
 import Wavenest.Shell
 
 // "百度云盘文件列表" ("/plugins/baidupan/list"): the bound drive from its root, page by
-// page, with the drive search above. Back goes one folder up before it leaves the page.
+// page, the drive search in its menu. Back goes one folder up before it leaves the page.
 MyPageBase {
     id: page
     property string routeName
     property var routeArgument
+    property bool demo: false
 
     title: "百度云盘文件列表"
 
-    BaiduPanFiles { id: drive }
+    BaiduPanFiles { id: drive; demo: page.demo }
 
     property QtObject navigator: null
     QtObject {
@@ -31,17 +32,9 @@ MyPageBase {
     Keys.onEscapePressed: goBack()
 
     body: Component {
-        Item {
-            DriveSearchBar {
-                id: searchBar
-                width: parent.width
-                files: drive.files
-            }
-            CloudFolderList {
-                objectName: "baiduPanFiles"
-                anchors { top: searchBar.bottom; topMargin: MyScale.u(20); left: parent.left; right: parent.right; bottom: parent.bottom }
-                files: drive.files
-            }
+        CloudFolderList {
+            objectName: "baiduPanFiles"
+            files: drive.files
         }
     }
 

@@ -10,6 +10,7 @@ MyPageBase {
     id: page
     property string routeName
     property var routeArgument
+    property bool demo: false
     // pictures come through the provider the singleton installs on this engine
     readonly property QtObject images: WvnImages
 
@@ -28,6 +29,7 @@ MyPageBase {
 
     WvnWebdavFolders {
         id: files
+        demo: page.demo
         routeArgument: page.routeArgument
         onScrollOffsetRequested: (offset) => {
             const f = page.flick

@@ -7,10 +7,11 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
+    property bool demo: false
 
     title: "webdav连接"
 
-    WvnWebdavList { id: pageConnections }
+    WvnWebdavList { id: pageConnections; demo: page.demo }
 
     Component {
         id: listView

@@ -64,9 +64,17 @@ AliDriveFolderList::AliDriveFolderList(QString driveId, QObject *parent)
     });
 }
 
+std::unique_ptr<PagedFolderList> AliDriveFolderList::makeSearchList() const
+{
+    auto list = std::make_unique<AliDriveFolderList>(m_driveId);
+    list->m_above = m_above + stack().entries().mid(0, stack().entries().size() - 1);
+    list->startAt(*this);
+    return list;
+}
+
 std::optional<QString> AliDriveFolderList::pathOf(const MyDirEntity_c &folder) const
 {
-    const QList<MyDirEntity_c> &s = stack().entries();
+    const QList<MyDirEntity_c> s = m_above + stack().entries();
     for (qsizetype i = 0; i < s.size(); ++i)
         if (s[i].entryId == folder.entryId)
             return getDirPath(s.mid(0, i + 1));

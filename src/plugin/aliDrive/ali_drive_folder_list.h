@@ -17,6 +17,8 @@ public:
     // "/" and the name and "/" of each folder after the root.
     static QString getDirPath(const QList<MyDirEntity_c> &stack);
 
+    std::unique_ptr<PagedFolderList> makeSearchList() const override;
+
     QCoro::Task<bool> renameEntry(MyDirEntity_c entry, QString oldName, QString newName);
     QCoro::Task<bool> createDir(QString name);
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> removeChecked(QList<int> checks);
@@ -26,6 +28,8 @@ private:
     std::optional<QString> pathOf(const MyDirEntity_c &folder) const;
 
     QString m_driveId;
+    // the folders above this list's root (a search sheet's list starts on an open folder)
+    QList<MyDirEntity_c> m_above;
     // per folder: the songs of its song-info file by file id
     QHash<QString, QHash<QString, SongEntity_c>> m_songlistInfo;
     AliveToken m_alive;

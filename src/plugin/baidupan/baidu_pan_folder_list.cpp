@@ -32,3 +32,10 @@ BaiduPanFolderList::BaiduPanFolderList(QObject *parent)
         co_return co_await asking;
     });
 }
+
+std::unique_ptr<PagedFolderList> BaiduPanFolderList::makeSearchList() const
+{
+    auto list = std::make_unique<BaiduPanFolderList>();
+    list->startAt(*this);
+    return list;
+}

@@ -10,4 +10,5 @@ class BaiduPanFolderList : public PagedFolderList {
 public:
     explicit BaiduPanFolderList(QObject *parent = nullptr);
     static MyDirEntity_c root(); // "/", "根目录"
+    std::unique_ptr<PagedFolderList> makeSearchList() const override;
 };

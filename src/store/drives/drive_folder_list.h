@@ -60,6 +60,8 @@ public:
     bool uploadEnabled() const { return m_ops.upload && !m_ops.uploadDisabled; }
     bool uploading() const { return m_uploading; }
     Q_INVOKABLE void tapUpload();
+    // The list menu's "搜索" (hidden while unset); the page that shows the list sets it.
+    void setSearchTap(std::function<void()> tap) { m_ops.search = std::move(tap); }
 
     // The songs of the folders and of their sub-folders, with the loading box.
     QCoro::Task<DriveFolderWalk::Result> onAddFolderSongs(QList<MyDirEntity_c> folders);

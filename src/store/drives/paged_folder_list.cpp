@@ -246,6 +246,15 @@ QCoro::Task<> PagedFolderList::checkAllDo()
     store().setChecks(all);
 }
 
+void PagedFolderList::startAt(const PagedFolderList &from)
+{
+    const MyDirEntity_c &folder = from.stack().current();
+    const auto it = from.m_markers.constFind(folder.entryId);
+    if (it != from.m_markers.constEnd())
+        m_markers.insert(folder.entryId, *it);
+    resetRoot(folder);
+}
+
 void PagedFolderList::searchDrive(const QString &text)
 {
     detach(searchDriveDo(text), "PagedFolderList.searchDrive");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One page of a drive folder: its entries and the marker of the next page; the empty
@@ -59,6 +60,12 @@ public:
     Q_INVOKABLE void searchDrive(const QString &text);
     QCoro::Task<> searchDriveDo(QString text);
     void setSearch(SearchFn fn) { m_search = std::move(fn); }
+
+    // The list of the drive's search sheet: a new list of the same drive that starts on
+    // the folder this one shows, with what it loaded of it.
+    virtual std::unique_ptr<PagedFolderList> makeSearchList() const = 0;
+    // Starts on `from`'s open folder (its entries and its next-page marker).
+    void startAt(const PagedFolderList &from);
 
     // Picking songs: a tapped file is handed to `tap` instead of playing, and the
     // playing mark shows what `picked` says. Folders open as ever.

@@ -314,25 +314,46 @@ void CloudViewsTest::searchSheetAndMenus()
     QVERIFY(wait(found->onMenuTap({}, false))->isEmpty());
 }
 
-// "已选择的歌曲": dropping a song unmarks its row in the picker and leaves the rest
-// chosen in their order.
+// "已选择的歌曲": the rows come 500 ms after it opens; "subtract" and "取消选择" of
+// the ticked rows unmark them in the picker at once and keep the rest in their order.
 void CloudViewsTest::chosenSheetDropsSongs()
 {
+    ManualClock clock;
     WvnMusicCloudPicker::Options options;
     options.multiple = true;
     WvnMusicCloudPicker picker(std::move(options), false);
-    picker.cloud()->rows().update_list({cloudRow("a", "A"), cloudRow("b", "B"), cloudRow("c", "C")});
-    picker.tapRow(2);
-    picker.tapRow(0);
-    picker.tapRow(1);
-    picker.removeChosen(1);
+    picker.cloud()->rows().update_list(
+        {cloudRow("a", "A"), cloudRow("b", "B"), cloudRow("c", "C"), cloudRow("d", "D")});
+    for (int i : {2, 0, 1, 3})
+        picker.tapRow(i);
+    WvnChosenSongs sheet([&] { return picker.chosenSongs(); },
+                         [&](const QList<ChosenSong_c> &rest) { picker.keepChosen(rest); });
+    QVERIFY(sheet.list()->isAllShimmer());
+    QVERIFY(sheet.list()->isEdit());
+    sheet.removeRow(0); // nothing shown yet: nothing dropped
+    clock.advance(WvnChosenSongs::loadDelayMs - 1);
+    QCOMPARE(sheet.list()->count(), 0);
+    clock.advance(1);
+    QVERIFY(!sheet.list()->isAllShimmer());
+    QCOMPARE(sheet.list()->count(), 4);
+    QCOMPARE(sheet.hooks().removeTipTitle.value_or(QString()), QStringLiteral("取消选择"));
+
+    sheet.removeRow(1); // A
     QVERIFY(!picker.cloud()->selected(0));
     QVERIFY(picker.cloud()->selected(1));
-    QCOMPARE(picker.chosenRows().size(), 2);
-    QCOMPARE(picker.chosenRows()[1].toMap().value("name").toString(), QStringLiteral("B"));
-    picker.removeChosen(5);
+    QCOMPARE(idsOf(picker.choice().chosen()), (QStringList {"c", "b", "d"}));
+
+    sheet.list()->tapItem(0); // ticks in selection mode, nothing plays
+    sheet.list()->tapItem(2);
+    QCOMPARE(sheet.list()->checkCount(), 2);
+    QCOMPARE(wait(sheet.onRemoveDo(sheet.list()->checkList())), MyListCtrlBehavior_e::ClearCheckAndUpdate);
+    QCOMPARE(sheet.list()->checkCount(), 0);
+    QCOMPARE(sheet.list()->count(), 1);
+    QVERIFY(!picker.cloud()->selected(2));
+    QVERIFY(!picker.cloud()->selected(3));
+    sheet.removeRow(5);
     picker.confirm();
-    QCOMPARE(idsOf(picker.result().value()), (QStringList {"c", "b"}));
+    QCOMPARE(idsOf(picker.result().value()), (QStringList {"b"}));
 }
 
 // The cover: "移除原有图片" empties it and the save stores no picture; a dismissed

@@ -1,7 +1,12 @@
 // test-label: alidrive
 // The two drives' account pages' decisions: membership texts, the drive buttons and
-// what the page says without an account.
+// what the page says without an account; the first drive's account fetched at start.
 #include "app/drives/cloud_drive_pages.h"
+#include "fakes/fake_ali_drive.h"
+#include "manager/net_manager.h"
+#include "quillon/util/url.h"
+#include "support/clock_drive.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
 
 #include <QTest>
@@ -13,6 +18,7 @@ private slots:
     void memberTexts();
     void driveButtonsInOrder();
     void baiduMembership();
+    void accountFetchedAtStart();
 };
 
 void CloudDrivePagesTest::memberTexts_data()
@@ -57,6 +63,46 @@ void CloudDrivePagesTest::baiduMembership()
     QVERIFY(page.slowWarning());
     QCOMPARE((BaiduPanUserInfo_c{QString(), QString(), 2}.vipText()), QStringLiteral("超级会员"));
     QCOMPARE((BaiduPanUserInfo_c{QString(), QString(), 9}.vipText()), QStringLiteral("未知"));
+}
+
+// Bound and online: asked once and cached. Offline or unbound: nothing sent. A refused
+// account is logged and never toasted.
+void CloudDrivePagesTest::accountFetchedAtStart()
+{
+    MyPopup::get().resetForTests();
+    ManualClock clock;
+    NoNetTimeouts noTimeouts;
+    FakeService http;
+    FakeAliDrive ali(http);
+    ali.pointBaseHere();
+    MyUrl_e::myUrl_prefix = http.prefix();
+    WvnNetManager_c::resetForTests();
+    AliDrivePlugin_c::resetForTests();
+    AliDrivePlugin_c::setAuthorization([&ali](bool) -> QCoro::Task<std::optional<QString>> {
+        co_return QStringLiteral("Bearer ") + ali.accessToken;
+    });
+    const QString info = QStringLiteral("/adrive/v1.0/user/getDriveInfo");
+    ScriptedPopup popups;
+    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(true, true), clock));
+    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(false, false), clock));
+    QCOMPARE(http.count(info), 0);
+    QVERIFY(driveValue(fetchAliDriveAccountAtStart(false, true), clock));
+    QCOMPARE(http.count(info), 1);
+
+    AliDrivePlugin_c::resetForTests();
+    ali.unauthorized = 100;
+    LogCapture logs;
+    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(false, true), clock));
+    QVERIFY(http.count(info) > 1);
+    QVERIFY(logs.count(MyLogLevel::SEVERE, QStringLiteral("[阿里云盘]请求失败")) > 0);
+    QVERIFY(!logs.containsText(ali.accessToken));
+    QVERIFY(popups.shown().isEmpty());
+
+    AliDrivePlugin_c::setAuthorization({});
+    AliDrivePlugin_c::resetForTests();
+    WvnNetManager_c::resetForTests();
+    MyUrl_e::resetToDefaults();
+    FakeAliDrive::clearBase();
 }
 
 WVN_TEST_MAIN(CloudDrivePagesTest)

@@ -1,7 +1,8 @@
 // test-label: baidupan
 // The pick-songs state over the second drive's fake: taps pick instead of playing,
 // select-all over a search result or over every page of a folder, and the review
-// list's removal.
+// sheet's removal; the list page's search sheet.
+#include "app/drives/drive_search_sheet.h"
 #include "app/drives/drive_song_picker.h"
 #include "fakes/fake_baidu_pan.h"
 #include "manager/net_manager.h"
@@ -33,6 +34,7 @@ private slots:
     void cleanup();
     void tapsPickSongFiles();
     void selectAllRules();
+    void searchSheetOfTheListPage();
 
 private:
     FakeBaiduPanRig m_rig;
@@ -75,9 +77,14 @@ void DriveSongPickerTest::tapsPickSongFiles()
     files.onItemTap(0);
     QCOMPARE(m_picker->pickedNames(), QStringList{"song 002.mp3"});
     files.onItemTap(1);
-    // the review list's removal unpicks in the list at once
-    m_picker->unpickAt(0);
+    // the review sheet's removal unpicks in the list at once
+    WvnChosenSongs review([&] { return m_picker->chosenSongs(); },
+                          [&](const QList<ChosenSong_c> &rest) { m_picker->keepChosen(rest); });
+    m_rig.clock->advance(WvnChosenSongs::loadDelayMs);
+    QCOMPARE(review.list()->count(), 2);
+    review.removeRow(0);
     QVERIFY(!files.selected(2));
+    QVERIFY(files.selected(1));
     QCOMPARE(m_picker->pickedNames(), QStringList{"song 001.mp3"});
 }
 
@@ -106,6 +113,52 @@ void DriveSongPickerTest::selectAllRules()
     QCOMPARE(m_picker->pickedCount(), 150);
     for (const MyDirEntity_c &e : m_picker->picked())
         QVERIFY(e.entryId.startsWith(QStringLiteral("/乙/")));
+}
+
+// The menu's "搜索" opens a sheet whose own list starts on the open folder (its next
+// page where the page's list left off) and searches under it; an answer to an older
+// search that comes last is dropped.
+void DriveSongPickerTest::searchSheetOfTheListPage()
+{
+    m_picker.reset();
+    BaiduPanFolderList page;
+    DriveSearchSheet::attach(page);
+    QVERIFY(driveValue(page.init(), *m_rig.clock));
+    QVERIFY(driveValue(page.openFolder(rowOf(page, QStringLiteral("/乙"))), *m_rig.clock));
+    const auto menu = driveValue(page.onMenuTap({}, false), *m_rig.clock);
+    QVERIFY(menu);
+    QVERIFY(std::any_of(menu->begin(), menu->end(), [](const MyListMenuItem_c &e) { return e.title == "搜索"; }));
+
+    DriveSearchSheet sheet(page.makeSearchList());
+    PagedFolderList &files = *sheet.files();
+    QCOMPARE(files.stack().currentId(), QStringLiteral("/乙"));
+    QCOMPARE(files.store().count(), 100);
+    QCOMPARE(driveValue(files.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);
+    QCOMPARE(files.store().count(), 150);
+    QCOMPARE(m_rig.pan->listStarts.last(), qint64(100));
+
+    // the first search's answer is held back and comes after the second's
+    const QString file = QStringLiteral("/rest/2.0/xpan/file");
+    m_rig.http->once(file, FakeReply::json(Json {{"errno", 0}, {"list", Json::array()}}).delayed(300));
+    const int asked = m_rig.http->count(file);
+    bool firstDone = false;
+    auto first = [](DriveSearchSheet &s, bool &done) -> QCoro::Task<> {
+        co_await s.searchDo(QStringLiteral("旧的"));
+        done = true;
+    }(sheet, firstDone);
+    QVERIFY(sheet.searching());
+    QVERIFY(stepClockUntil(*m_rig.clock, [&] { return m_rig.http->count(file) > asked; }));
+    QVERIFY(driveDone(sheet.searchDo(QStringLiteral("song 00")), *m_rig.clock));
+    QVERIFY(stepClockUntil(*m_rig.clock, [&] { return firstDone; }));
+    QVERIFY(!sheet.searching());
+    QVERIFY(!files.isCrudeList());
+    QCOMPARE(m_rig.pan->searchKeys.last(), QStringLiteral("song 00"));
+    QCOMPARE(m_rig.http->requestsTo(file).last().query.queryItemValue("dir"), QStringLiteral("/乙"));
+    // the empty text shows the folder again; the page's list was never touched
+    QVERIFY(driveDone(sheet.searchDo(QString()), *m_rig.clock));
+    QCOMPARE(files.store().count(), 150);
+    QVERIFY(page.isCrudeList());
+    QCOMPARE(page.store().count(), 100);
 }
 
 WVN_TEST_MAIN(DriveSongPickerTest)
