@@ -51,7 +51,12 @@ FakeBaiduPan::FakeBaiduPan(FakeService &service)
 
     m_service.on(QStringLiteral("/rest/2.0/xpan/file"), [this](const FakeRequest &r) {
         userAgents << r.header("User-Agent");
-        const auto q = [&r](const char *k) { return r.query.queryItemValue(QString::fromLatin1(k), QUrl::FullyDecoded); };
+        // form decoding, as the real service does: '+' is a blank
+        const auto q = [&r](const char *k) {
+            QByteArray raw = r.query.queryItemValue(QString::fromLatin1(k), QUrl::FullyEncoded).toLatin1();
+            raw.replace('+', ' ');
+            return QUrl::fromPercentEncoding(raw);
+        };
         if (q("access_token") != accessToken)
             return FakeReply::json(baiduErr(111));
         if (forceErrno)

@@ -153,7 +153,7 @@ void DriveSongPickerTest::searchSheetOfTheListPage()
     QVERIFY(!sheet.searching());
     QVERIFY(!files.isCrudeList());
     QCOMPARE(m_rig.pan->searchKeys.last(), QStringLiteral("song 00"));
-    QCOMPARE(m_rig.http->requestsTo(file).last().query.queryItemValue("dir"), QStringLiteral("/乙"));
+    QCOMPARE(m_rig.http->requestsTo(file).last().query.queryItemValue("dir", QUrl::FullyDecoded), QStringLiteral("/乙"));
     // the empty text shows the folder again; the page's list was never touched
     QVERIFY(driveDone(sheet.searchDo(QString()), *m_rig.clock));
     QCOMPARE(files.store().count(), 150);
