@@ -125,21 +125,32 @@ class JourneyTest : public QObject {
     // A song's menu (a right click on its row) adds it to the local list.
     bool addToPlaylist(const QString &song)
     {
-        const auto row = d.find(song);
-        if (!row || !d.click(*row, 3) || !d.clickText(QStringLiteral("添加到其他歌单")))
+        // as a tap, a click that lands while the page still comes in is lost: again until the menu shows
+        QElapsedTimer t;
+        t.start();
+        bool shown = false;
+        while (!shown && t.elapsed() < 30000) {
+            // only while no sheet is open: a second click would land on the menu
+            if (!d.page().contains(u'|')) {
+                const auto row = d.waitRest(song);
+                if (!row || !d.click(*row, 3))
+                    return false;
+            }
+            shown = d.waitText(QStringLiteral("添加到其他歌单"), false, 5000).has_value();
+        }
+        if (!shown || !tapUntil(QStringLiteral("添加到其他歌单"),
+                                [this] { return d.page().contains(QStringLiteral("添加到歌单")); }))
             return false;
-        if (!d.waitFor([this] { return d.page().contains(QStringLiteral("添加到歌单")); }))
-            return false;
-        return d.clickText(playlistName) && d.waitText(QStringLiteral("已添加1首"), true).has_value();
+        return tapUntil(playlistName, [this] { return d.find(QStringLiteral("已添加1首"), true).has_value(); });
     }
     // The list's page shows exactly the two songs added.
     bool playlistHoldsTwo()
     {
         if (!openLocalLists())
             return false;
-        if (!tapUntil(playlistName, [this] { return d.find(lib.qingtian).has_value(); }))
+        if (!tapUntil(playlistName, [this] { return d.find(lib.yequ).has_value(); }))
             return false;
-        return d.waitFor([this] { return d.find(lib.yequ).has_value(); }) && !d.find(lib.morning).has_value();
+        return d.waitFor([this] { return d.find(lib.morning).has_value(); }) && !d.find(lib.qingtian).has_value();
     }
     // How light the window is (0 dark .. 255 light): what tells a night theme from a light one.
     int windowLightness() const
@@ -322,8 +333,15 @@ private slots:
         const auto shown = [this] {
             return d.value(QStringLiteral("nowPlayingLyricLine"), QStringLiteral("shownLine"));
         };
-        CHECK_WHY(d.waitFor([&] { return shown() == lines[1]; }, 30000));
-        CHECK_WHY(d.waitFor([&] { return shown() == lines[3]; }, 30000));
+        QString seen;
+        const auto showing = [&](const QString &line) {
+            seen = shown();
+            return seen == line;
+        };
+        if (!d.waitFor([&] { return showing(lines[1]); }, 30000))
+            QFAIL(qPrintable(QStringLiteral("the lyric line stays at \"%1\"").arg(seen)));
+        if (!d.waitFor([&] { return showing(lines[3]); }, 30000))
+            QFAIL(qPrintable(QStringLiteral("the lyric line stays at \"%1\"").arg(seen)));
         passed(QStringLiteral("09-now-playing-lyric"));
         d.key(QStringLiteral("Escape"));
         d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });
@@ -357,6 +375,10 @@ private slots:
         CHECK_WHY(openLocalLists());
         CHECK_WHY(tapUntil(QStringLiteral("svg:addition"),
                            [this] { return d.page() == QStringLiteral("/playlist/addlist"); }));
+        // the name field lies below the cover in a short window: scroll the form to it
+        const QRect win = d.windowRect();
+        for (int i = 0; i < 6; ++i)
+            CHECK_WHY(d.click(QPoint(win.left() + win.width() / 4, win.center().y()), 5));
         CHECK_WHY(d.clickText(QStringLiteral("name:nameInput")));
         CHECK_WHY(d.key(QStringLiteral("ctrl+a")));
         CHECK_WHY(d.type(playlistName));
@@ -367,9 +389,9 @@ private slots:
         CHECK_WHY(backHome() && d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(d.waitText(lib.qingtian).has_value());
-        CHECK_WHY(addToPlaylist(lib.qingtian));
-        CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(addToPlaylist(lib.yequ));
+        CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
+        CHECK_WHY(addToPlaylist(lib.morning));
         CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(playlistHoldsTwo());
         passed(QStringLiteral("11-playlist"));

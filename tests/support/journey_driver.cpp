@@ -86,6 +86,22 @@ bool JourneyDriver::startDesktop()
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
+    // Xvfb may lose its display to another server starting beside it (tests run in
+    // parallel): the window manager then cannot open it, and a new display is taken
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (startDesktopOnce())
+            return true;
+        m_wm.reset();
+        m_conn.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("journey"));
+        m_bus.reset();
+        m_xvfb.reset();
+    }
+    return false;
+}
+
+bool JourneyDriver::startDesktopOnce()
+{
     // a display number of its own: Xvfb picks a free one and prints it
     m_xvfb = std::make_unique<QProcess>();
     m_xvfb->setProcessChannelMode(QProcess::SeparateChannels);
@@ -366,9 +382,25 @@ bool JourneyDriver::click(QPoint at, int button)
     return moveTo(at) && runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
 }
 
-bool JourneyDriver::clickText(const QString &text, bool part, int ms)
+std::optional<QPoint> JourneyDriver::waitRest(const QString &text, bool part, int ms) const
 {
     const std::optional<QPoint> at = waitText(text, part, ms);
+    if (!at)
+        return at;
+    // a page that slides in moves its items: where the item comes to rest
+    std::optional<QPoint> last = at, now;
+    waitFor([&] {
+        now = find(text, part);
+        const bool still = now && now == last;
+        last = now;
+        return still;
+    }, 5000);
+    return now ? now : at;
+}
+
+bool JourneyDriver::clickText(const QString &text, bool part, int ms)
+{
+    const std::optional<QPoint> at = waitRest(text, part, ms);
     if (!at) {
         m_error = QStringLiteral("no \"%1\" shows on %2; it shows: %3").arg(text, page(), texts().join(QStringLiteral(" | ")));
         return false;

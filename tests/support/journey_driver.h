@@ -52,6 +52,8 @@ public:
     QRect windowRect() const;
     bool waitPage(const QString &route, int ms = 20000) const;
     std::optional<QPoint> waitText(const QString &text, bool part = false, int ms = 20000) const;
+    // where it stands once it has stopped moving (a page may still slide in)
+    std::optional<QPoint> waitRest(const QString &text, bool part = false, int ms = 20000) const;
 
     // X input.
     bool click(QPoint at, int button = 1);
@@ -78,6 +80,7 @@ public:
     static QString shotFolder();
 
 private:
+    bool startDesktopOnce();
     bool runTool(const QString &tool, const QStringList &args, int ms = 15000);
     QProcessEnvironment programEnv() const;
 

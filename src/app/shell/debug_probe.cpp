@@ -171,13 +171,17 @@ QList<int> DebugProbe::findPart(const QString &text) const
 
 QString DebugProbe::value(const QString &objectName, const QString &property) const
 {
+    // hidden items too: a value may be kept by an item that shows nothing now
     QQuickWindow *w = mainWindow();
     QString out;
+    const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (item->objectName() == objectName)
+            out = item->property(property.toUtf8().constData()).toString();
+        for (QQuickItem *kid : item->childItems())
+            look(kid);
+    };
     if (w)
-        walk(w->contentItem(), [&](QQuickItem *item) {
-            if (item->objectName() == objectName)
-                out = item->property(property.toUtf8().constData()).toString();
-        });
+        look(w->contentItem());
     return out;
 }
 
