@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
-"""CPU of the desktop lyric's process with barrage lines flying, beside its idle cost.
+"""CPU of the desktop lyric's process with ~40 barrage lines flying, beside its idle cost.
 
 Usage (under X; the lyric window needs a screen):
-    xvfb-run -a -s "-screen 0 1920x1080x24" bench/overlay_cpu.py build/src/wavenest [lines-per-second]
+    xvfb-run -a -s "-screen 0 1920x1080x24" bench/overlay_cpu.py build-release/src/wavenest [lines-per-second] [runs]
 
 Plays the main process's part: listens on loopback, starts the program as the lyric
-process with the one-time secret, checks its first frame, sends the barrage kind and then
-lyric lines. Each line lives 11 s, so 4 lines a second keep about 44 on screen. Prints the
-process's CPU time over 10 s as a share of one core, idle first, then with the lines.
+process with the one-time secret, sends the barrage kind with a style whose band is the
+whole screen in 24-pixel text (about 38 lanes at 1080 pixels), then lyric lines. A line
+crosses the band in 10 s, so 4 lines a second keep about 40 on screen; with that many
+lanes none waits long enough for a newer line to push it out. The process says on stderr
+(WAVENEST_OVERLAY_STATS) how many lines are on screen; the bench prints the least and the
+most it said while measuring. Each run prints the process's CPU time over 10 s as a share
+of one core, idle first, then with the lines; the summary gives the least and the median
+of the runs, with the machine's load average beside them.
 """
 import json
 import os
+import re
 import secrets
 import socket
+import statistics
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -39,23 +47,38 @@ def measure(pid, seconds, tick=None):
     return 100.0 * (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    rate = float(sys.argv[2]) if len(sys.argv) > 2 else 4.0
+# a band over the whole screen in small text: the most lanes the style allows room for
+BAND_STYLE = {"fontSize": 24, "hBarrageHight": 1.0, "hBarrageDy": 0.0, "vBarrageHight": 1.0, "vBarrageDy": 0.0}
+
+
+def run_once(program, rate):
     server = socket.socket()
     server.bind(("127.0.0.1", 0))
     server.listen(1)
     secret = secrets.token_hex(32)
-    env = dict(os.environ, WAVENEST_OVERLAY_SECRET=secret, QT_QPA_PLATFORM="xcb")
+    env = dict(os.environ, WAVENEST_OVERLAY_SECRET=secret, QT_QPA_PLATFORM="xcb", WAVENEST_OVERLAY_STATS="1")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    child = subprocess.Popen([program, "WavenestWindowsOveraly", str(server.getsockname()[1])], env=env)
+    child = subprocess.Popen([program, "WavenestWindowsOveraly", str(server.getsockname()[1])], env=env,
+                             stderr=subprocess.PIPE, text=True, errors="replace")
+    on_screen = []  # (time, count) as the process says them
+    pattern = re.compile(r"wavenest overlay: (\d+) lines on screen")
+
+    def read_stderr():
+        for text in child.stderr:
+            m = pattern.search(text)
+            if m:
+                on_screen.append((time.monotonic(), int(m.group(1))))
+            else:
+                sys.stderr.write(text)
+
+    threading.Thread(target=read_stderr, daemon=True).start()
     server.settimeout(120)
     conn, _ = server.accept()
     head = conn.recv(4, socket.MSG_WAITALL)
     hello = conn.recv(struct.unpack(">I", head)[0], socket.MSG_WAITALL).decode()
     assert hello == secret, "the lyric process did not prove itself"
     conn.sendall(frame({"cmd": 10, "content": ""}) + frame({"cmd": 4, "content": None}) +
-                 frame({"cmd": 5, "content": {"lyricOverlayType": 1}}))
+                 frame({"cmd": 5, "content": {"lyricOverlayType": 1}}) + frame({"cmd": 1110, "content": BAND_STYLE}))
     time.sleep(5)  # the window settles
     idle = measure(child.pid, 10)
 
@@ -71,13 +94,31 @@ def main():
             next_at[0] += 1.0 / rate
 
     measure(child.pid, 12, tick)  # the band fills up
+    started = time.monotonic()
     busy = measure(child.pid, 10, tick)
-    on_screen = int(round(min(sent[0], 11 * rate)))
+    ended = time.monotonic()
     conn.sendall(frame({"cmd": 2, "content": ""}))
     code = child.wait(timeout=60)
-    print(f"overlay idle:                 {idle:5.1f} % of one core")
-    print(f"overlay with ~{on_screen} lines flying: {busy:5.1f} % of one core")
-    print(f"overlay exit code: {code}")
+    counts = [n for t, n in on_screen if started <= t <= ended]
+    return idle, busy, counts, code
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    rate = float(sys.argv[2]) if len(sys.argv) > 2 else 4.0
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    idles, busies = [], []
+    for i in range(runs):
+        load = os.getloadavg()[0]
+        idle, busy, counts, code = run_once(program, rate)
+        idles.append(idle)
+        busies.append(busy)
+        span = f"{min(counts)}-{max(counts)}" if counts else "?"
+        print(f"run {i + 1}: idle {idle:5.1f} %, with {span} lines on screen {busy:5.1f} % of one core"
+              f" (load {load:.2f} before, exit code {code})", flush=True)
+    print(f"overlay idle:        min {min(idles):5.1f} %  median {statistics.median(idles):5.1f} % of one core")
+    print(f"overlay with lines:  min {min(busies):5.1f} %  median {statistics.median(busies):5.1f} % of one core"
+          f"  (load average now {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores)")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "app/shell/app_root.h"
 #include "app/shell/debug_probe.h"
 #include "app/shell/screenshot.h"
+#include "cantrel/lyric_style.h"
 #include "manager/mpv_engine.h"
 #include "overlay/overlay_process.h"
 #include "manager/overlay_switch_port.h"
@@ -44,8 +45,12 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
     // scripts/overlay-shot: the desktop lyric of a kind, shown for its picture
     if (const auto kind = CantrelOverlayType_c::toEnum(qEnvironmentVariableIntValue("WAVENEST_SHOT_OVERLAY"));
         ok && kind && !shot.isEmpty()) {
-        if (ThemeStore *theme = ThemeStore::to())
+        if (ThemeStore *theme = ThemeStore::to()) {
             theme->setLyricOverlayType(*kind);
+            // a barrage band of another size or text, as a style page would set it
+            if (const QString style = qEnvironmentVariable("WAVENEST_SHOT_BARRAGE_STYLE"); !style.isEmpty())
+                theme->setLyricBarrageStyle(CantrelBarrageStyle_c::fromJsonStr(style));
+        }
         if (IOverlaySwitchPort *overlay = IOverlaySwitchPort::get()) {
             auto showing = overlay->show();
             co_await showing;

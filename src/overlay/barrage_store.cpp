@@ -13,6 +13,7 @@
 
 #include <qcoro/qcoroabstractsocket.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -414,6 +415,13 @@ void BarrageStore::addLyricItem(MyBarrageItem item, bool isTranslate)
         break;
     }
     lyricListChanged();
+}
+
+int BarrageStore::linesOnScreen(qint64 nowMs) const
+{
+    return int(std::count_if(m_barrage.cbegin(), m_barrage.cend(), [nowMs](const MyBarrageItem &it) {
+        return it.lane >= 0 && nowMs >= it.bornMs && nowMs - it.bornMs < lineCrossMs;
+    }));
 }
 
 void BarrageStore::cancelTimer(MyBarrageItem &item)

@@ -107,6 +107,8 @@ public:
     void rebuildLanes(bool doUpdate);
 
     const std::deque<MyBarrageItem> &barrageList() const { return m_barrage; }
+    // Barrage lines drawn in the band at that time: entered and not yet out past the left edge.
+    int linesOnScreen(qint64 nowMs) const;
     const std::deque<MyBarrageItem> &desktopList() const { return m_desktop; }
     const std::deque<MyBarrageItem> &gradientList() const { return m_gradient; }
     const std::optional<MyBarrageItem> &statuBarItem() const { return m_statuBar; }

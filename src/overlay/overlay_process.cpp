@@ -6,6 +6,7 @@
 #include "platform/single_instance.h"
 #include "quillon/componets/global/text_style.h"
 #include "quillon/util/async.h"
+#include "quillon/util/clock.h"
 #include "store/lyric/barrage_overlay.h"
 #include "store/shell/theme_store.h"
 
@@ -137,6 +138,14 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
     view->show();
     store->scheduling().setReferenceSides();
     store->reSetWindowSizeAndPosition();
+    // for bench/overlay_cpu.py: how many lines the measured frames carry
+    if (qEnvironmentVariableIsSet("WAVENEST_OVERLAY_STATS")) {
+        auto *stats = new QTimer(view);
+        QObject::connect(stats, &QTimer::timeout, store, [store] {
+            std::fprintf(stderr, "wavenest overlay: %d lines on screen\n", store->linesOnScreen(Clock::get().nowMs()));
+        });
+        stats->start(1000);
+    }
     // a picture for people to look at (scripts/overlay-shot), over a plain desktop colour
     if (const QString shot = qEnvironmentVariable("WAVENEST_OVERLAY_SHOT"); !shot.isEmpty()) {
         const int waitMs = qEnvironmentVariableIntValue("WAVENEST_OVERLAY_SHOT_WAIT");
@@ -177,11 +186,12 @@ int WvnOverlayProcess::run(const QStringList &args)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
-    OverlayRender::choose();
+    const bool cpuDrawn = OverlayRender::choose();
     // every line crosses the band (the screen's width when full) in lineCrossMs and
     // more: at 1920 px that is 192 px/s or faster, above a 60 Hz display's rate
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        OverlayRender::paceFrames(screen->refreshRate(), screen->geometry().width() * 1000.0 / BarrageStore::lineCrossMs);
+        OverlayRender::paceFrames(screen->refreshRate(), screen->geometry().width() * 1000.0 / BarrageStore::lineCrossMs,
+                                  cpuDrawn);
     ThemeStore theme(false);
     QQuickView view;
     QtOverlayWindow window(&view);

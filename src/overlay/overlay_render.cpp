@@ -40,29 +40,34 @@ QString glRenderer()
 }
 } // namespace
 
-void choose()
+bool choose()
 {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
-        return;
+        return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
     const QString renderer = glRenderer();
-    if (renderer.isEmpty() || isSoftwareGl(renderer))
+    if (renderer.isEmpty() || isSoftwareGl(renderer)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }
+    return false;
 }
 
-int framePeriodMs(double refreshHz, double pxPerSecond)
+int framePeriodMs(double refreshHz, double pxPerSecond, bool cpuDrawn)
 {
     double fps = refreshHz > 0 && std::isfinite(refreshHz) ? refreshHz : 60;
+    if (cpuDrawn)
+        fps = std::min(fps, cpuDrawnFps);
     if (pxPerSecond > 0 && std::isfinite(pxPerSecond))
         fps = std::min(fps, pxPerSecond);
     // the wait starts when a frame is done, so the period rounds down
     return std::clamp(int(std::floor(1000 / std::max(fps, 1.0))), 1, 1000);
 }
 
-void paceFrames(double refreshHz, double pxPerSecond)
+void paceFrames(double refreshHz, double pxPerSecond, bool cpuDrawn)
 {
     if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         return;
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(framePeriodMs(refreshHz, pxPerSecond)));
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(framePeriodMs(refreshHz, pxPerSecond, cpuDrawn)));
 }
 
 } // namespace OverlayRender

@@ -11,18 +11,25 @@ namespace OverlayRender {
 bool isSoftwareGl(const QString &renderer);
 
 // Before the first window: the software renderer when GL is missing or drawn on the
-// CPU; a renderer named in QT_QUICK_BACKEND stays as given.
-void choose();
+// CPU; a renderer named in QT_QUICK_BACKEND stays as given. True when the frames are
+// drawn by the software renderer.
+bool choose();
+
+// Frames a second where the CPU blends every moved pixel itself: half a 60 Hz
+// display's rate halves the cost of a full band, and a line still moves in steps of
+// under 10 px.
+constexpr double cpuDrawnFps = 30;
 
 // The time between two frames that the barrage's motion needs, in milliseconds: no
-// more frames than the display shows (`refreshHz`; 60 when unknown), and none that
-// would move the slowest line (`pxPerSecond`; none when unknown) by under a pixel.
-int framePeriodMs(double refreshHz, double pxPerSecond);
+// more frames than the display shows (`refreshHz`; 60 when unknown), or than
+// cpuDrawnFps when `cpuDrawn`, and none that would move the slowest line
+// (`pxPerSecond`; none when unknown) by under a pixel.
+int framePeriodMs(double refreshHz, double pxPerSecond, bool cpuDrawn = false);
 
 // Before the first window: where no compositor paces the frames (Xvfb, a plain X
 // window manager), Qt asks for the next frame 5 ms after the last, and a moving line
 // is drawn 150 to 200 times a second. This spaces the frames by framePeriodMs; a
 // QT_QPA_UPDATE_IDLE_TIME in the environment stays as given.
-void paceFrames(double refreshHz, double pxPerSecond);
+void paceFrames(double refreshHz, double pxPerSecond, bool cpuDrawn);
 
 } // namespace OverlayRender

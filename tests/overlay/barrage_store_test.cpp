@@ -260,7 +260,12 @@ void BarrageStoreTest::barrageLineLivesElevenSeconds()
     m_clock->advance(5000);
     m_store->receiveMsg(msg(101, line(2, "second")));
     QCOMPARE(m_store->barrageLines()->rowCount(), 2);
-    m_clock->advance(6000);
+    QCOMPARE(m_store->linesOnScreen(m_clock->nowMs()), 2);
+    // out past the left edge 10 s after it came, still in the list until 11 s
+    m_clock->advance(5000);
+    QCOMPARE(m_store->linesOnScreen(m_clock->nowMs()), 1);
+    QCOMPARE(m_store->barrageList().size(), size_t(2));
+    m_clock->advance(1000);
     QCOMPARE(texts(m_store->barrageList()), (QStringList{"second"}));
     m_clock->advance(5000);
     QVERIFY(m_store->barrageList().empty());
@@ -490,24 +495,30 @@ void BarrageStoreTest::framesFollowTheDisplayAndTheMotion_data()
 {
     QTest::addColumn<double>("refreshHz");
     QTest::addColumn<double>("pxPerSecond");
+    QTest::addColumn<bool>("cpuDrawn");
     QTest::addColumn<int>("periodMs");
     // a band across 1920 px: its lines outrun a 60 Hz display, which then sets the pace
-    QTest::newRow("60 Hz display") << 60.0 << 192.0 << 16;
-    QTest::newRow("144 Hz display") << 144.0 << 384.0 << 6;
+    QTest::newRow("60 Hz display") << 60.0 << 192.0 << false << 16;
+    QTest::newRow("144 Hz display") << 144.0 << 384.0 << false << 6;
+    // drawn on the CPU: half a 60 Hz display's rate, whatever the display
+    QTest::newRow("software, 60 Hz") << 60.0 << 192.0 << true << 33;
+    QTest::newRow("software, 144 Hz") << 144.0 << 384.0 << true << 33;
+    QTest::newRow("software, 24 Hz") << 24.0 << 192.0 << true << 41;
     // a slow line needs no more frames than it has pixels to move
-    QTest::newRow("slow line") << 60.0 << 25.0 << 40;
-    QTest::newRow("refresh unknown") << 0.0 << 192.0 << 16;
-    QTest::newRow("speed unknown") << 60.0 << 0.0 << 16;
-    QTest::newRow("nonsense") << qQNaN() << -5.0 << 16;
-    QTest::newRow("next to still") << 60.0 << 0.01 << 1000;
+    QTest::newRow("slow line") << 60.0 << 25.0 << false << 40;
+    QTest::newRow("refresh unknown") << 0.0 << 192.0 << false << 16;
+    QTest::newRow("speed unknown") << 60.0 << 0.0 << false << 16;
+    QTest::newRow("nonsense") << qQNaN() << -5.0 << false << 16;
+    QTest::newRow("next to still") << 60.0 << 0.01 << false << 1000;
 }
 
 void BarrageStoreTest::framesFollowTheDisplayAndTheMotion()
 {
     QFETCH(double, refreshHz);
     QFETCH(double, pxPerSecond);
+    QFETCH(bool, cpuDrawn);
     QFETCH(int, periodMs);
-    QCOMPARE(OverlayRender::framePeriodMs(refreshHz, pxPerSecond), periodMs);
+    QCOMPARE(OverlayRender::framePeriodMs(refreshHz, pxPerSecond, cpuDrawn), periodMs);
 }
 
 WVN_TEST_MAIN(BarrageStoreTest)
