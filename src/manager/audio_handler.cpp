@@ -115,7 +115,7 @@ void WvnAudioHandler::updateWindowToolbarInfo()
 {
     if (!windowVisible())
         return;
-    const auto song = m_player.ports.playlist ? m_player.ports.playlist->currentSong() : nullptr;
+    const auto song = m_player.ports().playlist ? m_player.ports().playlist->currentSong() : nullptr;
     m_taskbar.setTitle(song ? titleOf(song->name, song->artist) : titleOf({}, {}));
 }
 
@@ -158,7 +158,7 @@ void WvnAudioHandler::cUpdateMediaItem(WvnMediaItem_c item)
 {
     m_item = std::move(item);
     ++m_trackNumber;
-    const auto song = m_player.ports.playlist ? m_player.ports.playlist->currentSong() : nullptr;
+    const auto song = m_player.ports().playlist ? m_player.ports().playlist->currentSong() : nullptr;
     m_album = song && song->info.album ? *song->info.album : QString();
     publishMedia();
     publishPlayback();
@@ -321,8 +321,8 @@ void WvnAudioHandler::setVolume(double volume)
     if (std::isnan(volume))
         return;
     volume = std::clamp(volume, 0.0, WvnAudioPlayer_c::volumeMax);
-    if (m_player.ports.audioStore)
-        m_player.ports.audioStore->setUserVolume(volume);
+    if (m_player.ports().audioStore)
+        m_player.ports().audioStore->setUserVolume(volume);
     else
         detach(m_player.setVolume(volume), "WvnAudioHandler.setVolume");
 }
@@ -331,8 +331,8 @@ void WvnAudioHandler::setRate(double rate)
 {
     if (std::isnan(rate) || rate < WvnAudioPlayer_c::speedMin || rate > WvnAudioPlayer_c::speedMax)
         return;
-    if (m_player.ports.audioStore)
-        m_player.ports.audioStore->setUserSpeed(rate);
+    if (m_player.ports().audioStore)
+        m_player.ports().audioStore->setUserSpeed(rate);
     else
         detach(m_player.setSpeed(rate), "WvnAudioHandler.setRate");
 }

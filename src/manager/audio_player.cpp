@@ -128,7 +128,7 @@ QCoro::Task<> WvnAudioPlayer_c::sleepWhileAlive(qint64 ms)
 
 WvnAudioPlayer_c::WvnAudioPlayer_c(QObject *parent)
     : QObject(parent)
-    , currentTimeThrottle(1000, [this](const qint64 &ms) { onPositionTick(ms); })
+    , m_currentTimeThrottle(1000, [this](const qint64 &ms) { onPositionTick(ms); })
 {
     m_volumeUserLast = m_volume;
     initPlayer();
@@ -141,18 +141,18 @@ WvnAudioPlayer_c::~WvnAudioPlayer_c()
     for (GuardedSleep *sleeper : std::exchange(m_sleepers, {}))
         sleeper->wake();
     m_cacheTimers.clear();
-    timerDoPlay.reset();
+    m_timerDoPlay.reset();
     // the render context goes before the engine it draws from
-    delete videoCtrl;
-    videoCtrl = nullptr;
-    delete _mkPlayer;
-    _mkPlayer = nullptr;
+    delete m_videoCtrl;
+    m_videoCtrl = nullptr;
+    delete m_mkPlayer;
+    m_mkPlayer = nullptr;
 }
 
 void WvnAudioPlayer_c::initPlayer()
 {
-    _mkPlayer = new MpvEngine(this);
-    MpvEngine *e = _mkPlayer;
+    m_mkPlayer = new MpvEngine(this);
+    MpvEngine *e = m_mkPlayer;
     connect(e, &MpvEngine::playingReport, this, &WvnAudioPlayer_c::onPlayingReport);
     connect(e, &MpvEngine::completedReport, this, &WvnAudioPlayer_c::onCompletedReport);
     connect(e, &MpvEngine::positionReport, this, &WvnAudioPlayer_c::onPositionReport);
@@ -162,7 +162,7 @@ void WvnAudioPlayer_c::initPlayer()
     connect(e, &MpvEngine::bufferingReport, this, [this](bool buffering) {
         setIsLoading(buffering);
         // the start poll need not wait for its next tick once the engine is ready
-        if (!buffering && timerDoPlay)
+        if (!buffering && m_timerDoPlay)
             detach(startPollTick(m_polls.current()), "WvnAudioPlayer_c.startPollTick");
     });
     connect(e, &MpvEngine::volumeReport, this, &WvnAudioPlayer_c::onVolumeReport);
@@ -175,8 +175,8 @@ void WvnAudioPlayer_c::initPlayer()
     connect(e, &MpvEngine::errorReport, this, &WvnAudioPlayer_c::onErrorReport);
     connect(e, &MpvEngine::audioBitrateReport, this, &WvnAudioPlayer_c::onAudioBitrateReport);
     const auto info = [this] {
-        if (ports.audioStore)
-            ports.audioStore->updateAudioInfo();
+        if (m_ports.audioStore)
+            m_ports.audioStore->updateAudioInfo();
     };
     connect(e, &MpvEngine::audioParamsReport, this, [this, info](const QVariantMap &v) {
         m_audioParams = v;
@@ -207,7 +207,7 @@ void WvnAudioPlayer_c::initPlayer()
         detach(e->setVolume(m_volume * 100), what);
     if (m_speed != 1)
         detach(e->setRate(m_speed), what);
-    videoCtrl = new WvnVideoOutput_c(e, this);
+    m_videoCtrl = new WvnVideoOutput_c(e, this);
     detach(e->setProperty(QStringLiteral("audio-display"), QStringLiteral("no")), what);
     detach(e->setProperty(QStringLiteral("volume-max"), QStringLiteral("130")), what);
     detach(e->setProperty(QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes")), what);
@@ -222,10 +222,10 @@ QCoro::Task<> WvnAudioPlayer_c::initDo()
 
 QCoro::Task<> WvnAudioPlayer_c::dispose()
 {
-    timerDoPlay.reset();
+    m_timerDoPlay.reset();
     m_fade.cancel();
     // the video output lets go of its render context as the engine goes
-    co_await _mkPlayer->dispose();
+    co_await m_mkPlayer->dispose();
 }
 
 // ---------------------------------------------------------------- observable values
@@ -301,13 +301,13 @@ void WvnAudioPlayer_c::onPositionReport(qint64 ms)
     if (m_stopped)
         return;
     setCurrentValue(ms);
-    currentTimeThrottle.notify(ms);
+    m_currentTimeThrottle.notify(ms);
 }
 
 void WvnAudioPlayer_c::onBufferReport(qint64 ms)
 {
-    if (playingAudioSrc && playsLocally(playingAudioSrc->info->type)
-        && (!playingVideoSrc || playsLocally(playingVideoSrc->info->type))) {
+    if (m_playingAudioSrc && playsLocally(m_playingAudioSrc->info->type)
+        && (!m_playingVideoSrc || playsLocally(m_playingVideoSrc->info->type))) {
         setCacheLength(1.0);
         return;
     }
@@ -330,16 +330,16 @@ void WvnAudioPlayer_c::onVolumeReport(double engineVolume)
 void WvnAudioPlayer_c::onErrorReport(const QString &, const QString &text)
 {
     EntityLog::audioStore().severe(MyLogItem(QStringLiteral("播放事件监听出现错误"), {text}));
-    const std::optional<qint64> sid = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
+    const std::optional<qint64> sid = m_ports.playlist ? m_ports.playlist->currentSongSid() : std::nullopt;
     detach(_onPlayError(sid, true), "WvnAudioPlayer_c._onPlayError");
 }
 
 void WvnAudioPlayer_c::onAudioBitrateReport(double bitsPerSecond)
 {
     m_audioBitrate = bitsPerSecond;
-    if (ports.audioStore)
-        ports.audioStore->updateAudioInfo();
-    playingQuality.value = MyAudioQuality_c::fromBitRate(bitsPerSecond);
+    if (m_ports.audioStore)
+        m_ports.audioStore->updateAudioInfo();
+    m_playingQuality.value = MyAudioQuality_c::fromBitRate(bitsPerSecond);
 }
 
 void WvnAudioPlayer_c::onVideoHeightReport(const QVariant &height)
@@ -372,10 +372,10 @@ QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)
     setDurationValue(ms);
     if (ms < 1000)
         co_return;
-    if (ports.audioStore && !(ports.playlist && ports.playlist->hasInitIntent()))
-        detach(ports.audioStore->initCurrent(), "AudioStore.initCurrent");
-    if (ports.lyric && ms >= 900000 && ports.lyric->isAutoServiceLyric())
-        ports.lyric->clearCurrentLyric();
+    if (m_ports.audioStore && !(m_ports.playlist && m_ports.playlist->hasInitIntent()))
+        detach(m_ports.audioStore->initCurrent(), "AudioStore.initCurrent");
+    if (m_ports.lyric && ms >= 900000 && m_ports.lyric->isAutoServiceLyric())
+        m_ports.lyric->clearCurrentLyric();
     m_taskbarItem.updateDuration(ms);
     _tryCacheSource();
     detach(_tryGetAudioWave(), "WvnAudioPlayer_c._tryGetAudioWave");
@@ -384,61 +384,67 @@ QCoro::Task<> WvnAudioPlayer_c::_onUpdateDuration(qint64 ms)
 QCoro::Task<> WvnAudioPlayer_c::_onPlaying()
 {
     // a file asked to play while it still starts is loading until its sound comes
-    setIsLoading(_mkPlayer->isBuffering());
-    if (onPlaying)
-        onPlaying();
+    setIsLoading(m_mkPlayer->isBuffering());
+    if (m_ports.audioStore)
+        m_ports.audioStore->onPlayerPlaying();
     co_return;
 }
 
 void WvnAudioPlayer_c::onPositionTick(qint64 ms)
 {
-    if (ports.plugin)
-        ports.plugin->notifyPlayPosition(ms);
-    if (ports.audioStore)
-        ports.audioStore->keepPosition(ms);
-    if (ports.playlist && ports.playlist->isSonglistAutoScroll())
-        ports.playlist->songlistScrollPostion_addTime(ms / 1000);
+    if (m_ports.plugin)
+        m_ports.plugin->notifyPlayPosition(ms);
+    if (m_ports.audioStore)
+        m_ports.audioStore->keepPosition(ms);
+    if (m_ports.playlist && m_ports.playlist->isSonglistAutoScroll())
+        m_ports.playlist->songlistScrollPostion_addTime(ms / 1000);
 }
 
 // ---------------------------------------------------------------- engine access
 
 std::optional<SongAudioSrc_c> WvnAudioPlayer_c::audioSrc() const
 {
-    if (!audioSrcList || audioSrcIndex < 0 || audioSrcIndex >= audioSrcList->size())
+    if (!m_audioSrcList || m_audioSrcIndex < 0 || m_audioSrcIndex >= m_audioSrcList->size())
         return std::nullopt;
-    return audioSrcList->at(audioSrcIndex);
+    return m_audioSrcList->at(m_audioSrcIndex);
 }
 
 QCoro::Task<bool> WvnAudioPlayer_c::isReadyPlay()
 {
-    co_return _mkPlayer->isReadyToPlay();
+    co_return m_mkPlayer->isReadyToPlay();
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setMKPlayerProperty(QString name, QString value)
 {
-    if (!_mkPlayer->isValid())
+    if (!m_mkPlayer->isValid())
         co_return;
-    co_await _mkPlayer->setProperty(name, value);
+    co_await m_mkPlayer->setProperty(name, value);
 }
 
 std::optional<int> WvnAudioPlayer_c::setMKCommand(const QString &text)
 {
-    if (!_mkPlayer->isValid())
+    if (!m_mkPlayer->isValid())
         return std::nullopt;
-    return _mkPlayer->commandString(text);
+    return m_mkPlayer->commandString(text);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setMKProperty_af(bool force)
 {
-    const QString joined = mkProperty.joinedAf();
+    const QString joined = m_mkProperty.joinedAf();
     if (joined.isEmpty() && !force)
         co_return;
-    co_await _mkPlayer->setAudioFilters(joined);
+    co_await m_mkPlayer->setAudioFilters(joined);
+}
+
+QCoro::Task<> WvnAudioPlayer_c::setAfChain(QString name, QString chain, bool force)
+{
+    m_mkProperty.setAf(name, chain);
+    co_await setMKProperty_af(force);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setAudioTrack(QString id)
 {
-    co_await _mkPlayer->setAudioTrack(id);
+    co_await m_mkPlayer->setAudioTrack(id);
 }
 
 QCoro::Task<std::optional<QVariant>> WvnAudioPlayer_c::getAudioSessionAsync()
@@ -461,14 +467,14 @@ QCoro::Task<bool> WvnAudioPlayer_c::setAudioSessionConfig(MyAudioGainSendType_e)
 QCoro::Task<bool> WvnAudioPlayer_c::openMedia(QString uri, MyHeaders headers)
 {
     m_stopped = false;
-    co_return co_await _mkPlayer->open(uri, headers) >= 0;
+    co_return co_await m_mkPlayer->open(uri, headers) >= 0;
 }
 
 // ---------------------------------------------------------------- playback control
 
 MyVolumeFadeType_e WvnAudioPlayer_c::volumeFade() const
 {
-    return ports.audioStore ? ports.audioStore->volumeFade() : MyVolumeFadeType_e::Awaly;
+    return m_ports.audioStore ? m_ports.audioStore->volumeFade() : MyVolumeFadeType_e::Awaly;
 }
 
 bool WvnAudioPlayer_c::decideFade(std::optional<bool> doAnimiated) const
@@ -483,30 +489,30 @@ void WvnAudioPlayer_c::doPlay()
     m_pollFirst = true;
     createTimerDoPlay(std::make_unique<MyPeriodicTimer>(
         200, [this, poll] { detach(startPollTick(poll), "WvnAudioPlayer_c.startPollTick"); }));
-    if (_mkPlayer->isReadyToPlay())
+    if (m_mkPlayer->isReadyToPlay())
         detach(startPollTick(poll), "WvnAudioPlayer_c.startPollTick");
 }
 
 void WvnAudioPlayer_c::createTimerDoPlay(std::unique_ptr<MyPeriodicTimer> timer)
 {
     setIsLoading(true);
-    timerDoPlay = std::move(timer);
+    m_timerDoPlay = std::move(timer);
 }
 
 void WvnAudioPlayer_c::removeTimerDoPlay()
 {
-    timerDoPlay.reset();
+    m_timerDoPlay.reset();
     setIsLoading(false);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::startPollTick(Generation::Ticket poll)
 {
     // a tick during the poll's own resume has nothing to add
-    if (!m_polls.isCurrent(poll) || !timerDoPlay || m_pollResuming)
+    if (!m_polls.isCurrent(poll) || !m_timerDoPlay || m_pollResuming)
         co_return;
     if (!co_await isReadyPlay())
         co_return;
-    if (!m_polls.isCurrent(poll) || !timerDoPlay || m_pollResuming)
+    if (!m_polls.isCurrent(poll) || !m_timerDoPlay || m_pollResuming)
         co_return;
     const bool fade = m_pollFirst && WvnPlaybackEnums::fadesOnSwitch(volumeFade());
     m_pollFirst = false;
@@ -516,15 +522,15 @@ QCoro::Task<> WvnAudioPlayer_c::startPollTick(Generation::Ticket poll)
         co_return; // a newer poll owns the timer now
     m_pollResuming = false;
     // the poll ends; a file still starting is loading until its sound comes
-    timerDoPlay.reset();
-    setIsLoading(_mkPlayer->isBuffering());
+    m_timerDoPlay.reset();
+    setIsLoading(m_mkPlayer->isBuffering());
 }
 
 bool WvnAudioPlayer_c::_handleDurationToNextSong()
 {
     if (m_duration / 1000 > 0 && m_duration - m_current <= 500) {
-        if (ports.playlist)
-            ports.playlist->notifyMustToNextSong(false);
+        if (m_ports.playlist)
+            m_ports.playlist->notifyMustToNextSong(false);
         return true;
     }
     return false;
@@ -532,7 +538,7 @@ bool WvnAudioPlayer_c::_handleDurationToNextSong()
 
 QCoro::Task<> WvnAudioPlayer_c::resumeStep()
 {
-    const auto behavior = ports.audioStore ? ports.audioStore->audioGainSendBehavior()
+    const auto behavior = m_ports.audioStore ? m_ports.audioStore->audioGainSendBehavior()
                                            : MyAudioGainSendBehavior_e::SendAndCheck;
     if (behavior == MyAudioGainSendBehavior_e::SendAndCheck) {
         if (!co_await setAudioSessionActive())
@@ -541,25 +547,25 @@ QCoro::Task<> WvnAudioPlayer_c::resumeStep()
         detach(setAudioSessionActive(), "WvnAudioPlayer_c.setAudioSessionActive");
     }
     m_stopped = false;
-    co_await _mkPlayer->play();
+    co_await m_mkPlayer->play();
     m_taskbarItem.updateState();
 }
 
 QCoro::Task<> WvnAudioPlayer_c::pauseStep()
 {
-    co_await _mkPlayer->pause();
-    if (ports.plugin)
-        ports.plugin->setAudioWaveValue(0);
+    co_await m_mkPlayer->pause();
+    if (m_ports.plugin)
+        m_ports.plugin->setAudioWaveValue(0);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::stopStep()
 {
-    co_await _mkPlayer->pause();
+    co_await m_mkPlayer->pause();
     m_stopped = true;
-    currentTimeThrottle.notify(0);
+    m_currentTimeThrottle.notify(0);
     setCurrentValue(0);
-    if (ports.plugin)
-        ports.plugin->setAudioWaveValue(0);
+    if (m_ports.plugin)
+        m_ports.plugin->setAudioWaveValue(0);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::resume(std::optional<bool> doAnimiated, bool autoHandleDurationToNextSong)
@@ -583,8 +589,8 @@ QCoro::Task<> WvnAudioPlayer_c::pause(std::optional<bool> doAnimiated, bool auto
 {
     if (autoHandleDurationToNextSong && _handleDurationToNextSong())
         co_return;
-    if (onPause)
-        onPause();
+    if (m_ports.audioStore)
+        m_ports.audioStore->onPlayerPause();
     removeTimerDoPlay();
     const bool fade = decideFade(doAnimiated);
     setState(WvnAudioState_e::Pause);
@@ -641,7 +647,7 @@ QCoro::Task<> WvnAudioPlayer_c::setVolume(double value, bool doFlushVolumeUserLa
     if (std::isnan(value))
         co_return;
     value = std::clamp(value, 0.0, enableGain ? volumeGainMax : volumeMax);
-    co_await _mkPlayer->setVolume(value * 100);
+    co_await m_mkPlayer->setVolume(value * 100);
     // the user's volume first: those told of the change read it
     const bool userChanged = doFlushVolumeUserLast && m_volumeUserLast != value;
     if (doFlushVolumeUserLast)
@@ -670,7 +676,7 @@ QCoro::Task<> WvnAudioPlayer_c::setSpeed(double value)
                     --p->m_rateRequests;
             }
         } answered{this, m_alive.watch()};
-        auto request = _mkPlayer->setRate(value);
+        auto request = m_mkPlayer->setRate(value);
         co_await request;
     }
 }
@@ -686,7 +692,7 @@ QCoro::Task<> WvnAudioPlayer_c::setPitch(double value)
         co_return;
     value = std::clamp(value, pitchMin, pitchMax);
     setPitchValue(value);
-    co_await _mkPlayer->setPitch(value);
+    co_await m_mkPlayer->setPitch(value);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)
@@ -697,7 +703,7 @@ QCoro::Task<> WvnAudioPlayer_c::setCurrent(qint64 ms, bool checkEnd)
     else if (checkEnd && m_duration - target < 5000)
         target = std::max<qint64>(0, m_duration - 5000);
     m_stopped = false;
-    co_await _mkPlayer->seek(target);
+    co_await m_mkPlayer->seek(target);
 }
 
 QCoro::Task<> WvnAudioPlayer_c::shiftCurrent(qint64 offsetMs, bool checkEnd)

@@ -84,9 +84,7 @@ public:
     static constexpr double pitchMin = 0.5;
     static constexpr double pitchMax = 1.5;
 
-    using ErrorAnswer = std::optional<std::pair<bool, bool>>; // (final, completed)
-    using OnError = std::function<QCoro::Task<ErrorAnswer>(bool engineError)>;
-    using Action = std::function<void()>;
+    using ErrorAnswer = IPlayerAudioStorePort::ErrorAnswer;
     using Step = std::function<QCoro::Task<>()>;
     // Called with (the song's source, the audio source about to open) before the engine opens it.
     using SourceReady = std::function<QCoro::Task<>(SongAudioSrc_c songSrc, SongAudioSrc_c audioSrc)>;
@@ -97,30 +95,21 @@ public:
     explicit WvnAudioPlayer_c(QObject *parent = nullptr);
     ~WvnAudioPlayer_c() override;
 
-    WvnPlayerPorts ports;
+    // The parts the root installs around the player.
+    WvnPlayerPorts &ports() { return m_ports; }
+    const WvnPlayerPorts &ports() const { return m_ports; }
+    MpvEngine *mkPlayer() const { return m_mkPlayer; }
+    WvnVideoOutput_c *videoCtrl() const { return m_videoCtrl; }
 
-    // --- fields
-    MpvEngine *_mkPlayer = nullptr;
-    WvnVideoOutput_c *videoCtrl = nullptr;
-    std::unique_ptr<MyPeriodicTimer> timerDoPlay;
-    std::optional<qint64> errorSid;
-    std::optional<QList<SongAudioSrc_c>> audioSrcList;
-    int audioSrcIndex = 0;
-    std::optional<SongAudioSrc_c> playingAudioSrc;
-    // The playing song's waveform while the music-animation plug-in is on; empty
-    // until it is known, none while the plug-in is off.
-    std::optional<WvnAudioWaveImage_c> audioWave;
-    std::optional<SongVideoSrc_c> playingVideoSrc;
-    MyObj_c<MyAudioQuality_e> playingQuality{MyAudioQuality_e::Undefined};
-    MyMKProperty_c mkProperty;
-    MyEventThrottle_c<qint64> currentTimeThrottle;
-    std::optional<WvnMediaSrcLockCache_c> audioLockCache;
-    std::optional<WvnMediaSrcLockCache_c> videoLockCache;
-    OnError onError;
-    Action onComplete;
-    Action onPlaying;
-    Action onPause;
-    Action onResolved;
+    // --- the opened song
+    // The song whose error is being handled.
+    const std::optional<qint64> &errorSid() const { return m_errorSid; }
+    int audioSrcIndex() const { return m_audioSrcIndex; }
+    const std::optional<SongAudioSrc_c> &playingAudioSrc() const { return m_playingAudioSrc; }
+    const std::optional<SongVideoSrc_c> &playingVideoSrc() const { return m_playingVideoSrc; }
+    // The streams waiting to be copied into the cache.
+    const std::optional<WvnMediaSrcLockCache_c> &audioLockCache() const { return m_audioLockCache; }
+    const std::optional<WvnMediaSrcLockCache_c> &videoLockCache() const { return m_videoLockCache; }
 
     // --- what the engine and the openings reported
     // The user's volume, which a fade comes back to.
@@ -160,6 +149,8 @@ public:
     QCoro::Task<> setMKPlayerProperty(QString name, QString value);
     std::optional<int> setMKCommand(const QString &text);
     QCoro::Task<> setMKProperty_af(bool force = false);
+    // Replaces the named filter chain and sends the joined chains to the engine.
+    QCoro::Task<> setAfChain(QString name, QString chain, bool force = false);
     QCoro::Task<> setAudioTrack(QString id);
     // The platform audio-focus object; there is none on this desktop.
     QCoro::Task<std::optional<QVariant>> getAudioSessionAsync();
@@ -243,6 +234,23 @@ signals:
     void srcTypeChanged();
 
 private:
+    friend struct PlayerTestAccess; // tests stage an opened song without opening one
+
+    WvnPlayerPorts m_ports;
+    MpvEngine *m_mkPlayer = nullptr;
+    WvnVideoOutput_c *m_videoCtrl = nullptr;
+    std::unique_ptr<MyPeriodicTimer> m_timerDoPlay;
+    std::optional<qint64> m_errorSid;
+    std::optional<QList<SongAudioSrc_c>> m_audioSrcList;
+    int m_audioSrcIndex = 0;
+    std::optional<SongAudioSrc_c> m_playingAudioSrc;
+    std::optional<SongVideoSrc_c> m_playingVideoSrc;
+    MyObj_c<MyAudioQuality_e> m_playingQuality{MyAudioQuality_e::Undefined};
+    MyMKProperty_c m_mkProperty;
+    MyEventThrottle_c<qint64> m_currentTimeThrottle;
+    std::optional<WvnMediaSrcLockCache_c> m_audioLockCache;
+    std::optional<WvnMediaSrcLockCache_c> m_videoLockCache;
+
     // An observable value changes, and says so, only when it differs.
     template<typename T> void assign(T &field, const T &value, void (WvnAudioPlayer_c::*changed)())
     {
@@ -293,7 +301,7 @@ private:
     bool m_videoOut = false;
     bool m_videoTrack = false;
 
-    SourceResolver m_resolver{ports};
+    SourceResolver m_resolver{m_ports};
     bool m_stopped = false;      // stopped: the position stays 0 until the media moves again
     Generation m_openings;       // the newest opening of a song
     Generation m_polls;          // the start poll that timerDoPlay belongs to
@@ -311,6 +319,6 @@ private:
     std::optional<QVariantMap> m_track;
     std::optional<QVariantList> m_tracks;
     VolumeFade m_fade{*this, [this](qint64 ms) { return sleepWhileAlive(ms); }};
-    TaskbarItem m_taskbarItem{ports};
+    TaskbarItem m_taskbarItem{m_ports};
     AliveToken m_alive;
 };

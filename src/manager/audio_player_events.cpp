@@ -21,11 +21,11 @@ QCoro::Task<> fillCacheEntry(WvnFileCacheManager_c *cache, WvnMediaSrcLockCache_
 
 QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool engineError)
 {
-    const std::optional<qint64> current = ports.playlist ? ports.playlist->currentSongSid() : std::nullopt;
+    const std::optional<qint64> current = m_ports.playlist ? m_ports.playlist->currentSongSid() : std::nullopt;
     // an error of a song that is no longer current, or of one whose error is being handled
-    if (!sid || sid != current || errorSid == sid)
+    if (!sid || sid != current || m_errorSid == sid)
         co_return;
-    errorSid = sid;
+    m_errorSid = sid;
     removeTimerDoPlay();
     const std::optional<SongAudioSrc_c> tried = audioSrc();
     EntityLog::audioStore().severe(MyLogItem(QStringLiteral("音乐播放失败"),
@@ -33,14 +33,14 @@ QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool eng
     co_await sleepWhileAlive(100);
 
     ErrorAnswer answer;
-    if (onError) {
+    if (m_ports.audioStore) {
         const AliveToken::Watch alive = m_alive.watch();
-        auto asking = onError(engineError);
+        auto asking = m_ports.audioStore->onPlayerError(engineError);
         answer = co_await asking;
         if (!alive)
             co_return;
     }
-    errorSid.reset();
+    m_errorSid.reset();
     if (!answer)
         co_return;
     const auto [isFinal, completed] = *answer;
@@ -49,16 +49,16 @@ QCoro::Task<> WvnAudioPlayer_c::_onPlayError(std::optional<qint64> sid, bool eng
     if (isFinal && engineError) {
         // a cached copy that made the engine fail is not played again; a finished
         // download plays as Local and is the user's own file
-        if (playingAudioSrc && playingAudioSrc->info->type == MySrcType_e::LocalCache)
-            deleteBadCache(playingAudioSrc->src, true);
-        if (playingVideoSrc && playingVideoSrc->info->type == MySrcType_e::LocalCache)
-            deleteBadCache(playingVideoSrc->src, false);
+        if (m_playingAudioSrc && m_playingAudioSrc->info->type == MySrcType_e::LocalCache)
+            deleteBadCache(m_playingAudioSrc->src, true);
+        if (m_playingVideoSrc && m_playingVideoSrc->info->type == MySrcType_e::LocalCache)
+            deleteBadCache(m_playingVideoSrc->src, false);
     }
 }
 
 void WvnAudioPlayer_c::deleteBadCache(const QString &path, bool audio)
 {
-    if (!ports.src || !ports.src->audioCache().isDeletable(path)) {
+    if (!m_ports.src || !m_ports.src->audioCache().isDeletable(path)) {
         EntityLog::audioStore().severe(MyLogItem(audio ? QStringLiteral("音乐缓存删除失败") : QStringLiteral("视频缓存删除失败"),
                                             {QStringLiteral("not a file of the cache folder"), path}));
         return;
@@ -69,29 +69,29 @@ void WvnAudioPlayer_c::deleteBadCache(const QString &path, bool audio)
 
 void WvnAudioPlayer_c::_onPlayerCompleteDo()
 {
-    if (onComplete && !errorSid)
-        onComplete();
+    if (m_ports.audioStore && !m_errorSid)
+        m_ports.audioStore->onPlayerComplete();
 }
 
 std::optional<qint64> WvnAudioPlayer_c::playingSrcHash(bool audio) const
 {
     if (audio)
-        return playingAudioSrc ? std::optional<qint64>(playingAudioSrc->hashCode()) : std::nullopt;
-    return playingVideoSrc ? std::optional<qint64>(playingVideoSrc->hashCode()) : std::nullopt;
+        return m_playingAudioSrc ? std::optional<qint64>(m_playingAudioSrc->hashCode()) : std::nullopt;
+    return m_playingVideoSrc ? std::optional<qint64>(m_playingVideoSrc->hashCode()) : std::nullopt;
 }
 
 void WvnAudioPlayer_c::_tryCacheSource()
 {
-    if (!ports.src)
+    if (!m_ports.src)
         return;
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
-        ports.src->getCacheConfig().allowCacheSongDurationLimit);
+        m_ports.src->getCacheConfig().allowCacheSongDurationLimit);
     if (duration() > limit.count())
         return; // the jobs stay pending
-    if (audioLockCache)
-        armCacheJob(*std::exchange(audioLockCache, std::nullopt), true);
-    if (videoLockCache)
-        armCacheJob(*std::exchange(videoLockCache, std::nullopt), false);
+    if (m_audioLockCache)
+        armCacheJob(*std::exchange(m_audioLockCache, std::nullopt), true);
+    if (m_videoLockCache)
+        armCacheJob(*std::exchange(m_videoLockCache, std::nullopt), false);
 }
 
 void WvnAudioPlayer_c::armCacheJob(WvnMediaSrcLockCache_c job, bool audio)
@@ -105,10 +105,10 @@ void WvnAudioPlayer_c::armCacheJob(WvnMediaSrcLockCache_c job, bool audio)
             return;
         const qint64 waitMs = (duration() / 1000) / 20 * 1000;
         timer->start(waitMs, [this, job] {
-            if (!ports.src)
+            if (!m_ports.src)
                 return;
             // runs alongside playback
-            detach(fillCacheEntry(&ports.src->audioCache(), job), "WvnAudioPlayer_c.putSrcToDirFile");
+            detach(fillCacheEntry(&m_ports.src->audioCache(), job), "WvnAudioPlayer_c.putSrcToDirFile");
         });
     });
 }
@@ -119,26 +119,29 @@ QCoro::Task<std::optional<WvnAudioWaveImage_c>> IPlayerAudioStorePort::getAudioW
     co_return std::nullopt;
 }
 
+QCoro::Task<IPlayerAudioStorePort::ErrorAnswer> IPlayerAudioStorePort::onPlayerError(bool)
+{
+    co_return std::nullopt;
+}
+
 // Only while the music-animation plug-in is on: the waveform is emptied at once (the
 // previous song's must not show), then filled when the store has it for this opening.
 QCoro::Task<> WvnAudioPlayer_c::_tryGetAudioWave()
 {
-    if (!ports.plugin || !ports.plugin->isAudioWaveEnabled())
+    if (!m_ports.plugin || !m_ports.plugin->isAudioWaveEnabled())
         co_return;
-    audioWave = WvnAudioWaveImage_c();
-    if (ports.audioStore)
-        ports.audioStore->updateAudioWave();
+    if (m_ports.audioStore)
+        m_ports.audioStore->updateAudioWave(WvnAudioWaveImage_c());
     const std::optional<SongAudioSrc_c> tried = audioSrc();
-    const std::optional<SongAudioSrc_c> opened = playingAudioSrc;
-    const auto song = ports.playlist ? ports.playlist->currentSong() : nullptr;
-    if (!tried || !opened || !song || !ports.audioStore)
+    const std::optional<SongAudioSrc_c> opened = m_playingAudioSrc;
+    const auto song = m_ports.playlist ? m_ports.playlist->currentSong() : nullptr;
+    if (!tried || !opened || !song || !m_ports.audioStore)
         co_return;
     const AliveToken::Watch alive = m_alive.watch();
-    auto getting = ports.audioStore->getAudioWave(*song, *tried, *opened, duration());
+    auto getting = m_ports.audioStore->getAudioWave(*song, *tried, *opened, duration());
     std::optional<WvnAudioWaveImage_c> wave = co_await getting;
     // a waveform that comes after another song opened belongs to no one
-    if (!alive || !wave || playingAudioSrc != opened || !ports.audioStore)
+    if (!alive || !wave || m_playingAudioSrc != opened || !m_ports.audioStore)
         co_return;
-    audioWave = std::move(*wave);
-    ports.audioStore->updateAudioWave();
+    m_ports.audioStore->updateAudioWave(std::move(*wave));
 }

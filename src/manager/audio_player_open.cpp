@@ -49,15 +49,15 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
         throw WvnPlayerGone();
     if (!m_openings.isCurrent(opening))
         co_return false;
-    audioSrcList = sources;
+    m_audioSrcList = sources;
     if (sources.isEmpty())
         m_openFailure = QStringLiteral("没有可用的音源");
     setIsLoading(true);
     bool opened = false;
     for (int i = 0; i < sources.size(); ++i) {
-        audioSrcIndex = i;
-        const bool autoBiliMV = ports.audioStore && ports.audioStore->isEnableAutoBiliMV();
-        const bool mv = ports.audioStore && ports.audioStore->isEnableMv();
+        m_audioSrcIndex = i;
+        const bool autoBiliMV = m_ports.audioStore && m_ports.audioStore->isEnableAutoBiliMV();
+        const bool mv = m_ports.audioStore && m_ports.audioStore->isEnableMv();
         auto trying = _resetAudioSource(sources.at(i), onReady, quality, autoBiliMV, mv, artist, icon, name, opening);
         opened = co_await trying;
         if (!alive)
@@ -67,8 +67,8 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
             co_return false;
         if (opened) {
             m_openFailure.reset();
-            if (onResolved)
-                onResolved();
+            if (m_ports.audioStore)
+                m_ports.audioStore->onPlayerResolved();
             break;
         }
     }
@@ -86,8 +86,8 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket ticket = opening ? *opening : m_openings.next();
-    const bool doCache = ports.src && ports.src->getCacheConfig().doCacheNetworkMusic;
-    currentTimeThrottle.notify(0);
+    const bool doCache = m_ports.src && m_ports.src->getCacheConfig().doCacheNetworkMusic;
+    m_currentTimeThrottle.notify(0);
     setCurrentValue(0);
 
     const auto failed = [&source](const std::exception &e) {
@@ -97,7 +97,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
              LogRedact::apply(source.toString())}));
     };
     SourceResolver::Request request{source, quality, enableAutoBiliMV, enableMv,
-                                    ports.audioStore && ports.audioStore->isPlayAfterLoadComplete()};
+                                    m_ports.audioStore && m_ports.audioStore->isPlayAfterLoadComplete()};
     SourceResolver::Ready ready;
     try {
         auto resolving = m_resolver.resolve(request);
@@ -119,11 +119,11 @@ QCoro::Task<bool> WvnAudioPlayer_c::_resetAudioSource(SongAudioSrc_c source, Sou
         co_return false;
     }
     const SongAudioSrc_c audio = *ready.audio;
-    if (!playingAudioSrc || !(*playingAudioSrc == audio))
+    if (!m_playingAudioSrc || !(*m_playingAudioSrc == audio))
         setSrcType(MyAVSrcType_e::OnlyAudio);
-    playingVideoSrc.reset();
-    playingAudioSrc = audio;
-    playingQuality.value = audio.info->quality;
+    m_playingVideoSrc.reset();
+    m_playingAudioSrc = audio;
+    m_playingQuality.value = audio.info->quality;
     const MySrcType_e kind = audio.info->type;
     if (ready.needsLookup && (kind == MySrcType_e::Local || kind == MySrcType_e::LocalCache) && !MyFiles::isFile(audio.src)) {
         m_openFailure = QStringLiteral("文件不存在：") + audio.src;
@@ -160,8 +160,8 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SourceResolver::Ready ready, My
     // what the previous song added to the engine goes
     setMKCommand(QStringLiteral("change-list audio-files clr \"\""));
     setMKCommand(QStringLiteral("change-list http-header-fields clr \"\""));
-    audioLockCache.reset();
-    videoLockCache.reset();
+    m_audioLockCache.reset();
+    m_videoLockCache.reset();
 
     std::optional<WvnOpenMedia_c> media = ready.media;
     if (ready.downloadFirst) {
@@ -184,12 +184,12 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SourceResolver::Ready ready, My
         opened = co_await openMedia(media->uri, media->headers);
     } else {
         setSrcType(MyAVSrcType_e::Video);
-        playingVideoSrc = video;
+        m_playingVideoSrc = video;
         // one item appended to the list cleared above: as a whole property value the
         // engine would split the URI at its path-list separator, the ":" of "http:"
         const QStringList addAudio{QStringLiteral("change-list"), QStringLiteral("audio-files"),
                                    QStringLiteral("append"), media->uri};
-        co_await _mkPlayer->command(addAudio);
+        co_await m_mkPlayer->command(addAudio);
         if (!m_openings.isCurrent(opening))
             co_return false;
         const WvnOpenMedia_c videoMedia = ready.videoMedia.value_or(SourceResolver::videoMediaOf(*video));
@@ -201,9 +201,9 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SourceResolver::Ready ready, My
 
     if (doCache) {
         if (media->cacheable)
-            audioLockCache = WvnMediaSrcLockCache_c{ready.key, audio, std::nullopt,
+            m_audioLockCache = WvnMediaSrcLockCache_c{ready.key, audio, std::nullopt,
                 WvnMediaSrcLockCache_c::getAudioName(MyAudioQuality_c::toName(quality))};
-        videoLockCache = WvnMediaSrcLockCache_c{ready.key, std::nullopt, video,
+        m_videoLockCache = WvnMediaSrcLockCache_c{ready.key, std::nullopt, video,
             WvnMediaSrcLockCache_c::getVideoName(MyVideoQuality_c::qualityToName())};
     }
     co_return true;
@@ -212,8 +212,8 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SourceResolver::Ready ready, My
 QCoro::Task<WvnAudioPlayer_c::Downloaded> WvnAudioPlayer_c::downloadFirst(SongAudioSrc_c audio, qint64 key,
                                                                           MyAudioQuality_e quality)
 {
-    const std::shared_ptr<const SongEntity_c> song = ports.playlist ? ports.playlist->currentSong() : nullptr;
-    const auto stillCurrent = [this, song] { return (ports.playlist ? ports.playlist->currentSong() : nullptr) == song; };
+    const std::shared_ptr<const SongEntity_c> song = m_ports.playlist ? m_ports.playlist->currentSong() : nullptr;
+    const auto stillCurrent = [this, song] { return (m_ports.playlist ? m_ports.playlist->currentSong() : nullptr) == song; };
     const AliveToken::Watch alive = m_alive.watch();
     SourceResolver::ProgressFn progress = [this, alive, stillCurrent](qint64 received, qint64 total) {
         if (!alive || !stillCurrent())

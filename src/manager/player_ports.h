@@ -102,6 +102,8 @@ public:
 // The audio store that owns the player.
 class IPlayerAudioStorePort {
 public:
+    using ErrorAnswer = std::optional<std::pair<bool, bool>>; // (final, completed)
+
     virtual ~IPlayerAudioStorePort() = default;
     virtual MyVolumeFadeType_e volumeFade() const = 0;
     virtual MyAudioGainSendBehavior_e audioGainSendBehavior() const = 0;
@@ -117,14 +119,24 @@ public:
     // none where there is no waveform store.
     virtual QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
                                                                          SongAudioSrc_c openedSrc, qint64 durationMs);
-    // Refreshes the views of the playing song's waveform ("audioWave").
-    virtual void updateAudioWave() {}
+    // The playing song's waveform while the music-animation plug-in is on: empty until
+    // it is known.
+    virtual void updateAudioWave(WvnAudioWaveImage_c wave) { Q_UNUSED(wave); }
     // The user's volume and speed from outside the views (the desktop's media controls,
     // the automated tasks): the store keeps them as settings and the player follows.
     virtual void setUserVolume(double value) = 0;
     virtual void setUserSpeed(double value) = 0;
     // The position, throttled, that the next start comes back to.
     virtual void keepPosition(qint64 ms) { Q_UNUSED(ms); }
+
+    // The store's policy at the player's turns. An error of the current song: none
+    // leaves the song as it is, else (final, completed).
+    virtual QCoro::Task<ErrorAnswer> onPlayerError(bool engineError);
+    virtual void onPlayerComplete() {}
+    virtual void onPlayerPlaying() {}
+    virtual void onPlayerPause() {}
+    // One of the song's sources has opened.
+    virtual void onPlayerResolved() {}
 };
 
 // The source store: the audio cache and the cache settings.

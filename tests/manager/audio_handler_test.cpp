@@ -58,8 +58,8 @@ void AudioHandlerTest::init()
     m_clock = std::make_unique<ManualClock>();
     Clock::install(m_clock.get());
     m_player = std::make_unique<WvnAudioPlayer_c>();
-    m_player->ports.audioStore = &m_store;
-    m_player->ports.playlist = &m_playlist;
+    m_player->ports().audioStore = &m_store;
+    m_player->ports().playlist = &m_playlist;
     m_taskbar.clear();
     m_taskbar.control = nullptr;
     m_queue.next = m_queue.previous = 0;
@@ -67,7 +67,7 @@ void AudioHandlerTest::init()
     m_handler = std::make_unique<WvnAudioHandler>(*m_player, m_taskbar);
     m_handler->queue = &m_queue;
     m_handler->window = &m_window;
-    m_player->ports.taskbar = m_handler.get();
+    m_player->ports().taskbar = m_handler.get();
 }
 
 void AudioHandlerTest::cleanup()

@@ -53,7 +53,7 @@ struct Rig {
     FakeTaskbarPort taskbar;
     Rig()
     {
-        player.ports = {&store, &playlist, nullptr, nullptr, &taskbar, &src};
+        player.ports() = {&store, &playlist, nullptr, nullptr, &taskbar, &src};
         playlist.player = &player;
         playlist.follow = false;
     }
@@ -63,8 +63,8 @@ struct Rig {
         playlist.songs = {SongEntity_c(sid, QStringLiteral("晴天"), QStringLiteral("周杰伦"), std::nullopt, {}, sources)};
         return wait(playlist.playAt(0));
     }
-    QString playingPath() const { return player.playingAudioSrc ? player.playingAudioSrc->src : QString(); }
-    MySrcType_e playingKind() const { return player.playingAudioSrc->info->type; }
+    QString playingPath() const { return player.playingAudioSrc() ? player.playingAudioSrc()->src : QString(); }
+    MySrcType_e playingKind() const { return player.playingAudioSrc()->info->type; }
     QString entry(const SongAudioSrc_c &source) { return src.audioCache().getEntryDirPath(SourceResolver::srcKeyOf(source)); }
 };
 
@@ -143,7 +143,7 @@ void AudioPlayerOpenTest::sourcesTriedInOrder()
     Rig r;
     const QString missing = m_dir.filePath("gone.wav");
     QVERIFY(r.open({audio(MySrcType_e::Local, missing), audio(MySrcType_e::Local, m_wav)}));
-    QCOMPARE(r.player.audioSrcIndex, 1);
+    QCOMPARE(r.player.audioSrcIndex(), 1);
     QCOMPARE(r.playingPath(), m_wav);
     QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
     QCOMPARE(r.taskbar.items.size(), 1);
@@ -151,12 +151,12 @@ void AudioPlayerOpenTest::sourcesTriedInOrder()
 
     // none opens: the opening gives up and the error handling starts
     int errors = 0;
-    r.player.onError = [&](bool engineError) {
+    r.store.onError = [&](bool engineError) {
         ++errors;
         return answerWith(engineError ? WvnAudioPlayer_c::ErrorAnswer(std::pair{true, true}) : std::nullopt);
     };
     QVERIFY(!r.open({audio(MySrcType_e::Disable, m_wav), audio(MySrcType_e::Local, missing)}, 2));
-    QCOMPARE(r.player.audioSrcIndex, 1);
+    QCOMPARE(r.player.audioSrcIndex(), 1);
     QVERIFY(!r.player.isLoading());
     m_clock->advance(100);
     QCOMPARE(errors, 1);
@@ -254,7 +254,7 @@ void AudioPlayerOpenTest::localCopyBeforeNetwork()
     QCOMPARE(r.playlist.resolvedTexts, QStringList()); // the copy needs no resolution, the network is not asked
     QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
     QCOMPARE(r.player.cacheLength(), 1.0);
-    QVERIFY(!r.player.audioLockCache); // a local copy is never copied again
+    QVERIFY(!r.player.audioLockCache()); // a local copy is never copied again
 }
 
 void AudioPlayerOpenTest::networkSourcesSendTheirHeaders_data()
@@ -292,11 +292,11 @@ void AudioPlayerOpenTest::tokensStayOutOfLogs()
 {
     LogCapture log;
     Rig r;
-    r.player.onError = [](bool) { return answerWith(std::pair{true, false}); };
+    r.store.onError = [](bool) { return answerWith(std::pair{true, false}); };
     QVERIFY(r.open({audio(MySrcType_e::BaiduPan, m_fake->url("/missing?fsid=1&access_token=SECRET"))}));
     QTRY_VERIFY_WITH_TIMEOUT(log.count(MyLogLevel::SEVERE, QStringLiteral("音乐播放失败")) == 1, 10000);
     m_clock->advance(100);
-    QVERIFY(!r.player.errorSid);
+    QVERIFY(!r.player.errorSid());
     for (const MyLogRecord &rec : log.records)
         QVERIFY2(!rec.message.contains(QStringLiteral("SECRET")), qPrintable(rec.message));
 }
@@ -329,16 +329,16 @@ void AudioPlayerOpenTest::cacheJobs()
     // an unreachable stream never reports its duration, so the jobs stay where the opening put them
     const QString text = kind == int(MySrcType_e::Local) ? m_wav : kNowhere + QStringLiteral("a.mp3");
     QVERIFY(r.open({audio(MySrcType_e(kind), text)}));
-    QCOMPARE(r.player.audioLockCache ? r.player.audioLockCache->fileName : QString(), audioJob);
-    QCOMPARE(bool(r.player.videoLockCache), videoJob);
+    QCOMPARE(r.player.audioLockCache() ? r.player.audioLockCache()->fileName : QString(), audioJob);
+    QCOMPARE(bool(r.player.videoLockCache()), videoJob);
     if (audioJob.isEmpty())
         return;
-    QCOMPARE(r.player.audioLockCache->key, SourceResolver::srcKeyOf(audio(MySrcType_e(kind), text)));
+    QCOMPARE(r.player.audioLockCache()->key, SourceResolver::srcKeyOf(audio(MySrcType_e(kind), text)));
     // a song longer than the limit keeps its job pending; a shorter duration arms it
     wait(r.player._onUpdateDuration(20 * 60 * 1000));
-    QVERIFY(r.player.audioLockCache);
+    QVERIFY(r.player.audioLockCache());
     wait(r.player._onUpdateDuration(180 * 1000));
-    QVERIFY(!r.player.audioLockCache);
+    QVERIFY(!r.player.audioLockCache());
 }
 
 void AudioPlayerOpenTest::streamCopiedIntoCacheThenPlayedFromIt()
@@ -349,7 +349,7 @@ void AudioPlayerOpenTest::streamCopiedIntoCacheThenPlayedFromIt()
     const QString cached = r.entry(stream) + "audio_hq";
     QVERIFY(r.open({stream}));
     QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Completed, 10000);
-    QVERIFY(!r.player.audioLockCache); // armed when the duration came
+    QVERIFY(!r.player.audioLockCache()); // armed when the duration came
     const int streamed = m_fake->count("/song.wav");
 
     m_clock->advance(4999);
@@ -377,7 +377,7 @@ void AudioPlayerOpenTest::switchBeforeDelayCachesNothing()
     Rig r;
     const SongAudioSrc_c stream = audio(MySrcType_e::UrlLink, m_fake->url("/song.wav"));
     QVERIFY(r.open({stream}));
-    QTRY_VERIFY_WITH_TIMEOUT(!r.player.audioLockCache, 10000); // armed
+    QTRY_VERIFY_WITH_TIMEOUT(!r.player.audioLockCache(), 10000); // armed
     m_clock->advance(4000);
     QVERIFY(r.open({audio(MySrcType_e::Local, m_wav)}, 2));
     const int requests = m_fake->count("/song.wav");
@@ -417,7 +417,7 @@ void AudioPlayerOpenTest::webdav()
     if (switchSong) {
         // the old song's opening ends quietly and opens nothing
         QVERIFY(QFileInfo(downloaded).isFile());
-        QVERIFY(!r.player.errorSid);
+        QVERIFY(!r.player.errorSid());
         QCOMPARE(log.count(MyLogLevel::SEVERE), 0);
         QTest::qWait(200);
         QCOMPARE(r.player.state(), WvnAudioState_e::Stop);
@@ -427,7 +427,7 @@ void AudioPlayerOpenTest::webdav()
     if (playAfterLoad) {
         QVERIFY(QFileInfo(downloaded).isFile());
         QCOMPARE(m_fake->count("/dav/晴天.wav"), 1); // the engine read the download, not the server
-        QVERIFY(!r.player.audioLockCache);           // nothing left to copy
+        QVERIFY(!r.player.audioLockCache());           // nothing left to copy
     } else {
         QCOMPARE(r.playingPath(), source.src);
         QVERIFY(!QFileInfo::exists(downloaded));
@@ -453,10 +453,10 @@ void AudioPlayerOpenTest::mvOpensCachedVideoWithExternalAudio()
 
     QVERIFY(r.open({bili}));
     QCOMPARE(r.player.srcType(), MyAVSrcType_e::Video);
-    QVERIFY(r.player.playingVideoSrc);
-    QCOMPARE(r.player.playingVideoSrc->src, entry + "/video_upper");
+    QVERIFY(r.player.playingVideoSrc());
+    QCOMPARE(r.player.playingVideoSrc()->src, entry + "/video_upper");
     QCOMPARE(r.playingPath(), entry + "/audio_hq");
-    QCOMPARE(r.player._mkPlayer->propertyNode("audio-files").toList(),
+    QCOMPARE(r.player.mkPlayer()->propertyNode("audio-files").toList(),
              QVariantList{QUrl::fromLocalFile(entry + "/audio_hq").toString(QUrl::FullyEncoded)});
 }
 
@@ -489,15 +489,15 @@ void AudioPlayerOpenTest::errorAnswerDrivesThePlayer()
                          : place == u"base" ? r.src.audioCache().getCacheBasePath() + "/下载/audio_hq"
                                             : elsewhere.filePath("audio_hq");
     writeTestFile(file, "not audio");
-    r.player.playingAudioSrc = audio(MySrcType_e::LocalCache, file);
+    PlayerTestAccess::playingAudioSrc(r.player) = audio(MySrcType_e::LocalCache, file);
     r.playlist.sid = 7;
     int calls = 0;
     int completions = 0;
-    r.player.onError = [&](bool) {
+    r.store.onError = [&](bool) {
         ++calls;
         return answerWith(std::pair{isFinal, completed});
     };
-    r.player.onComplete = [&] { ++completions; };
+    r.store.onComplete = [&] { ++completions; };
 
     r.player._onPlayError(7, engineError);
     m_clock->advance(10);
@@ -506,7 +506,7 @@ void AudioPlayerOpenTest::errorAnswerDrivesThePlayer()
     m_clock->advance(90);
     QCOMPARE(calls, 1);
     QCOMPARE(completions, completed ? 1 : 0);
-    QVERIFY(!r.player.errorSid);
+    QVERIFY(!r.player.errorSid());
     QTRY_COMPARE(!QFileInfo::exists(file), deleted);
     QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("删除音乐缓存")), deleted ? 1 : 0);
     QCOMPARE(log.count(MyLogLevel::SEVERE, QStringLiteral("音乐缓存删除失败")), isFinal && engineError && !inCache ? 1 : 0);
@@ -525,16 +525,16 @@ void AudioPlayerOpenTest::finishedDownloadSurvivesAnEngineError()
     QVERIFY(wait(r.src.audioCache().addUse(SourceResolver::srcKeyOf(stream),
                                            MySrcPlain_c(download, MySrcInfo_c(MySrcType_e::Local)))));
     int errors = 0;
-    r.player.onError = [&](bool engineError) {
+    r.store.onError = [&](bool engineError) {
         ++errors;
         return answerWith(std::pair{engineError, false}); // given up, as the store does on a final error
     };
     QVERIFY(r.open({stream}));
     QCOMPARE(r.playingKind(), MySrcType_e::Local);
-    QTRY_VERIFY_WITH_TIMEOUT(r.player.errorSid, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.errorSid(), 10000);
     m_clock->advance(100);
     QTRY_COMPARE(errors, 1);
-    QTRY_VERIFY(!r.player.errorSid);
+    QTRY_VERIFY(!r.player.errorSid());
     QVERIFY(QFileInfo::exists(download));
     QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("删除音乐缓存")), 0);
 }
@@ -564,7 +564,7 @@ void AudioPlayerOpenTest::newestOpeningWins()
         co_return IPlayerPlaylistPort::Resolved{SongSrcCacheValue_c{0, {audio(MySrcType_e::Local, older)}, {}}, true};
     };
     int errors = 0;
-    r.player.onError = [&](bool) {
+    r.store.onError = [&](bool) {
         ++errors;
         return answerWith(std::nullopt);
     };
@@ -583,9 +583,9 @@ void AudioPlayerOpenTest::newestOpeningWins()
     QVERIFY(!wait(std::move(first)));
     QCOMPARE(r.playingPath(), newer);
     // the engine takes the file in on its own thread: on a loaded machine it may not have yet
-    QTRY_COMPARE_WITH_TIMEOUT(r.player._mkPlayer->propertyString("path"), std::optional<QString>(newer), 30000);
-    QVERIFY(r.player.audioSrcList && *r.player.audioSrcList == newerSources);
-    QCOMPARE(r.player.audioSrcIndex, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.mkPlayer()->propertyString("path"), std::optional<QString>(newer), 30000);
+    QVERIFY(PlayerTestAccess::audioSrcList(r.player) && *PlayerTestAccess::audioSrcList(r.player) == newerSources);
+    QCOMPARE(r.player.audioSrcIndex(), 0);
     m_clock->advance(100);
     QCOMPARE(errors, 0);
 }
@@ -612,10 +612,10 @@ void AudioPlayerOpenTest::assetOpensFromMemory()
 {
     Rig r;
     QVERIFY(r.open({audio(MySrcType_e::Asset, QStringLiteral("assets/images/music_icon.png"))}));
-    const QVariantList playlist = r.player._mkPlayer->propertyNode("playlist").toList();
+    const QVariantList playlist = r.player.mkPlayer()->propertyNode("playlist").toList();
     QCOMPARE(playlist.size(), 1);
     QVERIFY(playlist.first().toMap().value("filename").toString().startsWith(QStringLiteral("data://")));
-    QVERIFY(!r.player.audioLockCache);
+    QVERIFY(!r.player.audioLockCache());
 }
 
 WVN_TEST_MAIN(AudioPlayerOpenTest)

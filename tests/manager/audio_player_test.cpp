@@ -26,10 +26,10 @@ struct Rig {
     FakeTaskbarPort taskbar;
     Rig()
     {
-        player.ports = {&store, &playlist, &lyric, &plugin, &taskbar};
+        player.ports() = {&store, &playlist, &lyric, &plugin, &taskbar};
     }
     ~Rig() { wait(player.dispose()); }
-    MpvEngine *engine() { return player._mkPlayer; }
+    MpvEngine *engine() { return player.mkPlayer(); }
     QString prop(const char *name) { return engine()->propertyString(QString::fromLatin1(name)).value_or(QString()); }
     void open(const QString &path) { QVERIFY(wait(player.openMedia(path))); }
     // Opens a file and waits until it is in, paused.
@@ -180,7 +180,7 @@ void AudioPlayerTest::songPlaysToCompleted()
 {
     Rig r;
     int completions = 0;
-    r.player.onComplete = [&] { ++completions; };
+    r.store.onComplete = [&] { ++completions; };
     QList<WvnAudioState_e> states;
     connect(&r.player, &WvnAudioPlayer_c::stateChanged, this, [&] { states << r.player.state(); });
     QList<qint64> positions;
@@ -205,12 +205,12 @@ void AudioPlayerTest::songPlaysToCompleted()
     QCOMPARE(r.taskbar.durations, QList<qint64>{3000});
     QVERIFY(r.taskbar.stateUpdates >= 1);
     // 16-bit stereo at 44.1 kHz is 1411200 bits a second, 1378 by 1024
-    QCOMPARE(r.player.playingQuality.value, MyAudioQuality_e::SQ);
+    QCOMPARE(PlayerTestAccess::playingQuality(r.player), MyAudioQuality_e::SQ);
     QVERIFY(r.store.audioInfoUpdates > 0);
 
     // the position ticks (their timing is positionRowThrottled's, on the test clock): the
     // last one comes after the end, and the store is given it to keep
-    QTRY_VERIFY_WITH_TIMEOUT(!r.player.currentTimeThrottle.isRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!PlayerTestAccess::throttlingPosition(r.player), 5000);
     const QList<qint64> ticks = r.plugin.positions;
     QVERIFY(!ticks.isEmpty());
     QVERIFY(std::is_sorted(ticks.begin(), ticks.end()));
@@ -301,8 +301,8 @@ void AudioPlayerTest::pauseResumeStopSeek()
     Rig r;
     int pauses = 0;
     int playings = 0;
-    r.player.onPause = [&] { ++pauses; };
-    r.player.onPlaying = [&] { ++playings; };
+    r.store.onPause = [&] { ++pauses; };
+    r.store.onPlaying = [&] { ++playings; };
     r.play(m_song10);
     QCOMPARE(playings, 1);
     QTRY_VERIFY(r.player.current() > 500);
@@ -340,7 +340,7 @@ void AudioPlayerTest::pauseResumeStopSeek()
     QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
     QTest::qWait(100);
     QCOMPARE(r.player.state(), WvnAudioState_e::Stop); // the engine's not-playing report at 0 agrees
-    QCOMPARE(pauses, 1); // stop calls no onPause
+    QCOMPARE(pauses, 1); // a stop reports no pause
 
     // on a 3 s song every target with checkEnd is the start
     r.play(m_song3);
@@ -362,7 +362,7 @@ void AudioPlayerTest::pauseDuringStartPollCancelsStart()
     QCoreApplication::processEvents();
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QCOMPARE(r.player.isLoading(), false);
-    QVERIFY(!r.player.timerDoPlay);
+    QVERIFY(!PlayerTestAccess::pollingToPlay(r.player));
     QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
 }
 
@@ -426,7 +426,7 @@ void AudioPlayerTest::stateFromReports()
     emit e->playingReport(false);
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     int completions = 0;
-    r.player.onComplete = [&] { ++completions; };
+    r.store.onComplete = [&] { ++completions; };
     emit e->completedReport(true);
     emit e->playingReport(false);
     QCOMPARE(r.player.state(), WvnAudioState_e::Completed);
@@ -434,10 +434,10 @@ void AudioPlayerTest::stateFromReports()
     QCOMPARE(r.player.state(), WvnAudioState_e::Completed);
     QCOMPARE(completions, 1);
     // no completion while an error of the song is being handled
-    r.player.errorSid = 7;
+    PlayerTestAccess::errorSid(r.player) = 7;
     emit e->completedReport(true);
     QCOMPARE(completions, 1);
-    r.player.errorSid.reset();
+    PlayerTestAccess::errorSid(r.player).reset();
     emit e->playingReport(true);
     QCOMPARE(r.player.state(), WvnAudioState_e::Play);
     emit e->videoHeightReport(720);
@@ -478,7 +478,7 @@ void AudioPlayerTest::bitrateClasses()
     Rig r;
     const int before = r.store.audioInfoUpdates;
     emit r.engine()->audioBitrateReport(kbps * 1024);
-    QCOMPARE(int(r.player.playingQuality.value), quality);
+    QCOMPARE(int(PlayerTestAccess::playingQuality(r.player)), quality);
     QCOMPARE(r.player.audioBitrate(), kbps * 1024);
     QCOMPARE(r.store.audioInfoUpdates, before + 1);
 }
@@ -503,10 +503,10 @@ void AudioPlayerTest::bufferedFraction()
     QFETCH(qint64, buffer);
     QFETCH(double, expected);
     Rig r;
-    r.player.playingAudioSrc = SongAudioSrc_c(
+    PlayerTestAccess::playingAudioSrc(r.player) = SongAudioSrc_c(
         "/x.mp3", SongAudioSrcInfo_c(kind == "link" ? MySrcType_e::UrlLink : MySrcType_e::Local));
     if (kind == "local+video")
-        r.player.playingVideoSrc = SongVideoSrc_c("https://v/x.mp4", SongVideoSrcInfo_c(MySrcType_e::Bili));
+        PlayerTestAccess::playingVideoSrc(r.player) = SongVideoSrc_c("https://v/x.mp4", SongVideoSrcInfo_c(MySrcType_e::Bili));
     emit r.engine()->durationReport(duration);
     emit r.engine()->bufferReport(buffer);
     QCOMPARE(r.player.cacheLength(), expected);
@@ -581,15 +581,15 @@ void AudioPlayerTest::filterMap()
     QTRY_VERIFY(r.engine()->propertyString("af").has_value());
     wait(r.player.setMKPlayerProperty("af", "volume=1"));
     QVERIFY(r.prop("af").startsWith(QStringLiteral("volume=")));
-    r.player.mkProperty.setAf("equalizer", "");
-    r.player.mkProperty.setAf("plugin", "");
+    PlayerTestAccess::mkProperty(r.player).setAf("equalizer", "");
+    PlayerTestAccess::mkProperty(r.player).setAf("plugin", "");
     wait(r.player.setMKProperty_af(false));
     QVERIFY(r.prop("af").startsWith(QStringLiteral("volume=")));
     wait(r.player.setMKProperty_af(true));
     QCOMPARE(r.prop("af"), QString());
-    r.player.mkProperty.setAf("plugin", "bass=g=2");
-    r.player.mkProperty.setAf("equalizer", "equalizer=f=31.00:g=3.00");
-    QCOMPARE(r.player.mkProperty.joinedAf(), QStringLiteral("equalizer=f=31.00:g=3.00,bass=g=2"));
+    PlayerTestAccess::mkProperty(r.player).setAf("plugin", "bass=g=2");
+    PlayerTestAccess::mkProperty(r.player).setAf("equalizer", "equalizer=f=31.00:g=3.00");
+    QCOMPARE(PlayerTestAccess::mkProperty(r.player).joinedAf(), QStringLiteral("equalizer=f=31.00:g=3.00,bass=g=2"));
     // the pitch filter stays behind whatever chain is written
     wait(r.player.setPitch(1.08));
     wait(r.player.setMKProperty_af());
@@ -764,9 +764,9 @@ void AudioPlayerTest::waveformFollowsThePlugin()
     {
         Rig rig;
         const SongAudioSrc_c src(QStringLiteral("/music/a.flac"), SongAudioSrcInfo_c(MySrcType_e::Local));
-        rig.player.audioSrcList = QList<SongAudioSrc_c>{src};
-        rig.player.audioSrcIndex = 0;
-        rig.player.playingAudioSrc = src;
+        PlayerTestAccess::audioSrcList(rig.player) = QList<SongAudioSrc_c>{src};
+        PlayerTestAccess::audioSrcIndex(rig.player) = 0;
+        PlayerTestAccess::playingAudioSrc(rig.player) = src;
         rig.playlist.song = std::make_shared<SongEntity_c>();
         WvnAudioWaveImage_c drawn(512, 30);
         drawn.list = {1, 2, 3};
@@ -778,25 +778,25 @@ void AudioPlayerTest::waveformFollowsThePlugin()
 
         // the plug-in is off: no waveform is asked for
         wait(rig.player._tryGetAudioWave());
-        QVERIFY(!rig.player.audioWave);
+        QVERIFY(!rig.store.wave);
         QCOMPARE(rig.store.waveUpdates, 0);
 
         // on: emptied at once, filled when the answer comes
         rig.plugin.audioWaveOn = true;
         auto asking = rig.player._tryGetAudioWave();
-        QVERIFY(rig.player.audioWave && rig.player.audioWave->isEmpty());
+        QVERIFY(rig.store.wave && rig.store.wave->isEmpty());
         QCOMPARE(rig.store.waveUpdates, 1);
         clock.advance(100);
         wait(std::move(asking));
-        QCOMPARE(*rig.player.audioWave, drawn);
+        QCOMPARE(*rig.store.wave, drawn);
         QCOMPARE(rig.store.waveUpdates, 2);
 
         // another song opened before the answer: the answer is dropped
         auto late = rig.player._tryGetAudioWave();
-        rig.player.playingAudioSrc = SongAudioSrc_c(QStringLiteral("/music/b.flac"), SongAudioSrcInfo_c(MySrcType_e::Local));
+        PlayerTestAccess::playingAudioSrc(rig.player) = SongAudioSrc_c(QStringLiteral("/music/b.flac"), SongAudioSrcInfo_c(MySrcType_e::Local));
         clock.advance(100);
         wait(std::move(late));
-        QVERIFY(rig.player.audioWave->isEmpty());
+        QVERIFY(rig.store.wave->isEmpty());
         QCOMPARE(rig.store.waveUpdates, 3);
     }
     Clock::install(nullptr);

@@ -68,6 +68,7 @@ private slots:
 
 private:
     std::unique_ptr<ManualClock> m_clock;
+    FakeAudioStorePort m_store; // counts the pauses
     std::unique_ptr<WvnAudioPlayer_c> m_player;
     FakeQueue m_queue;
     RecordingView m_view;
@@ -92,7 +93,11 @@ void ClockingTest::init()
     // pauses are counted where the player's pause starts: the engine's own reports may
     // move the state of a player with nothing loaded at any time
     m_pauses = 0;
-    m_player->onPause = [this] { ++m_pauses; };
+    m_store = FakeAudioStorePort{};
+    m_store.fade = MyVolumeFadeType_e::Awaly; // as the player does without a store
+    m_store.mv = false;
+    m_store.onPause = [this] { ++m_pauses; };
+    m_player->ports().audioStore = &m_store;
 }
 
 void ClockingTest::cleanup()

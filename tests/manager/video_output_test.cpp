@@ -78,15 +78,15 @@ void VideoOutputTest::framesReachTheView()
     {
         WvnAudioPlayer_c player;
         const WvnVideoOutput_c::GlContextAccess access{[&] { return gl.makeCurrent(&surface); }, [&] { gl.doneCurrent(); }};
-        QVERIFY(player.videoCtrl->attach(&procAddress, &gl, access));
-        QSignalSpy frames(player.videoCtrl, &WvnVideoOutput_c::frameReady);
+        QVERIFY(player.videoCtrl()->attach(&procAddress, &gl, access));
+        QSignalSpy frames(player.videoCtrl(), &WvnVideoOutput_c::frameReady);
         QVERIFY(QCoro::waitFor(player.openMedia(clip)));
         player.doPlay();
         QTRY_COMPARE_WITH_TIMEOUT(player.srcType(), MyAVSrcType_e::Video, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 5000);
 
         QVERIFY(gl.makeCurrent(&surface));
-        player.videoCtrl->render(int(fbo), 160, 120);
+        player.videoCtrl()->render(int(fbo), 160, 120);
         pinGlDriver();
         f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         QList<quint32> pixels(160 * 120);
@@ -94,8 +94,8 @@ void VideoOutputTest::framesReachTheView()
         const QSet<quint32> colours(pixels.begin(), pixels.end());
         QVERIFY2(colours.size() > 100, qPrintable(QString::number(colours.size())));
 
-        player.videoCtrl->detach();
-        QVERIFY(!player.videoCtrl->isAttached());
+        player.videoCtrl()->detach();
+        QVERIFY(!player.videoCtrl()->isAttached());
         QCoro::waitFor(player.dispose());
     }
     f->glDeleteFramebuffers(1, &fbo);
@@ -123,7 +123,7 @@ void VideoOutputTest::videoKnownBeforeAnyView()
     QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
     {
         WvnAudioPlayer_c player;
-        QVERIFY(!player.videoCtrl->isAttached());
+        QVERIFY(!player.videoCtrl()->isAttached());
         QVERIFY(QCoro::waitFor(player.openMedia(clip)));
         QTRY_COMPARE_WITH_TIMEOUT(player.srcType(), MyAVSrcType_e::Video, 5000);
         QVERIFY(QCoro::waitFor(player.openMedia(song)));
@@ -158,18 +158,18 @@ void VideoOutputTest::renderContextFreedWithItsGlContext()
     for (const bool quit : {false, true}) {
         WvnAudioPlayer_c player;
         QVERIFY(gl.makeCurrent(&surface));
-        QVERIFY(player.videoCtrl->attach(&procAddress, &gl, access));
+        QVERIFY(player.videoCtrl()->attach(&procAddress, &gl, access));
         pinGlDriver();
         gl.doneCurrent();
         madeCurrent = released = 0;
         if (quit) {
             // the core quits by itself
-            QCOMPARE(player._mkPlayer->commandString(QStringLiteral("quit")), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!player._mkPlayer->isValid(), 5000);
+            QCOMPARE(player.mkPlayer()->commandString(QStringLiteral("quit")), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!player.mkPlayer()->isValid(), 5000);
         } else {
             QCoro::waitFor(player.dispose());
         }
-        QVERIFY(!player.videoCtrl->isAttached());
+        QVERIFY(!player.videoCtrl()->isAttached());
         QCOMPARE(madeCurrent, 1);
         QCOMPARE(released, 1);
         QCOMPARE(QOpenGLContext::currentContext(), nullptr);

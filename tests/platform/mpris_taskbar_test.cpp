@@ -121,15 +121,15 @@ void MprisTaskbarTest::init()
 {
     m_queue = RecordingQueue{};
     m_player = std::make_unique<WvnAudioPlayer_c>();
-    m_player->ports.audioStore = &m_store;
-    m_player->ports.playlist = &m_playlist;
+    m_player->ports().audioStore = &m_store;
+    m_player->ports().playlist = &m_playlist;
     m_taskbar = std::make_unique<MprisTaskbar>();
     QString why;
     QVERIFY2(m_taskbar->start(&why), qPrintable(why));
     m_handler = std::make_unique<WvnAudioHandler>(*m_player, *m_taskbar);
     m_handler->queue = &m_queue;
     m_handler->window = &m_window;
-    m_player->ports.taskbar = m_handler.get();
+    m_player->ports().taskbar = m_handler.get();
     QVERIFY(m_handler->init());
     m_log = std::make_unique<SignalLog>();
     QVERIFY(client().connect(QString(), MprisTaskbar::objectPath, properties, QStringLiteral("PropertiesChanged"),

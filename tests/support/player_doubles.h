@@ -49,13 +49,58 @@ struct FakeAudioStorePort : IPlayerAudioStorePort {
         auto answering = waveAnswer();
         co_return co_await answering;
     }
-    void updateAudioWave() override { ++waveUpdates; }
+    std::optional<WvnAudioWaveImage_c> wave; // the newest handed over
+    void updateAudioWave(WvnAudioWaveImage_c value) override
+    {
+        wave = std::move(value);
+        ++waveUpdates;
+    }
     QList<double> userVolumes;
     QList<double> userSpeeds;
     QList<qint64> keptPositions;
     void setUserVolume(double value) override { userVolumes << value; }
     void setUserSpeed(double value) override { userSpeeds << value; }
     void keepPosition(qint64 ms) override { keptPositions << ms; }
+    // the player's turns, each followed when set
+    std::function<QCoro::Task<ErrorAnswer>(bool engineError)> onError;
+    std::function<void()> onComplete;
+    std::function<void()> onPlaying;
+    std::function<void()> onPause;
+    QCoro::Task<ErrorAnswer> onPlayerError(bool engineError) override
+    {
+        if (!onError)
+            co_return std::nullopt;
+        auto asking = onError(engineError);
+        co_return co_await asking;
+    }
+    void onPlayerComplete() override
+    {
+        if (onComplete)
+            onComplete();
+    }
+    void onPlayerPlaying() override
+    {
+        if (onPlaying)
+            onPlaying();
+    }
+    void onPlayerPause() override
+    {
+        if (onPause)
+            onPause();
+    }
+};
+
+// The player's opened song as a test stages it, without opening one.
+struct PlayerTestAccess {
+    static std::optional<QList<SongAudioSrc_c>> &audioSrcList(WvnAudioPlayer_c &p) { return p.m_audioSrcList; }
+    static int &audioSrcIndex(WvnAudioPlayer_c &p) { return p.m_audioSrcIndex; }
+    static std::optional<SongAudioSrc_c> &playingAudioSrc(WvnAudioPlayer_c &p) { return p.m_playingAudioSrc; }
+    static std::optional<SongVideoSrc_c> &playingVideoSrc(WvnAudioPlayer_c &p) { return p.m_playingVideoSrc; }
+    static std::optional<qint64> &errorSid(WvnAudioPlayer_c &p) { return p.m_errorSid; }
+    static MyMKProperty_c &mkProperty(WvnAudioPlayer_c &p) { return p.m_mkProperty; }
+    static MyAudioQuality_e playingQuality(const WvnAudioPlayer_c &p) { return p.m_playingQuality.value; }
+    static bool throttlingPosition(const WvnAudioPlayer_c &p) { return p.m_currentTimeThrottle.isRunning(); }
+    static bool pollingToPlay(const WvnAudioPlayer_c &p) { return bool(p.m_timerDoPlay); }
 };
 
 struct FakePlaylistPort : IPlayerPlaylistPort {

@@ -316,8 +316,8 @@ void wvnInstallSongListPorts()
             MyPopup::showSWinToast(t);
         const bool cached = toasts != QStringList{WvnPlaylistSongs::notCachedTip()};
         // the entry goes with its files, so no later lookup points at what was deleted
-        if (cached && player->ports.src) {
-            auto forgetting = player->ports.src->audioCache().removeEntry(key);
+        if (cached && player->ports().src) {
+            auto forgetting = player->ports().src->audioCache().removeEntry(key);
             co_await forgetting;
         }
         co_return cached;

@@ -364,8 +364,8 @@ void WvnNowPlaying::onAudioChanged(const QStringList &ids)
 void WvnNowPlaying::reloadWave()
 {
     QVariantList levels;
-    if (m_audio && m_audio->player && m_audio->player->audioWave) {
-        const QList<qint64> &list = m_audio->player->audioWave->list;
+    if (m_audio && m_audio->audioWave()) {
+        const QList<qint64> &list = m_audio->audioWave()->list;
         levels.reserve(list.size());
         for (qint64 v : list)
             levels << v;

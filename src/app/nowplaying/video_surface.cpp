@@ -125,7 +125,7 @@ WvnVideoOutput_c *WvnVideoSurface::output()
     if (g_testOutput)
         return g_testOutput;
     const AudioStore *a = AudioStore::to();
-    return a && a->player ? a->player->videoCtrl : nullptr;
+    return a && a->player ? a->player->videoCtrl() : nullptr;
 }
 
 void WvnVideoSurface::setOutputForTests(WvnVideoOutput_c *output)

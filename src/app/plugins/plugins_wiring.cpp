@@ -74,8 +74,8 @@ WvnPluginsWiring::~WvnPluginsWiring()
 {
     for (const auto &c : std::as_const(m_ports->connections))
         QObject::disconnect(c);
-    if (m_s.audio && m_s.audio->player->ports.plugin == m_ports->player.get())
-        m_s.audio->player->ports.plugin = nullptr;
+    if (m_s.audio && m_s.audio->player->ports().plugin == m_ports->player.get())
+        m_s.audio->player->ports().plugin = nullptr;
     if (m_s.playlist && m_s.playlist->ports.scripts == m_s.scripts)
         m_s.playlist->ports.scripts = nullptr;
     WvnPlaylistViewPorts::get().showControlScript = nullptr;
@@ -101,7 +101,7 @@ void WvnPluginsWiring::install()
             return plugins && plugins->screenMaskConfig ? plugins->screenMaskConfig->toJson() : Json();
         };
     m_ports->player = std::make_unique<PluginPlayerPort>(plugins, scripts);
-    m_s.audio->player->ports.plugin = m_ports->player.get();
+    m_s.audio->player->ports().plugin = m_ports->player.get();
     m_ports->connections << QObject::connect(plugins, &PluginsStore::audioWaveControllerChanged, plugins,
         [plugins] { WvnNowPlaying::get().setWaveController(plugins->audioWaveController()); });
 

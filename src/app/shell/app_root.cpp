@@ -292,8 +292,8 @@ WvnAppRoot::~WvnAppRoot()
         globalStore->shareList = nullptr;
     }
     if (audioStore) {
-        audioStore->player->ports.playlist = nullptr;
-        audioStore->player->ports.taskbar = nullptr;
+        audioStore->player->ports().playlist = nullptr;
+        audioStore->player->ports().taskbar = nullptr;
         audioStore->onSongCompleted = nullptr;
     }
     if (playlistStore) {
@@ -306,7 +306,7 @@ WvnAppRoot::~WvnAppRoot()
     m_lyricSource.reset(); // before the tracker it listens to
     if (lyricStore) {
         if (audioStore)
-            audioStore->player->ports.lyric = nullptr;
+            audioStore->player->ports().lyric = nullptr;
         lyricStore->onClose();
     }
     if (themeStore) {
@@ -486,7 +486,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              audioStore = new AudioStore(this);
              // the player's ports are the root's to install, before the store starts its player
-             audioStore->player->ports.src = srcStore;
+             audioStore->player->ports().src = srcStore;
              co_return;
          }},
         {QStringLiteral("UserStore"),
@@ -561,7 +561,7 @@ void WvnAppRoot::installPorts()
     // sleep timer's queue; the end of a song moves it on
     PlaylistStore *queue = playlistStore;
     queue->player = audioStore->player;
-    audioStore->player->ports.playlist = queue;
+    audioStore->player->ports().playlist = queue;
     globalStore->shareList = queue;
     audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
     WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
@@ -594,7 +594,7 @@ void WvnAppRoot::installPorts()
     // the lyric store holds the playing song's lyric: the queue clears it and picks the
     // next, the player drops a matched lyric of a long song, sign-out drops cloud lyrics
     queue->ports.lyric = lyricStore;
-    audioStore->player->ports.lyric = lyricStore;
+    audioStore->player->ports().lyric = lyricStore;
     userStore->ports.lyric = lyricStore;
     // the lyric service's calls; found lyrics are uploaded only when the service is up
     // and the start was not offline
@@ -919,7 +919,7 @@ void WvnAppRoot::initMediaControls()
     m_audioHandler->queue = playlistStore;
     m_windowShown = std::make_unique<LayerWindowPort>(m_layer);
     m_audioHandler->window = m_windowShown.get();
-    audioStore->player->ports.taskbar = m_audioHandler.get();
+    audioStore->player->ports().taskbar = m_audioHandler.get();
     m_audioHandler->init();
 }
 

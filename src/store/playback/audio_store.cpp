@@ -43,7 +43,7 @@ AudioStore::AudioStore(QObject *parent)
     : MyStore(parent)
 {
     player = new WvnAudioPlayer_c(this);
-    player->ports.audioStore = this;
+    player->ports().audioStore = this;
 
     // the player follows the user's values as they load; the setting holds what it took
     speedSetting.loadWith([this](double v) {
@@ -115,10 +115,9 @@ void AudioStore::onInit()
     connect(player, &WvnAudioPlayer_c::srcTypeChanged, this, [this] { srcTypeWorker->notify(player->srcType()); });
     connect(player, &WvnAudioPlayer_c::currentChanged, this, &AudioStore::onPlayerProgress);
     // the source store is made before this one
-    if (!player->ports.src)
-        player->ports.src = SrcStore::to();
+    if (!player->ports().src)
+        player->ports().src = SrcStore::to();
     initAudioFocusEvent();
-    installPlayerCallbacks();
 }
 
 void AudioStore::initAudioFocusEvent()
@@ -399,6 +398,12 @@ QCoro::Task<std::optional<WvnAudioWaveImage_c>> AudioStore::getAudioWave(SongEnt
     co_return co_await getting;
 }
 
+void AudioStore::updateAudioWave(WvnAudioWaveImage_c wave)
+{
+    m_audioWave = std::move(wave);
+    update({QStringLiteral("audioWave")});
+}
+
 QCoro::Task<bool> AudioStore::post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
                                                 std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
                                                 SongInfoEntity_c info, std::optional<qint64> size)
@@ -464,8 +469,8 @@ void AudioStore::setAudioGainSendType(MyAudioGainSendType_e value)
 void AudioStore::setIsShowLyricBtn(std::optional<bool> value)
 {
     isShowLyricBtn.assign(toggled(isShowLyricBtn, value));
-    if (player->ports.taskbar)
-        player->ports.taskbar->cUpdateState();
+    if (player->ports().taskbar)
+        player->ports().taskbar->cUpdateState();
     update();
     detach(isShowLyricBtn.save(), "AudioStore.setIsShowLyricBtn");
 }
@@ -523,6 +528,5 @@ QCoro::Task<> AudioStore::initEQ(bool doSetWhenEmpty)
 QCoro::Task<> AudioStore::setEQlist(QList<MyEQConfigItem_c> bands, bool doSetWhenEmpty)
 {
     const QString chain = enableEqualizer ? MyEQConfigItem_c::toFilterChain(bands) : QString();
-    player->mkProperty.setAf(QString::fromLatin1(equalizerAfName), chain);
-    co_await player->setMKProperty_af(doSetWhenEmpty);
+    co_await player->setAfChain(QString::fromLatin1(equalizerAfName), chain, doSetWhenEmpty);
 }

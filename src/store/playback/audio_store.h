@@ -191,7 +191,9 @@ public:
     // the memory map, the waveform rows and the drawing are audioWaveCache's.
     QCoro::Task<std::optional<WvnAudioWaveImage_c>> getAudioWave(SongEntity_c song, SongAudioSrc_c audioSrc,
                                                                  SongAudioSrc_c openedSrc, qint64 durationMs) override;
-    void updateAudioWave() override { update({QStringLiteral("audioWave")}); }
+    void updateAudioWave(WvnAudioWaveImage_c wave) override;
+    // The playing song's waveform while the music-animation plug-in is on.
+    const std::optional<WvnAudioWaveImage_c> &audioWave() const { return m_audioWave; }
     static QCoro::Task<bool> post_addAudioWave(WvnAudioWaveImage_c wave, std::optional<QString> key,
                                                std::optional<SongAudioSrc_c> audioSrc, qint64 durationMs,
                                                SongInfoEntity_c info, std::optional<qint64> size);
@@ -207,15 +209,15 @@ public:
     bool isEnableMv() const override { return enableMv; }
     bool isPlayAfterLoadComplete() const override { return doPlayAfterLoadComplete; }
 
-    // --- the player's five callbacks
+    // --- the policy at the player's turns
     // (final, completed): final gives the media up, completed counts it as ended.
-    QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> onPlayerError(bool engineError);
+    QCoro::Task<ErrorAnswer> onPlayerError(bool engineError) override;
     // "无法播放『歌名』：文件不存在：/path" and the like.
     static QString openFailureText(const QString &song, const QString &why);
-    void onPlayerComplete();
-    void onPlayerPlaying();
-    void onPlayerPause();
-    void onPlayerResolved();
+    void onPlayerComplete() override;
+    void onPlayerPlaying() override;
+    void onPlayerPause() override;
+    void onPlayerResolved() override;
     // Playback moved on after a start of playing: the errors before it are forgiven.
     void onPlayerProgress();
 
@@ -232,7 +234,6 @@ signals:
 private:
     void setIconShowType(MyIconShowType_e v);
     void initAudioFocusEvent();
-    void installPlayerCallbacks();
     void sendProperty(const QString &name, const QString &value);
     // Toggles the setting without a value; the value it took.
     static bool toggled(const MyStoreSetting<bool> &setting, std::optional<bool> value)
@@ -248,6 +249,7 @@ private:
     ClockTimer m_firstPlayEQ;
     ClockTimer m_volumeSettle; // the volume's row waits for the drag to rest
     double m_volumeBeforeMute = 1;
+    std::optional<WvnAudioWaveImage_c> m_audioWave;
     // The player took a value: the setting holds it; `write` keeps the row.
     void follow(MyStoreSetting<double> &setting, double taken, bool write);
     std::optional<qint64> m_playingFrom; // the position playing last started from, until it moves on

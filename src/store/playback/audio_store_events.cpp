@@ -5,8 +5,8 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
 
-// The store's policy for the player's five callbacks: errors, completion, the start
-// of playing, pauses and opened sources.
+// The store's policy at the player's turns: errors, completion, the start of playing,
+// pauses and opened sources.
 
 namespace {
 
@@ -14,25 +14,15 @@ const QString kPlayFailed = QStringLiteral("歌曲播放失败");
 
 } // namespace
 
-void AudioStore::installPlayerCallbacks()
-{
-    // each callback calls a member, so nothing outlives the lambda that holds it
-    player->onError = [this](bool engineError) { return onPlayerError(engineError); };
-    player->onComplete = [this] { onPlayerComplete(); };
-    player->onPlaying = [this] { onPlayerPlaying(); };
-    player->onPause = [this] { onPlayerPause(); };
-    player->onResolved = [this] { onPlayerResolved(); };
-}
-
 QString AudioStore::openFailureText(const QString &song, const QString &why)
 {
     return QStringLiteral("无法播放『") + song + QStringLiteral("』：") + why;
 }
 
-QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> AudioStore::onPlayerError(bool engineError)
+QCoro::Task<IPlayerAudioStorePort::ErrorAnswer> AudioStore::onPlayerError(bool engineError)
 {
     ++errorCount;
-    IPlayerPlaylistPort *playlist = player->ports.playlist;
+    IPlayerPlaylistPort *playlist = player->ports().playlist;
     const auto song = playlist ? playlist->currentSong() : nullptr;
     if (song)
         playlist->songSrcAvailableShiftItemNum(*song, 0, 1);
@@ -58,7 +48,7 @@ QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> AudioStore::onPlayerError(bool engine
     }
     if (errorCount > 8) {
         const auto tried = player->audioSrc();
-        const QString path = player->playingAudioSrc ? player->playingAudioSrc->src : QString();
+        const QString path = player->playingAudioSrc() ? player->playingAudioSrc()->src : QString();
         EntityLog::audioStore().warning(MyLogItem(QStringLiteral("停止播放"),
                                    {QString::number(duration), QString::number(position),
                                     QStringLiteral("errorCount: ") + QString::number(errorCount),
@@ -74,7 +64,7 @@ QCoro::Task<WvnAudioPlayer_c::ErrorAnswer> AudioStore::onPlayerError(bool engine
 
 void AudioStore::onPlayerComplete()
 {
-    if (IPlayerPlaylistPort *playlist = player->ports.playlist) {
+    if (IPlayerPlaylistPort *playlist = player->ports().playlist) {
         if (const auto song = playlist->currentSong())
             playlist->songSrcAvailableShiftItemNum(*song, 1, 0);
         if (auto list = playlist->currentPlaylist()) {

@@ -21,7 +21,7 @@ QCoro::Task<> AudioStore::tryLoadIcon()
     if (iconLoadTried)
         co_return;
     const std::optional<SongAudioSrc_c> tried = player->audioSrc();
-    const std::optional<SongAudioSrc_c> opened = player->playingAudioSrc;
+    const std::optional<SongAudioSrc_c> opened = player->playingAudioSrc();
     // asked before the player opened the file: a later ask may still extract
     if (!tried || !opened)
         co_return;
@@ -39,7 +39,7 @@ QCoro::Task<> AudioStore::tryLoadIcon()
         cover = cacheId;
     } else {
         co_await Clock::sleep(std::chrono::milliseconds(2000));
-        if (!alive || !sameOpened(player->playingAudioSrc, *opened))
+        if (!alive || !sameOpened(player->playingAudioSrc(), *opened))
             co_return;
         auto saving = WvnMediaCoder_c::to().saveSongIcon(*opened, *tried);
         cover = co_await saving;
@@ -49,7 +49,7 @@ QCoro::Task<> AudioStore::tryLoadIcon()
         if (!alive)
             co_return;
     }
-    if (!sameOpened(player->playingAudioSrc, *opened) || !cover)
+    if (!sameOpened(player->playingAudioSrc(), *opened) || !cover)
         co_return;
     if (m_iconShowType == MyIconShowType_e::Video) {
         setIconSrc(std::nullopt);
@@ -64,13 +64,13 @@ QCoro::Task<> AudioStore::tryLoadIcon()
     if (onIconExtracted)
         onIconExtracted();
     // the desktop's media controls show the new cover too
-    if (!player->ports.taskbar)
+    if (!player->ports().taskbar)
         co_return;
     auto uriOf = MySrcImageExtend_c::toUri(image);
     const std::optional<QUrl> uri = co_await uriOf;
     auto headersOf = WvnNetManager_c::autoGetHeaders(image.toMySrc());
     const std::optional<MyHeaders> headers = co_await headersOf;
-    if (!alive || !uri || !player->ports.taskbar || !sameOpened(player->playingAudioSrc, *opened))
+    if (!alive || !uri || !player->ports().taskbar || !sameOpened(player->playingAudioSrc(), *opened))
         co_return;
-    player->ports.taskbar->updateMediaItemCover(uri->toString(QUrl::FullyEncoded), headers.value_or(MyHeaders{}));
+    player->ports().taskbar->updateMediaItemCover(uri->toString(QUrl::FullyEncoded), headers.value_or(MyHeaders{}));
 }

@@ -200,7 +200,7 @@ QCoro::Task<std::optional<QString>> SrcStore::saveAudioSrcToFile(SongAudioSrc_c 
     // the player's road, over this store's audio cache
     WvnPlayerPorts ports;
     if (AudioStore *audio = AudioStore::to())
-        ports = audio->player->ports;
+        ports = audio->player->ports();
     ports.src = this;
     SourceResolver resolver(ports);
     auto search = resolver.tryGetCacheSrc(source, std::nullopt, false, false);

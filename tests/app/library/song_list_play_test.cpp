@@ -100,7 +100,7 @@ private slots:
         AudioStore audio;
         PlaylistStore store;
         WvnAudioPlayer_c *player = audio.player;
-        player->ports.playlist = &store;
+        player->ports().playlist = &store;
         store.player = player;
         audio.onInit();
         store.onInit();

@@ -129,7 +129,7 @@ void FullScreenVideoEndToEndTest::playsTheVideoOnThePage()
 
         // the page's surface takes the engine's picture: the song turns out a video and
         // frames are drawn into the page
-        QTRY_VERIFY_WITH_TIMEOUT(player->videoCtrl->isAttached(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->videoCtrl()->isAttached(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(player->srcType(), MyAVSrcType_e::Video, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(root.audioStore->iconShowType(), MyIconShowType_e::Video, 30000);
         QPointer<WvnVideoSurface> surface = videoSurfaceUnder(window->contentItem());
@@ -158,7 +158,7 @@ void FullScreenVideoEndToEndTest::playsTheVideoOnThePage()
         // Esc leaves to the now-playing page, and the picture is let go
         pressVideoKey(window, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!player->videoCtrl->isAttached(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->videoCtrl()->isAttached(), 30000);
 
         QCoro::waitFor(root.audioStore->onClose());
         WvnRoute_c::to().clear();

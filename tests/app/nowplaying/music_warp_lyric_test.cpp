@@ -126,8 +126,8 @@ void MusicWarpLyricTest::choiceAfterTheSongChangedStillReachesItsList()
     WvnAudioPlayer_c player;
     FakeAudioStorePort audioStore;
     PlaylistStore store;
-    player.ports.audioStore = &audioStore;
-    player.ports.playlist = &store;
+    player.ports().audioStore = &audioStore;
+    player.ports().playlist = &store;
     store.player = &player;
     store.onInit();
     PlaylistEntity_c draft;

@@ -209,8 +209,8 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
     wait(more.chooseDevice());
     QVERIFY(!topSheet());
 
-    emit p->_mkPlayer->trackReport(QVariantMap{{"audio", trackOf("2", "日语", "jpn")}});
-    emit p->_mkPlayer->tracksReport(QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")});
+    emit p->mkPlayer()->trackReport(QVariantMap{{"audio", trackOf("2", "日语", "jpn")}});
+    emit p->mkPlayer()->tracksReport(QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")});
     QCOMPARE(more.trackText(), "分轨 2.日语/2");
     auto choosing = more.chooseTrack();
     QVERIFY(topSheet());
@@ -231,22 +231,22 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
     const auto ready = [](SongAudioSrc_c, SongAudioSrc_c) -> QCoro::Task<> { co_return; };
     QVERIFY(wait(p->resetSource(2, {SongAudioSrc_c(m_song, SongAudioSrcInfo_c(MySrcType_e::Local))}, ready, QString(),
         std::nullopt, QStringLiteral("另一首"), MyAudioQuality_e::Undefined)));
-    const std::optional<QString> aid = p->_mkPlayer->propertyString(QStringLiteral("aid"));
+    const std::optional<QString> aid = p->mkPlayer()->propertyString(QStringLiteral("aid"));
     topSheet()->tapRow(1);
     wait(std::move(late));
     QCOMPARE(popup.toasts(), QStringList{QStringLiteral("歌曲已切换，分轨未更改")});
-    QCOMPARE(p->_mkPlayer->propertyString(QStringLiteral("aid")), aid);
-    emit p->_mkPlayer->trackReport(QVariantMap{{"audio", trackOf("2", "日语", "jpn")}});
-    emit p->_mkPlayer->tracksReport(QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")});
+    QCOMPARE(p->mkPlayer()->propertyString(QStringLiteral("aid")), aid);
+    emit p->mkPlayer()->trackReport(QVariantMap{{"audio", trackOf("2", "日语", "jpn")}});
+    emit p->mkPlayer()->tracksReport(QVariantList{trackOf("1", "国语", "chi"), trackOf("2", "日语", "jpn")});
 
     // an empty device list: the button shows, its tap opens nothing
-    emit p->_mkPlayer->audioDeviceReport(QStringLiteral("pulse/alsa_output.pci-0000"));
-    emit p->_mkPlayer->audioDeviceListReport(QVariantList{});
+    emit p->mkPlayer()->audioDeviceReport(QStringLiteral("pulse/alsa_output.pci-0000"));
+    emit p->mkPlayer()->audioDeviceListReport(QVariantList{});
     QCOMPARE(more.deviceText(), "输出设备 pulse/");
     QVERIFY(!more.deviceChoosable());
     wait(more.chooseDevice());
     QVERIFY(!topSheet());
-    emit p->_mkPlayer->audioDeviceListReport(
+    emit p->mkPlayer()->audioDeviceListReport(
         QVariantList{QVariantMap{{"name", "auto"}, {"description", "Autoselect device"}},
                      QVariantMap{{"name", "pulse/alsa_output.pci-0000"}, {"description", "内置音频"}}});
     auto device = more.chooseDevice();
@@ -258,7 +258,7 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
     QCOMPARE(topSheet()->selectedRows(), QList<int>{1});
     topSheet()->tapRow(0);
     wait(std::move(device));
-    QCOMPARE(p->_mkPlayer->propertyString("audio-device"), std::optional<QString>("auto"));
+    QCOMPARE(p->mkPlayer()->propertyString("audio-device"), std::optional<QString>("auto"));
     wait(audio.onClose());
 }
 

@@ -89,7 +89,7 @@ void PlaybackViewsTest::followsTheAudioStore()
     QSignalSpy waves(&m, &WvnNowPlaying::waveChanged);
     WvnAudioWaveImage_c wave(512, 30);
     wave.list = {3, 1, 2};
-    audio.player->audioWave = wave;
+    audio.updateAudioWave(wave); // held back: the store has not loaded
     emit audio.changed({QStringLiteral("audioWave")});
     QCOMPARE(waves.size(), 1);
     QCOMPARE(m.wave(), (QVariantList{3, 1, 2}));

@@ -67,9 +67,9 @@ struct EqStoreRig {
     FakePluginPort plugin;
     EqStoreRig()
     {
-        store.player->ports.playlist = &playlist;
-        store.player->ports.taskbar = &taskbar;
-        store.player->ports.plugin = &plugin;
+        store.player->ports().playlist = &playlist;
+        store.player->ports().taskbar = &taskbar;
+        store.player->ports().plugin = &plugin;
         store.onInit();
     }
     ~EqStoreRig() { wait(store.onClose()); }
@@ -77,7 +77,7 @@ struct EqStoreRig {
     QString af() const
     {
         static const QRegularExpression quoting(QStringLiteral("%\\d+%"));
-        return store.player->_mkPlayer->propertyString(QStringLiteral("af")).value_or(QString()).remove(quoting);
+        return store.player->mkPlayer()->propertyString(QStringLiteral("af")).value_or(QString()).remove(quoting);
     }
 };
 

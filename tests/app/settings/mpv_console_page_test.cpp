@@ -38,9 +38,9 @@ void MpvConsolePageTest::initTestCase()
 void MpvConsolePageTest::init()
 {
     m_store = std::make_unique<AudioStore>();
-    m_store->player->ports.playlist = &m_playlist;
-    m_store->player->ports.taskbar = &m_taskbar;
-    m_store->player->ports.plugin = &m_plugin;
+    m_store->player->ports().playlist = &m_playlist;
+    m_store->player->ports().taskbar = &m_taskbar;
+    m_store->player->ports().plugin = &m_plugin;
     m_store->onInit();
 }
 
@@ -58,7 +58,7 @@ void MpvConsolePageTest::cleanupTestCase()
 
 void MpvConsolePageTest::sendsPropertiesAsTyped()
 {
-    MpvEngine *engine = m_store->player->_mkPlayer;
+    MpvEngine *engine = m_store->player->mkPlayer();
     LibmpvConsole console;
     // the engine's own "af", without its length quoting ("f=%5%31.00")
     const auto af = [engine] {

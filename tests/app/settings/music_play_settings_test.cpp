@@ -34,9 +34,9 @@ struct SettingsRig {
     WvnMusicPlaySettingPage page;
     SettingsRig()
     {
-        audio.player->ports.playlist = &playerPlaylist;
-        audio.player->ports.taskbar = &taskbar;
-        audio.player->ports.plugin = &plugin;
+        audio.player->ports().playlist = &playerPlaylist;
+        audio.player->ports().taskbar = &taskbar;
+        audio.player->ports().plugin = &plugin;
         audio.onInit();
         playlist.player = audio.player;
         wait(audio.initDo());
@@ -51,7 +51,7 @@ struct SettingsRig {
     }
     QString prop(const QString &name)
     {
-        return audio.player->_mkPlayer->propertyString(name).value_or(QStringLiteral("<none>"));
+        return audio.player->mkPlayer()->propertyString(name).value_or(QStringLiteral("<none>"));
     }
     MySimpleListController *list(bool engine) { return engine ? page.libmkController() : page.controller(); }
     int indexOf(bool engine, const QString &title)

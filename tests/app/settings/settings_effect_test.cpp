@@ -88,7 +88,7 @@ std::unique_ptr<WvnSongListStore> freshList()
 Probe engineProperty(const QString &name)
 {
     return [name] {
-        return QVariant(AudioStore::to()->player->_mkPlayer->propertyString(name).value_or(QStringLiteral("<none>")));
+        return QVariant(AudioStore::to()->player->mkPlayer()->propertyString(name).value_or(QStringLiteral("<none>")));
     };
 }
 

@@ -119,7 +119,7 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QVERIFY(rig.root.srcStore->isLoaded()); // its load is awaited during creation
     QVERIFY(!rig.root.audioStore->isLoaded()); // the others load in the start hook
     // every port the root installs
-    const WvnPlayerPorts &ports = rig.root.audioStore->player->ports;
+    const WvnPlayerPorts &ports = rig.root.audioStore->player->ports();
     QCOMPARE(ports.src, static_cast<IPlayerSrcPort *>(rig.root.srcStore));
     QCOMPARE(ports.audioStore, static_cast<IPlayerAudioStorePort *>(rig.root.audioStore));
     QCOMPARE(ports.playlist, static_cast<IPlayerPlaylistPort *>(rig.root.playlistStore));
@@ -376,7 +376,7 @@ void AppRootTest::removedFileIsToldAndSkipped()
     // then on as the play mode says (in order: the third), from its start, not the first again
     QTRY_VERIFY_WITH_TIMEOUT(queue->ssong() && queue->ssong()->audio.first().src == third, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(player->state() == WvnAudioState_e::Play && player->current() > 200, 60000);
-    QCOMPARE(player->playingAudioSrc->src, third);
+    QCOMPARE(player->playingAudioSrc()->src, third);
     GlobalStore::appArg.clear();
 }
 

@@ -115,7 +115,7 @@ void BiliVideoListTest::init()
     m_src = std::make_unique<SrcStore>();
     m_audioStore = std::make_unique<AudioStore>();
     m_store = std::make_unique<PlaylistStore>();
-    m_audioStore->player->ports.playlist = m_store.get();
+    m_audioStore->player->ports().playlist = m_store.get();
     m_store->player = m_audioStore->player;
     m_audioStore->onInit();
     m_store->onInit();

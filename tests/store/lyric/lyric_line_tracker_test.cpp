@@ -58,8 +58,8 @@ struct TrackerRig {
         playing(true);
     }
     ~TrackerRig() { wait(player.dispose()); }
-    void at(double seconds) { emit player._mkPlayer->positionReport(qint64(seconds * 1000)); }
-    void playing(bool on) { emit player._mkPlayer->playingReport(on); }
+    void at(double seconds) { emit player.mkPlayer()->positionReport(qint64(seconds * 1000)); }
+    void playing(bool on) { emit player.mkPlayer()->playingReport(on); }
     void show(const QString &text, std::optional<double> songOffset = std::nullopt, qint64 lrcid = 4242)
     {
         tracker.setCurrentLyric(lyricOf(text, lrcid), trackerBinding(songOffset), true);
@@ -201,9 +201,9 @@ void LyricLineTrackerTest::followsThePlayer()
     QCOMPARE(int(shown.size()), notices);
 
     // the position truncated to whole milliseconds
-    emit r.player._mkPlayer->positionReport(1999);
+    emit r.player.mkPlayer()->positionReport(1999);
     QCOMPARE(r.tracker.slrcIndex(), 0);
-    emit r.player._mkPlayer->positionReport(2000);
+    emit r.player.mkPlayer()->positionReport(2000);
     QCOMPARE(r.tracker.slrcIndex(), 1);
 
     r.tracker.onClose();

@@ -67,14 +67,14 @@ void AudioIconTest::extractsOncePerSong()
     Clock::install(&clock);
     AudioStore store;
     const SongAudioSrc_c src = localSrc(m_song);
-    store.player->audioSrcList = QList<SongAudioSrc_c>{src};
-    store.player->audioSrcIndex = 0;
-    store.player->playingAudioSrc = src;
+    PlayerTestAccess::audioSrcList(*store.player) = QList<SongAudioSrc_c>{src};
+    PlayerTestAccess::audioSrcIndex(*store.player) = 0;
+    PlayerTestAccess::playingAudioSrc(*store.player) = src;
     int flushed = 0;
     store.onIconExtracted = [&flushed] { ++flushed; };
     QSignalSpy reloads(&store, &AudioStore::iconReloadCountChanged);
     FakeTaskbarPort taskbar;
-    store.player->ports.taskbar = &taskbar;
+    store.player->ports().taskbar = &taskbar;
     MySrcImageExtend_c::setImageCachePath([](const QString &key) { return WvnMediaCoder_c::to().imageCachePath(key); });
 
     auto first = store.tryLoadIcon();
@@ -99,7 +99,7 @@ void AudioIconTest::extractsOncePerSong()
     QCOMPARE(flushed, 2);
     QCOMPARE(store.iconReloadCount(), 1);
     QCOMPARE(taskbar.covers.size(), 2);
-    store.player->ports.taskbar = nullptr;
+    store.player->ports().taskbar = nullptr;
     MySrcImageExtend_c::setImageCachePath(nullptr);
     Clock::install(nullptr);
     wait(store.onClose());
@@ -113,11 +113,11 @@ void AudioIconTest::songChangedDuringWait()
     const QString other = m_dir->filePath("other.m4a");
     QVERIFY(QFile::copy(m_song, other));
     const SongAudioSrc_c src = localSrc(other);
-    store.player->audioSrcList = QList<SongAudioSrc_c>{src};
-    store.player->audioSrcIndex = 0;
-    store.player->playingAudioSrc = src;
+    PlayerTestAccess::audioSrcList(*store.player) = QList<SongAudioSrc_c>{src};
+    PlayerTestAccess::audioSrcIndex(*store.player) = 0;
+    PlayerTestAccess::playingAudioSrc(*store.player) = src;
     auto task = store.tryLoadIcon();
-    store.player->playingAudioSrc = localSrc(m_dir->filePath("next.mp3"));
+    PlayerTestAccess::playingAudioSrc(*store.player) = localSrc(m_dir->filePath("next.mp3"));
     clock.advance(2000);
     wait(std::move(task));
     QVERIFY(!store.iconSrc);
@@ -131,9 +131,9 @@ void AudioIconTest::skippedKinds()
     AudioStore store;
     for (MySrcType_e kind : {MySrcType_e::Bili, MySrcType_e::Asset, MySrcType_e::Disable}) {
         const SongAudioSrc_c src = localSrc(m_song, kind);
-        store.player->audioSrcList = QList<SongAudioSrc_c>{src};
-        store.player->audioSrcIndex = 0;
-        store.player->playingAudioSrc = src;
+        PlayerTestAccess::audioSrcList(*store.player) = QList<SongAudioSrc_c>{src};
+        PlayerTestAccess::audioSrcIndex(*store.player) = 0;
+        PlayerTestAccess::playingAudioSrc(*store.player) = src;
         store.onPlayerResolved();
         auto task = store.tryLoadIcon();
         QVERIFY(task.isReady());

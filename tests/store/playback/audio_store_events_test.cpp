@@ -38,8 +38,8 @@ struct EventsRig {
     EventsRig()
         : player(*store.player)
     {
-        player.ports.playlist = &playlist;
-        player.ports.taskbar = &taskbar;
+        player.ports().playlist = &playlist;
+        player.ports().taskbar = &taskbar;
         playlist.player = &player;
         playlist.playlist = PlaylistEntity_c();
         store.barrage = &barrage;
@@ -180,7 +180,7 @@ void AudioStoreEventsTest::resumedErrorsStillCount()
     QCOMPARE(r.store.errorCount, 3);
 
     // the next start of playing that moves the position on clears the count
-    emit r.player._mkPlayer->playingReport(true);
+    emit r.player.mkPlayer()->playingReport(true);
     QCOMPARE(r.store.errorCount, 3);
     r.player.setCurrentValue(10000);
     QCOMPARE(r.store.errorCount, 3);
@@ -203,7 +203,7 @@ void AudioStoreEventsTest::completionMovesToTheNextSong()
     // both songs play to their ends, the first handing over to the second
     QTRY_COMPARE_WITH_TIMEOUT(r.playlist.nextSongMoves.size(), 2, 10000);
     QCOMPARE(r.playlist.index, 1);
-    QCOMPARE(r.player.playingAudioSrc->src, second);
+    QCOMPARE(r.player.playingAudioSrc()->src, second);
     QCOMPARE(r.player.state(), WvnAudioState_e::Completed);
     QCOMPARE(r.playlist.nextSongMoves, (QList<bool>{false, false})); // repeat-one would repeat them
     QCOMPARE(r.playlist.availability, (QList<QPair<int, int>>{{1, 0}, {1, 0}}));
@@ -254,8 +254,8 @@ void AudioStoreEventsTest::engineErrorOnACachedCopyDropsIt()
     QVERIFY(wait(r.src.audioCache().addUse(key, MySrcPlain_c(QString::number(key), MySrcInfo_c(MySrcType_e::LocalCacheId)))));
     r.playlist.songs = {song(4, {stream})};
     QVERIFY(wait(r.playlist.playAt(0)));
-    QCOMPARE(r.player.playingAudioSrc->info->type, MySrcType_e::LocalCache);
-    QTRY_VERIFY_WITH_TIMEOUT(r.player.errorSid, 10000);
+    QCOMPARE(r.player.playingAudioSrc()->info->type, MySrcType_e::LocalCache);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.errorSid(), 10000);
     QTest::qWait(100); // the rest of the engine's burst of error lines
     m_clock->advance(100);
     QTRY_VERIFY(!QFileInfo::exists(copy));

@@ -38,13 +38,13 @@ struct StoreRig {
     FakePluginPort plugin;
     StoreRig()
     {
-        store.player->ports.playlist = &playlist;
-        store.player->ports.taskbar = &taskbar;
-        store.player->ports.plugin = &plugin;
+        store.player->ports().playlist = &playlist;
+        store.player->ports().taskbar = &taskbar;
+        store.player->ports().plugin = &plugin;
         store.onInit();
     }
     ~StoreRig() { wait(store.onClose()); }
-    MpvEngine *engine() { return store.player->_mkPlayer; }
+    MpvEngine *engine() { return store.player->mkPlayer(); }
     QString prop(const QString &name) { return engine()->propertyString(name).value_or(QStringLiteral("<none>")); }
     // The names of the filters in force, as the engine lists them.
     QStringList filterNames()

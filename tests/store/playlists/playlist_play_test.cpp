@@ -41,7 +41,7 @@ struct PlayRig {
     PlayRig()
     {
         WvnAudioPlayer_c *player = audio.player;
-        player->ports.playlist = &store;
+        player->ports().playlist = &store;
         store.player = player;
         audio.onSongCompleted = [this] { store.notifyMustToNextSong(false); };
         audio.onInit();

@@ -74,8 +74,8 @@ struct Rig {
     PlaylistStore store;
     Rig()
     {
-        player.ports.audioStore = &audioStore;
-        player.ports.playlist = &store;
+        player.ports().audioStore = &audioStore;
+        player.ports().playlist = &store;
         store.player = &player;
         store.onInit();
     }

@@ -57,8 +57,8 @@ struct Rig {
     Rig()
     {
         WvnAudioPlayer_c *player = audio.player;
-        player->ports.playlist = &store;
-        player->ports.lyric = &lyric;
+        player->ports().playlist = &store;
+        player->ports().lyric = &lyric;
         store.player = player;
         store.ports.lyric = &lyric;
         audio.onSongCompleted = [this] { store.notifyMustToNextSong(false); };
