@@ -1,5 +1,6 @@
 #include "app/shell/app_root.h"
 #include "app/shell/debug_probe.h"
+#include "app/shell/first_frame.h"
 #include "app/shell/screenshot.h"
 #include "manager/mpv_engine.h"
 #include "overlay/overlay_process.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kMainName);
+    FirstFrame::installIfAsked();
     // mpv refuses to start under a non-C numeric locale
     std::setlocale(LC_NUMERIC, "C");
 

@@ -461,6 +461,11 @@ QCoro::Task<bool> WvnAudioPlayer_c::setAudioSessionConfig(MyAudioGainSendType_e)
 QCoro::Task<bool> WvnAudioPlayer_c::openMedia(QString uri, MyHeaders headers)
 {
     m_stopped = false;
+    if (openWithoutEngine && !_mkPlayer->isStarted()) {
+        _mkPlayer->openWhenStarted(uri, headers);
+        setIsLoading(false);
+        co_return true;
+    }
     co_return co_await _mkPlayer->open(uri, headers) >= 0;
 }
 

@@ -167,6 +167,9 @@ public:
     QCoro::Task<bool> setAudioSessionConfig(MyAudioGainSendType_e configuration);
     // Opens a media in the engine, paused; the position goes back to zero.
     QCoro::Task<bool> openMedia(QString uri, MyHeaders headers = {});
+    // While set, a media opened before the engine has started waits for the first play
+    // (the queue restored at start shows its song without loading the engine).
+    bool openWithoutEngine = false;
 
     // --- playback control
     void doPlay();
