@@ -729,6 +729,11 @@ void MpvEngine::handleProperty(mpv_event *event)
         }
     } else if (name == "track-list") {
         const QVariantList tracks = node().toList();
+        // the idle core's first, empty list says nothing of a file: the engine may start
+        // while a file opens, after the player has said what it opens
+        if (tracks.isEmpty() && !m_hadTracks)
+            return;
+        m_hadTracks = true;
         QVariantMap selected;
         for (const QVariant &t : tracks) {
             const QVariantMap m = t.toMap();

@@ -155,6 +155,7 @@ private:
     bool m_started = false; // start() ran (or the engine was disposed before it)
     QList<QPair<QByteArray, QByteArray>> m_early; // properties set before the start, in order
     std::optional<QPair<QString, MyHeaders>> m_openAtStart;
+    bool m_hadTracks = false; // a track list was reported
     std::atomic<bool> m_drainQueued{false};
     quint64 m_nextReply = 1000;
     std::unordered_map<quint64, Waiter *> m_waiters;
