@@ -9,6 +9,7 @@
 #include "database/sql/singletion.h"
 #include "entity/song_entity.h"
 #include "database/sql/record_rows.h"
+#include "local_rows.h"
 #include "plain_songs.h"
 #include "platform/folders.h"
 #include "ratio_reporter.h"
@@ -24,26 +25,9 @@ using LocalRow = LocalSongEntityDB;
 
 QString g_rawFile;
 
-// The local-songs list as the playlist store writes it: each song with one local
-// source, the row carrying that source's duration, file name and size.
 QList<LocalRow> localList(int n)
 {
-    QList<LocalRow> rows;
-    rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const QString file = QStringLiteral("歌手 %1 - 晴天 %1.mp3").arg(i);
-        SongEntity_c song(i, QStringLiteral("晴天 %1").arg(i), QStringLiteral("歌手 %1").arg(i % 300));
-        song.info.album = QStringLiteral("专辑 %1").arg(i % 800);
-        song.info.duration = 269000;
-        song.audio << SongAudioSrc_c(QStringLiteral("/home/user/音乐/") + file,
-                                     SongAudioSrcInfo_c(MySrcType_e::Local, 8421376, 269000, MyAudioQuality_e::SQ,
-                                                        file, {}, QString(32, u'a'), QString(40, u'b')));
-        LocalRow r;
-        r.id = i;
-        r.updateData(song, 269000, file, 8421376);
-        rows << r;
-    }
-    return rows;
+    return LocalRows::make(n);
 }
 
 // A second connection on a file of its own, with the tables the program makes.

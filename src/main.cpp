@@ -1,5 +1,6 @@
 #include "app/shell/app_root.h"
 #include "app/shell/debug_probe.h"
+#include "app/shell/first_frame.h"
 #include "app/shell/screenshot.h"
 #include "cantrel/lyric_style.h"
 #include "manager/mpv_engine.h"
@@ -19,6 +20,9 @@
 
 #include <clocale>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(QuillonPlugin)
@@ -41,6 +45,11 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
                                         {QStringLiteral("args: [") + args.join(QStringLiteral(", ")) + u']'}));
     auto start = root->start();
     const bool ok = co_await start;
+#ifdef __GLIBC__
+    // the start's loading (the library's rows decoded and sorted on worker threads)
+    // leaves freed pages in the allocator's arenas: they go back to the system
+    malloc_trim(0);
+#endif
     const QString shot = qEnvironmentVariable("WAVENEST_SHOT");
     // scripts/overlay-shot: the desktop lyric of a kind, shown for its picture
     if (const auto kind = CantrelOverlayType_c::toEnum(qEnvironmentVariableIntValue("WAVENEST_SHOT_OVERLAY"));
@@ -77,6 +86,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kMainName);
+    FirstFrame::installIfAsked();
     // mpv refuses to start under a non-C numeric locale
     std::setlocale(LC_NUMERIC, "C");
 

@@ -467,6 +467,11 @@ QCoro::Task<bool> WvnAudioPlayer_c::setAudioSessionConfig(MyAudioGainSendType_e)
 QCoro::Task<bool> WvnAudioPlayer_c::openMedia(QString uri, MyHeaders headers)
 {
     m_stopped = false;
+    if (m_openWithoutEngine && !m_mkPlayer->isStarted()) {
+        m_mkPlayer->openWhenStarted(uri, headers);
+        setIsLoading(false);
+        co_return true;
+    }
     co_return co_await m_mkPlayer->open(uri, headers) >= 0;
 }
 

@@ -158,6 +158,9 @@ public:
     QCoro::Task<bool> setAudioSessionConfig(MyAudioGainSendType_e configuration);
     // Opens a media in the engine, paused; the position goes back to zero.
     QCoro::Task<bool> openMedia(QString uri, MyHeaders headers = {});
+    // While set, a media opened before the engine has started waits for the first play
+    // (the queue restored at start shows its song without loading the engine).
+    void setOpenWithoutEngine(bool on) { m_openWithoutEngine = on; }
 
     // --- playback control
     void doPlay();
@@ -234,6 +237,7 @@ signals:
     void srcTypeChanged();
 
 private:
+    bool m_openWithoutEngine = false;
     friend struct PlayerTestAccess; // tests stage an opened song without opening one
 
     WvnPlayerPorts m_ports;

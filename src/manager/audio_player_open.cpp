@@ -157,9 +157,11 @@ QCoro::Task<bool> WvnAudioPlayer_c::openResolved(SourceResolver::Ready ready, My
                                                  Generation::Ticket opening)
 {
     const SongAudioSrc_c audio = *ready.audio;
-    // what the previous song added to the engine goes
-    setMKCommand(QStringLiteral("change-list audio-files clr \"\""));
-    setMKCommand(QStringLiteral("change-list http-header-fields clr \"\""));
+    // what the previous song added to the engine goes (an engine not started has none)
+    if (m_mkPlayer->isStarted()) {
+        setMKCommand(QStringLiteral("change-list audio-files clr \"\""));
+        setMKCommand(QStringLiteral("change-list http-header-fields clr \"\""));
+    }
     m_audioLockCache.reset();
     m_videoLockCache.reset();
 

@@ -187,7 +187,19 @@ MpvEngine::Options MpvEngine::startOptions()
 MpvEngine::MpvEngine(QObject *parent)
     : QObject(parent)
 {
-    start();
+}
+
+bool MpvEngine::ensureStarted()
+{
+    if (!m_started)
+        start();
+    return m_handle != nullptr;
+}
+
+mpv_handle *MpvEngine::handle()
+{
+    ensureStarted();
+    return m_handle;
 }
 
 MpvEngine::~MpvEngine()
@@ -216,6 +228,7 @@ void MpvEngine::start()
 {
     // mpv refuses to start under a non-C numeric locale
     std::setlocale(LC_NUMERIC, "C");
+    m_started = true;
     m_handle = mpv_create();
     if (!m_handle) {
         logger().severe(MyLogItem(QStringLiteral("MpvEngine.start"), {QStringLiteral("mpv_create failed")}));
@@ -238,6 +251,10 @@ void MpvEngine::start()
             logger().warning(MyLogItem(QStringLiteral("MpvEngine.start"),
                                        {QString::fromUtf8(p[0]), QString::fromUtf8(mpv_error_string(rc))}));
     }
+    for (const auto &[name, value] : std::exchange(m_early, {}))
+        if (const int rc = mpv_set_property_string(m_handle, name.constData(), value.constData()); rc < 0)
+            logger().warning(MyLogItem(QStringLiteral("MpvEngine.start"),
+                                       {QString::fromUtf8(name), QString::fromUtf8(mpv_error_string(rc))}));
     for (size_t i = 0; i < std::size(kObserved); ++i)
         mpv_observe_property(m_handle, i, kObserved[i].name, kObserved[i].format);
     mpv_request_log_messages(m_handle, "error");
@@ -252,6 +269,9 @@ void MpvEngine::start()
                 QMetaObject::invokeMethod(self, &MpvEngine::drain, Qt::QueuedConnection);
         },
         this);
+    // its requests go out now, ahead of the one that started the engine
+    if (auto pending = std::exchange(m_openAtStart, std::nullopt))
+        detach(open(pending->first, pending->second), "MpvEngine.open");
 }
 
 QCoro::Task<> MpvEngine::dispose()
@@ -262,6 +282,9 @@ QCoro::Task<> MpvEngine::dispose()
 
 QCoro::Task<> MpvEngine::release()
 {
+    m_started = true; // never started afterwards
+    m_early.clear();
+    m_openAtStart.reset();
     mpv_handle *h = m_handle;
     if (!h)
         co_return;
@@ -306,6 +329,10 @@ QCoro::Task<int> MpvEngine::setProperty(QString name, QString value)
 {
     if (name == u"af")
         co_return co_await setAudioFilters(value);
+    if (!m_started) {
+        m_early.append({name.toUtf8(), value.toUtf8()});
+        co_return 0;
+    }
     if (!m_handle)
         co_return MPV_ERROR_UNINITIALIZED;
     const quint64 id = m_nextReply++;
@@ -318,7 +345,7 @@ QCoro::Task<int> MpvEngine::setProperty(QString name, QString value)
 
 QCoro::Task<int> MpvEngine::command(QStringList args)
 {
-    if (!m_handle)
+    if (!ensureStarted())
         co_return MPV_ERROR_UNINITIALIZED;
     QList<QByteArray> bytes;
     for (const QString &a : args)
@@ -334,14 +361,15 @@ QCoro::Task<int> MpvEngine::command(QStringList args)
 
 int MpvEngine::commandString(const QString &text)
 {
-    if (!m_handle)
+    if (!ensureStarted())
         return MPV_ERROR_UNINITIALIZED;
     return mpv_command_string(m_handle, text.toUtf8().constData());
 }
 
 std::optional<QString> MpvEngine::propertyString(const QString &name) const
 {
-    if (!m_handle)
+    // a read of what was set before the start reads the started core
+    if (!const_cast<MpvEngine *>(this)->ensureStarted())
         return std::nullopt;
     char *s = mpv_get_property_string(m_handle, name.toUtf8().constData());
     if (!s)
@@ -353,7 +381,7 @@ std::optional<QString> MpvEngine::propertyString(const QString &name) const
 
 QVariant MpvEngine::propertyNode(const QString &name) const
 {
-    if (!m_handle)
+    if (!const_cast<MpvEngine *>(this)->ensureStarted())
         return {};
     mpv_node node;
     if (mpv_get_property(m_handle, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0)
@@ -363,8 +391,20 @@ QVariant MpvEngine::propertyNode(const QString &name) const
     return v;
 }
 
+void MpvEngine::openWhenStarted(QString uri, MyHeaders headers)
+{
+    if (m_started) {
+        detach(open(std::move(uri), std::move(headers)), "MpvEngine.open");
+        return;
+    }
+    m_openAtStart = {std::move(uri), std::move(headers)};
+    m_hasFile = true;
+    m_failed = false;
+}
+
 QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
 {
+    m_openAtStart.reset();
     m_holdPlaying = true;
     m_playing = false;
     m_headers = std::move(headers);
@@ -402,6 +442,9 @@ QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
 
 QCoro::Task<int> MpvEngine::play()
 {
+    // a song kept for the start is opened before it is played
+    if (m_openAtStart)
+        ensureStarted();
     m_holdPlaying = false;
     // reported even when the engine never stopped: the player may have called it paused
     m_playing = true;
@@ -467,7 +510,7 @@ QString MpvEngine::composeAudioFilters(const QString &chain, double pitch)
 
 QCoro::Task<int> MpvEngine::applyAudioFilters(AfState next)
 {
-    if (!m_handle)
+    if (m_started && !m_handle)
         co_return MPV_ERROR_UNINITIALIZED;
     if (m_afTrial && m_afPending == 0) {
         // no complaint came for the chain in force, so it is a good one to return to
@@ -478,6 +521,10 @@ QCoro::Task<int> MpvEngine::applyAudioFilters(AfState next)
     m_afTrial = !(m_af == m_afGood);
     m_afRebuilt = false;
     const QByteArray v = composeAudioFilters(next.chain, next.pitch).toUtf8();
+    if (!m_started) {
+        m_early.append({QByteArrayLiteral("af"), v});
+        co_return 0;
+    }
     const char *data = v.constData();
     const quint64 id = m_nextReply++;
     const int sent = mpv_set_property_async(m_handle, id, "af", MPV_FORMAT_STRING, &data);
@@ -682,6 +729,11 @@ void MpvEngine::handleProperty(mpv_event *event)
         }
     } else if (name == "track-list") {
         const QVariantList tracks = node().toList();
+        // the idle core's first, empty list says nothing of a file: the engine may start
+        // while a file opens, after the player has said what it opens
+        if (tracks.isEmpty() && !m_hadTracks)
+            return;
+        m_hadTracks = true;
         QVariantMap selected;
         for (const QVariant &t : tracks) {
             const QVariantMap m = t.toMap();

@@ -30,6 +30,8 @@ struct MpvEngineGone : WvnObjectGone {
 // A thin layer over one libmpv handle. Requests go to the engine asynchronously and
 // complete with libmpv's status (negative on failure); the engine's reports arrive as
 // signals on the thread that made the object, drained there after a wakeup.
+// The core (and its library) starts with the first request that needs it: a command,
+// a read or the handle. Properties set before that are kept and set as it starts.
 class MpvEngine : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +45,11 @@ public:
     static void setStartOptions(Options options);
     static Options startOptions();
 
-    bool isValid() const { return m_handle != nullptr; }
-    mpv_handle *handle() const { return m_handle; }
+    // Not started yet counts as valid: it starts when first needed.
+    bool isValid() const { return m_handle != nullptr || !m_started; }
+    bool isStarted() const { return m_started; }
+    // Starts the core if it has not started.
+    mpv_handle *handle();
 
     // Ends the engine; pending requests complete with an error.
     QCoro::Task<> dispose();
@@ -62,6 +67,9 @@ public:
     // Stops what is open and loads the media paused; its request headers are handed
     // over when the file loads. Playing reports are held back until the next play().
     QCoro::Task<int> open(QString uri, MyHeaders headers = {});
+    // The same open, kept until the engine starts when it has not: the song counts as
+    // open and paused, and play() (or any request that starts the engine) opens it.
+    void openWhenStarted(QString uri, MyHeaders headers = {});
     QCoro::Task<int> play(); // reports playing at once
     QCoro::Task<int> pause();
     QCoro::Task<int> seek(qint64 ms);
@@ -127,6 +135,7 @@ private:
         bool operator==(const AfState &o) const { return chain == o.chain && pitch == o.pitch; }
     };
 
+    bool ensureStarted();
     void start();
     void drain();
     void handleEvent(mpv_event *event);
@@ -143,6 +152,10 @@ private:
     QCoro::Task<int> request(quint64 id, int rc, bool deferred = false);
 
     mpv_handle *m_handle = nullptr;
+    bool m_started = false; // start() ran (or the engine was disposed before it)
+    QList<QPair<QByteArray, QByteArray>> m_early; // properties set before the start, in order
+    std::optional<QPair<QString, MyHeaders>> m_openAtStart;
+    bool m_hadTracks = false; // a track list was reported
     std::atomic<bool> m_drainQueued{false};
     quint64 m_nextReply = 1000;
     std::unordered_map<quint64, Waiter *> m_waiters;

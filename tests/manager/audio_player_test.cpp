@@ -14,6 +14,8 @@
 
 #include <clocale>
 
+#include <mpv/client.h>
+
 namespace {
 
 // A player with every port filled by a test double.
@@ -73,6 +75,8 @@ private slots:
     void init();
     void cleanupTestCase();
     void freshPlayer();
+    void requestsBeforeTheStart();
+    void openWithoutEngineThenPlay();
     void engineStartsUnderForeignNumericLocale();
     void songPlaysToCompleted();
     void fadeInAndOut();
@@ -126,8 +130,8 @@ void AudioPlayerTest::freshPlayer()
 {
     LogCapture log;
     Rig r;
-    // every option set at start exists in this engine
-    QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("MpvEngine.start")), 0);
+    // the engine starts (and its library loads) when first needed, not with the player
+    QVERIFY(!r.engine()->isStarted());
     QVERIFY(r.engine()->isValid());
     QCOMPARE(r.player.state(), WvnAudioState_e::Pause);
     QCOMPARE(r.player.srcType(), MyAVSrcType_e::None);
@@ -146,8 +150,66 @@ void AudioPlayerTest::freshPlayer()
     QCOMPARE(r.prop("title"), QStringLiteral("塔文"));
     QCOMPARE(r.prop("loop-file"), QStringLiteral("no"));
     QCOMPARE(r.prop("ytdl"), QStringLiteral("no")); // no youtube-dl hook delaying every failing URL
-    QTRY_COMPARE(r.prop("sub-auto"), QStringLiteral("no"));
+    QCOMPARE(r.prop("sub-auto"), QStringLiteral("no"));
+    QVERIFY(r.engine()->isStarted());
+    // every option set at start exists in this engine
+    QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("MpvEngine.start")), 0);
     QCOMPARE(r.taskbar.stateUpdates, 0);
+}
+
+// A song opened without the engine (the restored queue) starts it when played, and plays.
+void AudioPlayerTest::openWithoutEngineThenPlay()
+{
+    Rig r;
+    r.player.setOpenWithoutEngine(true);
+    QVERIFY(wait(r.player.openMedia(m_song3)));
+    QVERIFY(!r.engine()->isStarted());
+    QCOMPARE(r.player.isLoading(), false);
+    QVERIFY(wait(r.player.isReadyPlay()));
+    r.player.doPlay();
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Play, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.current() > 0, 5000);
+    QCOMPARE(r.prop("path"), m_song3);
+    // another song chosen before the play replaces the kept one
+    Rig other;
+    other.player.setOpenWithoutEngine(true);
+    QVERIFY(wait(other.player.openMedia(m_song3)));
+    other.player.setOpenWithoutEngine(false);
+    other.open(m_song10);
+    QTRY_COMPARE_WITH_TIMEOUT(other.prop("path"), m_song10, 5000);
+}
+
+// What is set before the engine starts is set as it starts, in order; a command starts it.
+void AudioPlayerTest::requestsBeforeTheStart()
+{
+    {
+        MpvEngine e;
+        QCOMPARE(wait(e.setVolume(50)), 0);
+        QCOMPARE(wait(e.setRate(1.5)), 0);
+        QCOMPARE(wait(e.setPitch(1.25)), 0);
+        QCOMPARE(wait(e.setProperty(QStringLiteral("volume"), QStringLiteral("60"))), 0);
+        QVERIFY(!e.isStarted());
+        QCOMPARE(e.propertyString(QStringLiteral("volume")), std::optional<QString>(QStringLiteral("60.000000")));
+        QVERIFY(e.isStarted());
+        QCOMPARE(e.propertyString(QStringLiteral("speed")), std::optional<QString>(QStringLiteral("1.500000")));
+        // the engine's own form quotes the value with its length ("pitch-scale=%10%1.25000000")
+        const QString af = e.propertyString(QStringLiteral("af")).value_or(QString());
+        QVERIFY2(af.contains(QStringLiteral("rubberband")) && af.contains(QStringLiteral("1.25")), qPrintable(af));
+    }
+    {
+        MpvEngine e;
+        QCOMPARE(wait(e.command({QStringLiteral("stop")})), 0);
+        QVERIFY(e.isStarted());
+    }
+    {
+        // disposed before its start: it never starts
+        MpvEngine e;
+        wait(e.dispose());
+        QVERIFY(!e.isValid());
+        QCOMPARE(wait(e.setVolume(50)), MPV_ERROR_UNINITIALIZED);
+        QCOMPARE(e.commandString(QStringLiteral("stop")), MPV_ERROR_UNINITIALIZED);
+        QVERIFY(!e.handle());
+    }
 }
 
 // mpv refuses to start when the numeric locale is not "C"; the engine sets it itself.
@@ -169,6 +231,7 @@ void AudioPlayerTest::engineStartsUnderForeignNumericLocale()
     QCOMPARE(QString::fromLatin1(text), QStringLiteral("1,5"));
     {
         Rig r;
+        QVERIFY(!r.prop("volume").isEmpty()); // a read starts the engine
         QVERIFY(r.engine()->isValid());
         QCOMPARE(QString::fromLatin1(std::setlocale(LC_NUMERIC, nullptr)), QStringLiteral("C"));
     }

@@ -144,6 +144,8 @@ void ClockingTest::countsDownAndStops()
     QCOMPARE(seen.last(), nullptr);
     QVERIFY(m_view.tasks.isEmpty());
     QCOMPARE(m_view.snacks.last().message, "倒计时结束，停止播放");
+    // the player's pause fades out on the same clock
+    m_clock->advance(2000);
     QCOMPARE(m_clock->pendingTimers(), 0);
 }
 

@@ -156,10 +156,16 @@ QCoro::Task<> PlaylistStore::restoreLastQueue(std::optional<QString> listText, s
         co_return;
     }
     m_restoring = true;
+    // the restored song shows without the engine, which starts when it is played
+    if (player)
+        player->setOpenWithoutEngine(true);
     auto setting = set_ssong(list, song, true);
     co_await setting;
-    if (alive)
+    if (alive) {
         m_restoring = false;
+        if (player)
+            player->setOpenWithoutEngine(false);
+    }
 }
 
 // ---------------------------------------------------------------- setters

@@ -1,0 +1,202 @@
+// Start-up of the player with a 10,000-song library beside an empty Qt Quick window
+// (empty_quick_window), in the same run: the time from starting each process to its
+// first frame, the shared libraries it has loaded by then, and its memory 10 s after
+// the start. The library is the local-songs list, restored as the last queue with its
+// first song (a real file) current, as a listener's second start finds it.
+// Run it on a display, e.g.:  xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_startup [runs]
+#include "database/manager/database.h"
+#include "database/manager/settings_rows_port.h"
+#include "database/sql/local_song.h"
+#include "entity/playlist_entity.h"
+#include "local_rows.h"
+#include "platform/folders.h"
+#include "quillon/util/setting_keys.h"
+#include "store/shell/setting_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kSongs = 10000;
+
+struct Start {
+    double ms = -1;
+    int libraries = -1;
+};
+
+QProcessEnvironment environmentFor(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WAVENEST_FOLDERS"), home);
+    env.insert(QStringLiteral("WAVENEST_AUDIO_OUTPUT"), QStringLiteral("null"));
+    return env;
+}
+
+// Starts the program and waits for its first-frame line; it ends itself after it.
+std::optional<Start> firstFrame(const QString &program, const QString &home)
+{
+    QProcess p;
+    QProcessEnvironment env = environmentFor(home);
+    env.insert(QStringLiteral("WAVENEST_FIRST_FRAME"), QStringLiteral("exit"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, {});
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(60000))
+        out += p.readAllStandardOutput();
+    Start s;
+    s.ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!p.waitForFinished(20000))
+        p.kill();
+    p.waitForFinished();
+    if (!out.startsWith("first frame: "))
+        return std::nullopt;
+    s.libraries = out.mid(13).split(' ').value(0).toInt();
+    return s;
+}
+
+// The process's resident and proportional set sizes (MiB) `seconds` after its start.
+std::pair<double, double> memoryAfter(const QString &program, const QString &home, int seconds)
+{
+    QProcess p;
+    p.setProcessEnvironment(environmentFor(home));
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, {});
+    if (!p.waitForStarted())
+        return {-1, -1};
+    QThread::sleep(seconds);
+    const auto field = [&](const QString &file, const QByteArray &name) {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(p.processId()).arg(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1.0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return -1.0;
+    };
+    const double rss = field(QStringLiteral("status"), "VmRSS:");
+    const double pss = field(QStringLiteral("smaps_rollup"), "Pss:");
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {rss, pss};
+}
+
+QCoro::Task<bool> seed(QString home, QString songFile)
+{
+    auto opening = WvnDataBase::initDataBase();
+    if (!co_await opening)
+        co_return false;
+    QList<LocalSongEntityDB> rows = LocalRows::make(kSongs, home + QStringLiteral("/music/"));
+    // the first song is a real file, so that the restored queue can open it
+    SongEntity_c first = *rows[0].data();
+    first.audio[0].src = songFile;
+    rows[0].updateData(first, 269000, QFileInfo(songFile).fileName(), QFileInfo(songFile).size());
+    auto writing = WvnDataBase::localSong().replaceAll(rows);
+    if (!co_await writing)
+        co_return false;
+    PlaylistEntity_c local;
+    local.pid = PlaylistEntity_c::pidLocalSongs;
+    local.name = QStringLiteral("本地歌曲");
+    local.state = 200;
+    local.access = 200;
+    local.type = 101;
+    auto &port = DbSettingsRowsPort::instance();
+    auto marking = port.markRow(WvnSettingKey::FirstStartApp);
+    auto version = port.setRow(WvnSettingKey::LastStartAppVersion, QString::number(SettingStore::appVersion));
+    auto list = port.setRow(WvnSettingKey::PlaylistCurrentList, local.toJsonStr_noSong());
+    auto current = port.setRow(WvnSettingKey::PlayCurrentSong, first.toJsonStr());
+    const bool marked = co_await marking;
+    const bool versioned = co_await version;
+    const bool listed = co_await list;
+    co_return marked && versioned && listed && co_await current;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // "--seed DIR" only writes the library into DIR (WAVENEST_FOLDERS for a profiler's run)
+    const bool seedOnly = argc > 2 && qstrcmp(argv[1], "--seed") == 0;
+    const int runs = argc > 1 && !seedOnly ? std::max(1, atoi(argv[1])) : 5;
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString player = QDir(dir).filePath(QStringLiteral("../src/wavenest"));
+    const QString reference = QDir(dir).filePath(QStringLiteral("empty_quick_window"));
+
+    QTemporaryDir temporary;
+    const QDir home(seedOnly ? QString::fromLocal8Bit(argv[2]) : temporary.path());
+    home.mkpath(QStringLiteral("music"));
+    const QString song = home.filePath(QStringLiteral("music/晴天 0.mp3"));
+    if (QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=60", "-c:a",
+                                                     "libmp3lame", "-b:a", "128k", "-y", song})
+        != 0)
+        return 1;
+    Folders::redirect(home.path());
+    if (!QCoro::waitFor(seed(home.path(), song))) {
+        std::fprintf(stderr, "bench_startup: the library could not be written\n");
+        return 1;
+    }
+    WvnDataBase::closeForTests();
+    if (seedOnly)
+        return 0;
+
+    // one start of each first: the files they read are in the page cache for all runs
+    firstFrame(reference, home.path());
+    firstFrame(player, home.path());
+    std::vector<double> refMs, playerMs;
+    int refLibs = -1, playerLibs = -1;
+    std::printf("start to the first frame, %d songs (ms):\n", kSongs);
+    for (int i = 0; i < runs; ++i) {
+        const auto r = firstFrame(reference, home.path());
+        const auto p = firstFrame(player, home.path());
+        if (!r || !p) {
+            std::fprintf(stderr, "bench_startup: a program printed no first frame\n");
+            return 1;
+        }
+        refMs.push_back(r->ms);
+        playerMs.push_back(p->ms);
+        refLibs = r->libraries;
+        playerLibs = p->libraries;
+        std::printf("  run %d: empty window %.0f, player %.0f\n", i + 1, r->ms, p->ms);
+        std::fflush(stdout);
+    }
+    const double refMedian = median(refMs), playerMedian = median(playerMs);
+    std::printf("  min: empty window %.0f, player %.0f = %.2fx\n", *std::min_element(refMs.begin(), refMs.end()),
+                *std::min_element(playerMs.begin(), playerMs.end()),
+                *std::min_element(playerMs.begin(), playerMs.end()) / *std::min_element(refMs.begin(), refMs.end()));
+    std::printf("  median: empty window %.0f, player %.0f = %.2fx (goal <= 1.25x)\n", refMedian, playerMedian,
+                playerMedian / refMedian);
+    std::printf("shared libraries at the first frame: empty window %d, player %d\n", refLibs, playerLibs);
+    std::fflush(stdout);
+
+    const auto [refRss, refPss] = memoryAfter(reference, home.path(), 10);
+    const auto [playerRss, playerPss] = memoryAfter(player, home.path(), 10);
+    std::printf("memory 10 s after the start (MiB): empty window RSS %.0f PSS %.0f; player RSS %.0f PSS %.0f "
+                "(goal <= 160)\n",
+                refRss, refPss, playerRss, playerPss);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "app/shell/first_frame.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+class FirstExposeFilter : public QObject {
+public:
+    explicit FirstExposeFilter(bool exitAfter)
+        : m_exitAfter(exitAfter)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose)
+            if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+                FirstFrame::reportOn(window, m_exitAfter);
+                QCoreApplication::instance()->removeEventFilter(this);
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_exitAfter;
+};
+
+} // namespace
+
+void FirstFrame::installIfAsked()
+{
+    if (!qEnvironmentVariableIsSet("WAVENEST_FIRST_FRAME"))
+        return;
+    auto *filter = new FirstExposeFilter(qgetenv("WAVENEST_FIRST_FRAME") == "exit");
+    filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
