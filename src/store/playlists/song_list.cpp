@@ -214,9 +214,16 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistSongs::onItemMenu(int 
         case E::Play:
             item.icon = QStringLiteral("playMedia");
             item.arrow = false;
-            item.action = [this, alive, index] {
-                if (alive)
-                    detach(dropSongListResult(playAt(index, false)), "PlaylistSongs.menuPlay");
+            item.action = [this, alive, index, sid = song.sid] {
+                if (!alive)
+                    return;
+                // the list may have been read again while the menu was open: the song it named
+                const auto now = m_ctl->findAgain(index, [sid](const SongEntity_c &s) { return s.sid == sid; });
+                if (!now) {
+                    MyPopup::showSWinToast(MyListBaseStore::changedTip());
+                    return;
+                }
+                detach(dropSongListResult(playAt(*now, false)), "PlaylistSongs.menuPlay");
             };
             break;
         case E::GotoBili: {

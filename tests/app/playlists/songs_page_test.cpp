@@ -98,6 +98,7 @@ private slots:
     void cachedCopyIsReadOnlyUntilTheServiceAnswers();
     void itemMenuRemovesTheSongAskedAbout_data();
     void itemMenuRemovesTheSongAskedAbout();
+    void itemMenuPlaysTheSongItNamed();
     void refreshKeepsAnEditUnderWay();
     void resumeSeeksOnlyTheSongItStarted();
     void removeOneThatCannotBeSaved();
@@ -607,6 +608,21 @@ void SongsPageTest::itemMenuRemovesTheSongAskedAbout()
     }
     QCOMPARE(serviceSongNames(m_service->list(1000001)->songs), stored);
     prompts.resetForTests();
+}
+
+void SongsPageTest::itemMenuPlaysTheSongItNamed()
+{
+    PlaylistEntity_c list = record(1000001);
+    list.song = songsOf({{11, "a"}, {12, "b"}, {13, "c"}});
+    list.songAvailable = true;
+    auto page = openPage(list);
+    wait(page->controller()->onItemMenuDo(1));
+    // a song added on top while the menu is open moves "b" down a row
+    page->controller()->update_list(songsOf({{10, "新"}, {11, "a"}, {12, "b"}, {13, "c"}}));
+    QVERIFY(ScriptedListPrompts::choose(QStringLiteral("播放")));
+    QTRY_VERIFY(m_store->ssong() != nullptr);
+    QCOMPARE(m_store->ssong()->name, QStringLiteral("b"));
+    MyListPrompts::get().resetForTests();
 }
 
 void SongsPageTest::refreshKeepsAnEditUnderWay()
