@@ -240,7 +240,8 @@ void SettingsEffectTest::checkRows(MySimpleListController *rows, const QMap<QStr
             continue; // writes no setting (a list of the shortcuts, say)
         if (!probe)
             unprobed << title;
-        else if (probe() == before)
+        // the engine may take the value a moment later (it starts on first use)
+        else if (!QTest::qWaitFor([&] { return probe() != before; }, 30000))
             unchanged << title + QStringLiteral(": ") + before.toString();
     }
     QVERIFY2(unprobed.isEmpty(), qPrintable(QStringLiteral("rows without a probe: ") + unprobed.join(u',')));
