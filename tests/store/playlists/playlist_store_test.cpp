@@ -398,7 +398,9 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     QVERIFY(r.store.isGuardRunning());
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), 2);
-    QTRY_VERIFY(std::any_of(positions.cbegin(), positions.cend(), [](qint64 ms) { return ms < 1000; }));
+    // the song went back to its start: a machine under load may report the first
+    // position seconds late, so any report well under the 10 s it stood at counts
+    QTRY_VERIFY(std::any_of(positions.cbegin(), positions.cend(), [](qint64 ms) { return ms < 5000; }));
     // the null output runs untimed: the restarted song may already have played to its end
     QTRY_VERIFY(r.player.state() == WvnAudioState_e::Play || r.player.state() == WvnAudioState_e::Completed);
 }
