@@ -99,7 +99,8 @@ function(wvn_tests)
     set_target_properties(${objs} PROPERTIES QT_TESTCASE_BUILDDIR ".")
     wvn_unity(${objs})
     foreach(file ${files_${area}})
-      # a QML plugin's import defines one object per program, so such files stay alone
+      # a QML plugin's import defines one object per program (tests_wavenest.cpp
+      # imports them all), so a file that imports one itself stays alone
       file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
       if(imports)
         set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

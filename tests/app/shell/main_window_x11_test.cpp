@@ -35,9 +35,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
