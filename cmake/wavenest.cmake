@@ -83,11 +83,12 @@ function(wvn_tests)
     wvn_refresh_autogen(${objs} "${files_${area}}")
     qt_add_library(${objs} OBJECT ${files_${area}})
     target_link_libraries(${objs} PRIVATE wvn_testsupport Qt6::Test)
-    # an area whose tests reach the views compiles against the shell and its QML
-    # modules; the others keep to the lower layers (and QGuiApplication's qApp)
+    # an area whose tests reach the views (the shell's headers, or the controls'
+    # style) compiles against the shell and its QML modules; the others keep to the
+    # lower layers (and QGuiApplication's qApp)
     set(uses_app OFF)
     foreach(file ${files_${area}})
-      file(STRINGS ${file} app_includes REGEX "^(#include \"app/|Q_IMPORT_QML_PLUGIN\\(Wavenest_)")
+      file(STRINGS ${file} app_includes REGEX "^#include (\"app/|<QQuickStyle>)")
       if(app_includes)
         set(uses_app ON)
       endif()
