@@ -101,8 +101,9 @@ function(wvn_tests)
     wvn_unity(${objs})
     foreach(file ${files_${area}})
       # a QML plugin's import defines one object per program (tests_wavenest.cpp
-      # imports them all), so a file that imports one itself stays alone
-      file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
+      # imports them all), so a file that imports one itself stays alone; so does a
+      # file that undefines a macro before its includes (the headers see it only alone)
+      file(STRINGS ${file} imports REGEX "^(Q_IMPORT_QML_PLUGIN|#undef )")
       if(imports)
         set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
