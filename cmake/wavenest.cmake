@@ -83,11 +83,12 @@ function(wvn_tests)
     wvn_refresh_autogen(${objs} "${files_${area}}")
     qt_add_library(${objs} OBJECT ${files_${area}})
     target_link_libraries(${objs} PRIVATE wvn_testsupport Qt6::Test)
-    # an area whose tests reach the views compiles against the shell and its QML
-    # modules; the others keep to the lower layers (and QGuiApplication's qApp)
+    # an area whose tests reach the views (the shell's headers, or the controls'
+    # style) compiles against the shell and its QML modules; the others keep to the
+    # lower layers (and QGuiApplication's qApp)
     set(uses_app OFF)
     foreach(file ${files_${area}})
-      file(STRINGS ${file} app_includes REGEX "^(#include \"app/|Q_IMPORT_QML_PLUGIN\\(Wavenest_)")
+      file(STRINGS ${file} app_includes REGEX "^#include (\"app/|<QQuickStyle>)")
       if(app_includes)
         set(uses_app ON)
       endif()
@@ -99,8 +100,10 @@ function(wvn_tests)
     set_target_properties(${objs} PROPERTIES QT_TESTCASE_BUILDDIR ".")
     wvn_unity(${objs})
     foreach(file ${files_${area}})
-      # a QML plugin's import defines one object per program, so such files stay alone
-      file(STRINGS ${file} imports REGEX "^Q_IMPORT_QML_PLUGIN")
+      # a QML plugin's import defines one object per program (tests_wavenest.cpp
+      # imports them all), so a file that imports one itself stays alone; so does a
+      # file that undefines a macro before its includes (the headers see it only alone)
+      file(STRINGS ${file} imports REGEX "^(Q_IMPORT_QML_PLUGIN|#undef )")
       if(imports)
         set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()

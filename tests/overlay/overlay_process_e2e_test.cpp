@@ -9,10 +9,6 @@
 #include "support/wait.h"
 
 #include <QProcess>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 

@@ -21,10 +21,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 

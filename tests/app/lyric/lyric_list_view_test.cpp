@@ -20,10 +20,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 

@@ -30,9 +30,6 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 
 namespace {
 

@@ -26,11 +26,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(QuillonPlugin)
-Q_IMPORT_QML_PLUGIN(Wavenest_DevPlugin)
 
 namespace {
 

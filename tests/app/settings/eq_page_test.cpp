@@ -27,16 +27,12 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 #include <utility>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 namespace {
 

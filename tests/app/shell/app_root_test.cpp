@@ -31,11 +31,9 @@
 #include <QQuickWindow>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <stdexcept>
 
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {

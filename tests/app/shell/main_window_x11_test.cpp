@@ -7,7 +7,7 @@
 // manager's close follows the exit policy.
 
 // The tests run in a QGuiApplication: QtTest's key helpers must not take it for a
-// QApplication (this file stays out of the unity batches by its plugin import).
+// QApplication (the #undef keeps this file out of the unity batches).
 #undef QT_WIDGETS_LIB
 
 #include "app/shell/app_root.h"
@@ -35,9 +35,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 
 class MainWindowTest : public QObject {
     Q_OBJECT

@@ -8,9 +8,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 
 class UserIconTest : public QObject {
     Q_OBJECT

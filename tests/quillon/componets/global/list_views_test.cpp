@@ -12,9 +12,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuillonPlugin)
 
 using namespace std::chrono_literals;
 using Store = MyListStore<TestRow>;
