@@ -1,3 +1,4 @@
+#include "app/dev/shot_sheets.h"
 #include "app/shell/app_root.h"
 #include "app/shell/debug_probe.h"
 #include "app/shell/first_frame.h"
@@ -74,7 +75,9 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
                                  "minimum size); nothing plays\n");
         QQuickWindow *window = ok ? root->mainWindow() : root->errorWindow();
         if (window)
-            WvnScreenshot::takeAndQuit(window, qEnvironmentVariable("WAVENEST_SHOT_ROUTE"), shot);
+            WvnScreenshot::takeAndQuit(window, qEnvironmentVariable("WAVENEST_SHOT_ROUTE"), shot,
+                                       ok ? wvnShotSheet(qEnvironmentVariable("WAVENEST_SHOT_SHEET"))
+                                          : std::function<void()>());
         else
             QCoreApplication::exit(1);
     }

@@ -16,7 +16,8 @@
 #include <cstdio>
 #include <memory>
 
-void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, const QString &path)
+void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, const QString &path,
+                                const std::function<void()> &sheet)
 {
     // the picture in the theme asked for, whatever the user's setting says
     if (const auto theme = myThemeIndexFromName(qEnvironmentVariable("WAVENEST_THEME")))
@@ -27,6 +28,8 @@ void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, cons
         window->resize(size[0].toInt(), size[1].toInt());
     if (!route.isEmpty())
         WvnRoute_c::to().open(route);
+    if (sheet)
+        sheet();
     auto *timer = new QTimer(window);
     // at least the asked wait (a song to start playing), and a few quiet frames
     const int least = std::max(5, qEnvironmentVariableIntValue("WAVENEST_SHOT_WAIT") / 100);

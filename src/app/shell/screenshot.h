@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QQuickWindow;
 
 // Saves a picture of a window once its page stack has settled: for people to look
@@ -10,5 +12,7 @@ class WvnScreenshot {
 public:
     // Opens `route`, waits until the stack is still, saves the window as PNG and ends the
     // process (exit code 0 when saved).
-    static void takeAndQuit(QQuickWindow *window, const QString &route, const QString &path);
+    // `sheet`, when given, runs once the route is open (a sheet over the page).
+    static void takeAndQuit(QQuickWindow *window, const QString &route, const QString &path,
+                            const std::function<void()> &sheet = {});
 };

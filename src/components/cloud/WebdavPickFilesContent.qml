@@ -8,7 +8,7 @@ Item {
     id: root
     property QtObject picker: null
     readonly property QtObject images: WvnImages
-    readonly property bool wide: width > height
+    readonly property bool wide: !MyLayout.isColumn // the window's layout: a bottom sheet stacks its parts
 
     MyTextBox { id: searchBox }
 

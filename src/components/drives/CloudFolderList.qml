@@ -67,6 +67,8 @@ MyList {
                 elide: Text.ElideRight
             }
             Row {
+                // a folder with no count keeps its name centred in the row
+                visible: row ? (row.countTag !== "" || (row.hasSong && row.subtitle !== "")) : false
                 spacing: MyScale.u(12)
                 width: parent.width - parent.leftPadding
                 MyTag {

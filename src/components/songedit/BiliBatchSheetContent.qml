@@ -9,7 +9,7 @@ Item {
     id: root
     // a BiliBatchSheet
     property QtObject sheet: null
-    readonly property bool wide: width >= height
+    readonly property bool wide: !MyLayout.isColumn // the window's layout: a bottom sheet stacks its parts
 
     ListView {
         id: list

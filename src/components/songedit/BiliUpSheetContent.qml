@@ -8,7 +8,7 @@ Item {
     id: root
     // a BiliUpSheet
     property QtObject sheet: null
-    readonly property bool wide: width >= height
+    readonly property bool wide: !MyLayout.isColumn // the window's layout: a bottom sheet stacks its parts
 
     MouseArea {
         anchors.fill: parent

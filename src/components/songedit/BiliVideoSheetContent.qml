@@ -9,7 +9,7 @@ Item {
     id: root
     // a BiliVideoSheetView
     property QtObject sheet: null
-    readonly property bool wide: width >= height
+    readonly property bool wide: !MyLayout.isColumn // the window's layout: a bottom sheet stacks its parts
     readonly property bool header: root.sheet !== null && root.sheet.hasHeader
 
     Column {

@@ -9,7 +9,7 @@ Item {
     id: root
     // a LocalSongPicker
     property QtObject picker: null
-    readonly property bool wide: width >= height
+    readonly property bool wide: !MyLayout.isColumn // the window's layout: a bottom sheet stacks its parts
 
     MyTextBox { id: searchBox }
 

@@ -200,8 +200,30 @@ void MySheets::close(MySheet *sheet)
         closeSheet(sheet);
 }
 
+void MySheet::setSizeRule(std::function<MySize_c(double viewHeight)> rule)
+{
+    m_sizeRule = std::move(rule);
+    applySizeRule();
+}
+
+void MySheet::applySizeRule()
+{
+    if (!m_sizeRule)
+        return;
+    const MySize_c size = m_sizeRule(viewHeight());
+    if (size == m_size)
+        return;
+    m_size = size;
+    emit sizeChanged();
+}
+
 MySheet *MySheets::open(MySheet *sheet)
 {
+    // a window resized while the sheet is open resizes the sheet
+    if (MyGlobalStoreBase::hasTheme_s())
+        connect(MyGlobalStoreBase::theme_s(), &MyThemeStoreBase::viewChanged, sheet, &MySheet::applySizeRule);
+    else
+        connect(&MyScale::get(), &MyScale::changed, sheet, &MySheet::applySizeRule);
     m_stack << sheet;
     emit sheetsChanged();
     emit sheetOpened(sheet);
@@ -262,9 +284,10 @@ QCoro::Task<> MySheets::showBottomSheet(QString title, QUrl content, MyBottomShe
     sheet->m_title = std::move(title);
     sheet->m_depict = std::move(options.depict);
     sheet->m_dismissible = options.enableDismissible;
-    const double h = viewHeight();
-    std::optional<MySize_c> size = options.sizeBuilder ? options.sizeBuilder(h) : std::nullopt;
-    sheet->m_size = size.value_or(MySheetRules::bottomSheetAutoSize(h));
+    sheet->setSizeRule([builder = std::move(options.sizeBuilder)](double h) {
+        std::optional<MySize_c> size = builder ? builder(h) : std::nullopt;
+        return size.value_or(MySheetRules::bottomSheetAutoSize(h));
+    });
     sheet->m_color = theme().bottomSheetColor();
     sheet->m_content = std::move(content);
     sheet->m_contentProperties = std::move(options.contentProperties);
@@ -313,8 +336,7 @@ QCoro::Task<std::optional<QVariant>> MySheets::showAlert(QString title, MyAlertO
     sheet->m_textCancel = !options.textCancel.isEmpty() ? options.textCancel
         : sheet->hasConfirm()                            ? QStringLiteral(" 取消 ")
                                                          : QStringLiteral(" 关闭 ");
-    const MyAlertBox_c box = MySheetRules::alertBox(viewHeight());
-    sheet->m_size = {box.maxPanelHeight, viewWidth()};
+    sheet->setSizeRule([](double h) { return MySize_c{MySheetRules::alertBox(h).maxPanelHeight, viewWidth()}; });
     sheet->m_color = theme().contentDecoration().contentBlockColor;
     QPointer<MySheet> p(self.open(sheet));
     co_await whenClosed(p);
@@ -330,7 +352,7 @@ QCoro::Task<> MySheets::showSelect(QString title, MySimpleListController *contro
     auto *sheet = new MySheet(MySheet::Kind::Select, &self);
     sheet->m_title = std::move(title);
     sheet->m_depict = std::move(depict);
-    sheet->m_size = MySheetRules::bottomSheetAutoSize(viewHeight());
+    sheet->setSizeRule(&MySheetRules::bottomSheetAutoSize);
     sheet->m_color = theme().contentDecoration().contentBlockColor;
     sheet->m_controller = controller;
     sheet->m_selected = std::move(selectedRows);
@@ -433,7 +455,7 @@ QCoro::Task<> MySheets::showSelectColor(QColor color, std::function<void(const Q
         co_return;
     auto *sheet = new MySheet(MySheet::Kind::Color, &self);
     sheet->m_title = std::move(title);
-    sheet->m_size = MySheetRules::bottomSheetMaxSize(viewHeight());
+    sheet->setSizeRule(&MySheetRules::bottomSheetMaxSize);
     sheet->m_color = theme().bottomSheetColor();
     sheet->m_currentColor = color;
     sheet->m_onColor = std::move(onChanged);

@@ -57,8 +57,8 @@ class MySheet : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString depict READ depict CONSTANT)
     Q_PROPERTY(bool enableDismissible READ enableDismissible CONSTANT)
-    Q_PROPERTY(double panelHeight READ panelHeight CONSTANT)
-    Q_PROPERTY(double panelWidth READ panelWidth CONSTANT)
+    Q_PROPERTY(double panelHeight READ panelHeight NOTIFY sizeChanged)
+    Q_PROPERTY(double panelWidth READ panelWidth NOTIFY sizeChanged)
     Q_PROPERTY(QColor color READ color CONSTANT)
     Q_PROPERTY(QString contentStr READ contentStr CONSTANT)
     Q_PROPERTY(QString textCancel READ textCancel CONSTANT)
@@ -134,6 +134,7 @@ public:
     Q_INVOKABLE void pickColor(const QColor &color);
 
 signals:
+    void sizeChanged();
     void confirmBusyChanged();
     void currentColorChanged();
     void optionValueChanged();
@@ -144,7 +145,11 @@ private:
     friend class MySheets;
     explicit MySheet(Kind kind, QObject *parent) : QObject(parent), m_kind(kind) {}
     void markClosed();
+    // The sheet's size follows the view: the rule is applied now and again on each resize.
+    void setSizeRule(std::function<MySize_c(double viewHeight)> rule);
+    void applySizeRule();
     std::vector<std::coroutine_handle<>> m_waiters;
+    std::function<MySize_c(double viewHeight)> m_sizeRule;
 
     Kind m_kind;
     QString m_title, m_depict, m_contentStr, m_textCancel, m_textConfirm;

@@ -55,8 +55,9 @@ private:
 
 RealClock &realClock()
 {
-    static RealClock c;
-    return c;
+    // never destroyed: a request that ends during the program's exit still cancels its timer here
+    static RealClock *c = new RealClock;
+    return *c;
 }
 
 Clock *g_clock = nullptr;

@@ -28,6 +28,7 @@ private slots:
     void cleanup();
     void sheetSizes_data();
     void sheetSizes();
+    void openSheetFollowsAResize();
     void alertBox_data();
     void alertBox();
     void nothingOpensWithoutALayer();
@@ -98,6 +99,24 @@ void SheetTest::sheetSizes()
     QCOMPARE(a.width, 720.0);
     QCOMPARE(m.height, maxHeight);
     QCOMPARE(m.width, 720.0);
+}
+
+void SheetTest::openSheetFollowsAResize()
+{
+    MyBottomSheetOptions o;
+    o.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    auto shown = MySheets::showBottomSheet(QStringLiteral("t"), QUrl(), std::move(o));
+    MySheet *sheet = top();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->panelHeight(), 1800.0);
+    QSignalSpy resized(sheet, &MySheet::sizeChanged);
+    // the window made smaller while the sheet is open (a sheet opened just before a resize too)
+    window(600, 1000);
+    QCOMPARE(sheet->panelHeight(), 900.0);
+    QCOMPARE(sheet->panelWidth(), 540.0);
+    QVERIFY(!resized.isEmpty());
+    sheet->cancel();
+    QVERIFY(shown.isReady());
 }
 
 void SheetTest::alertBox_data()

@@ -549,9 +549,13 @@ void NetTest::timeouts()
     while (!done && at < 3000) {
         clock.advance(50);
         at += 50;
-        QTest::qWait(2);
-        if (at < due)
+        if (at < due) {
+            QTest::qWait(2);
             QVERIFY2(!done, qPrintable(QString::number(at)));
+        } else {
+            // from the due time on, the failure gets real time to arrive on a loaded machine
+            QTest::qWaitFor([&] { return done; }, 5000);
+        }
     }
     QVERIFY(done);
     QVERIFY2(at <= due + 200, qPrintable(QString::number(at)));

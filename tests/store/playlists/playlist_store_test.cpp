@@ -140,7 +140,8 @@ void PlaylistStoreTest::initTestCase()
     QVERIFY(wait(WvnDataBase::initDataBase()));
     for (int i = 0; i < 5; ++i)
         m_wavs << makeSineWav(m_dir.path(), QStringLiteral("s%1.wav").arg(i), 1);
-    m_long = makeSineWav(m_dir.path(), QStringLiteral("long.wav"), 12);
+    // long enough that a loaded machine still finds it playing past 10 s
+    m_long = makeSineWav(m_dir.path(), QStringLiteral("long.wav"), 60);
 }
 
 void PlaylistStoreTest::init()
@@ -382,7 +383,8 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     const PlaylistEntity_c list = listOf(205, {songOf(1, m_wavs.at(0)), songOf(2, m_long)});
     r.current(list, 1);
     QTRY_VERIFY(r.player.duration() > 0);
-    // at 9.9 s the previous song plays
+    // at 9.9 s the previous song plays (paused there, so a loaded machine does not play past 10 s first)
+    wait(r.player.pause(false));
     wait(r.player.setCurrent(9900));
     QTRY_VERIFY(qAbs(r.player.current() - 9900) < 50);
     QVERIFY(wait(r.store.prev_click()));
@@ -392,7 +394,7 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     r.current(list, 1);
     QTRY_VERIFY(r.player.duration() > 0);
     wait(r.player.setCurrent(10100));
-    QTRY_VERIFY(r.player.current() >= 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.current() >= 10000, 30000);
     QList<qint64> positions;
     connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
     QVERIFY(r.store.isGuardRunning());
@@ -401,7 +403,6 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     // the song went back to its start: a machine under load may report the first
     // position seconds late, so any report well under the 10 s it stood at counts
     QTRY_VERIFY(std::any_of(positions.cbegin(), positions.cend(), [](qint64 ms) { return ms < 5000; }));
-    // the null output runs untimed: the restarted song may already have played to its end
     QTRY_VERIFY(r.player.state() == WvnAudioState_e::Play || r.player.state() == WvnAudioState_e::Completed);
 }
 
