@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""CPU of the desktop lyric's process with ~40 barrage lines flying, beside its idle cost.
+"""CPU of the desktop lyric's process with ~40 barrage lines flying, beside its idle cost
+and beside a reference build of the program in the same run.
 
 Usage (under X; the lyric window needs a screen):
-    xvfb-run -a -s "-screen 0 1920x1080x24" bench/overlay_cpu.py build-release/src/wavenest [lines-per-second] [runs]
+    xvfb-run -a -s "-screen 0 1920x1080x24" bench/overlay_cpu.py build-release/src/wavenest \
+        [lines-per-second] [runs] [--reference OTHER-BUILD/wavenest]
 
 Plays the main process's part: listens on loopback, starts the program as the lyric
 process with the one-time secret, sends the barrage kind with a style whose band is the
@@ -12,7 +14,9 @@ lanes none waits long enough for a newer line to push it out. The process says o
 (WAVENEST_OVERLAY_STATS) how many lines are on screen; the bench prints the least and the
 most it said while measuring. Each run prints the process's CPU time over 10 s as a share
 of one core, idle first, then with the lines; the summary gives the least and the median
-of the runs, with the machine's load average beside them.
+of the runs, with the machine's load average beside them. With --reference, each run
+measures that build right before this one under the same load (an earlier commit's
+release build, say), so the two are compared in one run.
 """
 import json
 import os
@@ -104,21 +108,32 @@ def run_once(program, rate):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
-    rate = float(sys.argv[2]) if len(sys.argv) > 2 else 4.0
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    idles, busies = [], []
+    args = sys.argv[1:]
+    reference = None
+    if "--reference" in args:
+        at = args.index("--reference")
+        reference = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    program = os.path.abspath(args[0])
+    rate = float(args[1]) if len(args) > 1 else 4.0
+    runs = int(args[2]) if len(args) > 2 else 3
+    builds = ([("reference", reference)] if reference else []) + [("overlay", program)]
+    results = {name: ([], []) for name, _ in builds}
     for i in range(runs):
-        load = os.getloadavg()[0]
-        idle, busy, counts, code = run_once(program, rate)
-        idles.append(idle)
-        busies.append(busy)
-        span = f"{min(counts)}-{max(counts)}" if counts else "?"
-        print(f"run {i + 1}: idle {idle:5.1f} %, with {span} lines on screen {busy:5.1f} % of one core"
-              f" (load {load:.2f} before, exit code {code})", flush=True)
-    print(f"overlay idle:        min {min(idles):5.1f} %  median {statistics.median(idles):5.1f} % of one core")
-    print(f"overlay with lines:  min {min(busies):5.1f} %  median {statistics.median(busies):5.1f} % of one core"
-          f"  (load average now {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores)")
+        for name, path in builds:
+            load = os.getloadavg()[0]
+            idle, busy, counts, code = run_once(path, rate)
+            results[name][0].append(idle)
+            results[name][1].append(busy)
+            span = f"{min(counts)}-{max(counts)}" if counts else "?"
+            print(f"run {i + 1} {name:9}: idle {idle:5.1f} %, with {span} lines on screen {busy:5.1f} % of one core"
+                  f" (load {load:.2f} before, exit code {code})", flush=True)
+    for name, path in builds:
+        idles, busies = results[name]
+        print(f"{name:9} idle:        min {min(idles):5.1f} %  median {statistics.median(idles):5.1f} % of one core")
+        print(f"{name:9} with lines:  min {min(busies):5.1f} %  median {statistics.median(busies):5.1f} % of one core"
+              f"  ({path})")
+    print(f"load average now {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
 
 
 if __name__ == "__main__":

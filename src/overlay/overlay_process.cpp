@@ -4,6 +4,7 @@
 #include "overlay/barrage_store.h"
 #include "platform/display_geometry.h"
 #include "platform/single_instance.h"
+#include "quillon/componets/global/soft_shadow_text.h"
 #include "quillon/componets/global/text_style.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
@@ -11,7 +12,6 @@
 #include "store/shell/theme_store.h"
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,17 +20,19 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 QSizeF QtOverlayTextMeasurer::measure(const QString &text, double pixelSize, bool bold, double) const
 {
     if (text.isEmpty() || pixelSize <= 0)
         return {};
-    QFont font(MyTextStyles_c::family);
-    font.setPixelSize(std::max(1, qRound(pixelSize)));
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    const QFontMetricsF m(font);
-    // a shadow is painted around the text and takes no room of its own
-    return {m.horizontalAdvance(text), m.height()};
+    // laid out as the lines are drawn; a shadow is painted around the text and takes no room
+    SoftShadowText::Look look;
+    look.text = text;
+    look.style.family = MyTextStyles_c::family;
+    look.style.pixelSize = pixelSize;
+    look.style.weight = bold ? 700 : 400;
+    return SoftShadowText::boxSize(look);
 }
 
 QtOverlayWindow::QtOverlayWindow(QQuickWindow *window)
@@ -189,9 +191,16 @@ int WvnOverlayProcess::run(const QStringList &args)
     const bool cpuDrawn = OverlayRender::choose();
     // every line crosses the band (the screen's width when full) in lineCrossMs and
     // more: at 1920 px that is 192 px/s or faster, above a 60 Hz display's rate
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        OverlayRender::paceFrames(screen->refreshRate(), screen->geometry().width() * 1000.0 / BarrageStore::lineCrossMs,
-                                  cpuDrawn);
+    std::unique_ptr<OverlayRender::FramePacedDriver> driver;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const double pxPerSecond = screen->geometry().width() * 1000.0 / BarrageStore::lineCrossMs;
+        OverlayRender::paceFrames(screen->refreshRate(), pxPerSecond, cpuDrawn);
+        if (cpuDrawn) {
+            driver = std::make_unique<OverlayRender::FramePacedDriver>(
+                OverlayRender::framePeriodMs(screen->refreshRate(), pxPerSecond, true));
+            driver->install();
+        }
+    }
     ThemeStore theme(false);
     QQuickView view;
     QtOverlayWindow window(&view);

@@ -70,4 +70,24 @@ void paceFrames(double refreshHz, double pxPerSecond, bool cpuDrawn)
     qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(framePeriodMs(refreshHz, pxPerSecond, cpuDrawn)));
 }
 
+FramePacedDriver::FramePacedDriver(int periodMs, QObject *parent)
+    : QAnimationDriver(parent)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(std::max(1, periodMs));
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { advance(); });
+}
+
+void FramePacedDriver::start()
+{
+    QAnimationDriver::start();
+    m_timer.start();
+}
+
+void FramePacedDriver::stop()
+{
+    m_timer.stop();
+    QAnimationDriver::stop();
+}
+
 } // namespace OverlayRender

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAnimationDriver>
 #include <QString>
+#include <QTimer>
 
 // Which scene graph draws the desktop lyric. The lines fly all the time, so a GL
 // rasteriser in software redraws the whole window on every frame; Qt's software
@@ -27,9 +29,25 @@ constexpr double cpuDrawnFps = 30;
 int framePeriodMs(double refreshHz, double pxPerSecond, bool cpuDrawn = false);
 
 // Before the first window: where no compositor paces the frames (Xvfb, a plain X
-// window manager), Qt asks for the next frame 5 ms after the last, and a moving line
-// is drawn 150 to 200 times a second. This spaces the frames by framePeriodMs; a
-// QT_QPA_UPDATE_IDLE_TIME in the environment stays as given.
+// window manager), Qt asks for the next frame 5 ms after the last while an animation
+// runs, and a moving line is drawn 150 to 200 times a second. This spaces the frames
+// by framePeriodMs; a QT_QPA_UPDATE_IDLE_TIME in the environment stays as given.
 void paceFrames(double refreshHz, double pxPerSecond, bool cpuDrawn);
+
+// Where the CPU draws: every animation of the thread advances once a frame period
+// (framePeriodMs) instead of every 16 ms, so no animation step is computed for a frame
+// that is never drawn. Install before the first window.
+class FramePacedDriver final : public QAnimationDriver {
+public:
+    explicit FramePacedDriver(int periodMs, QObject *parent = nullptr);
+    int periodMs() const { return m_timer.interval(); }
+
+protected:
+    void start() override;
+    void stop() override;
+
+private:
+    QTimer m_timer;
+};
 
 } // namespace OverlayRender

@@ -3,8 +3,8 @@ import Quillon
 
 // The barrage: every line flies from the band's right edge to past its left edge in
 // its lane. The motion is an animator, so it runs on the render thread where there is
-// one; a line's start and speed are fixed when it is made, and its text is rasterised
-// once.
+// one; a line's start and speed are fixed when it is made, and its text and shadows are
+// one image drawn once.
 Item {
     id: band
 
@@ -23,12 +23,6 @@ Item {
             required property bool drawn
 
             visible: drawn
-            // drawn once into an image that the frames only move: the software renderer
-            // would otherwise blend every glyph, and its shadow, again on every frame
-            layer.enabled: drawn
-            // whole pixels: an image a fraction larger than its place is scaled on every frame
-            width: Math.ceil(implicitWidth)
-            height: Math.ceil(implicitHeight)
             look: band.look
             text: content
             lineColor: selected ? band.look.selectColor : band.look.color

@@ -26,9 +26,8 @@ Column {
                     text: rowLoader.modelData.text
                     lineColor: rowLoader.modelData.selected ? block.look.selectColor : block.look.color
                     sizeScale: rowLoader.modelData.role === "append" ? 1 / 1.5 : 1
-                    wrapMode: rowLoader.modelData.role === "line" ? Text.Wrap : Text.NoWrap
-                    elide: rowLoader.modelData.role === "append" ? Text.ElideRight : Text.ElideNone
-                    maximumLineCount: rowLoader.modelData.role === "line" ? 100 : 1
+                    wrap: rowLoader.modelData.role === "line"
+                    elide: rowLoader.modelData.role === "append"
                     horizontalAlignment: rowLoader.modelData.role === "append" ? block.look.appendAlign
                                         : rowLoader.modelData.role === "blank" ? Text.AlignHCenter : block.look.textAlign
                 }

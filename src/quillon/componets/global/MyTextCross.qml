@@ -19,7 +19,7 @@ Text {
     font.pixelSize: Math.max(1, resolved.pixelSize)
     font.weight: resolved.weight
     font.letterSpacing: resolved.letterSpacing
-    style: resolved.hasShadow ? Text.Raised : Text.Normal
-    styleColor: resolved.shadow.color
     elide: Text.ElideRight
+
+    TextSoftShadow { target: root; textStyle: root.resolved }
 }

@@ -1,4 +1,5 @@
 #include "quillon/componets/global/decoration_painter.h"
+#include "quillon/componets/global/shadow_blur.h"
 
 #include <QCache>
 #include <QLinearGradient>
@@ -7,14 +8,8 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
-
-double sigmaOf(double blur)
-{
-    return blur > 0 ? blur * 0.57735 + 0.5 : 0;
-}
 
 struct Radii {
     double tl = 0, tr = 0, bl = 0, br = 0;
@@ -55,50 +50,6 @@ QPainterPath shapePath(const QRectF &box, bool circle, const Radii &r)
     return path;
 }
 
-// One pass of a box blur of radius r along rows (or columns), zeros beyond the edges.
-void boxBlur(const std::vector<float> &src, std::vector<float> &dst, int w, int h, int r, bool horizontal)
-{
-    const int lines = horizontal ? h : w;
-    const int len = horizontal ? w : h;
-    const int step = horizontal ? 1 : w;
-    const float scale = 1.0f / float(2 * r + 1);
-    for (int line = 0; line < lines; ++line) {
-        const int base = horizontal ? line * w : line;
-        float acc = 0;
-        for (int i = 0; i <= std::min(r, len - 1); ++i)
-            acc += src[base + i * step];
-        for (int i = 0; i < len; ++i) {
-            dst[base + i * step] = acc * scale;
-            const int add = i + r + 1;
-            const int drop = i - r;
-            if (add < len)
-                acc += src[base + add * step];
-            if (drop >= 0)
-                acc -= src[base + drop * step];
-        }
-    }
-}
-
-// Three box blurs in each direction come within a few percent of a Gaussian.
-void gaussianBlur(std::vector<float> &a, int w, int h, double sigma)
-{
-    const int n = 3;
-    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
-    int wl = int(std::floor(ideal));
-    if (wl % 2 == 0)
-        --wl;
-    const int wu = wl + 2;
-    const int m = int(std::round((12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.0 * wl - 4)));
-    std::vector<float> tmp(a.size());
-    for (int i = 0; i < n; ++i) {
-        const int r = ((i < m ? wl : wu) - 1) / 2;
-        if (r <= 0)
-            continue;
-        boxBlur(a, tmp, w, h, r, true);
-        boxBlur(tmp, a, w, h, r, false);
-    }
-}
-
 // A blurred shadow of a path, coloured, as an image placed at `origin` (device pixels).
 QImage blurredShadow(const QPainterPath &path, const QColor &color, double sigma, QPoint *origin)
 {
@@ -115,23 +66,7 @@ QImage blurredShadow(const QPainterPath &path, const QColor &color, double sigma
         p.translate(-bounds.topLeft());
         p.fillPath(path, Qt::black);
     }
-    std::vector<float> a(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const uchar *line = mask.constScanLine(y);
-        for (int x = 0; x < w; ++x)
-            a[size_t(y) * w + x] = line[x] / 255.0f;
-    }
-    gaussianBlur(a, w, h, sigma);
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    const float ca = color.alphaF(), cr = color.redF(), cg = color.greenF(), cb = color.blueF();
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const float alpha = std::clamp(a[size_t(y) * w + x], 0.0f, 1.0f) * ca;
-            line[x] = qRgba(int(cr * alpha * 255 + 0.5f), int(cg * alpha * 255 + 0.5f), int(cb * alpha * 255 + 0.5f),
-                int(alpha * 255 + 0.5f));
-        }
-    }
+    const QImage out = ShadowBlur::coloured(mask, color, sigma);
     *origin = bounds.topLeft();
     return out;
 }
@@ -173,7 +108,7 @@ double MyDecorationPainter::outsetOf(const MyDecoration_c &d, double factor)
         if (s.color.alpha() == 0)
             continue;
         const double r = std::max(std::abs(s.dx.at(factor)), std::abs(s.dy.at(factor)))
-            + std::max(0.0, s.spread.at(factor)) + 3 * sigmaOf(s.blur.at(factor));
+            + std::max(0.0, s.spread.at(factor)) + ShadowBlur::reachOf(s.blur.at(factor));
         reach = std::max(reach, r);
     }
     return reach > 0 ? std::ceil(reach) + 1 : 0;
@@ -207,7 +142,7 @@ QImage MyDecorationPainter::shadowLayer(const MyDecoration_c &d, double factor, 
             continue;
         QTransform toDevice = QTransform::fromScale(dpr, dpr);
         const QPainterPath path = toDevice.map(shapePath(box, d.isCircle(), radii));
-        const double sigma = sigmaOf(s.blur.at(factor)) * dpr;
+        const double sigma = ShadowBlur::sigmaOf(s.blur.at(factor)) * dpr;
         if (sigma <= 0) {
             p.fillPath(path, s.color);
             continue;
