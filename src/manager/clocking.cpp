@@ -5,7 +5,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/async.h"
 #include "quillon/util/parse.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/clocking.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/clock.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/clocking.h"
 #include "store/shell/msg_store.h"
 
 #include <QJSEngine>

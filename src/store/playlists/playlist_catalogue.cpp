@@ -10,6 +10,8 @@
 #include "store/service/service_call.h"
 #include "store/service/service_rows.h"
 #include "store/playlists/song_list_rules.h"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/logger.h"
 
 #include <QUrlQuery>
 

@@ -6,6 +6,7 @@
 #include "quillon/util/json.h"
 #include "quillon/util/parse.h"
 #include "quillon/util/settings_rows.h"
+#include "quillon/util/setting_keys/playlists.h"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "manager/audio_player.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/random.h"
+#include "quillon/util/setting_keys/playlists.h"
 
 #include <algorithm>
 

@@ -10,6 +10,8 @@
 #include "quillon/util/settings_rows.h"
 #include "store/playlists/playlist_src_url.h"
 #include "store/shell/global_store.h"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/logger.h"
 
 #include <QFileInfo>
 #include <QUrl>

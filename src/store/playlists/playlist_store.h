@@ -11,6 +11,7 @@
 #include "store/playlists/playlist_models.h"
 #include "store/playlists/playlist_ports.h"
 #include "store/user/user_ports.h"
+#include "quillon/util/setting_keys/playlists.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class MyLogger;
 class WvnAudioPlayer_c;
 class PlayUrlResolver;
 

@@ -6,7 +6,7 @@
 #include "database/manager/database.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/clocking.h"
 #include "store/shell/msg_store.h"
 #include "support/clocking_doubles.h"
 #include "support/player_doubles.h"

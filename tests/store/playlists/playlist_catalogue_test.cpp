@@ -536,3 +536,5 @@ void PlaylistCatalogueTest::patterns()
 
 WVN_TEST_MAIN(PlaylistCatalogueTest)
 #include "playlist_catalogue_test.moc"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/logger.h"

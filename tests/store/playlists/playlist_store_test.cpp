@@ -3,7 +3,7 @@
 #include "database/sql/record_rows.h"
 #include "manager/mpv_engine.h"
 #include "quillon/util/random.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playlists.h"
 #include "quillon/util/settings_rows.h"
 #include "store/shell/global_store.h"
 #include "store/playlists/playlist_store.h"
@@ -784,3 +784,4 @@ void PlaylistStoreTest::newerStartSupersedesOlder()
 
 WVN_TEST_MAIN(PlaylistStoreTest)
 #include "playlist_store_test.moc"
+#include "quillon/util/logger.h"
