@@ -3,6 +3,7 @@
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/src.h"
+#include "quillon/util/log_redact.h"
 
 #include <QCoreApplication>
 

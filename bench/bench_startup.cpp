@@ -10,7 +10,8 @@
 #include "entity/playlist_entity.h"
 #include "local_rows.h"
 #include "platform/folders.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/shell/setting_store.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "entity/record_json.h"
 #include "quillon/store/theme_store_base.h"
+#include "quillon/util/logger.h"
 
 #include <algorithm>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "entity/record_json.h"
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>

@@ -3,6 +3,7 @@
 #include "entity/record_json.h"
 #include "entity/webdav_entity.h"
 #include "quillon/util/clock.h"
+#include "quillon/util/logger.h"
 
 #include <QHash>
 

@@ -1,6 +1,7 @@
 #include "entity/procedure_entity.h"
 
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 namespace EntityLog {
 

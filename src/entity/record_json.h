@@ -1,9 +1,10 @@
 #pragma once
 
 #include "quillon/util/json.h"
-#include "quillon/util/logger.h"
 
 #include <exception>
+
+class MyLogger;
 
 // The loggers under whose names the records report bad input: the names of the
 // stores that own the records, so a reader's complaint lands with its store.

@@ -2,6 +2,7 @@
 
 #include "entity/record_json.h"
 #include "quillon/util/parse.h"
+#include "quillon/util/logger.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "entity/script_entity.h"
 
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 
 #include "entity/info_reading.h"
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 #include <array>
 #include <typeinfo>

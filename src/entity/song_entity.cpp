@@ -4,6 +4,7 @@
 #include "entity/webdav_entity.h"
 #include "quillon/util/files.h"
 #include "quillon/util/random.h"
+#include "quillon/util/logger.h"
 
 #include <QCryptographicHash>
 

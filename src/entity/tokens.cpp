@@ -1,6 +1,7 @@
 #include "entity/tokens.h"
 
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 #include <QStringList>
 

@@ -3,6 +3,7 @@
 #include "entity/record_json.h"
 #include "platform/data_protection.h"
 #include "quillon/util/event.h"
+#include "quillon/util/logger.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "entity/user_private_entity.h"
 
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 UserPrivateEntity_c UserPrivateEntity_c::fromJson(const Json &map)
 {

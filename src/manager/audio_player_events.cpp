@@ -4,6 +4,7 @@
 
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/log_redact.h"
 
 #include <chrono>
 

@@ -9,6 +9,7 @@
 #include "quillon/util/logger.h"
 
 #include "quillon/util/files.h"
+#include "quillon/util/log_redact.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,11 +1,9 @@
 #include "manager/clocking.h"
 
-#include "database/manager/database.h"
 #include "manager/audio_player.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/async.h"
 #include "quillon/util/parse.h"
-#include "quillon/util/setting_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,10 +78,6 @@ bool WvnClocking_c::setClock(qint64 lengthMs, bool waitSongComplete, bool sleepM
     if (seconds < 1) {
         MyPopup::showSWinToast(tip_setClocking_length0);
         return false;
-    }
-    if (seconds != 1800 && seconds != 3600) {
-        auto saving = WvnDataBase::setSingle(QString::number(seconds), WvnSettingKey::ClockingLength);
-        detach(std::move(saving), "WvnClocking_c.setClock");
     }
     const QString text = formatLength(lengthMs);
     if (g_clocking)
@@ -261,9 +255,6 @@ void WvnClocking_c::setWaitSongComplete(bool value)
         if (auto *view = g_services.view)
             view->showSnackBar(labelText_setClocking, tip_setClocking_doStop);
     }
-    detach(WvnDataBase::setSingle(value ? QStringLiteral("true") : QStringLiteral("false"),
-                                  WvnSettingKey::ClockingWaitSongComplete),
-           "WvnClocking_c.setWaitSongComplete");
 }
 
 void WvnClocking_c::setSleepMode(bool value)
@@ -275,7 +266,4 @@ void WvnClocking_c::setSleepMode(bool value)
         else
             c->finishSleepSpeedMode();
     }
-    detach(WvnDataBase::setSingle(value ? QStringLiteral("true") : QStringLiteral("false"),
-                                  WvnSettingKey::ClockingSleepMode),
-           "WvnClocking_c.setSleepMode");
 }

@@ -44,7 +44,8 @@ public:
 
 // The sleep timer: stops playback after a chosen length, optionally once the current
 // song has ended, optionally slowing the speed from 0.9 to 0.8 while it counts. At most
-// one runs; it counts on the clock in 60 s ticks.
+// one runs; it counts on the clock in 60 s ticks. It writes no settings rows: the sheet
+// keeps the chosen length and the two switches.
 class WvnClocking_c {
 public:
     static constexpr qint64 tickMs = 60000;

@@ -5,6 +5,7 @@
 
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/log_redact.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // test-label: overlay
 #include "cantrel/lyric_style.h"
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include "entity/song_entity.h"
 #include "entity/webdav_entity.h"
 #include "platform/data_protection.h"
+#include "quillon/util/logger.h"
 #include "support/failing_vfs.h"
 #include "support/test_support.h"
 

@@ -3,6 +3,7 @@
 #include "database/db_test_util.h"
 #include "database/sql/lyric_cache.h"
 #include "database/sql/record_rows.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 namespace {

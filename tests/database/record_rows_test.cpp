@@ -7,6 +7,7 @@
 #include "entity/playlist_entity.h"
 #include "entity/webdav_entity.h"
 #include "platform/data_protection.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include <QFile>

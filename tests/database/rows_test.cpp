@@ -9,6 +9,7 @@
 #include "entity/lyric_entity.h"
 #include "entity/playlist_entity.h"
 #include "entity/song_entity.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 namespace {

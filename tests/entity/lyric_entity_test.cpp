@@ -1,5 +1,6 @@
 // test-label: records
 #include "entity/lyric_entity.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,6 @@
 // test-label: tasks
 #include "entity/script_entity.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 class ScriptEntityTest : public QObject {

@@ -1,6 +1,7 @@
 // test-label: records
 #include "entity/lyric_entity.h"
 #include "entity/song_audio_src_info.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/src_image.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,7 @@
 // test-label: records
 #include "entity/song_entity.h"
 #include "entity/webdav_entity.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/random.h"
 #include "support/test_support.h"
 

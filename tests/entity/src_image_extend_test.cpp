@@ -1,4 +1,5 @@
 // test-label: cache
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include "entity/src_image_extend.h"

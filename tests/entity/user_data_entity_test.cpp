@@ -2,6 +2,7 @@
 #include "entity/user_data_entity.h"
 #include "platform/data_protection.h"
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 namespace {

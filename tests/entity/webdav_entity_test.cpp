@@ -1,6 +1,7 @@
 // test-label: records
 #include "entity/webdav_entity.h"
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "manager/audio_handler.h"
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
+#include "quillon/util/logger.h"
 #include "support/player_doubles.h"
 #include "support/taskbar_doubles.h"
 #include "support/test_support.h"

@@ -6,6 +6,8 @@
 #include "fakes/fake_service.h"
 #include "manager/mpv_engine.h"
 #include "manager/net_manager.h"
+#include "quillon/util/log_record.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/url.h"
 #include "store/sources/src_store.h"
 #include "support/file_fixture.h"

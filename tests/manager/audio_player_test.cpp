@@ -2,7 +2,8 @@
 // test-timeout: 120
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/log_record.h"
+#include "quillon/util/logger.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
 #include "support/wait.h"

@@ -1,4 +1,5 @@
 // test-label: media
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 

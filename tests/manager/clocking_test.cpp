@@ -3,7 +3,8 @@
 #include "manager/clocking.h"
 #include "manager/mpv_engine.h"
 #include "quillon/manager/popup.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/clocking.h"
+#include "quillon/util/setting_keys/playback.h"
 #include "support/clocking_doubles.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
@@ -153,21 +154,19 @@ void ClockingTest::lengths_data()
 {
     QTest::addColumn<qint64>("length");
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("row"); // 1400002 afterwards; empty: none
     QTest::addColumn<int>("ticksToStop");
-    QTest::newRow("one minute") << minute << true << "60" << 1;
-    QTest::newRow("half an hour keeps the row") << 30 * minute << true << "" << 30;
-    QTest::newRow("an hour keeps the row") << 60 * minute << true << "" << 60;
-    QTest::newRow("90 min") << 90 * minute << true << "5400" << 90;
-    QTest::newRow("90 s: stops at the tick after the deadline") << qint64(90000) << true << "90" << 1;
-    QTest::newRow("under a second") << qint64(999) << false << "" << 0;
+    QTest::newRow("one minute") << minute << true << 1;
+    QTest::newRow("half an hour") << 30 * minute << true << 30;
+    QTest::newRow("an hour") << 60 * minute << true << 60;
+    QTest::newRow("90 min") << 90 * minute << true << 90;
+    QTest::newRow("90 s: stops at the tick after the deadline") << qint64(90000) << true << 1;
+    QTest::newRow("under a second") << qint64(999) << false << 0;
 }
 
 void ClockingTest::lengths()
 {
     QFETCH(qint64, length);
     QFETCH(bool, accepted);
-    QFETCH(QString, row);
     QFETCH(int, ticksToStop);
     QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
     QCOMPARE(WvnClocking_c::setClock(length, false, false), accepted);
@@ -182,8 +181,9 @@ void ClockingTest::lengths()
     QVERIFY(WvnClocking_c::to());
     m_clock->advance(minute);
     QCOMPARE(WvnClocking_c::to(), nullptr);
+    // the sheet keeps the length; the timer writes no row
     settleDatabase();
-    QCOMPARE(settingRow(WvnSettingKey::ClockingLength).value_or(QString()), row);
+    QCOMPARE(settingRow(WvnSettingKey::ClockingLength), std::nullopt);
 }
 
 void ClockingTest::sleepModeRampsAndRestores_data()
@@ -279,6 +279,10 @@ void ClockingTest::newTimerReplacesRunning()
     WvnClocking_c::setSleepMode(true); // again: the user's speed stays the saved one
     WvnClocking_c::setSleepMode(false);
     QCOMPARE(m_player->speed(), 1.5);
+    WvnClocking_c::setWaitSongComplete(true);
+    settleDatabase();
+    for (const qint64 key : {WvnSettingKey::ClockingSleepMode, WvnSettingKey::ClockingWaitSongComplete})
+        QCOMPARE(settingRow(key), std::nullopt);
 
     // cancel: no pause, no timer left
     WvnClocking_c::to()->cancle();

@@ -1,5 +1,6 @@
 // test-label: media
 // test-timeout: 600
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 

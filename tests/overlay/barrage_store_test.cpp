@@ -1,6 +1,7 @@
 // test-label: overlay
 #include "overlay/barrage_store.h"
 #include "overlay/overlay_render.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/random.h"
 #include "store/shell/theme_store.h"
 #include "support/memory_settings_rows.h"

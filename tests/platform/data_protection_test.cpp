@@ -1,4 +1,5 @@
 // test-label: records
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include "platform/data_protection.h"

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "platform/folders.h"
+#include "quillon/util/logger.h"
 
 #include <QGuiApplication>
 

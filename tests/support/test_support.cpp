@@ -1,4 +1,6 @@
 #include "support/test_support.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/log_record.h"
 
 ManualClock::ManualClock(qint64 startMs)
     : m_epochMs(startMs)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/folders.h"
 #include "quillon/util/clock.h"
+#include "quillon/util/log_record.h"
 #include "quillon/util/logger.h"
 
 #include <QGuiApplication>
@@ -90,5 +92,3 @@ int add(const char *name, RunFn run, ChildFn child = nullptr);
             return QTest::qExec(&tc, argc, argv);                                   \
         },                                                                          \
         childMain);
-
-#include "platform/folders.h"

@@ -10,6 +10,7 @@
 #include "manager/view_str.h"
 #include "quillon/util/url.h"
 #include "store/user/user_store.h"
+#include "quillon/util/setting_keys/user.h"
 
 #include <QTest>
 

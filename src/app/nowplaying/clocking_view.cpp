@@ -5,7 +5,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/clock.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/clocking.h"
 #include "store/shell/msg_store.h"
 
 #include <QJSEngine>
@@ -16,6 +16,17 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString labelText_setClocking = QStringLiteral("定时停止播放");
+
+void writeClockingRow(qint64 key, const QString &value)
+{
+    if (ISettingsRowsPort *port = ISettingsRowsPort::get())
+        detach(port->setRow(key, value), "MyClockingSheet.writeRow");
+}
+
+QString boolRowText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace
 
@@ -179,6 +190,9 @@ bool WvnClockingSheet::choose(int seconds)
 {
     if (!WvnClocking_c::setClock(qint64(seconds) * 1000, m_wait, m_sleep))
         return false;
+    // the two quick lengths are always offered: only another length is kept
+    if (seconds != 1800 && seconds != 3600)
+        writeClockingRow(WvnSettingKey::ClockingLength, QString::number(seconds));
     MySheets &sheets = MySheets::get();
     if (MySheet *top = sheets.top(); top && top->content() == WvnClockingView::sheetUrl())
         sheets.back();
@@ -205,6 +219,7 @@ void WvnClockingSheet::setWaitSongComplete(bool value)
     m_wait = value;
     emit changed();
     WvnClocking_c::setWaitSongComplete(value);
+    writeClockingRow(WvnSettingKey::ClockingWaitSongComplete, boolRowText(value));
 }
 
 void WvnClockingSheet::setSleepMode(bool value)
@@ -212,4 +227,5 @@ void WvnClockingSheet::setSleepMode(bool value)
     m_sleep = value;
     emit changed();
     WvnClocking_c::setSleepMode(value);
+    writeClockingRow(WvnSettingKey::ClockingSleepMode, boolRowText(value));
 }

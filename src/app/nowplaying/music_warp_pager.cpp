@@ -2,7 +2,7 @@
 
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/async.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "quillon/util/settings_rows.h"
 
 bool MusicWarpPager::isColumnFor(double viewWidth, double viewHeight)

@@ -6,6 +6,9 @@
 #include "store/playback/audio_store.h"
 #include "store/playlists/playlist_store.h"
 #include "store/user/user_store.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/log_record.h"
+#include "quillon/util/log_redact.h"
 
 #include <QDateTime>
 #include <QFile>

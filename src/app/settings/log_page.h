@@ -4,6 +4,7 @@
 #include "quillon/componets/global/setting_list.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/log_record.h"
 
 #include <QObject>
 #include <QPointer>

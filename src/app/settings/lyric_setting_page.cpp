@@ -8,7 +8,7 @@
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/lyric.h"
 #include "quillon/util/settings_rows.h"
 #include "store/lyric/barrage_overlay.h"
 #include "store/lyric/lyric_store.h"

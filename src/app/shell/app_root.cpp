@@ -40,7 +40,7 @@
 #include "app/shell/home_pages.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "quillon/util/settings_rows.h"
 #include "manager/ffmpeg_helper.h"
 #include "manager/view_str.h"
@@ -81,6 +81,7 @@
 #include "app/cloud/local_song_pick_port.h"
 #include "app/drives/drive_song_picker.h"
 #include "app/webdav/webdav_picker.h"
+#include "quillon/util/logger.h"
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>

@@ -15,6 +15,7 @@ class AudioStore;
 class GlobalStore;
 class IMainWindowPort;
 class MsgStore;
+class MyLogger;
 class WebdavStore;
 class MusicCloudStore;
 class IWindowEffectLayer;

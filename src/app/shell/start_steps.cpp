@@ -1,4 +1,5 @@
 #include "app/shell/start_steps.h"
+#include "quillon/util/logger.h"
 
 #include <exception>
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class MyLogger;
+
 // One named step of start-up.
 struct WvnStartStep {
     QString name;

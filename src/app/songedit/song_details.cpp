@@ -6,6 +6,7 @@
 #include "quillon/util/logger.h"
 #include "quillon/util/parse.h"
 #include "store/lyric/lyric_store.h"
+#include "quillon/util/log_redact.h"
 
 namespace SongDetails {
 

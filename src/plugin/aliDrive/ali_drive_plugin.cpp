@@ -9,6 +9,7 @@
 #include "quillon/util/random.h"
 #include "quillon/util/response.h"
 #include "store/drives/dir_browser.h"
+#include "quillon/util/log_redact.h"
 
 #include <QBuffer>
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class MyLogger;
+
 // A folder of the bound drive as the upload pipeline's drive: songs go into the folder
 // (their SHA-1 offered first, so a file the drive holds is not sent again), covers into
 // ".wavenest/info/" named by their digest, and the song-info file

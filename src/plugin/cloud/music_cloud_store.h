@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class MyLogger;
+
 // The music cloud as the program keeps it: the root directory and the account
 // record as last read, the calls that read and change them, and the one upload
 // queue (the drives' pipeline with the cloud as its drive).

@@ -5,7 +5,7 @@
 #include "entity/record_json.h"
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/drives.h"
 #include "quillon/util/settings_rows.h"
 
 #include <QRegularExpression>

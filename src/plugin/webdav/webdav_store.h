@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class MyLogger;
+
 // The user's WebDAV connections: the own list (settings row 1140000 and the
 // service), records by id (decrypted, cached, kept in the webdav collection),
 // clients by id, the service calls, the song-info files of folders and the one

@@ -4,6 +4,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/files.h"
+#include "quillon/util/logger.h"
 
 WebdavUploadDrive::WebdavUploadDrive(WebdavEntity_c record, QString folder)
     : m_record(std::move(record))

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class MyLogger;
+
 // A folder of a WebDAV connection as the upload pipeline's drive: songs go to the
 // folder, covers to ".wavenest/icon/", the song-info file is ".wavenest/info.json",
 // replaced in one PUT.

@@ -1,6 +1,7 @@
 #include "quillon/store/store.h"
 
 #include "quillon/util/settings_rows.h"
+#include "quillon/util/logger.h"
 
 #include <QCoreApplication>
 

@@ -2,6 +2,7 @@
 
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/setting_keys.h"
 #include "quillon/util/settings_rows.h"
 
 std::optional<QString> MySettingRows::text(qint64 key) const

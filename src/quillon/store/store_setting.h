@@ -1,7 +1,6 @@
 #pragma once
 
 #include "quillon/util/setting_codec.h"
-#include "quillon/util/setting_keys.h"
 
 #include <QHash>
 #include <QMetaMethod>

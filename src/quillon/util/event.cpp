@@ -1,6 +1,12 @@
 #include "quillon/util/event.h"
 
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
+
+void logEventLineError(const QString &what)
+{
+    MyLogger::global().severe(MyLogItem(QStringLiteral("MyEventLine_c handler error"), {what}));
+}
 
 bool MyStoredJson::isObject(const Json &stored)
 {

@@ -3,7 +3,6 @@
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/json_fwd.h"
-#include "quillon/util/logger.h"
 
 #include <QList>
 
@@ -13,6 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// Logs a handler of an event line that threw (the line goes on with the next one).
+void logEventLineError(const QString &what);
 
 // Delivers at most one value per period: the first at once (leading) or the
 // latest when the period ends (trailing).
@@ -159,8 +161,7 @@ public:
                 auto handled = handler(m_queue.front());
                 dropAll = co_await handled;
             } catch (const std::exception &e) {
-                MyLogger::global().severe(MyLogItem(QStringLiteral("MyEventLine_c handler error"),
-                                                    {QString::fromUtf8(e.what())}));
+                logEventLineError(QString::fromUtf8(e.what()));
                 if (!alive)
                     co_return true;
                 break;

@@ -4,6 +4,8 @@
 #include "platform/platform_log.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/json.h"
+#include "quillon/util/log_record.h"
+#include "quillon/util/log_redact.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+struct MyLogRecord;
+
 // One log message: where or what, and its details.
 struct MyLogItem {
     std::optional<QString> prefix;
@@ -38,27 +40,6 @@ struct MyLogLevel {
     static const MyLogLevel WARNING;
     static const MyLogLevel SEVERE;
     bool operator==(const MyLogLevel &o) const { return name == o.name && value == o.value; }
-};
-
-// One record as published, and as read back from a log file.
-struct MyLogRecord {
-    MyLogLevel level;
-    QString message; // JSON text of the item
-    QString loggerName;
-    qint64 time = 0; // ms since the epoch
-    qint64 sequenceNumber = -1;
-    MyLogItem content;
-
-    static QString getJsonStr(const MyLogLevel &level, const QString &loggerName, const QString &message,
-                              qint64 sequenceNumber, qint64 timeMs);
-    static MyLogRecord fromJsonStr(const QString &text);
-    static MyLogRecord fromJson(const Json &j); // throws on a value of the wrong type
-    Json toJson() const;
-    QString toString() const;
-
-    // Every record of a log file, in file order.
-    static QList<MyLogRecord> readFile(const QString &path);
-    static QList<MyLogRecord> readText(const QString &text);
 };
 
 // A named logger; every record reaches the one root listener whatever logger made it.
@@ -100,12 +81,3 @@ public:
 private:
     QString m_name;
 };
-
-// Removes credentials from a text before it reaches a log: the values of credential
-// header lines (also folded ones), of JSON members named for a token, session or
-// password (also in JSON written as text inside JSON), of such parameters in
-// queries, fragments and forms (also percent-encoded, also of a URL inside a URL),
-// and the user information of URLs.
-namespace LogRedact {
-QString apply(const QString &text);
-}

@@ -3,6 +3,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/log_redact.h"
 
 #include <QDir>
 #include <QFileInfo>

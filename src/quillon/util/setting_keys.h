@@ -4,15 +4,9 @@
 
 #include <iterator>
 
-// The keys of the settings rows, declared once in setting_keys.inc. A key converts to
-// the qint64 that the settings table takes: WvnSettingKey::EnableMv.
-struct WvnSettingKey {
-    enum Key : qint64 {
-#define WVN_SETTING_KEY(name, key, protection) name = key,
-#include "quillon/util/setting_keys.inc"
-#undef WVN_SETTING_KEY
-    };
-};
+// The whole table of settings rows, joined from every area's rows. Code that names a
+// key includes its area's header (quillon/util/setting_keys/<area>.h), so that a new
+// key rebuilds its area only; the table is for the database and its checks.
 
 // Whether a row's value holds credentials.
 enum class WvnSettingProtection { Plain, Protected };
@@ -27,7 +21,17 @@ public:
     // Every row of the table, in its order.
     static constexpr WvnSettingKeyRow all[] = {
 #define WVN_SETTING_KEY(name, key, protection) {key, WvnSettingProtection::protection},
-#include "quillon/util/setting_keys.inc"
+#include "quillon/util/setting_keys/user.inc"
+#include "quillon/util/setting_keys/library.inc"
+#include "quillon/util/setting_keys/playlists.inc"
+#include "quillon/util/setting_keys/lyric.inc"
+#include "quillon/util/setting_keys/playback.inc"
+#include "quillon/util/setting_keys/drives.inc"
+#include "quillon/util/setting_keys/clocking.inc"
+#include "quillon/util/setting_keys/service.inc"
+#include "quillon/util/setting_keys/shell.inc"
+#include "quillon/util/setting_keys/sources.inc"
+#include "quillon/util/setting_keys/plugins.inc"
 #undef WVN_SETTING_KEY
     };
 

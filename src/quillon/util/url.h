@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/service.h"
 
 #include <QString>
 

@@ -12,6 +12,7 @@
 #include "quillon/util/event.h"
 #include "quillon/util/files.h"
 #include "quillon/util/global_util.h"
+#include "quillon/util/logger.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -4,6 +4,7 @@
 #include "entity/playlist_entity.h"
 #include "quillon/store/store.h"
 #include "store/library/songs_category.h"
+#include "quillon/util/setting_keys/library.h"
 
 #include <QHash>
 #include <QList>

@@ -14,6 +14,7 @@
 #include "store/playlists/playlist_store.h"
 #include "store/library/songs_category.h"
 #include "platform/folders.h"
+#include "quillon/util/setting_keys/library.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "entity/record_json.h"
 #include "quillon/util/json.h"
 #include "quillon/util/settings_rows.h"
+#include "quillon/util/logger.h"
 
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>

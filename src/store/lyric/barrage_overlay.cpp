@@ -1,7 +1,7 @@
 #include "store/lyric/barrage_overlay.h"
 
 #include "quillon/util/logger.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/lyric.h"
 #include "quillon/util/settings_rows.h"
 
 #include <QCoreApplication>

@@ -13,6 +13,7 @@
 #include "store/playlists/playlist_ports.h"
 #include "store/service/service_call.h"
 #include "store/service/service_rows.h"
+#include "quillon/util/setting_keys/lyric.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/lyric.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>

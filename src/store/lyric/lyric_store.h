@@ -10,6 +10,7 @@
 #include "store/lyric/lyric_ports.h"
 #include "store/playlists/playlist_ports.h"
 #include "store/user/user_ports.h"
+#include "quillon/util/setting_keys/lyric.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,6 +1,7 @@
 #include "store/playback/audio_settings.h"
 
 #include "entity/record_json.h"
+#include "quillon/util/logger.h"
 
 #include <algorithm>
 #include <cmath>

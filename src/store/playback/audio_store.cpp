@@ -6,6 +6,8 @@
 #include "database/parse.h"
 #include "quillon/store/store_setting_impl.h"
 #include "store/sources/src_store.h"
+#include "quillon/util/setting_keys/playback.h"
+#include "quillon/util/logger.h"
 
 #include <QDir>
 #include <QFileInfo>

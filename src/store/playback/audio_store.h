@@ -7,6 +7,7 @@
 #include "quillon/util/src_image.h"
 #include "store/playback/audio_settings.h"
 #include "store/lyric/barrage_port.h"
+#include "quillon/util/setting_keys/playback.h"
 
 #include <QPointer>
 #include <QVariantAnimation>

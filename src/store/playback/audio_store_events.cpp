@@ -4,6 +4,7 @@
 
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/log_redact.h"
 
 // The store's policy at the player's turns: errors, completion, the start of playing,
 // pauses and opened sources.

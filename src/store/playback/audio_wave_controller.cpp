@@ -1,7 +1,7 @@
 #include "store/playback/audio_wave_controller.h"
 
 #include "quillon/util/async.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playback.h"
 #include "quillon/util/settings_rows.h"
 
 AudioWaveController::AudioWaveController(QObject *parent)

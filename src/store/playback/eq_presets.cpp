@@ -3,7 +3,8 @@
 #include "database/manager/database.h"
 #include "database/parse.h"
 #include "entity/record_json.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playback.h"
+#include "quillon/util/logger.h"
 
 #include <QRegularExpression>
 

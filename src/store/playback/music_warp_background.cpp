@@ -5,7 +5,7 @@
 #include "quillon/util/json.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/random.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playback.h"
 #include "quillon/util/settings_rows.h"
 
 #include <cmath>

@@ -1,21 +1,24 @@
-#include "store/playlists/playlist_store.h"
+#include "store/playlists/playlist_catalogue.h"
 
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
 #include "database/sql/singletion.h"
 #include "entity/record_json.h"
+#include "store/playlists/playlist_ports.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/json.h"
 #include "quillon/util/parse.h"
 #include "store/service/service_call.h"
 #include "store/service/service_rows.h"
 #include "store/playlists/song_list_rules.h"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/logger.h"
 
 #include <QUrlQuery>
 
 // The user's catalogue: created, starred and favourites lists from the settings rows
 // and from the service, the songs of any list by its pid, the playlist search, and
-// the user store's sign-in and sign-out hooks.
+// the user's session.
 
 namespace {
 
@@ -33,7 +36,7 @@ QList<PlaylistEntity_c> recordsOf(const Json &data)
         try {
             out << PlaylistEntity_c::fromJson(e);
         } catch (const std::exception &err) {
-            PlaylistStore::mylog().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(err)}));
+            EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(err)}));
         }
     }
     return out;
@@ -84,7 +87,7 @@ QCoro::Task<bool> createInfoFromRow(std::optional<QList<PlaylistEntity_c>> *out)
         *out = std::move(records);
         co_return true;
     } catch (const std::exception &e) {
-        PlaylistStore::mylog().severe(MyLogItem(QStringLiteral("json解析错误"), {EntityLog::whatWithoutInput(e)}));
+        EntityLog::playlistStore().severe(MyLogItem(QStringLiteral("json解析错误"), {EntityLog::whatWithoutInput(e)}));
         co_return false;
     }
 }
@@ -259,7 +262,23 @@ QCoro::Task<bool> songsFromNet(PlaylistEntity_c *list, bool withPasswd, bool doT
 
 // ---------------------------------------------------------------- helpers
 
-QString PlaylistStore::favoryKey(const SongEntity_c &song)
+PlaylistCatalogue::PlaylistCatalogue(const PlaylistStorePorts &ports, IPlaylistCatalogueHost &host)
+    : m_ports(ports)
+    , m_host(host)
+{
+}
+
+bool PlaylistCatalogue::signedIn() const
+{
+    return m_ports.user && m_ports.user->isSignedIn();
+}
+
+qint64 PlaylistCatalogue::signedInUid() const
+{
+    return m_ports.user ? m_ports.user->uid() : -1;
+}
+
+QString PlaylistCatalogue::favoryKey(const SongEntity_c &song)
 {
     Json array = Json::array();
     for (const QString &text : song.audioToJson())
@@ -267,7 +286,7 @@ QString PlaylistStore::favoryKey(const SongEntity_c &song)
     return JsonHelper::dump(array);
 }
 
-void PlaylistStore::orderByPids(QList<PlaylistEntity_c> &records, const QList<qint64> &pids,
+void PlaylistCatalogue::orderByPids(QList<PlaylistEntity_c> &records, const QList<qint64> &pids,
                                 const std::function<void(PlaylistEntity_c &)> &reset)
 {
     qsizetype i = 0;
@@ -286,48 +305,67 @@ void PlaylistStore::orderByPids(QList<PlaylistEntity_c> &records, const QList<qi
     }
 }
 
-bool PlaylistStore::isStarPlaylist(qint64 pid) const
+bool PlaylistCatalogue::isStarPlaylist(qint64 pid) const
 {
     return pid >= 0 && starPlaylistMap.value(pid, false);
 }
 
-void PlaylistStore::resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const
+void PlaylistCatalogue::resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const
 {
     for (PlaylistEntity_c &l : lists)
         l.isstar = isStarPlaylist(l.pid);
 }
 
-void PlaylistStore::refreshQueueStar()
-{
-    m_slist.isstar = isStarPlaylist(m_slist.pid);
-    emit slistChanged();
-}
-
-void PlaylistStore::set_lists_my(QList<PlaylistEntity_c> lists)
+void PlaylistCatalogue::set_lists_my(QList<PlaylistEntity_c> lists)
 {
     lists_my = std::move(lists);
-    update({QStringLiteral("lists_my")});
+    m_host.listsChanged(QStringLiteral("lists_my"));
 }
 
-void PlaylistStore::set_lists_star(QList<PlaylistEntity_c> lists)
+void PlaylistCatalogue::set_lists_star(QList<PlaylistEntity_c> lists)
 {
     lists_star = std::move(lists);
-    update({QStringLiteral("lists_star")});
+    m_host.listsChanged(QStringLiteral("lists_star"));
 }
 
-void PlaylistStore::set_list_favory(PlaylistEntity_c record)
+void PlaylistCatalogue::set_list_favory(PlaylistEntity_c record)
 {
     list_favory = std::move(record);
     list_favory.type = 100;
     favorySongMap.clear();
     for (const SongEntity_c &s : list_favory.song)
         favorySongMap.insert(favoryKey(s), true);
-    update({QStringLiteral("list_favory")});
+    m_host.listsChanged(QStringLiteral("list_favory"));
+}
+
+bool PlaylistCatalogue::replaceListRecord(const PlaylistEntity_c &list)
+{
+    const auto replaceIn = [&list](QList<PlaylistEntity_c> &lists) {
+        for (PlaylistEntity_c &l : lists)
+            if (l.pid == list.pid) {
+                l = list;
+                return true;
+            }
+        return false;
+    };
+    if (replaceIn(lists_local)) {
+        m_host.localListsChanged();
+        return true;
+    }
+    if (list_favory.pid == list.pid) {
+        set_list_favory(list);
+        return true;
+    }
+    if (replaceIn(lists_my)) {
+        m_host.listsChanged(QStringLiteral("lists_my"));
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- loads
 
-QCoro::Task<bool> PlaylistStore::load_playList_create(MyLoadPlain_e loadPlain, bool doErrTip)
+QCoro::Task<bool> PlaylistCatalogue::load_playList_create(MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return false;
@@ -358,7 +396,7 @@ QCoro::Task<bool> PlaylistStore::load_playList_create(MyLoadPlain_e loadPlain, b
     co_return true;
 }
 
-QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_playlist_create_listInfo(
+QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistCatalogue::load_playlist_create_listInfo(
     MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
@@ -375,7 +413,7 @@ QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_playlist
     co_return records;
 }
 
-QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain, bool doErrTip)
+QCoro::Task<bool> PlaylistCatalogue::load_playlist_star(MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return false;
@@ -403,11 +441,11 @@ QCoro::Task<bool> PlaylistStore::load_playlist_star(MyLoadPlain_e loadPlain, boo
     for (PlaylistEntity_c &r : *records)
         r.isstar = true;
     set_lists_star(std::move(*records));
-    refreshQueueStar();
+    m_host.starsChanged();
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistStore::load_playlist_favory(MyLoadPlain_e loadPlain, bool doErrTip)
+QCoro::Task<bool> PlaylistCatalogue::load_playlist_favory(MyLoadPlain_e loadPlain, bool doErrTip)
 {
     if (!signedIn())
         co_return false;
@@ -433,7 +471,7 @@ QCoro::Task<bool> PlaylistStore::load_playlist_favory(MyLoadPlain_e loadPlain, b
     co_return true;
 }
 
-QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_lists_byPids(QList<qint64> pids,
+QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistCatalogue::load_lists_byPids(QList<qint64> pids,
                                                                                    bool limit_state,
                                                                                    MyLoadPlain_e loadPlain,
                                                                                    bool doErrTip)
@@ -460,7 +498,7 @@ QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_lists_by
     co_return records;
 }
 
-QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_search(QString text)
+QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistCatalogue::load_search(QString text)
 {
     Json query = Json::object();
     query["str"] = text;
@@ -486,15 +524,15 @@ QCoro::Task<std::optional<QList<PlaylistEntity_c>>> PlaylistStore::load_search(Q
 
 // ---------------------------------------------------------------- songs of a list
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_song(PlaylistEntity_c list, bool doTip,
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistCatalogue::load_playList_song(PlaylistEntity_c list, bool doTip,
                                                                                 MyLoadPlain_e loadPlain)
 {
     if (list.pid < 0)
         co_return std::nullopt;
     if (list.pid == PlaylistEntity_c::pidLocalSongs) {
-        if (!ports.library)
+        if (!m_ports.library)
             co_return std::nullopt;
-        auto reading = ports.library->localSongs();
+        auto reading = m_ports.library->localSongs();
         co_return co_await reading;
     }
     if (list.pid == PlaylistEntity_c::pidHistory) {
@@ -510,7 +548,7 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::load_playList_son
     co_return list.song;
 }
 
-QCoro::Task<bool> PlaylistStore::loadSongsOfList(PlaylistEntity_c &list, bool doTip, MyLoadPlain_e loadPlain)
+QCoro::Task<bool> PlaylistCatalogue::loadSongsOfList(PlaylistEntity_c &list, bool doTip, MyLoadPlain_e loadPlain)
 {
     if (list.state != 200) {
         if (doTip)
@@ -532,7 +570,7 @@ QCoro::Task<bool> PlaylistStore::loadSongsOfList(PlaylistEntity_c &list, bool do
     co_return ok;
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::historySongs()
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistCatalogue::historySongs()
 {
     if (!WvnDataBase::isOpen())
         co_return std::nullopt;
@@ -543,9 +581,9 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::historySongs()
     co_return WvnSongListRules::historySongs(*rows);
 }
 
-// ---------------------------------------------------------------- the user store's hooks
+// ---------------------------------------------------------------- the user's session
 
-QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
+QCoro::Task<> PlaylistCatalogue::signIn(bool atStartUp)
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket session = m_session.current();
@@ -558,8 +596,8 @@ QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
     co_await created;
     if (!alive || !m_session.isCurrent(session))
         co_return;
-    refreshQueueStar();
-    if (atStartUp && ports.settings && ports.settings->offlineInitApp())
+    m_host.starsChanged();
+    if (atStartUp && m_ports.settings && m_ports.settings->offlineInitApp())
         co_return;
     // at start the program asks by itself: a failure is logged, not told
     const bool tip = !atStartUp;
@@ -568,16 +606,11 @@ QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
     detach(load_playList_create(MyLoadPlain_e::OnlyNet, tip), "PlaylistStore.load_playList_create");
 }
 
-QCoro::Task<> PlaylistStore::signOut_todo()
+void PlaylistCatalogue::signOut()
 {
-    // loads of the session that ends change nothing when they come back
     m_session.invalidate();
     set_lists_my({});
     set_lists_star({});
     set_list_favory(PlaylistEntity_c());
     starPlaylistMap.clear();
-    m_slist.isstar = false;
-    m_slist.islove = false;
-    emit slistChanged();
-    co_return;
 }

@@ -1,4 +1,4 @@
-#include "store/playlists/playlist_store.h"
+#include "store/playlists/playlist_catalogue.h"
 
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
@@ -6,18 +6,14 @@
 #include "quillon/util/json.h"
 #include "quillon/util/parse.h"
 #include "quillon/util/settings_rows.h"
+#include "quillon/util/setting_keys/playlists.h"
 
 #include <algorithm>
 
-// The local lists (pids 200 to 298, kept only in the database), the songs of a list
-// read from its row, and the place last played in each of the user's lists.
+// The local lists (pids 200 to 298, kept only in the database) and the songs of a list
+// read from its row.
 
 namespace {
-
-bool isLocalListPid(qint64 pid)
-{
-    return pid >= PlaylistEntity_c::pidLocalFirst && pid <= 299;
-}
 
 // The pids whose list rows are stored, readable or not; none when the read failed.
 QCoro::Task<std::optional<QList<qint64>>> storedLocalPids()
@@ -50,7 +46,7 @@ QString pidsText(const QList<qint64> &pids)
 
 // ---------------------------------------------------------------- local lists
 
-QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
+QCoro::Task<QList<qint64>> PlaylistCatalogue::localDB_getListPids()
 {
     ISettingsRowsPort *rows = ISettingsRowsPort::get();
     if (!rows)
@@ -62,7 +58,7 @@ QCoro::Task<QList<qint64>> PlaylistStore::localDB_getListPids()
     co_return MyParse_c::tryParseStringToListInt(*text).value_or(QList<qint64>());
 }
 
-QCoro::Task<bool> PlaylistStore::localDB_setListPids(QList<qint64> pids)
+QCoro::Task<bool> PlaylistCatalogue::localDB_setListPids(QList<qint64> pids)
 {
     ISettingsRowsPort *rows = ISettingsRowsPort::get();
     if (!rows)
@@ -71,7 +67,7 @@ QCoro::Task<bool> PlaylistStore::localDB_setListPids(QList<qint64> pids)
     co_return co_await writing;
 }
 
-QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
+QCoro::Task<QList<PlaylistEntity_c>> PlaylistCatalogue::localDB_getList()
 {
     const AliveToken::Watch alive = m_alive.watch();
     auto readingPids = localDB_getListPids();
@@ -97,11 +93,11 @@ QCoro::Task<QList<PlaylistEntity_c>> PlaylistStore::localDB_getList()
     if (!alive)
         throw WvnObjectGone();
     lists_local = lists;
-    emit listsLocalChanged();
+    m_host.localListsChanged();
     co_return lists;
 }
 
-QCoro::Task<bool> PlaylistStore::localDB_createList(PlaylistEntity_c record)
+QCoro::Task<bool> PlaylistCatalogue::localDB_createList(PlaylistEntity_c record)
 {
     const AliveToken::Watch alive = m_alive.watch();
     auto locking = m_localLists.lock();
@@ -152,17 +148,17 @@ QCoro::Task<bool> PlaylistStore::localDB_createList(PlaylistEntity_c record)
         throw WvnObjectGone();
     record.song.clear();
     lists_local << record;
-    emit listsLocalChanged();
+    m_host.localListsChanged();
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistStore::localDB_setList(PlaylistEntity_c record)
+QCoro::Task<bool> PlaylistCatalogue::localDB_setList(PlaylistEntity_c record)
 {
     auto writing = WvnDataBase::playlist().sets(QList<PlaylistEntityDB>{PlaylistEntityDB::fromCreate(record, record.pid)});
     co_return (co_await writing).has_value();
 }
 
-QCoro::Task<bool> PlaylistStore::localDB_setSongs(PlaylistEntity_c record)
+QCoro::Task<bool> PlaylistCatalogue::localDB_setSongs(PlaylistEntity_c record)
 {
     record.song_num = record.song.size();
     auto writingList = localDB_setList(record);
@@ -173,7 +169,7 @@ QCoro::Task<bool> PlaylistStore::localDB_setSongs(PlaylistEntity_c record)
     co_return (co_await writingSongs).has_value();
 }
 
-QCoro::Task<bool> PlaylistStore::localDB_removeList(qint64 pid)
+QCoro::Task<bool> PlaylistCatalogue::localDB_removeList(qint64 pid)
 {
     if (pid < PlaylistEntity_c::pidLocalFirst || pid > PlaylistEntity_c::pidLocalLast)
         co_return false;
@@ -195,7 +191,7 @@ QCoro::Task<bool> PlaylistStore::localDB_removeList(qint64 pid)
     co_return removed;
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::localSongsRow(qint64 pid)
+QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistCatalogue::localSongsRow(qint64 pid)
 {
     if (!WvnDataBase::isOpen())
         co_return std::nullopt;
@@ -207,36 +203,4 @@ QCoro::Task<std::optional<QList<SongEntity_c>>> PlaylistStore::localSongsRow(qin
     if (!songs)
         co_return std::nullopt;
     co_return *songs;
-}
-
-// ---------------------------------------------------------------- places in the lists
-
-bool PlaylistStore::isScrollPlaceList(const PlaylistEntity_c &list) const
-{
-    if (isLocalListPid(list.pid) && list.type == 101)
-        return true;
-    return ports.user && ports.user->isSignedIn() && list.isNetMine(ports.user->uid());
-}
-
-void PlaylistStore::saveSonglistScrollPostion()
-{
-    writeRow(WvnSettingKey::PlaylistScrollPlaces,
-             songlistScrollPostion.isEmpty() ? std::nullopt
-                                             : std::optional<QString>(SonglistScrollPlaces::toText(songlistScrollPostion)));
-}
-
-void PlaylistStore::songlistScrollPostion_addTime(qint64 seconds)
-{
-    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
-        return;
-    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, seconds});
-    saveSonglistScrollPostion();
-}
-
-void PlaylistStore::recordScrollPlace()
-{
-    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
-        return;
-    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, 0});
-    saveSonglistScrollPostion();
 }

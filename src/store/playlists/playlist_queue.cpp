@@ -5,6 +5,7 @@
 #include "manager/audio_player.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/random.h"
+#include "quillon/util/setting_keys/playlists.h"
 
 #include <algorithm>
 
@@ -473,27 +474,39 @@ qsizetype PlaylistStore::slist_addSongs(const QList<SongEntity_c> &songs)
     return added;
 }
 
-bool PlaylistStore::replaceListRecord(const PlaylistEntity_c &list)
+QCoro::Task<bool> PlaylistStore::setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding)
 {
-    const auto replaceIn = [&list](QList<PlaylistEntity_c> &lists) {
-        for (PlaylistEntity_c &l : lists)
-            if (l.pid == list.pid) {
-                l = list;
-                return true;
-            }
-        return false;
-    };
-    if (replaceIn(lists_local)) {
-        emit listsLocalChanged();
-        return true;
+    const AliveToken::Watch alive = m_alive.watch();
+    PlaylistEntity_c list = m_slist;
+    if (list.pid < 0 || !isScrollPlaceList(list))
+        co_return false;
+    const auto same = [&song](const SongEntity_c &s) { return s.sid == song.sid && audioKey(s) == audioKey(song); };
+    // the queue may be shuffled: the list is saved in its own order, read again
+    const bool local = list.type == 101;
+    auto loading = m_catalogue->load_playList_song(list, false, local ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::OnlyNet);
+    std::optional<QList<SongEntity_c>> songs = co_await loading;
+    if (!alive || !songs)
+        co_return false;
+    bool found = false;
+    for (SongEntity_c &s : *songs) {
+        if (same(s)) {
+            s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
+            found = true;
+        }
     }
-    if (list_favory.pid == list.pid) {
-        set_list_favory(list);
-        return true;
+    if (!found)
+        co_return false;
+    list.song = std::move(*songs);
+    list.song_num = list.song.size();
+    auto saving = local ? m_catalogue->localDB_setSongs(list) : m_catalogue->post_setSong(list);
+    const bool saved = co_await saving;
+    if (!alive || !saved)
+        co_return false;
+    // the queue's copy follows while it is still that list
+    if (m_slist.pid == list.pid) {
+        for (SongEntity_c &s : m_slist.song)
+            if (same(s))
+                s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
     }
-    if (replaceIn(lists_my)) {
-        update({QStringLiteral("lists_my")});
-        return true;
-    }
-    return false;
+    co_return true;
 }

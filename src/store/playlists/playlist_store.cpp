@@ -10,13 +10,15 @@
 #include "quillon/util/settings_rows.h"
 #include "store/playlists/playlist_src_url.h"
 #include "store/shell/global_store.h"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/logger.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
 // The store object: its settings, the start-up restore, the files handed to the
-// program and the ports it serves. The queue's moves are in playlist_queue.cpp, the
-// local lists and the remembered places in playlist_local.cpp.
+// program, the ports it serves and the remembered places. The queue's moves are in
+// playlist_queue.cpp.
 
 template class MyStoreSetting<MyPlayModel_e>;
 template class MyStoreSetting<MyAudioQuality_e>;
@@ -29,6 +31,7 @@ PlaylistStore *g_playlistStore = nullptr;
 
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
+    , m_catalogue(std::make_unique<PlaylistCatalogue>(ports, static_cast<IPlaylistCatalogueHost &>(*this)))
     , m_urls(std::make_unique<PlayUrlResolver>(ports))
 {
     // stored values reach the fields through the setters, which keep their rules
@@ -141,7 +144,7 @@ QCoro::Task<> PlaylistStore::restoreLastQueue(std::optional<QString> listText, s
     if (!songs || songs->isEmpty()) {
         // the songs of the last queue, kept whatever list it was (a local list
         // whose songs row is gone reads as empty)
-        auto reading = localSongsRow(PlaylistEntity_c::pidLastQueueRow);
+        auto reading = m_catalogue->localSongsRow(PlaylistEntity_c::pidLastQueueRow);
         songs = co_await reading;
     }
     if (!alive)
@@ -330,3 +333,65 @@ std::optional<PlaylistEntity_c> PlaylistStore::currentPlaylist() const
     return m_slist;
 }
 
+// ---------------------------------------------------------------- places in the lists
+
+bool PlaylistStore::isScrollPlaceList(const PlaylistEntity_c &list) const
+{
+    if (list.pid >= PlaylistEntity_c::pidLocalFirst && list.pid <= 299 && list.type == 101)
+        return true;
+    return ports.user && ports.user->isSignedIn() && list.isNetMine(ports.user->uid());
+}
+
+void PlaylistStore::saveSonglistScrollPostion()
+{
+    writeRow(WvnSettingKey::PlaylistScrollPlaces,
+             songlistScrollPostion.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(SonglistScrollPlaces::toText(songlistScrollPostion)));
+}
+
+void PlaylistStore::songlistScrollPostion_addTime(qint64 seconds)
+{
+    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
+        return;
+    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, seconds});
+    saveSonglistScrollPostion();
+}
+
+void PlaylistStore::recordScrollPlace()
+{
+    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
+        return;
+    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, 0});
+    saveSonglistScrollPostion();
+}
+
+// ---------------------------------------------------------------- the user's lists
+
+void PlaylistStore::refreshQueueStar()
+{
+    m_slist.isstar = m_catalogue->isStarPlaylist(m_slist.pid);
+    emit slistChanged();
+}
+
+void PlaylistStore::listenCounted(qint64 pid)
+{
+    if (m_slist.pid != pid)
+        return;
+    ++m_slist.listen;
+    emit slistChanged();
+}
+
+QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
+{
+    auto signingIn = m_catalogue->signIn(atStartUp);
+    co_await signingIn;
+}
+
+QCoro::Task<> PlaylistStore::signOut_todo()
+{
+    m_catalogue->signOut();
+    m_slist.isstar = false;
+    m_slist.islove = false;
+    emit slistChanged();
+    co_return;
+}

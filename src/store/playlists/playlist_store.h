@@ -8,9 +8,11 @@
 #include "quillon/store/store.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/event.h"
+#include "store/playlists/playlist_catalogue.h"
 #include "store/playlists/playlist_models.h"
 #include "store/playlists/playlist_ports.h"
 #include "store/user/user_ports.h"
+#include "quillon/util/setting_keys/playlists.h"
 
 #include <QHash>
 #include <QList>
@@ -22,14 +24,17 @@
 #include <functional>
 #include <optional>
 
+class MyLogger;
 class WvnAudioPlayer_c;
 class PlayUrlResolver;
 
 // The store of the play queue and of the user's playlists: the current list `slist`
 // (the store's own copy) and song `ssong`, the play model and how the queue moves on
-// (by the user, at a song's end, after a failure), the local lists, and the place last
-// played in each of the user's lists. It is the player's playlist port, takes the
-// files handed to the program, and the taskbar's, tray's and sleep timer's queue.
+// (by the user, at a song's end, after a failure), and the place last played in each
+// of the user's lists. It is the player's playlist port, takes the files handed to the
+// program, and the taskbar's, tray's and sleep timer's queue. The user's lists are its
+// catalogue's (PlaylistCatalogue), the play URLs its resolver's (PlayUrlResolver); the
+// store passes their names on to views.
 //
 // A newer song start supersedes an older one still opening: the player opens only the
 // newest, and a superseded start changes nothing after its wait.
@@ -38,7 +43,8 @@ class PlaylistStore : public MyStore,
                       public IShareListPort,
                       public IAudioHandlerQueuePort,
                       public IClockingQueuePort,
-                      public IUserSessionHooks {
+                      public IUserSessionHooks,
+                      private IPlaylistCatalogueHost {
     Q_OBJECT
     Q_PROPERTY(qint64 slistPid READ slistPid NOTIFY slistChanged)
     Q_PROPERTY(QString slistName READ slistName NOTIFY slistChanged)
@@ -56,7 +62,7 @@ public:
     static constexpr qint64 restartAfterMs = 10000;  // previous restarts a song played this long
     static constexpr qint64 lyricRescrollMs = 300;
     static constexpr qint64 autoScanDelayMs = 1000;
-    static constexpr int maxLocalLists = 50;
+    static constexpr int maxLocalLists = PlaylistCatalogue::maxLocalLists;
     static constexpr qint64 lyricMatchMaxMs = 900000; // longer songs get no automatic lyric match
 
     // The automatic lyric match is tried for the song: not instrumental by its name, not long.
@@ -72,6 +78,12 @@ public:
     // The player the queue opens songs in, and the stores beside it; the root's to install.
     WvnAudioPlayer_c *player = nullptr;
     PlaylistStorePorts ports;
+
+private:
+    // made before the names that reach into it
+    std::unique_ptr<PlaylistCatalogue> m_catalogue;
+
+public:
 
     // --- settings, in the order the load applies them
     Q_PROPERTY(WvnAudioSettings::MyPlayModel_e playModel READ get_playModel NOTIFY playModelChanged)
@@ -118,13 +130,13 @@ public:
     const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
     bool isGuardRunning() const { return m_disableResetSongTimer.isActive(); }
 
-    // --- lists kept by the store
-    QList<PlaylistEntity_c> lists_local;
-    QList<PlaylistEntity_c> lists_my;
-    QList<PlaylistEntity_c> lists_star;
-    PlaylistEntity_c list_favory;
-    QMap<qint64, bool> starPlaylistMap;
-    QHash<QString, bool> favorySongMap;
+    // --- the user's lists, kept by the catalogue
+    PlaylistCatalogue &catalogue() { return *m_catalogue; }
+    const PlaylistCatalogue &catalogue() const { return *m_catalogue; }
+    QList<PlaylistEntity_c> &lists_local = m_catalogue->lists_local;
+    QList<PlaylistEntity_c> &lists_my = m_catalogue->lists_my;
+    QList<PlaylistEntity_c> &lists_star = m_catalogue->lists_star;
+    PlaylistEntity_c &list_favory = m_catalogue->list_favory;
     QMap<QString, SonglistItemScrollPostion_c> songlistScrollPostion; // pid text → place
     int localListCount() const { return int(lists_local.size()); }
 
@@ -175,9 +187,6 @@ public:
     // Appends the songs the queue does not hold yet (by their sources), as new
     // copies; the number added. The queue is not saved.
     qsizetype slist_addSongs(const QList<SongEntity_c> &songs);
-    // A list's record as the store keeps it (local, own, starred or the favourites),
-    // replaced after its songs were saved; false when the store holds no such pid.
-    bool replaceListRecord(const PlaylistEntity_c &list);
 
     int getSsongIndex() const;
     bool slistSrcIsAvailable() const;
@@ -198,63 +207,60 @@ public:
     // "file:" URL; none (logged) for anything else.
     static std::optional<QString> shareListPath(const QString &input);
 
-    // --- local lists: pids 200 to 298, at most 50; created and removed one at a time
-    QCoro::Task<QList<qint64>> localDB_getListPids();
-    QCoro::Task<bool> localDB_setListPids(QList<qint64> pids);
-    QCoro::Task<QList<PlaylistEntity_c>> localDB_getList();
-    QCoro::Task<bool> localDB_createList(PlaylistEntity_c record);
-    QCoro::Task<bool> localDB_setList(PlaylistEntity_c record);
-    QCoro::Task<bool> localDB_setSongs(PlaylistEntity_c record);
-    QCoro::Task<bool> localDB_removeList(qint64 pid);
-    // The songs of a list: local lists from their rows; none when they cannot be had.
+    // --- the catalogue's names, as views reach them
+    QCoro::Task<QList<PlaylistEntity_c>> localDB_getList() { return m_catalogue->localDB_getList(); }
+    QCoro::Task<bool> localDB_setListPids(QList<qint64> pids) { return m_catalogue->localDB_setListPids(std::move(pids)); }
+    QCoro::Task<bool> localDB_createList(PlaylistEntity_c r) { return m_catalogue->localDB_createList(std::move(r)); }
+    QCoro::Task<bool> localDB_setList(PlaylistEntity_c r) { return m_catalogue->localDB_setList(std::move(r)); }
+    QCoro::Task<bool> localDB_setSongs(PlaylistEntity_c r) { return m_catalogue->localDB_setSongs(std::move(r)); }
+    QCoro::Task<bool> localDB_removeList(qint64 pid) { return m_catalogue->localDB_removeList(pid); }
     QCoro::Task<std::optional<QList<SongEntity_c>>> load_playList_song(PlaylistEntity_c list, bool doTip = true,
-                                                                     MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache);
-
-    // --- the user's catalogue on the service (playlist_catalogue.cpp)
-    // The loads need a signed-in user, except load_lists_byPids, load_playList_song and
-    // load_search; an answer arriving after a sign-out changes nothing.
-    // doErrTip: a failed service call is told with a toast (off for loads the program
-    // starts by itself, whose failures are only logged)
-    QCoro::Task<bool> load_playList_create(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool doErrTip = true);
-    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_playlist_create_listInfo(MyLoadPlain_e loadPlain,
-                                                                                        bool doErrTip = true);
-    QCoro::Task<bool> load_playlist_star(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool doErrTip = true);
-    QCoro::Task<bool> load_playlist_favory(MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache, bool doErrTip = true);
-    // The records of the pids in their order (records of other pids after them).
-    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_lists_byPids(
-        QList<qint64> pids, bool limit_state = true, MyLoadPlain_e loadPlain = MyLoadPlain_e::NetOrCache,
-        bool doErrTip = true);
-    // The lists found for a text; a text that is a pid puts that list first.
-    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_search(QString text);
-    void set_lists_my(QList<PlaylistEntity_c> lists);
-    void set_lists_star(QList<PlaylistEntity_c> lists);
-    void set_list_favory(PlaylistEntity_c record);
-    bool isStarPlaylist(qint64 pid) const;
-    void resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const;
-    // The favourites' key of a song: the JSON array of its audio sources' text forms.
-    static QString favoryKey(const SongEntity_c &song);
-    Q_INVOKABLE bool isFavorySong(const SongEntity_c &song) const { return favorySongMap.value(favoryKey(song)); }
-    // Moves the records of the pids to the front in the pids' order; `reset` runs on each moved record.
-    static void orderByPids(QList<PlaylistEntity_c> &records, const QList<qint64> &pids,
-                            const std::function<void(PlaylistEntity_c &)> &reset);
-
-    // --- writes of the user's lists on the service (playlist_writes.cpp)
-    QCoro::Task<bool> post_setSong(PlaylistEntity_c list);
-    QCoro::Task<bool> post_editList(PlaylistEntity_c list);
-    // `outOfReach` becomes true exactly when no reply came, so an editor keeps its input.
-    QCoro::Task<bool> post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach = nullptr);
-    QCoro::Task<bool> post_removelist(PlaylistEntity_c list);
-    QCoro::Task<bool> post_addStarList(PlaylistEntity_c list);
-    QCoro::Task<bool> post_removeStarList(PlaylistEntity_c list, bool reload = true);
-    QCoro::Task<bool> post_setStarLists(QList<qint64> pids);
-    QCoro::Task<bool> post_setCreatedLists(QList<qint64> pids);
-    QCoro::Task<bool> list_favory_addSong(SongEntity_c song);
-    QCoro::Task<bool> list_favory_removeSong(SongEntity_c song);
+        MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache)
+    {
+        return m_catalogue->load_playList_song(std::move(list), doTip, plan);
+    }
+    QCoro::Task<bool> load_playList_create(MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache, bool doErrTip = true)
+    {
+        return m_catalogue->load_playList_create(plan, doErrTip);
+    }
+    QCoro::Task<bool> load_playlist_star(MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache, bool doErrTip = true)
+    {
+        return m_catalogue->load_playlist_star(plan, doErrTip);
+    }
+    QCoro::Task<bool> load_playlist_favory(MyLoadPlain_e plan = MyLoadPlain_e::NetOrCache, bool doErrTip = true)
+    {
+        return m_catalogue->load_playlist_favory(plan, doErrTip);
+    }
+    QCoro::Task<std::optional<QList<PlaylistEntity_c>>> load_search(QString text)
+    {
+        return m_catalogue->load_search(std::move(text));
+    }
+    void resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const { m_catalogue->resetPlaylist_isstar(lists); }
+    Q_INVOKABLE bool isFavorySong(const SongEntity_c &song) const { return m_catalogue->isFavorySong(song); }
+    bool replaceListRecord(const PlaylistEntity_c &list) { return m_catalogue->replaceListRecord(list); }
+    QCoro::Task<bool> post_setSong(PlaylistEntity_c list) { return m_catalogue->post_setSong(std::move(list)); }
+    QCoro::Task<bool> post_editList(PlaylistEntity_c list) { return m_catalogue->post_editList(std::move(list)); }
+    QCoro::Task<bool> post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach = nullptr)
+    {
+        return m_catalogue->post_createlist(std::move(list), outOfReach);
+    }
+    QCoro::Task<bool> post_removelist(PlaylistEntity_c list) { return m_catalogue->post_removelist(std::move(list)); }
+    QCoro::Task<bool> post_addStarList(PlaylistEntity_c list) { return m_catalogue->post_addStarList(std::move(list)); }
+    QCoro::Task<bool> post_removeStarList(PlaylistEntity_c list, bool reload = true)
+    {
+        return m_catalogue->post_removeStarList(std::move(list), reload);
+    }
+    QCoro::Task<bool> post_setStarLists(QList<qint64> pids) { return m_catalogue->post_setStarLists(std::move(pids)); }
+    QCoro::Task<bool> post_setCreatedLists(QList<qint64> pids) { return m_catalogue->post_setCreatedLists(std::move(pids)); }
+    QCoro::Task<bool> list_favory_addSong(SongEntity_c song) { return m_catalogue->list_favory_addSong(std::move(song)); }
+    QCoro::Task<bool> list_favory_removeSong(SongEntity_c song)
+    {
+        return m_catalogue->list_favory_removeSong(std::move(song));
+    }
     // Binds the lyric to the song (same id and sources) in the playing list, when that list
     // is the user's own (local or on the service), and saves the list; false when it is
     // not, the song is not in it, or the list could not be read or saved.
     QCoro::Task<bool> setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding);
-    static constexpr qint64 addListenPeriodMs = 60000;
 
     // --- places in the lists
     // A list of the user's own on the service, or a local list.
@@ -270,7 +276,10 @@ public:
     const PlayUrlResolver &urlResolver() const { return *m_urls; }
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchNextWhenPlayFaild_; }
     void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override;
-    QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override;
+    QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override
+    {
+        return m_catalogue->post_playlist_addListen(std::move(playlist), std::move(srcText));
+    }
     bool hasInitIntent() const override { return m_hasInitIntent; }
     bool isSonglistAutoScroll() const override { return songlistScrollType != SonglistAutoScrollType_e::None; }
     void songlistScrollPostion_addTime(qint64 seconds) override;
@@ -315,14 +324,14 @@ private:
     static SongLyricSrc_c disabledLyric();
     void recordScrollPlace();
     QCoro::Task<> restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText);
-    QCoro::Task<std::optional<QList<SongEntity_c>>> localSongsRow(qint64 pid);
     static void writeRow(qint64 key, std::optional<QString> value);
-    bool signedIn() const { return ports.user && ports.user->isSignedIn(); }
-    qint64 signedInUid() const { return ports.user ? ports.user->uid() : -1; }
     void refreshQueueStar();
-    QCoro::Task<bool> loadSongsOfList(PlaylistEntity_c &list, bool doTip, MyLoadPlain_e plan);
-    QCoro::Task<std::optional<QList<SongEntity_c>>> historySongs();
-    QCoro::Task<bool> ensureFavorySongs();
+
+    // the catalogue's notices
+    void localListsChanged() override { emit listsLocalChanged(); }
+    void listsChanged(const QString &part) override { update({part}); }
+    void starsChanged() override { refreshQueueStar(); }
+    void listenCounted(qint64 pid) override;
 
     PlaylistEntity_c m_slist;
     std::shared_ptr<const SongEntity_c> m_ssong;
@@ -338,10 +347,7 @@ private:
     bool m_restoring = false; // the start-up restore records no place
     Generation m_starts;      // the newest song start
     Generation m_shareLists;  // the newest hand-over of files
-    SerialGate m_localLists;  // creation and removal of local lists
     SerialGate m_historyGate; // history steps, one after another
-    Generation m_session;     // the signed-in session the catalogue belongs to
-    MyEventThrottle_c<bool> m_addListenThrottle{addListenPeriodMs, {}, true};
     AliveToken m_alive;
     std::unique_ptr<PlayUrlResolver> m_urls;
 };

@@ -1,4 +1,4 @@
-#include "store/playlists/playlist_store.h"
+#include "store/playlists/playlist_catalogue.h"
 
 #include "quillon/manager/popup.h"
 #include "quillon/util/json.h"
@@ -28,7 +28,7 @@ Json pidsBody(const QList<qint64> &pids)
 
 } // namespace
 
-QCoro::Task<bool> PlaylistStore::post_setSong(PlaylistEntity_c list)
+QCoro::Task<bool> PlaylistCatalogue::post_setSong(PlaylistEntity_c list)
 {
     const AliveToken::Watch alive = m_alive.watch();
     auto posting = ServiceCall::postJson(QStringLiteral("/api/playlist/set/list/songs"), pidQuery(list.pid),
@@ -44,7 +44,7 @@ QCoro::Task<bool> PlaylistStore::post_setSong(PlaylistEntity_c list)
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistStore::post_editList(PlaylistEntity_c list)
+QCoro::Task<bool> PlaylistCatalogue::post_editList(PlaylistEntity_c list)
 {
     Json q = pidQuery(list.pid);
     q["name"] = list.name;
@@ -63,7 +63,7 @@ QCoro::Task<bool> PlaylistStore::post_editList(PlaylistEntity_c list)
     co_return env->isSuccess();
 }
 
-QCoro::Task<bool> PlaylistStore::post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach)
+QCoro::Task<bool> PlaylistCatalogue::post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach)
 {
     Json q = Json::object();
     q["name"] = list.name;
@@ -82,7 +82,7 @@ QCoro::Task<bool> PlaylistStore::post_createlist(PlaylistEntity_c list, MyObj_c<
     co_return env->isSuccess();
 }
 
-QCoro::Task<bool> PlaylistStore::post_removelist(PlaylistEntity_c list)
+QCoro::Task<bool> PlaylistCatalogue::post_removelist(PlaylistEntity_c list)
 {
     const AliveToken::Watch alive = m_alive.watch();
     const bool own = signedIn() && list.uid == signedInUid();
@@ -102,7 +102,7 @@ QCoro::Task<bool> PlaylistStore::post_removelist(PlaylistEntity_c list)
     co_return env->isSuccess();
 }
 
-QCoro::Task<bool> PlaylistStore::post_addStarList(PlaylistEntity_c list)
+QCoro::Task<bool> PlaylistCatalogue::post_addStarList(PlaylistEntity_c list)
 {
     const AliveToken::Watch alive = m_alive.watch();
     bool ok = false;
@@ -126,7 +126,7 @@ QCoro::Task<bool> PlaylistStore::post_addStarList(PlaylistEntity_c list)
     co_return ok;
 }
 
-QCoro::Task<bool> PlaylistStore::post_removeStarList(PlaylistEntity_c list, bool reload)
+QCoro::Task<bool> PlaylistCatalogue::post_removeStarList(PlaylistEntity_c list, bool reload)
 {
     if (list.pid < 0 || !signedIn() || list.uid == signedInUid())
         co_return false;
@@ -150,7 +150,7 @@ QCoro::Task<bool> PlaylistStore::post_removeStarList(PlaylistEntity_c list, bool
     co_return ok;
 }
 
-QCoro::Task<bool> PlaylistStore::post_setStarLists(QList<qint64> pids)
+QCoro::Task<bool> PlaylistCatalogue::post_setStarLists(QList<qint64> pids)
 {
     auto posting = ServiceCall::postJson(QStringLiteral("/api/playlist/order/star/list"), Json::object(),
                                          pidsBody(pids),
@@ -160,7 +160,7 @@ QCoro::Task<bool> PlaylistStore::post_setStarLists(QList<qint64> pids)
     co_return env->isSuccess();
 }
 
-QCoro::Task<bool> PlaylistStore::post_setCreatedLists(QList<qint64> pids)
+QCoro::Task<bool> PlaylistCatalogue::post_setCreatedLists(QList<qint64> pids)
 {
     auto posting = ServiceCall::postJson(QStringLiteral("/api/playlist/order/create/list"), Json::object(),
                                          pidsBody(pids),
@@ -170,7 +170,7 @@ QCoro::Task<bool> PlaylistStore::post_setCreatedLists(QList<qint64> pids)
     co_return env->isSuccess();
 }
 
-QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playlist, QString srcText)
+QCoro::Task<bool> PlaylistCatalogue::post_playlist_addListen(PlaylistEntity_c playlist, QString srcText)
 {
     if (playlist.pid < 1 || !signedIn())
         co_return false;
@@ -183,16 +183,13 @@ QCoro::Task<bool> PlaylistStore::post_playlist_addListen(PlaylistEntity_c playli
     const Env env = co_await posting;
     if (!alive || !env->isSuccess())
         co_return false;
-    if (m_slist.pid == playlist.pid) {
-        ++m_slist.listen;
-        emit slistChanged();
-    }
+    m_host.listenCounted(playlist.pid);
     co_return true;
 }
 
 // ---------------------------------------------------------------- favourite songs
 
-QCoro::Task<bool> PlaylistStore::ensureFavorySongs()
+QCoro::Task<bool> PlaylistCatalogue::ensureFavorySongs()
 {
     if (!signedIn()) {
         MyPopup::showSWinToast(QStringLiteral("请先登录账号"));
@@ -213,7 +210,7 @@ QCoro::Task<bool> PlaylistStore::ensureFavorySongs()
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistStore::list_favory_addSong(SongEntity_c song)
+QCoro::Task<bool> PlaylistCatalogue::list_favory_addSong(SongEntity_c song)
 {
     const AliveToken::Watch alive = m_alive.watch();
     auto ensuring = ensureFavorySongs();
@@ -228,7 +225,7 @@ QCoro::Task<bool> PlaylistStore::list_favory_addSong(SongEntity_c song)
     co_return ok;
 }
 
-QCoro::Task<bool> PlaylistStore::list_favory_removeSong(SongEntity_c song)
+QCoro::Task<bool> PlaylistCatalogue::list_favory_removeSong(SongEntity_c song)
 {
     const AliveToken::Watch alive = m_alive.watch();
     auto ensuring = ensureFavorySongs();
@@ -252,41 +249,4 @@ QCoro::Task<bool> PlaylistStore::list_favory_removeSong(SongEntity_c song)
         co_return false;
     detach(load_playlist_favory(), "PlaylistStore.load_playlist_favory");
     co_return ok;
-}
-
-QCoro::Task<bool> PlaylistStore::setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding)
-{
-    const AliveToken::Watch alive = m_alive.watch();
-    PlaylistEntity_c list = m_slist;
-    if (list.pid < 0 || !isScrollPlaceList(list))
-        co_return false;
-    const auto same = [&song](const SongEntity_c &s) { return s.sid == song.sid && audioKey(s) == audioKey(song); };
-    // the queue may be shuffled: the list is saved in its own order, read again
-    const bool local = list.type == 101;
-    auto loading = load_playList_song(list, false, local ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::OnlyNet);
-    std::optional<QList<SongEntity_c>> songs = co_await loading;
-    if (!alive || !songs)
-        co_return false;
-    bool found = false;
-    for (SongEntity_c &s : *songs) {
-        if (same(s)) {
-            s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
-            found = true;
-        }
-    }
-    if (!found)
-        co_return false;
-    list.song = std::move(*songs);
-    list.song_num = list.song.size();
-    auto saving = local ? localDB_setSongs(list) : post_setSong(list);
-    const bool saved = co_await saving;
-    if (!alive || !saved)
-        co_return false;
-    // the queue's copy follows while it is still that list
-    if (m_slist.pid == list.pid) {
-        for (SongEntity_c &s : m_slist.song)
-            if (same(s))
-                s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
-    }
-    co_return true;
 }

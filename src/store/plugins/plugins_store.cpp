@@ -5,10 +5,11 @@
 #include "entity/record_json.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/plugins.h"
 #include "quillon/util/settings_rows.h"
 #include "store/playback/audio_wave_controller.h"
 #include "store/service/service_call.h"
+#include "quillon/util/logger.h"
 
 namespace {
 

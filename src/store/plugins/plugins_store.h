@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class MyLogger;
+
 
 // What the plug-in store asks of the parts around it; the application root installs each.
 struct PluginsStorePorts {

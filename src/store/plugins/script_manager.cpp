@@ -3,8 +3,9 @@
 #include "entity/record_json.h"
 #include "entity/script_texts.h"
 #include "quillon/manager/popup.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/plugins.h"
 #include "quillon/util/settings_rows.h"
+#include "quillon/util/logger.h"
 
 #include <QPointer>
 

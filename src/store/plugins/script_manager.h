@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class MyLogger;
+
 // The current list as the runtime judges it: tasks travel inside the service's
 // playlists, so those of a list someone else made wait until the user allows them.
 struct ScriptListOwner_c {

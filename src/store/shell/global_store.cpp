@@ -8,6 +8,7 @@
 #include "store/playback/audio_store.h"
 #include "store/lyric/barrage_port.h"
 #include "store/sources/src_store.h"
+#include "quillon/util/logger.h"
 
 #include <QFileInfo>
 #include <QUrl>

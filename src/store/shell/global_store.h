@@ -3,6 +3,7 @@
 #include "quillon/store/store.h"
 #include "quillon/util/net.h"
 #include "store/playlists/playlist_ports.h"
+#include "quillon/util/setting_keys/shell.h"
 
 #include <QString>
 #include <QStringList>

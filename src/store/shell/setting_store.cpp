@@ -8,6 +8,7 @@
 #include "quillon/util/url.h"
 #include "store/playback/audio_store.h"
 #include "store/shell/theme_store.h"
+#include "quillon/util/setting_keys/shell.h"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "quillon/store/store.h"
 #include "quillon/util/setting_codec.h"
 #include "store/shell/setting_ports.h"
+#include "quillon/util/setting_keys/shell.h"
 
 #include <QPointF>
 #include <QSize>

@@ -3,6 +3,7 @@
 #include "entity/record_json.h"
 #include "manager/net_manager.h"
 #include "manager/view_str.h"
+#include "quillon/util/logger.h"
 
 #include <QDateTime>
 

@@ -6,6 +6,7 @@
 #include "quillon/util/json_fwd.h"
 #include "quillon/util/setting_codec.h"
 #include "store/playback/cover_palette.h"
+#include "quillon/util/setting_keys/shell.h"
 
 #include <QImage>
 

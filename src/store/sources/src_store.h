@@ -5,6 +5,7 @@
 #include "manager/file_cache_manager.h"
 #include "manager/player_ports.h"
 #include "quillon/store/store.h"
+#include "quillon/util/setting_keys/sources.h"
 
 #include <QByteArray>
 #include <QPointer>

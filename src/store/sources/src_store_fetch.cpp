@@ -8,6 +8,7 @@
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
 #include "store/playback/audio_store.h"
+#include "quillon/util/log_redact.h"
 
 #include <QCoreApplication>
 #include <QDir>

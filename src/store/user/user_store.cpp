@@ -8,6 +8,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
 #include "store/user/user_icon.h"
+#include "quillon/util/setting_keys/user.h"
 
 #include <QCryptographicHash>
 #include <QNetworkCookie>

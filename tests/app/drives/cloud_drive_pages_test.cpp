@@ -4,6 +4,7 @@
 #include "app/drives/cloud_drive_pages.h"
 #include "fakes/fake_ali_drive.h"
 #include "manager/net_manager.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/url.h"
 #include "support/clock_drive.h"
 #include "support/popup_double.h"

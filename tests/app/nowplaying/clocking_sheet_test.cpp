@@ -6,7 +6,7 @@
 #include "database/manager/database.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/clocking.h"
 #include "store/shell/msg_store.h"
 #include "support/clocking_doubles.h"
 #include "support/player_doubles.h"
@@ -40,6 +40,8 @@ private slots:
     void storedRowsSetTheSheet_data();
     void storedRowsSetTheSheet();
     void choicesStartTheTimerAndCloseTheSheet();
+    void chosenLengthIsKept_data();
+    void chosenLengthIsKept();
     void runningLineCountsAndCancels();
     void switchesReachTheRunningTimer();
 
@@ -170,6 +172,27 @@ void ClockingSheetTest::choicesStartTheTimerAndCloseTheSheet()
     next.start();
     QTRY_VERIFY(next.rowsRead());
     QCOMPARE(next.quickChoices().last().toMap().value("seconds").toLongLong(), 7500);
+}
+
+void ClockingSheetTest::chosenLengthIsKept_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("row"); // 1400002 afterwards; empty: none
+    QTest::newRow("one minute") << 60 << "60";
+    QTest::newRow("90 s") << 90 << "90";
+    QTest::newRow("half an hour") << 1800 << "";
+    QTest::newRow("an hour") << 3600 << "";
+    QTest::newRow("90 min") << 5400 << "5400";
+    QTest::newRow("refused") << 0 << "";
+}
+
+void ClockingSheetTest::chosenLengthIsKept()
+{
+    QFETCH(int, seconds);
+    WvnClockingSheet sheet;
+    QCOMPARE(sheet.choose(seconds), seconds > 0);
+    settleDatabase();
+    QTEST(settingRow(WvnSettingKey::ClockingLength).value_or(QString()), "row");
 }
 
 void ClockingSheetTest::runningLineCountsAndCancels()

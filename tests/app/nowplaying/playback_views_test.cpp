@@ -5,6 +5,7 @@
 #include "database/db_test_util.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/playback/audio_progress.h"
 #include "store/playback/audio_store.h"
 #include "store/playback/audio_wave_controller.h"

@@ -11,6 +11,7 @@
 #include "quillon/componets/global/kit.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys/user.h"
 #include "quillon/util/url.h"
 #include "store/shell/global_store.h"
 #include "store/shell/setting_store.h"

@@ -14,6 +14,7 @@
 #include "quillon/componets/global/scale.h"
 #include "quillon/store/store.h"
 #include "quillon/store/theme_store_base.h"
+#include "quillon/util/logger.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"

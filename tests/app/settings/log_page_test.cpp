@@ -7,6 +7,8 @@
 #include "quillon/manager/route.h"
 #include "quillon/util/json.h"
 #include "entity/song_entity.h"
+#include "quillon/util/log_record.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 

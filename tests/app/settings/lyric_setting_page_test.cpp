@@ -2,7 +2,7 @@
 #include "app/settings/lyric_setting_page.h"
 #include "app/settings/lyric_style_page.h"
 #include "quillon/util/json.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/lyric/barrage_overlay.h"
 #include "store/shell/theme_store.h"
 #include "support/fake_color_scheme.h"

@@ -7,6 +7,7 @@
 #include "app/settings/music_play_settings.h"
 #include "manager/mpv_engine.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys/playback.h"
 #include "store/playback/audio_store.h"
 #include "store/playlists/playlist_store.h"
 #include "store/shell/setting_store.h"

@@ -10,7 +10,9 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playback.h"
+#include "quillon/util/setting_keys/playlists.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/shell/global_store.h"
 #include "store/shell/image_picker.h"
 #include "store/playback/music_warp_background.h"
@@ -32,7 +34,7 @@
 
 namespace {
 
-using Key = WvnSettingKey;
+namespace Key = WvnSettingKey;
 
 // Answers each request after `delayMs` on the test clock, as the test says.
 struct PacedPermissions final : ISystemPermissions {

@@ -11,6 +11,8 @@
 #include <QJSEngine>
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/shell/setting_store.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"

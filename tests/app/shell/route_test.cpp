@@ -1,5 +1,6 @@
 // test-label: shell
 #include "quillon/manager/route.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>

@@ -4,6 +4,7 @@
 #include "app/shell/window_frame.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "support/memory_settings_rows.h"
 #include "support/recording_window_layer.h"
 #include "platform/window_effect.h"

@@ -9,6 +9,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/setting_keys/user.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"

@@ -8,6 +8,7 @@
 #include "plugin/aliDrive/ali_drive_plugin.h"
 #include "plugin/aliDrive/ali_drive_upload.h"
 #include "plugin/aliDrive/ali_qr_source.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/url.h"
 #include "support/clock_drive.h"
 #include "support/file_fixture.h"

@@ -4,6 +4,7 @@
 #include "fakes/fake_video_site.h"
 #include "manager/net_manager.h"
 #include "plugin/bili/bili_plugin.h"
+#include "quillon/util/logger.h"
 #include "support/clock_drive.h"
 #include "support/test_support.h"
 #include "support/wait.h"

@@ -1,4 +1,5 @@
 // test-label: webdav
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -9,7 +10,7 @@
 #include "manager/net_manager.h"
 #include "plugin/webdav/webdav_store.h"
 #include "quillon/manager/popup.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/drives.h"
 #include "quillon/util/url.h"
 #include "support/memory_settings_rows.h"
 

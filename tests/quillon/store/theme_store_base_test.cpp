@@ -3,6 +3,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
 #include "support/fake_color_scheme.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,5 @@
 // test-label: foundation
+#include "quillon/util/log_record.h"
 #include "support/test_support.h"
 
 #include "platform/folders.h"

@@ -1,4 +1,6 @@
 // test-label: net
+#include "quillon/util/log_record.h"
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include "fakes/fake_service.h"

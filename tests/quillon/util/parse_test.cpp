@@ -1,4 +1,5 @@
 // test-label: foundation
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include "quillon/util/global_util.h"

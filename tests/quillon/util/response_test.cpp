@@ -1,4 +1,5 @@
 // test-label: net
+#include "quillon/util/logger.h"
 #include "support/test_support.h"
 
 #include "platform/folders.h"

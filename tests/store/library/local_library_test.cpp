@@ -1,5 +1,6 @@
 // test-label: library
 // test-timeout: 600
+#include "quillon/util/logger.h"
 #include "support/failing_vfs.h"
 #include "support/file_fixture.h"
 #include "support/scan_drain.h"

@@ -1,5 +1,6 @@
 // test-label: library
 // test-timeout: 600
+#include "quillon/util/setting_keys/library.h"
 #include "support/file_fixture.h"
 #include "support/scan_drain.h"
 #include "support/wait.h"

@@ -1,4 +1,5 @@
 // test-label: library
+#include "quillon/util/logger.h"
 #include "support/memory_settings_rows.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // test-label: overlay
 #include "store/lyric/barrage_overlay.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/lyric.h"
 #include "support/memory_settings_rows.h"
 #include "support/test_support.h"
 

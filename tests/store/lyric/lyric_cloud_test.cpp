@@ -3,6 +3,7 @@
 #include "database/sql/record_rows.h"
 #include "fakes/fake_lyric.h"
 #include "manager/net_manager.h"
+#include "quillon/util/setting_keys/lyric.h"
 #include "quillon/util/url.h"
 #include "store/lyric/lyric_cloud.h"
 #include "store/lyric/lyric_store.h"

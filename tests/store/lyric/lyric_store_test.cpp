@@ -1,6 +1,7 @@
 // test-label: lyric
 // Lyric files as the store reads them: only regular files of a bounded size, decoded
 // by the codec's own reading.
+#include "quillon/util/logger.h"
 #include "store/lyric/lyric_store.h"
 #include "support/file_fixture.h"
 #include "support/test_support.h"

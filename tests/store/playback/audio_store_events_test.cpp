@@ -1,6 +1,7 @@
 // test-label: e2e
 // test-timeout: 240
 #include "manager/mpv_engine.h"
+#include "quillon/util/logger.h"
 #include "store/playback/audio_store.h"
 #include "store/sources/src_store.h"
 #include "support/file_fixture.h"

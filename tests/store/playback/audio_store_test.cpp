@@ -2,6 +2,8 @@
 // test-timeout: 120
 #include "manager/mpv_engine.h"
 #include "platform/folders.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/playback.h"
 #include "store/playback/audio_store.h"
 #include "support/file_fixture.h"
 #include "support/player_doubles.h"

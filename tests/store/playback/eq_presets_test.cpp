@@ -3,7 +3,8 @@
 // stored list that is partly or wholly unreadable.
 #include "database/manager/database.h"
 #include "quillon/util/json.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/playback.h"
 #include "store/playback/eq_presets.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"

@@ -2,6 +2,7 @@
 // The now-playing backgrounds: codes, the weather choice, the colours, and the theme
 // store's cover palette with its time-out and stale results.
 #include "database/db_test_util.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/random.h"
 #include "store/playback/cover_palette.h"
 #include "store/playback/music_warp_background.h"

@@ -4,6 +4,8 @@
 #include "database/sql/singletion.h"
 #include "fakes/fake_playlist.h"
 #include "manager/net_manager.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/playlists.h"
 #include "quillon/util/url.h"
 #include "store/playlists/playlist_patterns.h"
 #include "store/playlists/playlist_store.h"
@@ -44,6 +46,22 @@ QList<qint64> pidsOf(const QList<PlaylistEntity_c> &lists)
     return out;
 }
 
+struct RecordingHost : IPlaylistCatalogueHost {
+    QStringList notices;
+    void localListsChanged() override { notices << QStringLiteral("lists_local"); }
+    void listsChanged(const QString &part) override { notices << part; }
+    void starsChanged() override { notices << QStringLiteral("stars"); }
+    void listenCounted(qint64 pid) override { notices << QStringLiteral("listen %1").arg(pid); }
+};
+
+PlaylistEntity_c listWithPid(qint64 pid, const QString &name)
+{
+    PlaylistEntity_c l;
+    l.pid = pid;
+    l.name = name;
+    return l;
+}
+
 std::optional<SingletionEntityDB> settingsRow(qint64 key)
 {
     const auto rows = wait(WvnDataBase::singletion().gets({key}));
@@ -64,6 +82,7 @@ private slots:
     void init();
     void cleanup();
     void notSignedInAsksNothing();
+    void hostHearsTheCatalogue();
     void orderByPids_data();
     void orderByPids();
     void netOrCacheFallsBackOnlyWithoutReply();
@@ -159,12 +178,45 @@ void PlaylistCatalogueTest::notSignedInAsksNothing()
     QVERIFY(!wait(m_store->post_playlist_addListen(m_store->list_favory, QString())));
     QCOMPARE(allRequests(), 0);
     // these three serve anyone
-    const auto none = wait(m_store->load_lists_byPids({}));
+    const auto none = wait(m_store->catalogue().load_lists_byPids({}));
     QVERIFY(none && none->isEmpty());
     QCOMPARE(allRequests(), 0);
-    const auto bobs = wait(m_store->load_lists_byPids({1000010}));
+    const auto bobs = wait(m_store->catalogue().load_lists_byPids({1000010}));
     QVERIFY(bobs);
     QCOMPARE(pidsOf(*bobs), QList<qint64>{1000010});
+}
+
+void PlaylistCatalogueTest::hostHearsTheCatalogue()
+{
+    const PlaylistStorePorts none;
+    RecordingHost host;
+    PlaylistCatalogue c(none, host);
+    c.lists_local = {listWithPid(200, "本地")};
+    c.lists_my = {listWithPid(1000003, "我的")};
+    c.set_list_favory(listWithPid(1000002, "最喜欢"));
+    QCOMPARE(host.notices, QStringList{"list_favory"});
+    host.notices.clear();
+
+    // a saved list's record replaces the kept one, and its holder is told
+    QVERIFY(c.replaceListRecord(listWithPid(200, "本地2")));
+    QVERIFY(c.replaceListRecord(listWithPid(1000002, "最喜欢2")));
+    QVERIFY(c.replaceListRecord(listWithPid(1000003, "我的2")));
+    QVERIFY(!c.replaceListRecord(listWithPid(1000099, "别人的")));
+    QCOMPARE(host.notices, (QStringList{"lists_local", "list_favory", "lists_my"}));
+    QCOMPARE(c.lists_local.first().name, QStringLiteral("本地2"));
+    QCOMPARE(c.list_favory.name, QStringLiteral("最喜欢2"));
+    QCOMPARE(c.list_favory.type, qint64(100));
+    QCOMPARE(c.lists_my.first().name, QStringLiteral("我的2"));
+
+    // without a user nothing is asked, and a sign-out empties the service's lists only
+    host.notices.clear();
+    QVERIFY(!wait(c.load_playlist_star()));
+    QVERIFY(!wait(c.post_playlist_addListen(listWithPid(1000003, "我的2"), QStringLiteral("a.mp3"))));
+    c.starPlaylistMap.insert(1000010, true);
+    c.signOut();
+    QCOMPARE(host.notices, (QStringList{"lists_my", "lists_star", "list_favory"}));
+    QVERIFY(c.lists_my.isEmpty() && c.starPlaylistMap.isEmpty() && c.list_favory.pid < 0);
+    QCOMPARE(c.lists_local.size(), 1);
 }
 
 void PlaylistCatalogueTest::orderByPids_data()
@@ -192,7 +244,7 @@ void PlaylistCatalogueTest::orderByPids()
         lists << l;
     }
     int reset = 0;
-    PlaylistStore::orderByPids(lists, pids, [&reset](PlaylistEntity_c &l) {
+    PlaylistCatalogue::orderByPids(lists, pids, [&reset](PlaylistEntity_c &l) {
         l.songAvailable = false;
         ++reset;
     });
@@ -219,7 +271,7 @@ void PlaylistCatalogueTest::netOrCacheFallsBackOnlyWithoutReply()
     const qint64 usesBefore = settingsRow(WvnSettingKey::PlaylistCreatedPids)->info.useNum;
 
     // no reply at all: the rows stand in, each counted once
-    m_store->set_lists_my({});
+    m_store->catalogue().set_lists_my({});
     serviceDown(true);
     QVERIFY(wait(m_store->load_playList_create()));
     QCOMPARE(pidsOf(m_store->lists_my), (QList<qint64>{1000003, 1000001}));
@@ -239,8 +291,8 @@ void PlaylistCatalogueTest::starredAndFavourites()
     QVERIFY(wait(m_store->load_playlist_star()));
     QCOMPARE(pidsOf(m_store->lists_star), QList<qint64>{1000010});
     QVERIFY(m_store->lists_star.first().isstar);
-    QVERIFY(m_store->isStarPlaylist(1000010));
-    QVERIFY(!m_store->isStarPlaylist(-1));
+    QVERIFY(m_store->catalogue().isStarPlaylist(1000010));
+    QVERIFY(!m_store->catalogue().isStarPlaylist(-1));
 
     QVERIFY(wait(m_store->load_playlist_favory()));
     QCOMPARE(m_store->list_favory.pid, 1000002);
@@ -250,8 +302,8 @@ void PlaylistCatalogueTest::starredAndFavourites()
     // the favourites' key is the JSON text of the sources' text forms
     const SongEntity_c first = m_store->list_favory.song.first();
     QStringList texts = first.audioToJson();
-    QCOMPARE(PlaylistStore::favoryKey(first), JsonHelper::dump(Json(texts)));
-    QVERIFY(m_store->favorySongMap.value(PlaylistStore::favoryKey(first)));
+    QCOMPARE(PlaylistCatalogue::favoryKey(first), JsonHelper::dump(Json(texts)));
+    QVERIFY(m_store->catalogue().favorySongMap.value(PlaylistCatalogue::favoryKey(first)));
     QVERIFY(m_store->isFavorySong(first));
     SongEntity_c other = SongEntity_c::fromJson(songJson(9, QStringLiteral("/m/z.flac")));
     QVERIFY(!m_store->isFavorySong(other));
@@ -386,8 +438,8 @@ void PlaylistCatalogueTest::signOutEmptiesAndIgnoresLateAnswers()
     QVERIFY(!wait(std::move(late)));
     QVERIFY(m_store->lists_my.isEmpty());
     QVERIFY(m_store->lists_star.isEmpty());
-    QVERIFY(m_store->favorySongMap.isEmpty());
-    QVERIFY(m_store->starPlaylistMap.isEmpty());
+    QVERIFY(m_store->catalogue().favorySongMap.isEmpty());
+    QVERIFY(m_store->catalogue().starPlaylistMap.isEmpty());
     // the queue stays, its star mark goes
     QCOMPARE(m_store->slist().pid, 1000010);
     QVERIFY(!m_store->slist().isstar);
@@ -405,14 +457,14 @@ void PlaylistCatalogueTest::starWrites()
     PlaylistEntity_c bob = PlaylistEntity_c::fromJson(FakePlaylistService::recordOf(*m_service->list(1000010)));
     QVERIFY(wait(m_store->post_addStarList(bob)));
     QCOMPARE(popup.toasts(), QStringList{QStringLiteral("收藏成功")});
-    QVERIFY(m_store->isStarPlaylist(1000010));
+    QVERIFY(m_store->catalogue().isStarPlaylist(1000010));
 
     PlaylistEntity_c secret = PlaylistEntity_c::fromJson(FakePlaylistService::recordOf(*m_service->list(1000011)));
     QVERIFY(wait(m_store->post_addStarList(secret)));
     QCOMPARE(pidsOf(m_store->lists_star), (QList<qint64>{1000011, 1000010}));
 
     QVERIFY(wait(m_store->post_removeStarList(secret, false)));
-    QVERIFY(!m_store->isStarPlaylist(1000011));
+    QVERIFY(!m_store->catalogue().isStarPlaylist(1000011));
     QVERIFY(!wait(m_store->post_removeStarList(own)));
     QCOMPARE(requests(QStringLiteral("/api/playlist/remove/star/list")), 1);
 }

@@ -2,8 +2,9 @@
 // test-timeout: 300
 #include "database/sql/record_rows.h"
 #include "manager/mpv_engine.h"
+#include "quillon/util/logger.h"
 #include "quillon/util/random.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/playlists.h"
 #include "quillon/util/settings_rows.h"
 #include "store/shell/global_store.h"
 #include "store/playlists/playlist_store.h"
@@ -610,16 +611,16 @@ void PlaylistStoreTest::localLists()
     draft.name = QStringLiteral("我的歌单");
     for (int i = 0; i < 3; ++i)
         QVERIFY(wait(s.localDB_createList(draft)));
-    QCOMPARE(wait(s.localDB_getListPids()), (QList<qint64>{200, 201, 202}));
+    QCOMPARE(wait(s.catalogue().localDB_getListPids()), (QList<qint64>{200, 201, 202}));
     QCOMPARE(s.lists_local.at(0).pid, 200);
     QCOMPARE(s.lists_local.at(0).type, 101);
     QCOMPARE(s.lists_local.at(0).uid, 0);
     QVERIFY(wait(s.localDB_removeList(201)));
     QVERIFY(wait(s.localDB_createList(draft)));
-    QCOMPARE(wait(s.localDB_getListPids()), (QList<qint64>{200, 202, 201}));
+    QCOMPARE(wait(s.catalogue().localDB_getListPids()), (QList<qint64>{200, 202, 201}));
     QVERIFY(!wait(s.localDB_removeList(199)));
     QVERIFY(!wait(s.localDB_removeList(299)));
-    QCOMPARE(wait(s.localDB_getListPids()).size(), 3);
+    QCOMPARE(wait(s.catalogue().localDB_getListPids()).size(), 3);
 
     // the order of the row is the order of the lists; a pid without its row is left out,
     // a stored list the row misses follows
@@ -654,7 +655,7 @@ void PlaylistStoreTest::localLists()
     ScriptedPopup toasts;
     QVERIFY(!wait(s.localDB_createList(draft)));
     QCOMPARE(toasts.toasts(), QStringList{QStringLiteral("创建失败，已有50个本地歌单")});
-    QCOMPARE(wait(s.localDB_getListPids()), fifty);
+    QCOMPARE(wait(s.catalogue().localDB_getListPids()), fifty);
 }
 
 void PlaylistStoreTest::localListsAreCreatedOneAtATime()
@@ -671,7 +672,7 @@ void PlaylistStoreTest::localListsAreCreatedOneAtATime()
     QVERIFY(wait(std::move(b)));
     QVERIFY(wait(std::move(c)));
     QVERIFY(wait(std::move(d)));
-    QCOMPARE(wait(r.store.localDB_getListPids()), (QList<qint64>{201, 200}));
+    QCOMPARE(wait(r.store.catalogue().localDB_getListPids()), (QList<qint64>{201, 200}));
     QCOMPARE(wait(r.store.localDB_getList()).size(), 2);
 }
 
@@ -707,7 +708,7 @@ void PlaylistStoreTest::damagedOrderRowOverwritesNoList()
     QCOMPARE(lists.at(1).name, QStringLiteral("新的"));
     QCOMPARE(*wait(s.load_playList_song(lists.at(0))), kept.song);
     // the order row names both again
-    QCOMPARE(wait(s.localDB_getListPids()), (QList<qint64>{200, 201}));
+    QCOMPARE(wait(s.catalogue().localDB_getListPids()), (QList<qint64>{200, 201}));
 }
 
 void PlaylistStoreTest::scrollPlaces()

@@ -4,7 +4,7 @@
 #include "fakes/fake_service.h"
 #include "manager/net_manager.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/util/setting_keys.h"
+#include "quillon/util/setting_keys/plugins.h"
 #include "quillon/util/url.h"
 #include "store/plugins/plugins_store.h"
 #include "support/memory_settings_rows.h"

@@ -2,6 +2,8 @@
 #include "database/db_test_util.h"
 #include "database/manager/settings_rows_port.h"
 #include "database/sql/singletion.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/shell/setting_store.h"
 #include "support/memory_settings_rows.h"
 #include "support/setting_doubles.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-using Key = WvnSettingKey;
+namespace Key = WvnSettingKey;
 
 void putRow(qint64 key, const QString &value)
 {

@@ -3,6 +3,8 @@
 #include "database/manager/settings_rows_port.h"
 #include "database/sql/singletion.h"
 #include "quillon/util/json.h"
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/shell.h"
 #include "store/shell/theme_store.h"
 #include "support/fake_color_scheme.h"
 #include "support/lyric_doubles.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-using Key = WvnSettingKey;
+namespace Key = WvnSettingKey;
 using Idx = MyThemeIndex_e;
 using Style = MyThemeWindowBackgroundStyle_e;
 

@@ -1,4 +1,6 @@
 // test-label: cache
+#include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/sources.h"
 #include "support/file_fixture.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,5 @@
 // test-label: user
+#include "quillon/util/setting_keys/user.h"
 #include "support/user_fixture.h"
 
 #include "quillon/manager/popup.h"
