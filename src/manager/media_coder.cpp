@@ -26,10 +26,12 @@
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 
 #include <filesystem>
@@ -203,6 +205,34 @@ bool WvnMediaCoder_c::isSupportGetMediaInfo(std::optional<MySrcType_e> type)
     if (!type)
         return false;
     return *type != MySrcType_e::Bili && *type != MySrcType_e::Disable && *type != MySrcType_e::Asset;
+}
+
+std::optional<WvnMediaInfo_c> WvnMediaCoder_c::readTagLyrics(const QString &path)
+{
+    // a pipe or a device would hold the worker for ever, as in the probe
+    if (!MyFiles::isFile(path))
+        return std::nullopt;
+    const TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
+    if (ref.isNull())
+        return std::nullopt;
+    // the lyric keys as the probe's tags would hold them: the first value of each
+    Json tags = Json::object();
+    const TagLib::PropertyMap properties = ref.file()->properties();
+    for (const auto &[key, values] : properties) {
+        if (!values.isEmpty() && key.find("LYRICS") != -1)
+            tags[key.to8Bit(true)] = values.front().to8Bit(true);
+    }
+    return WvnMediaInfo_c(Json{{"format", Json{{"tags", std::move(tags)}}}});
+}
+
+QCoro::Task<std::optional<QString>> WvnMediaCoder_c::getLocalTagLyric(QString path)
+{
+    auto reading = QtConcurrent::run(&WvnMediaProbe_c::pool(), [path] { return readTagLyrics(path); });
+    if (const std::optional<WvnMediaInfo_c> tags = co_await reading)
+        co_return tags->getTagLyric();
+    auto probing = probeLocal(path);
+    const std::optional<WvnMediaInfo_c> info = co_await probing;
+    co_return info ? info->getTagLyric() : std::nullopt;
 }
 
 QCoro::Task<std::pair<SongAudioSrc_c, std::optional<WvnMediaInfo_c>>> WvnMediaCoder_c::getMediaInfoByAudioSrc(

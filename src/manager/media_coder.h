@@ -46,6 +46,12 @@ public:
     QCoro::Task<std::optional<WvnMediaInfo_c>> getMediaInfo(QString input,
                                                              std::optional<MyHeaders> header = std::nullopt);
     static bool isSupportGetMediaInfo(std::optional<MySrcType_e> type);
+    // The lyric in a local file's tags, found and cut as getTagLyric() finds it in the
+    // probe's result; none when there is none. Tags are read by TagLib, which loads
+    // nothing more; a file it does not know is probed.
+    QCoro::Task<std::optional<QString>> getLocalTagLyric(QString path);
+    // TagLib's side of it, blocking: nothing when TagLib cannot read the file.
+    static std::optional<WvnMediaInfo_c> readTagLyrics(const QString &path);
     // (the resolved source, its information or none)
     QCoro::Task<std::pair<SongAudioSrc_c, std::optional<WvnMediaInfo_c>>> getMediaInfoByAudioSrc(
         SongAudioSrc_c source);

@@ -8,6 +8,7 @@
 #include "manager/ffmpeg_helper.h"
 #include "manager/file_cache_manager.h"
 #include "manager/media_coder.h"
+#include "manager/media_probe.h"
 #include "manager/net_manager.h"
 #include "manager/cache_config.h"
 #include "support/file_fixture.h"
@@ -24,6 +25,7 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 
 namespace {
 
@@ -61,6 +63,20 @@ bool addPictures(const QString &path, const QList<QByteArray> &pictures)
         frame->setPicture(TagLib::ByteVector(p.constData(), unsigned(p.size())));
         tag->addFrame(frame);
     }
+    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+}
+
+// Adds an unsynchronised lyric frame to an MP3 file's ID3 tag.
+bool addLyricFrame(const QString &path, const QString &description, const QString &text)
+{
+    TagLib::MPEG::File f(QFile::encodeName(path).constData());
+    if (!f.isValid())
+        return false;
+    auto *frame = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+    frame->setLanguage("chi");
+    frame->setDescription(TagLib::String(description.toStdString(), TagLib::String::UTF8));
+    frame->setText(TagLib::String(text.toStdString(), TagLib::String::UTF8));
+    f.ID3v2Tag(true)->addFrame(frame);
     return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
 }
 
@@ -123,6 +139,8 @@ private slots:
     void covers();
     void failedCoverLeavesTheOldOne();
     void tagPictureOfNoRegularFile();
+    void tagLyric_data();
+    void tagLyric();
     void waveform();
     void waveformRefusals();
     void overlappingWaveforms();
@@ -371,6 +389,48 @@ void MediaCoderTest::tagPictureOfNoRegularFile()
         QVERIFY(!WvnMediaCoder_c::readTagPicture(pipe).readable);
     }
     QVERIFY(!WvnMediaCoder_c::readTagPicture(m_dir->path()).readable);
+}
+
+void MediaCoderTest::tagLyric_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options"); // ffmpeg's, after the tone
+    QTest::addColumn<QString>("frame"); // an ID3 lyric frame's description added by TagLib; "-" for none
+    QTest::addColumn<bool>("byTags"); // TagLib reads the file itself
+    const QString lrc = QStringLiteral("[00:00.00]一\n[00:01.00]二");
+    const QStringList lyric{QStringLiteral("-metadata"), QStringLiteral("LYRICS=") + lrc};
+    QTest::newRow("FLAC comment") << "c.flac" << lyric << "-" << true;
+    QTest::newRow("Ogg comment on the stream") << "c.ogg" << lyric << "-" << true;
+    QTest::newRow("m4a atom") << "c.m4a" << (QStringList{"-c:a", "aac"} + lyric) << "-" << true;
+    QTest::newRow("ID3 frame without description") << "u.mp3" << QStringList() << "" << true;
+    QTest::newRow("ID3 frame with a description") << "d.mp3" << QStringList() << "词" << true;
+    QTest::newRow("no lyric") << "n.mp3" << QStringList{"-metadata", "title=晴天"} << "-" << true;
+    QTest::newRow("a container TagLib does not read") << "c.mka" << lyric << "-" << false;
+}
+
+// TagLib finds the lyric the probe's tags give, without the probe; a file it does not
+// read is probed.
+void MediaCoderTest::tagLyric()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(QString, frame);
+    QFETCH(bool, byTags);
+    const QString path = m_dir->filePath(file);
+    QVERIFY(makeMedia(path, toneInput(1) + options));
+    if (frame != "-")
+        QVERIFY(addLyricFrame(path, frame, QStringLiteral("[00:00.00]一\n[00:01.00]二")));
+    const auto probed = WvnMediaProbe_c::probe(path);
+    QVERIFY(probed);
+    const std::optional<QString> expected = WvnMediaInfo_c(*probed).getTagLyric();
+    QCOMPARE(expected.has_value(), file != "n.mp3");
+
+    const auto tags = WvnMediaCoder_c::readTagLyrics(path);
+    QCOMPARE(tags.has_value(), byTags);
+    if (tags)
+        QCOMPARE(tags->getTagLyric(), expected);
+    QCOMPARE(wait(WvnMediaCoder_c::to().getLocalTagLyric(path)), expected);
+    QVERIFY(!wait(WvnMediaCoder_c::to().getLocalTagLyric(path + ".gone")));
 }
 
 void MediaCoderTest::mediaInfoByAudioSrc()

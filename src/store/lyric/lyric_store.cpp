@@ -3,6 +3,7 @@
 #include "cantrel/cantrel.h"
 #include "database/manager/database.h"
 #include "database/sql/lyric_cache.h"
+#include "manager/ffmpeg_helper.h"
 #include "manager/media_coder.h"
 #include "manager/media_info.h"
 #include "manager/net_manager.h"
@@ -303,11 +304,17 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::load_lyric_src(LyricEnt
 QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::load_lyric_builtIn(QString location,
                                                                            std::optional<MyHeaders> header)
 {
-    auto probing = WvnMediaCoder_c::to().getMediaInfo(location, header);
-    const std::optional<WvnMediaInfo_c> info = co_await probing;
-    if (!info)
-        co_return std::nullopt;
-    const std::optional<QString> tag = info->getTagLyric();
+    std::optional<QString> tag;
+    if (FFMpegHelper::isNetworkUrl(location)) {
+        auto probing = WvnMediaCoder_c::to().getMediaInfo(location, header);
+        const std::optional<WvnMediaInfo_c> info = co_await probing;
+        if (info)
+            tag = info->getTagLyric();
+    } else {
+        // a local file's tags alone: the probe's libraries stay unloaded until a song plays
+        auto reading = WvnMediaCoder_c::to().getLocalTagLyric(location);
+        tag = co_await reading;
+    }
     if (!tag)
         co_return std::nullopt;
     co_return Cantrel_c::decodeLrcString(*tag);
