@@ -103,8 +103,21 @@ class JourneyTest : public QObject {
         }
         return led();
     }
-    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer).
+    // The tabs page's drawer is out (it slides in from the left, to x 0).
+    bool drawerOpen() const
+    {
+        const QString x = d.value(QStringLiteral("drawer"), QStringLiteral("x"));
+        return !x.isEmpty() && x.toDouble() > -1;
+    }
+    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer),
+    // and closes the drawer when a page was opened from it: it pushes the window's bar aside.
     bool backHome()
+    {
+        return backToTabs() && d.waitFor([this] {
+            return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
+        }, 20000);
+    }
+    bool backToTabs()
     {
         return d.waitFor([this] {
             if (d.page().startsWith(QStringLiteral("/home")))
