@@ -69,6 +69,8 @@ class JourneyTest : public QObject {
     int scannedSongs = 0;
     int lightLightness = -1;
     QString playlistName = QStringLiteral("Commute");
+    QStringList added; // the songs put in the local list
+    QString notAdded;
 
     // the step's end: its screenshot, and whether the next steps may run
     void done(const QString &name)
@@ -101,8 +103,21 @@ class JourneyTest : public QObject {
         }
         return led();
     }
-    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer).
+    // The tabs page's drawer is out (it slides in from the left, to x 0).
+    bool drawerOpen() const
+    {
+        const QString x = d.value(QStringLiteral("drawer"), QStringLiteral("x"));
+        return !x.isEmpty() && x.toDouble() > -1;
+    }
+    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer),
+    // and closes the drawer when a page was opened from it: it pushes the window's bar aside.
     bool backHome()
+    {
+        return backToTabs() && d.waitFor([this] {
+            return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
+        }, 20000);
+    }
+    bool backToTabs()
     {
         return d.waitFor([this] {
             if (d.page().startsWith(QStringLiteral("/home")))
@@ -122,35 +137,68 @@ class JourneyTest : public QObject {
             return false;
         return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
     }
-    // A song's menu (a right click on its row) adds it to the local list.
+    // Closes what sheets are open (Escape), as a person closes what a stray click opened.
+    bool closeSheets()
+    {
+        const auto noSheet = [this] { return !d.page().contains(u'|'); };
+        return d.waitFor([&] { return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor(noSheet, 3000)); },
+                         20000);
+    }
+    // The drawer's settings button (Escape on the tabs page opens the drawer); a click on the
+    // drawer while it still slides in may open the entry beside.
+    bool openSettings()
+    {
+        const QString button = QStringLiteral("svg:setting");
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!closeSheets())
+                return false;
+            if (!d.find(button) && !d.key(QStringLiteral("Escape")))
+                return false;
+            if (!d.waitRest(button, false, 10000) || !d.clickText(button, false, 2000))
+                continue;
+            if (d.waitFor([this] { return d.page() == QStringLiteral("/setting"); }, 5000))
+                return true;
+        }
+        return false;
+    }
+    // A song's menu (a right click on its row) adds it to the local list. A sheet that
+    // still rises may take a click on the entry beside the one aimed at: then whatever
+    // opened is closed and the whole way is tried again (adding is free of duplicates).
     bool addToPlaylist(const QString &song)
     {
-        // as a tap, a click that lands while the page still comes in is lost: again until the menu shows
-        QElapsedTimer t;
-        t.start();
-        bool shown = false;
-        while (!shown && t.elapsed() < 30000) {
-            // only while no sheet is open: a second click would land on the menu
-            if (!d.page().contains(u'|')) {
-                const auto row = d.waitRest(song);
-                if (!row || !d.click(*row, 3))
-                    return false;
-            }
-            shown = d.waitText(QStringLiteral("添加到其他歌单"), false, 5000).has_value();
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!closeSheets())
+                return false;
+            const auto row = d.waitRest(song);
+            if (!row || !d.click(*row, 3))
+                return false;
+            if (!d.waitRest(QStringLiteral("添加到其他歌单"), false, 10000)
+                || !d.clickText(QStringLiteral("添加到其他歌单"), false, 2000)
+                || !d.waitFor([this] { return d.page().contains(QStringLiteral("添加到歌单")); }, 10000))
+                continue;
+            if (!d.waitRest(playlistName, false, 10000) || !d.clickText(playlistName, false, 2000))
+                continue;
+            if (d.waitText(QStringLiteral("已添加"), true, 10000))
+                return true;
         }
-        if (!shown || !tapUntil(QStringLiteral("添加到其他歌单"),
-                                [this] { return d.page().contains(QStringLiteral("添加到歌单")); }))
-            return false;
-        return tapUntil(playlistName, [this] { return d.find(QStringLiteral("已添加1首"), true).has_value(); });
+        return false;
+    }
+    // Whether a text shows among the rows of the song list on top (the page's header
+    // shows the playing song's name too).
+    bool inSongList(const QString &text) const
+    {
+        const auto list = d.box(QStringLiteral("name:songList"));
+        const auto at = d.find(text);
+        return list && at && list->contains(*at);
     }
     // The list's page shows exactly the two songs added.
     bool playlistHoldsTwo()
     {
         if (!openLocalLists())
             return false;
-        if (!tapUntil(playlistName, [this] { return d.find(lib.yequ).has_value(); }))
+        if (!tapUntil(playlistName, [this] { return inSongList(added.value(0)); }))
             return false;
-        return d.waitFor([this] { return d.find(lib.morning).has_value(); }) && !d.find(lib.qingtian).has_value();
+        return d.waitFor([this] { return inSongList(added.value(1)); }) && !inSongList(notAdded);
     }
     // How light the window is (0 dark .. 255 light): what tells a night theme from a light one.
     int windowLightness() const
@@ -389,9 +437,16 @@ private slots:
         CHECK_WHY(backHome() && d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(d.waitText(lib.qingtian).has_value());
-        CHECK_WHY(addToPlaylist(lib.yequ));
+        // the playing song's row (highlighted) and another
+        const QString playing = d.title();
+        CHECK_WHY(!playing.isEmpty());
+        added = QStringList{playing, playing == lib.yequ ? lib.morning : lib.yequ};
+        for (const QString &song : {lib.qingtian, lib.morning, lib.yequ})
+            if (!added.contains(song))
+                notAdded = song;
+        CHECK_WHY(addToPlaylist(added[0]));
         CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
-        CHECK_WHY(addToPlaylist(lib.morning));
+        CHECK_WHY(addToPlaylist(added[1]));
         CHECK_WHY(d.waitFor([this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(playlistHoldsTwo());
         passed(QStringLiteral("11-playlist"));
@@ -404,21 +459,31 @@ private slots:
         CHECK_WHY(backHome());
         lightLightness = windowLightness();
         CHECK_WHY(lightLightness > 128);
-        // F12 on the tabs page turns the night theme on
+        // F12 on the tabs page switches day and night for this run
         CHECK_WHY(d.key(QStringLiteral("F12")));
         CHECK_WHY(d.waitFor([this] { return windowLightness() < lightLightness / 2; }));
+        CHECK_WHY(d.key(QStringLiteral("F12")));
+        CHECK_WHY(d.waitFor([this] { return windowLightness() > 128; }));
+        // the theme page's mode is kept: the drawer's settings, "主题", "固定夜间"
+        CHECK_WHY(openSettings());
+        CHECK_WHY(tapUntil(QStringLiteral("主题"), [this] { return d.page() == QStringLiteral("/setting/theme"); }));
+        CHECK_WHY(tapUntil(QStringLiteral("name:useModel"), [this] { return d.find(QStringLiteral("固定夜间")).has_value(); }));
+        CHECK_WHY(tapUntil(QStringLiteral("固定夜间"), [this] { return windowLightness() < lightLightness / 2; }));
         passed(QStringLiteral("12-night-theme"));
+        CHECK_WHY(backHome());
     }
 
     void quitByClose()
     {
         STEP();
+        // what plays now is what the next start shows
+        playedTitle = d.title();
+        CHECK_WHY(!playedTitle.isEmpty());
         // the window's own close asks: "退出应用" ends the program
-        CHECK_WHY(d.clickText(QStringLiteral("name:closeButton")));
-        CHECK_WHY(d.waitText(QStringLiteral("后台播放")).has_value());
-        const auto exit = d.box(QStringLiteral("退出应用"));
-        CHECK_WHY(exit.has_value());
-        CHECK_WHY(d.click(exit->center()));
+        CHECK_WHY(tapUntil(QStringLiteral("name:closeButton"),
+                           [this] { return d.find(QStringLiteral("后台播放")).has_value(); }));
+        // the alert may still rise under the first click
+        CHECK_WHY(tapUntil(QStringLiteral("退出应用"), [this] { return !d.programRunning(); }));
         const std::optional<int> code = d.waitProgramEnd(60000);
         CHECK_WHY(code.has_value() && *code == 0);
         passed(QStringLiteral("13-closed"));

@@ -183,6 +183,9 @@ QProcessEnvironment JourneyDriver::programEnv() const
     env.insert(QStringLiteral("WAVENEST_AUDIO_OUTPUT"), QStringLiteral("null"));
     env.insert(QStringLiteral("WAVENEST_PROBE"), QStringLiteral("1"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // a sanitized program: what the GL driver keeps under Xvfb is reported from an
+    // unloaded module and would turn a clean quit into a failed one
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     return env;
 }
 
@@ -387,13 +390,15 @@ std::optional<QPoint> JourneyDriver::waitRest(const QString &text, bool part, in
     const std::optional<QPoint> at = waitText(text, part, ms);
     if (!at)
         return at;
-    // a page that slides in moves its items: where the item comes to rest
+    // a page that slides in moves its items: where the item comes to rest (the end of
+    // an eased move can stay on one pixel between two looks)
     std::optional<QPoint> last = at, now;
+    int still = 0;
     waitFor([&] {
         now = find(text, part);
-        const bool still = now && now == last;
+        still = now && now == last ? still + 1 : 0;
         last = now;
-        return still;
+        return still >= 3;
     }, 5000);
     return now ? now : at;
 }

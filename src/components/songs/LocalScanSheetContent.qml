@@ -100,10 +100,14 @@ Item {
                     text: root.sheet ? "已找到 " + root.sheet.filesSeen + " 个文件，已读取 "
                                        + root.sheet.filesProbed + "/" + root.sheet.filesToProbe : ""
                 }
-                MyProgressBar {
+                // the bar centres itself in its parent, which a Column cannot have
+                Item {
                     width: parent.width
-                    length: root.sheet && root.sheet.filesToProbe > 0
-                            ? root.sheet.filesProbed / root.sheet.filesToProbe : 0
+                    height: MyScale.u(30)
+                    MyProgressBar {
+                        length: root.sheet && root.sheet.filesToProbe > 0
+                                ? root.sheet.filesProbed / root.sheet.filesToProbe : 0
+                    }
                 }
             }
         }

@@ -4,6 +4,7 @@
 // on a row plays that song, and the row of the playing song is the highlighted one.
 #include "database/manager/database.h"
 #include "manager/mpv_engine.h"
+#include "quillon/componets/global/list_prompts.h"
 #include "quillon/store/theme_store_base.h"
 #include "store/playback/audio_store.h"
 #include "store/playlists/playlist_store.h"
@@ -36,13 +37,24 @@ void recordSongListWarnings(QtMsgType type, const QMessageLogContext &context, c
 
 // a press and release as the window system delivers them (QTest's helpers assume
 // a widget application in this executable)
-void tapAt(QQuickWindow *window, QPointF at)
+void tapAt(QQuickWindow *window, QPointF at, Qt::MouseButton button = Qt::LeftButton)
 {
     const QPointF global = window->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, {});
     QCoreApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, {});
     QCoreApplication::sendEvent(window, &release);
+}
+
+// the delegate of row `index` of a kit list, once laid out
+QQuickItem *rowAt(QQuickItem *kitList, int index)
+{
+    auto *body = kitList->property("body").value<QQuickItem *>();
+    auto *flick = body ? body->property("view").value<QQuickItem *>() : nullptr;
+    QQuickItem *row = nullptr;
+    if (flick)
+        QMetaObject::invokeMethod(flick, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
 }
 
 const char *kSongListWindow = R"(import QtQuick
@@ -120,14 +132,7 @@ private slots:
 
         // the second row, once the list has laid it out
         QQuickItem *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            auto *body = kitList->property("body").value<QQuickItem *>();
-            auto *flick = body ? body->property("view").value<QQuickItem *>() : nullptr;
-            if (!flick)
-                return false;
-            QMetaObject::invokeMethod(flick, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1));
-            return row && row->height() > 0 && row->isVisible();
-        }()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((row = rowAt(kitList, 1)) && row->height() > 0 && row->isVisible(), 5000);
         QVERIFY(!view.selected(1));
         tapAt(window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)));
 
@@ -138,6 +143,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player->current() > 300, 10000);
         QVERIFY(view.selected(1));
         QVERIFY(!view.selected(0));
+
+        // a right click opens the row's menu, on the playing row as on any other
+        MyListPrompts &prompts = MyListPrompts::get();
+        for (int index : {1, 0}) {
+            QQuickItem *at = rowAt(kitList, index);
+            QVERIFY(at);
+            prompts.closeSheet();
+            tapAt(window, at->mapToScene(QPointF(at->width() / 2, at->height() / 2)), Qt::RightButton);
+            QTRY_VERIFY2_WITH_TIMEOUT(prompts.sheetOpen(), qPrintable(QStringLiteral("no menu on row %1").arg(index)), 5000);
+            QCOMPARE(prompts.sheetTitle(), songs[index].name);
+        }
+        prompts.closeSheet();
 
         wait(player->pause(false));
         object.reset();
