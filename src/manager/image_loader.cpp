@@ -81,16 +81,13 @@ QCoro::Task<WvnImageLoader_c::Bytes> WvnImageLoader_c::bytes(MySrcImage_c image)
     const bool cached = image.info && image.info->type == MySrcType_e::LocalCacheId;
     const QString key = image.src;
     auto planning = WvnImageSource_c::planAsync(std::move(image));
-    WvnImagePlan plan = co_await planning;
+    const WvnImagePlan plan = co_await planning;
     if (cached && plan.way == WvnImagePlan::Way::File) {
         // a local song's cover is made the first time a view shows it
         auto looking = QtConcurrent::run([path = plan.target] { return QFileInfo::exists(path); });
         if (!co_await looking) {
             auto making = WvnMediaCoder_c::to().makeLocalCover(key);
-            // a song without a picture shows the song icon, as its row does while one loads
-            if (!co_await making)
-                plan = WvnImageSource_c::plan(
-                    MySrcImage_c(QStringLiteral("images/music_icon.png"), MySrcInfo_c(MySrcType_e::Asset)));
+            co_await making;
         }
     }
     auto reading = bytes(plan);
