@@ -40,7 +40,12 @@ class LyricSrcInfo_c final : public MySrcInfo_c {
 public:
     std::optional<QString> src_position;
 
-    explicit LyricSrcInfo_c(MySrcType_e type = MySrcType_e::Undefined, std::optional<QString> position = {})
+    // not explicit: records holding one are made with {}
+    LyricSrcInfo_c()
+        : MySrcInfo_c(MySrcType_e::Undefined)
+    {
+    }
+    explicit LyricSrcInfo_c(MySrcType_e type, std::optional<QString> position = {})
         : MySrcInfo_c(type)
         , src_position(std::move(position))
     {

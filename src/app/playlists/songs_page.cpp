@@ -482,7 +482,7 @@ void WvnSongsPage::offerResume()
     MySnackBarOptions o;
     o.buttonText = QStringLiteral("播放");
     const auto alive = m_alive.watch();
-    o.onButton = [this, alive, song, index, seconds] {
+    o.onButton = [this, alive, song = song, index = index, seconds = seconds] {
         if (alive)
             detach(dropSongsPageResult(resumeAt(song, index, seconds)), "SongsPage.resume");
     };

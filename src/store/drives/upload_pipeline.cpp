@@ -532,7 +532,7 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
     // a tag's name never leads the cover out of its folder
     const QString coverName = DriveNames::segment(songName, info.completeBaseName());
     report(10);
-    MySrcPlain_c cover(QString(), MySrcInfo_c(MySrcType_e::Undefined));
+    MySrcPlain_c cover{QString(), MySrcInfo_c(MySrcType_e::Undefined)};
 
     setItemState(index, S::UploadingLyric);
     qint64 lrcid = -1;

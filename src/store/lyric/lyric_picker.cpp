@@ -11,7 +11,7 @@ SongLyricSrc_c bindingOf(QString text, MySrcType_e kind)
 
 LyricEntity_c emptyRecord()
 {
-    return LyricEntity_c{};
+    return LyricEntity_c();
 }
 
 // One decimal, "-0.0" never shown.
