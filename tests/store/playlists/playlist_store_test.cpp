@@ -252,7 +252,7 @@ void PlaylistStoreTest::realRandomIsSeededAndNeverRedraws()
         QVERIFY(r.sid() != before);
     }
     const qint64 left = r.store.beforeNextSong()->sid;
-    m_clock->advance(PlaylistStore::guardMs);
+    m_clock->advance(PlayQueue::guardMs);
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), left);
     QVERIFY(!r.store.beforeNextSong());
@@ -308,9 +308,9 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
     const SongEntity_c second = list.song.at(1);
     // one success and three failures still plays; a fourth failure does not
     r.store.songSrcAvailableShiftItemNum(second, 1, 3);
-    QVERIFY(r.store.isSongAvailable(second));
+    QVERIFY(r.store.queue().isSongAvailable(second));
     r.store.songSrcAvailableShiftItemNum(second, 0, 1);
-    QVERIFY(!r.store.isSongAvailable(second));
+    QVERIFY(!r.store.queue().isSongAvailable(second));
     QVERIFY(wait(r.store.next_click(true)));
     QCOMPARE(r.sid(), list.song.at(2).sid);
 
@@ -318,7 +318,7 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
     for (const SongEntity_c &s : list.song)
         r.store.songSrcAvailableSetItem(s, 3, 0);
     ScriptedPopup toasts;
-    m_clock->advance(PlaylistStore::guardMs);
+    m_clock->advance(PlayQueue::guardMs);
     QVERIFY(!wait(r.store.next_click(true)));
     QVERIFY(!wait(r.store.prev_click()));
     QCOMPARE(toasts.toasts(), QStringList(2, QStringLiteral("当前歌单内的歌曲都不能播放，请刷新或选择其他歌单")));
@@ -339,7 +339,7 @@ void PlaylistStoreTest::sourcelessSongCountsAndMovesOn()
     QVERIFY(!wait(r.store.next_click(true)));
     // it became current, counted one failure, and the queued failure moved on
     QTRY_COMPARE(r.sid(), list.song.at(2).sid);
-    QCOMPARE(r.store.songSrcAvailable().value(PlaylistStore::audioKey(s.at(1))).faildNum, 1);
+    QCOMPARE(r.store.songSrcAvailable().value(PlayQueue::audioKey(s.at(1))).faildNum, 1);
     QCOMPARE(changes.count(), 2);
 
     // all without sources: each failing round counts, and the queue ends in the toast
@@ -367,13 +367,13 @@ void PlaylistStoreTest::guardOfOneSecond()
     // a song's end within it still moves on
     r.leave(false);
     QCOMPARE(r.sid(), 3);
-    m_clock->advance(PlaylistStore::guardMs - 1);
+    m_clock->advance(PlayQueue::guardMs - 1);
     QVERIFY(!wait(r.store.next_click(true)));
     m_clock->advance(1);
     QVERIFY(wait(r.store.next_click(true)));
     QCOMPARE(r.sid(), 4);
     // 3 s after it started, the song is kept for the next run's restore
-    m_clock->advance(PlaylistStore::historyDelayMs);
+    m_clock->advance(PlayQueue::historyDelayMs);
     QTRY_COMPARE(SongEntity_c::fromJsonStr(settingRow(WvnSettingKey::PlayCurrentSong).value_or(QString())).sid, 4);
 }
 
@@ -398,7 +398,7 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(r.player.current() >= 10000, 30000);
     QList<qint64> positions;
     connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
-    QVERIFY(r.store.isGuardRunning());
+    QVERIFY(r.store.queue().isGuardRunning());
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), 2);
     // the song went back to its start: a machine under load may report the first
