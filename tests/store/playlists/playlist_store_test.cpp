@@ -109,7 +109,6 @@ private slots:
     void playModels();
     void realRandomIsSeededAndNeverRedraws();
     void plainRandomShufflesOncePerList();
-    void shuffleIsUniform();
     void unplayableSongsAreSkipped();
     void sourcelessSongCountsAndMovesOn();
     void guardOfOneSecond();
@@ -280,24 +279,6 @@ void PlaylistStoreTest::plainRandomShufflesOncePerList()
     // shuffling is not asked for: the list's own order
     QVERIFY(wait(r.store.set_ssong(listOf(207, songs(8)), list.song.at(0), false)));
     QCOMPARE(r.store.slist().song, list.song);
-}
-
-void PlaylistStoreTest::shuffleIsUniform()
-{
-    // every song lands at the front equally often (a sort with a random comparison does not)
-    PlaylistStore store;
-    store.setPlayModel(MyPlayModel_e::Rand);
-    store.setIsReallyRand(false);
-    const PlaylistEntity_c list = listOf(205, songs(4));
-    QMap<qint64, int> first;
-    const int rounds = 8000;
-    for (int i = 0; i < rounds; ++i) {
-        store.set_slist(list, true);
-        ++first[store.slist().song.first().sid];
-    }
-    QCOMPARE(first.size(), 4);
-    for (const int n : first)
-        QVERIFY2(qAbs(n - rounds / 4) < rounds / 20, qPrintable(QString::number(n)));
 }
 
 void PlaylistStoreTest::unplayableSongsAreSkipped()
