@@ -49,8 +49,11 @@ PlaylistEntity_c listOf(qint64 pid, const QList<SongEntity_c> &songs)
 struct FakeLibrary : IPlaylistLibraryPort {
     int scans = 0;
     QStringList allowedSuffixes{QStringLiteral("wav")};
+    bool answersOnTheClock = false; // the answer waits for the test's clock to move
     QCoro::Task<bool> isAllow(QString path) override
     {
+        if (answersOnTheClock)
+            co_await Clock::sleep(std::chrono::milliseconds(1));
         co_return allowedSuffixes.contains(QFileInfo(path).suffix());
     }
     QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs() override { co_return std::nullopt; }
@@ -575,11 +578,17 @@ void PlaylistStoreTest::shareListPaths()
     QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("playShareList")), 9);
 
     // a list of nothing usable plays nothing; a newer hand-over wins over an older one
+    // still waiting (a probe may answer before its await, so the wait is the library's)
     Rig r;
     QVERIFY(!wait(r.store.playShareListAsync({m_dir.path()})));
     QCOMPARE(r.store.slistPid(), -1);
+    FakeLibrary library;
+    library.answersOnTheClock = true;
+    r.store.ports.library = &library;
     auto older = r.store.playShareListAsync({m_wavs.at(0)});
-    QVERIFY(wait(r.store.playShareListAsync({m_wavs.at(3)})));
+    auto newer = r.store.playShareListAsync({m_wavs.at(3)});
+    m_clock->advance(1);
+    QVERIFY(wait(std::move(newer)));
     QVERIFY(!wait(std::move(older)));
     QTRY_VERIFY(r.store.ssong() && r.store.ssong()->audio.first().src == m_wavs.at(3));
 }
