@@ -7,6 +7,7 @@
 #include "quillon/util/async.h"
 #include "store/lyric/lyric_line_tracker.h"
 #include "store/lyric/lyric_store.h"
+#include "store/playlists/play_queue.h"
 #include "store/playlists/playlist_store.h"
 
 // ---------------------------------------------------------------- the offset sheet
@@ -389,7 +390,7 @@ WvnLyricOffsetSheet::SongPort playlistSongPort(SongEntity_c song)
     port.isPlayingSong = [shared] {
         const PlaylistStore *store = PlaylistStore::to();
         const auto current = store ? store->currentSong() : nullptr;
-        return current && current->sid == shared->sid && PlaylistStore::audioKey(*current) == PlaylistStore::audioKey(*shared);
+        return current && current->sid == shared->sid && PlayQueue::audioKey(*current) == PlayQueue::audioKey(*shared);
     };
     port.playSong = [shared] {
         if (PlaylistStore *store = PlaylistStore::to())
@@ -435,7 +436,7 @@ QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
         // the choice is the playing song's only while that song still plays
         const auto &now = store ? store->lastSong() : std::nullopt;
         if (store && song && now && now->first.sid == song->sid
-            && PlaylistStore::audioKey(now->first) == PlaylistStore::audioKey(*song)) {
+            && PlayQueue::audioKey(now->first) == PlayQueue::audioKey(*song)) {
             auto choosing = store->choosePlayingLyric(SongAppendLyricInfo_c::copySrcItem(chosen));
             co_await choosing;
         }

@@ -839,7 +839,7 @@ QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectP
 int SongBottomSheet::appendSongToPlaylist(QList<SongEntity_c> songs)
 {
     PlaylistStore *store = PlaylistStore::to();
-    const int added = store ? int(store->slist_addSongs(songs)) : 0;
+    const int added = store ? int(store->queue().slist_addSongs(songs)) : 0;
     MyPopup::showSWinToast(QStringLiteral("『去重』已添加%1首到播放列表").arg(added));
     return added;
 }

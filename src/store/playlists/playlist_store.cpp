@@ -17,8 +17,8 @@
 #include <QUrl>
 
 // The store object: its settings, the start-up restore, the files handed to the
-// program, the ports it serves and the remembered places. The queue's moves are in
-// playlist_queue.cpp.
+// program, the ports it serves and the remembered places. The queue's moves are
+// PlayQueue's.
 
 template class MyStoreSetting<MyPlayModel_e>;
 template class MyStoreSetting<MyAudioQuality_e>;
@@ -32,6 +32,7 @@ PlaylistStore *g_playlistStore = nullptr;
 PlaylistStore::PlaylistStore(QObject *parent)
     : MyStore(parent)
     , m_catalogue(std::make_unique<PlaylistCatalogue>(ports, static_cast<IPlaylistCatalogueHost &>(*this)))
+    , m_queue(std::make_unique<PlayQueue>(player, ports, static_cast<IPlayQueueHost &>(*this)))
     , m_urls(std::make_unique<PlayUrlResolver>(ports))
 {
     // stored values reach the fields through the setters, which keep their rules
@@ -126,7 +127,7 @@ QCoro::Task<> PlaylistStore::initDo()
     }
     mylog().config(MyLogItem(QStringLiteral("PlaylistStore.initDo"),
                              {QStringLiteral("playModel: %1").arg(MyAudioSettingEnums::toCode(playModel.value())),
-                              QStringLiteral("pid: %1").arg(m_slist.pid),
+                              QStringLiteral("pid: %1").arg(slist().pid),
                               QStringLiteral("initIntent: %1").arg(m_hasInitIntent)}));
     finishLoad();
 }
@@ -319,18 +320,29 @@ QCoro::Task<bool> PlaylistStore::playShareListAsync(QStringList paths)
     co_return true;
 }
 
-// ---------------------------------------------------------------- the player's port
-
-std::optional<qint64> PlaylistStore::currentSongSid() const
-{
-    return m_ssong ? std::optional<qint64>(m_ssong->sid) : std::nullopt;
-}
+// ---------------------------------------------------------------- the player's port and the queue's asks
 
 std::optional<PlaylistEntity_c> PlaylistStore::currentPlaylist() const
 {
-    if (m_slist.pid < 0)
+    if (slist().pid < 0)
         return std::nullopt;
-    return m_slist;
+    return slist();
+}
+
+void PlaylistStore::keepQueueList(const PlaylistEntity_c &list)
+{
+    writeRow(WvnSettingKey::PlaylistCurrentList, list.toJsonStr_noSong());
+}
+
+void PlaylistStore::keepQueueSong(const SongEntity_c &song)
+{
+    writeRow(WvnSettingKey::PlayCurrentSong, song.toJsonStr());
+}
+
+void PlaylistStore::queueSongOpened()
+{
+    if (!m_restoring)
+        recordScrollPlace();
 }
 
 // ---------------------------------------------------------------- places in the lists
@@ -351,34 +363,23 @@ void PlaylistStore::saveSonglistScrollPostion()
 
 void PlaylistStore::songlistScrollPostion_addTime(qint64 seconds)
 {
-    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
+    const auto song = ssong();
+    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !song || !isScrollPlaceList(slist()))
         return;
-    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, seconds});
+    songlistScrollPostion.insert(QString::number(slist().pid), SonglistItemScrollPostion_c{song->sid, seconds});
     saveSonglistScrollPostion();
 }
 
 void PlaylistStore::recordScrollPlace()
 {
-    if (songlistScrollType != SonglistAutoScrollType_e::Songsid || !m_ssong || !isScrollPlaceList(m_slist))
-        return;
-    songlistScrollPostion.insert(QString::number(m_slist.pid), SonglistItemScrollPostion_c{m_ssong->sid, 0});
-    saveSonglistScrollPostion();
+    songlistScrollPostion_addTime(0);
 }
 
 // ---------------------------------------------------------------- the user's lists
 
 void PlaylistStore::refreshQueueStar()
 {
-    m_slist.isstar = m_catalogue->isStarPlaylist(m_slist.pid);
-    emit slistChanged();
-}
-
-void PlaylistStore::listenCounted(qint64 pid)
-{
-    if (m_slist.pid != pid)
-        return;
-    ++m_slist.listen;
-    emit slistChanged();
+    m_queue->setSlistStar(m_catalogue->isStarPlaylist(slist().pid));
 }
 
 QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
@@ -390,8 +391,42 @@ QCoro::Task<> PlaylistStore::signIn_todo(bool atStartUp)
 QCoro::Task<> PlaylistStore::signOut_todo()
 {
     m_catalogue->signOut();
-    m_slist.isstar = false;
-    m_slist.islove = false;
-    emit slistChanged();
+    m_queue->clearSlistMarks();
     co_return;
+}
+
+// ---------------------------------------------------------------- the lyric binding in the playing list
+
+QCoro::Task<bool> PlaylistStore::setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    PlaylistEntity_c list = slist();
+    if (list.pid < 0 || !isScrollPlaceList(list))
+        co_return false;
+    const QString key = PlayQueue::audioKey(song);
+    const auto same = [&song, &key](const SongEntity_c &s) { return s.sid == song.sid && PlayQueue::audioKey(s) == key; };
+    // the queue may be shuffled: the list is saved in its own order, read again
+    const bool local = list.type == 101;
+    auto loading = m_catalogue->load_playList_song(list, false, local ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::OnlyNet);
+    std::optional<QList<SongEntity_c>> songs = co_await loading;
+    if (!alive || !songs)
+        co_return false;
+    bool found = false;
+    for (SongEntity_c &s : *songs) {
+        if (same(s)) {
+            s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
+            found = true;
+        }
+    }
+    if (!found)
+        co_return false;
+    list.song = std::move(*songs);
+    list.song_num = list.song.size();
+    auto saving = local ? m_catalogue->localDB_setSongs(list) : m_catalogue->post_setSong(list);
+    const bool saved = co_await saving;
+    if (!alive || !saved)
+        co_return false;
+    // the queue's copy follows while it is still that list
+    m_queue->bindSongLyric(list.pid, song, binding);
+    co_return true;
 }

@@ -11,6 +11,7 @@
 #include "store/playlists/playlist_catalogue.h"
 #include "store/playlists/playlist_models.h"
 #include "store/playlists/playlist_ports.h"
+#include "store/playlists/play_queue.h"
 #include "store/user/user_ports.h"
 #include "quillon/util/setting_keys/playlists.h"
 
@@ -19,7 +20,6 @@
 #include <QMap>
 #include <QStringList>
 
-#include <list>
 #include <memory>
 #include <functional>
 #include <optional>
@@ -28,23 +28,20 @@ class MyLogger;
 class WvnAudioPlayer_c;
 class PlayUrlResolver;
 
-// The store of the play queue and of the user's playlists: the current list `slist`
-// (the store's own copy) and song `ssong`, the play model and how the queue moves on
-// (by the user, at a song's end, after a failure), and the place last played in each
-// of the user's lists. It is the player's playlist port, takes the files handed to the
-// program, and the taskbar's, tray's and sleep timer's queue. The user's lists are its
-// catalogue's (PlaylistCatalogue), the play URLs its resolver's (PlayUrlResolver); the
-// store passes their names on to views.
-//
-// A newer song start supersedes an older one still opening: the player opens only the
-// newest, and a superseded start changes nothing after its wait.
+// The store of the play queue and of the user's playlists, as views and the stores
+// beside it reach them: the play settings, the start-up restore, the files handed to
+// the program, and the place last played in each of the user's lists. It is the
+// player's playlist port and the taskbar's, tray's and sleep timer's queue. The queue
+// itself is its PlayQueue's, the user's lists its catalogue's (PlaylistCatalogue), the
+// play URLs its resolver's (PlayUrlResolver); the store passes their names on.
 class PlaylistStore : public MyStore,
                       public IPlayerPlaylistPort,
                       public IShareListPort,
                       public IAudioHandlerQueuePort,
                       public IClockingQueuePort,
                       public IUserSessionHooks,
-                      private IPlaylistCatalogueHost {
+                      private IPlaylistCatalogueHost,
+                      private IPlayQueueHost {
     Q_OBJECT
     Q_PROPERTY(qint64 slistPid READ slistPid NOTIFY slistChanged)
     Q_PROPERTY(QString slistName READ slistName NOTIFY slistChanged)
@@ -57,16 +54,8 @@ class PlaylistStore : public MyStore,
     Q_PROPERTY(QString playModelName READ playModelName NOTIFY playModelChanged)
 
 public:
-    static constexpr qint64 guardMs = 1000;          // next and previous, once a second
-    static constexpr qint64 historyDelayMs = 3000;   // the started song is kept after this long
-    static constexpr qint64 restartAfterMs = 10000;  // previous restarts a song played this long
-    static constexpr qint64 lyricRescrollMs = 300;
     static constexpr qint64 autoScanDelayMs = 1000;
     static constexpr int maxLocalLists = PlaylistCatalogue::maxLocalLists;
-    static constexpr qint64 lyricMatchMaxMs = 900000; // longer songs get no automatic lyric match
-
-    // The automatic lyric match is tried for the song: not instrumental by its name, not long.
-    static bool allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc);
 
     explicit PlaylistStore(QObject *parent = nullptr);
     ~PlaylistStore() override;
@@ -80,8 +69,9 @@ public:
     PlaylistStorePorts ports;
 
 private:
-    // made before the names that reach into it
+    // made before the names that reach into them
     std::unique_ptr<PlaylistCatalogue> m_catalogue;
+    std::unique_ptr<PlayQueue> m_queue;
 
 public:
 
@@ -117,18 +107,19 @@ public:
     int switchNextWhenPlayFaildCode() const { return MyAbilityState_c::toCode(switchNextWhenPlayFaild_); }
     QString playModelName() const { return MyAudioSettingEnums::toName(playModel); }
 
-    // --- the queue
-    const PlaylistEntity_c &slist() const { return m_slist; }
-    std::shared_ptr<const SongEntity_c> ssong() const { return m_ssong; }
-    qint64 slistPid() const { return m_slist.pid; }
-    QString slistName() const { return m_slist.name; }
-    int slistSongCount() const { return int(m_slist.song.size()); }
-    qint64 ssongSid() const { return m_ssong ? m_ssong->sid : -1; }
-    QString ssongName() const { return m_ssong ? m_ssong->name : QString(); }
-    QString ssongArtist() const { return m_ssong ? m_ssong->artist : QString(); }
-    const std::optional<SongEntity_c> &beforeNextSong() const { return m_beforeNextSong; }
-    const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_songSrcAvailable; }
-    bool isGuardRunning() const { return m_disableResetSongTimer.isActive(); }
+    // --- the queue, kept by the PlayQueue
+    PlayQueue &queue() { return *m_queue; }
+    const PlayQueue &queue() const { return *m_queue; }
+    const PlaylistEntity_c &slist() const { return m_queue->slist(); }
+    std::shared_ptr<const SongEntity_c> ssong() const { return m_queue->ssong(); }
+    qint64 slistPid() const { return slist().pid; }
+    QString slistName() const { return slist().name; }
+    int slistSongCount() const { return int(slist().song.size()); }
+    qint64 ssongSid() const { return ssong() ? ssong()->sid : -1; }
+    QString ssongName() const { return ssong() ? ssong()->name : QString(); }
+    QString ssongArtist() const { return ssong() ? ssong()->artist : QString(); }
+    const std::optional<SongEntity_c> &beforeNextSong() const { return m_queue->beforeNextSong(); }
+    const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_queue->songSrcAvailable(); }
 
     // --- the user's lists, kept by the catalogue
     PlaylistCatalogue &catalogue() { return *m_catalogue; }
@@ -160,45 +151,38 @@ public:
     // The settings page's choice: the type, and every remembered place forgotten.
     void chooseSonglistScrollType(SonglistAutoScrollType_e type);
 
-    // --- the play queue
-    // Stops, makes the song current (the list the queue when needed) and opens it, then
-    // plays; false when none of its sources opened or a newer start superseded it.
+    // --- the play queue's names (PlayQueue says what each does)
     QCoro::Task<bool> play_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
-                                 bool isMustResetSlist = false);
-    // The same without playing: the song opens paused.
+                                 bool isMustResetSlist = false)
+    {
+        return m_queue->play_ssong(std::move(list), std::move(song), canShuffle, isMustResetSlist);
+    }
     QCoro::Task<bool> set_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
-                                bool isMustResetSlist = false);
-    // Makes a copy of the list the queue, shuffled once in plain random play.
-    void set_slist(const PlaylistEntity_c &list, bool canShuffle);
-    // The next playable song by the play model; `skipRepeatOne` leaves a song that
-    // repeat-one would repeat. Within a second of the last move it gives false unless
-    // `ignoreDisableResetSong`.
-    QCoro::Task<bool> next_click(bool skipRepeatOne, bool ignoreDisableResetSong = false);
-    // Restarts a song played 10 s or more (when asked to), else the previous playable song.
-    QCoro::Task<bool> prev_click(bool ignoreDisableResetSong = false);
-    // whether "previous" at this position restarts the song instead of going back
-    bool restartsOnPrevAt(qint64 currentMs) const { return doRestartOnPrev && currentMs >= restartAfterMs; }
-    // the scan of the local songs a load with the scan at start switched on waits to run
-    bool autoScanPending() const { return m_autoScanTimer.isActive(); }
+                                bool isMustResetSlist = false)
+    {
+        return m_queue->set_ssong(std::move(list), std::move(song), canShuffle, isMustResetSlist);
+    }
+    void set_slist(const PlaylistEntity_c &list, bool canShuffle) { m_queue->set_slist(list, canShuffle); }
+    QCoro::Task<bool> next_click(bool skipRepeatOne, bool ignoreDisableResetSong = false)
+    {
+        return m_queue->next_click(skipRepeatOne, ignoreDisableResetSong);
+    }
+    QCoro::Task<bool> prev_click(bool ignoreDisableResetSong = false) { return m_queue->prev_click(ignoreDisableResetSong); }
     Q_INVOKABLE void nextClick() { nextSong(); }
     Q_INVOKABLE void prevClick() { previousSong(); }
-    // Plays the song at a position of the queue.
-    Q_INVOKABLE void playAt(int index);
-    // Appends the songs the queue does not hold yet (by their sources), as new
-    // copies; the number added. The queue is not saved.
-    qsizetype slist_addSongs(const QList<SongEntity_c> &songs);
+    Q_INVOKABLE void playAt(int index) { m_queue->playAt(index); }
+    int getSsongIndex() const { return m_queue->getSsongIndex(); }
+    bool slistSrcIsAvailable() const { return m_queue->slistSrcIsAvailable(); }
+    bool slistSrcAvailableHasTrue() const { return m_queue->slistSrcAvailableHasTrue(); }
+    void songSrcAvailableSetItem(const SongEntity_c &song, std::optional<int> faildNum, std::optional<int> succNum)
+    {
+        m_queue->songSrcAvailableSetItem(song, faildNum, succNum);
+    }
+    void createDisableResetSongTimer() { m_queue->createDisableResetSongTimer(); }
+    MyEventLine_c<bool> &mustToNextSongEvent() { return m_queue->mustToNextSongEvent(); }
 
-    int getSsongIndex() const;
-    bool slistSrcIsAvailable() const;
-    bool slistSrcAvailableHasTrue() const;
-    void songSrcAvailableSetItem(const SongEntity_c &song, std::optional<int> faildNum, std::optional<int> succNum);
-    static QString audioKey(const SongEntity_c &song);
-    bool isSongAvailable(const SongEntity_c &song) const;
-    void createDisableResetSongTimer();
-
-    // The queue of reasons to leave the current song, handled one at a time: true when
-    // the song failed, false when it ended.
-    MyEventLine_c<bool> &mustToNextSongEvent();
+    // the scan of the local songs a load with the scan at start switched on waits to run
+    bool autoScanPending() const { return m_autoScanTimer.isActive(); }
 
     // Builds the temporary list (pid 103) of the files it accepts and plays its first
     // song; false when no file gave a song.
@@ -268,14 +252,17 @@ public:
     void saveSonglistScrollPostion();
 
     // --- the player's playlist port
-    std::optional<qint64> currentSongSid() const override;
-    std::shared_ptr<const SongEntity_c> currentSong() const override { return m_ssong; }
+    std::optional<qint64> currentSongSid() const override { return m_queue->currentSongSid(); }
+    std::shared_ptr<const SongEntity_c> currentSong() const override { return m_queue->ssong(); }
     std::optional<PlaylistEntity_c> currentPlaylist() const override;
     // The play URLs of a source, kept until a minute before they expire; never throws.
     QCoro::Task<Resolved> mediaSrcToUrl(SongAudioSrc_c source) override;
     const PlayUrlResolver &urlResolver() const { return *m_urls; }
     MyAbilityState_e switchNextWhenPlayFaild() const override { return switchNextWhenPlayFaild_; }
-    void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override;
+    void songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum) override
+    {
+        m_queue->songSrcAvailableShiftItemNum(song, succNum, faildNum);
+    }
     QCoro::Task<bool> post_playlist_addListen(PlaylistEntity_c playlist, QString srcText) override
     {
         return m_catalogue->post_playlist_addListen(std::move(playlist), std::move(srcText));
@@ -283,14 +270,14 @@ public:
     bool hasInitIntent() const override { return m_hasInitIntent; }
     bool isSonglistAutoScroll() const override { return songlistScrollType != SonglistAutoScrollType_e::None; }
     void songlistScrollPostion_addTime(qint64 seconds) override;
-    void notifyMustToNextSong(bool leaveRepeated) override;
+    void notifyMustToNextSong(bool leaveRepeated) override { m_queue->notifyMustToNextSong(leaveRepeated); }
 
     // --- the shell's hand-over, the taskbar's and tray's moves, the sleep timer
     void playShareList(QStringList paths) override;
-    void previousSong() override;
-    void nextSong() override;
-    bool stopAfterCurrentSong() const override { return m_stopAfterSong; }
-    void setStopAfterCurrentSong(bool value) override { m_stopAfterSong = value; }
+    void previousSong() override { m_queue->previousSong(); }
+    void nextSong() override { m_queue->nextSong(); }
+    bool stopAfterCurrentSong() const override { return m_queue->stopAfterCurrentSong(); }
+    void setStopAfterCurrentSong(bool value) override { m_queue->setStopAfterCurrentSong(value); }
 
     // --- the user store's hooks
     QCoro::Task<> signIn_todo(bool atStartUp) override;
@@ -307,21 +294,7 @@ signals:
     // a song that played on was added to the history
     void historyRecorded();
 
-public:
-    // how the queue is walked: plain random walks a shuffled queue in order
-    MyPlayModel_e effectiveModel() const;
-    bool keepsRandomOrder() const;
-
 private:
-    void setSsong(const SongEntity_c &song);
-    QCoro::Task<bool> onMustToNextSong(bool failed);
-    void scheduleHistoryStep(const SongEntity_c &song);
-    // The history row of a started song, unless the newest row holds the same audio.
-    QCoro::Task<bool> recordHistory(SongEntity_c song);
-    // The player has a source of the song ready: cover, desktop lyric, then the lyric pick.
-    QCoro::Task<> sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
-    QCoro::Task<> lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened);
-    static SongLyricSrc_c disabledLyric();
     void recordScrollPlace();
     QCoro::Task<> restoreLastQueue(std::optional<QString> listText, std::optional<QString> songText);
     static void writeRow(qint64 key, std::optional<QString> value);
@@ -331,23 +304,24 @@ private:
     void localListsChanged() override { emit listsLocalChanged(); }
     void listsChanged(const QString &part) override { update({part}); }
     void starsChanged() override { refreshQueueStar(); }
-    void listenCounted(qint64 pid) override;
+    void listenCounted(qint64 pid) override { m_queue->countSlistListen(pid); }
 
-    PlaylistEntity_c m_slist;
-    std::shared_ptr<const SongEntity_c> m_ssong;
-    std::optional<SongEntity_c> m_beforeNextSong;
-    QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
-    ClockTimer m_disableResetSongTimer;
+    // the queue's asks
+    PlayQueueSettings queueSettings() const override
+    {
+        return {playModel, isReallyRand, doRestartOnPrev, useAudioQuality};
+    }
+    void queueListChanged() override { emit slistChanged(); }
+    void queueSongChanged() override { emit ssongChanged(); }
+    void queueSongOpened() override;
+    void queueHistoryRecorded() override { emit historyRecorded(); }
+    void keepQueueList(const PlaylistEntity_c &list) override;
+    void keepQueueSong(const SongEntity_c &song) override;
+
     ClockTimer m_autoScanTimer;
-    ClockTimer m_rescrollTimer;
-    std::list<std::unique_ptr<ClockTimer>> m_historyTimers; // each start keeps its song, even after a newer one
-    std::unique_ptr<MyEventLine_c<bool>> m_mustToNextSongEvent;
-    bool m_stopAfterSong = false;
     bool m_hasInitIntent = false;
     bool m_restoring = false; // the start-up restore records no place
-    Generation m_starts;      // the newest song start
     Generation m_shareLists;  // the newest hand-over of files
-    SerialGate m_historyGate; // history steps, one after another
     AliveToken m_alive;
     std::unique_ptr<PlayUrlResolver> m_urls;
 };

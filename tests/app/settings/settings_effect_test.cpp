@@ -334,7 +334,7 @@ void SettingsEffectTest::everyPlaybackRowChangesTheProgram()
     WvnSongListPorts::get().openUrl = [](const QString &) {};
     const QMap<QString, Probe> probes{
         {QStringLiteral("切换上一曲时重新播放"),
-         [&root] { return QVariant(root.playlistStore->restartsOnPrevAt(PlaylistStore::restartAfterMs)); }},
+         [&root] { return QVariant(root.playlistStore->queue().restartsOnPrevAt(PlayQueue::restartAfterMs)); }},
         // the start step that resumes or pauses the restored queue
         {QStringLiteral("自动播放"), [&root] {
              for (const WvnStartStep &step : root.startHookSteps())
@@ -362,7 +362,7 @@ void SettingsEffectTest::everyPlaybackRowChangesTheProgram()
              PlaylistStore &pl = *root.playlistStore;
              const MyPlayModel_e was = pl.playModel;
              pl.playModel.assign(MyPlayModel_e::Rand);
-             const QVariant out = QStringLiteral("%1 %2").arg(int(pl.effectiveModel())).arg(pl.keepsRandomOrder());
+             const QVariant out = QStringLiteral("%1 %2").arg(int(pl.queue().effectiveModel())).arg(pl.queue().keepsRandomOrder());
              pl.playModel.assign(was);
              return out;
          }},

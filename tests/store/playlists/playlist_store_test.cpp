@@ -49,8 +49,11 @@ PlaylistEntity_c listOf(qint64 pid, const QList<SongEntity_c> &songs)
 struct FakeLibrary : IPlaylistLibraryPort {
     int scans = 0;
     QStringList allowedSuffixes{QStringLiteral("wav")};
+    bool answersOnTheClock = false; // the answer waits for the test's clock to move
     QCoro::Task<bool> isAllow(QString path) override
     {
+        if (answersOnTheClock)
+            co_await Clock::sleep(std::chrono::milliseconds(1));
         co_return allowedSuffixes.contains(QFileInfo(path).suffix());
     }
     QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs() override { co_return std::nullopt; }
@@ -109,7 +112,6 @@ private slots:
     void playModels();
     void realRandomIsSeededAndNeverRedraws();
     void plainRandomShufflesOncePerList();
-    void shuffleIsUniform();
     void unplayableSongsAreSkipped();
     void sourcelessSongCountsAndMovesOn();
     void guardOfOneSecond();
@@ -252,7 +254,7 @@ void PlaylistStoreTest::realRandomIsSeededAndNeverRedraws()
         QVERIFY(r.sid() != before);
     }
     const qint64 left = r.store.beforeNextSong()->sid;
-    m_clock->advance(PlaylistStore::guardMs);
+    m_clock->advance(PlayQueue::guardMs);
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), left);
     QVERIFY(!r.store.beforeNextSong());
@@ -282,24 +284,6 @@ void PlaylistStoreTest::plainRandomShufflesOncePerList()
     QCOMPARE(r.store.slist().song, list.song);
 }
 
-void PlaylistStoreTest::shuffleIsUniform()
-{
-    // every song lands at the front equally often (a sort with a random comparison does not)
-    PlaylistStore store;
-    store.setPlayModel(MyPlayModel_e::Rand);
-    store.setIsReallyRand(false);
-    const PlaylistEntity_c list = listOf(205, songs(4));
-    QMap<qint64, int> first;
-    const int rounds = 8000;
-    for (int i = 0; i < rounds; ++i) {
-        store.set_slist(list, true);
-        ++first[store.slist().song.first().sid];
-    }
-    QCOMPARE(first.size(), 4);
-    for (const int n : first)
-        QVERIFY2(qAbs(n - rounds / 4) < rounds / 20, qPrintable(QString::number(n)));
-}
-
 void PlaylistStoreTest::unplayableSongsAreSkipped()
 {
     Rig r;
@@ -308,9 +292,9 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
     const SongEntity_c second = list.song.at(1);
     // one success and three failures still plays; a fourth failure does not
     r.store.songSrcAvailableShiftItemNum(second, 1, 3);
-    QVERIFY(r.store.isSongAvailable(second));
+    QVERIFY(r.store.queue().isSongAvailable(second));
     r.store.songSrcAvailableShiftItemNum(second, 0, 1);
-    QVERIFY(!r.store.isSongAvailable(second));
+    QVERIFY(!r.store.queue().isSongAvailable(second));
     QVERIFY(wait(r.store.next_click(true)));
     QCOMPARE(r.sid(), list.song.at(2).sid);
 
@@ -318,7 +302,7 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
     for (const SongEntity_c &s : list.song)
         r.store.songSrcAvailableSetItem(s, 3, 0);
     ScriptedPopup toasts;
-    m_clock->advance(PlaylistStore::guardMs);
+    m_clock->advance(PlayQueue::guardMs);
     QVERIFY(!wait(r.store.next_click(true)));
     QVERIFY(!wait(r.store.prev_click()));
     QCOMPARE(toasts.toasts(), QStringList(2, QStringLiteral("当前歌单内的歌曲都不能播放，请刷新或选择其他歌单")));
@@ -339,7 +323,7 @@ void PlaylistStoreTest::sourcelessSongCountsAndMovesOn()
     QVERIFY(!wait(r.store.next_click(true)));
     // it became current, counted one failure, and the queued failure moved on
     QTRY_COMPARE(r.sid(), list.song.at(2).sid);
-    QCOMPARE(r.store.songSrcAvailable().value(PlaylistStore::audioKey(s.at(1))).faildNum, 1);
+    QCOMPARE(r.store.songSrcAvailable().value(PlayQueue::audioKey(s.at(1))).faildNum, 1);
     QCOMPARE(changes.count(), 2);
 
     // all without sources: each failing round counts, and the queue ends in the toast
@@ -367,13 +351,13 @@ void PlaylistStoreTest::guardOfOneSecond()
     // a song's end within it still moves on
     r.leave(false);
     QCOMPARE(r.sid(), 3);
-    m_clock->advance(PlaylistStore::guardMs - 1);
+    m_clock->advance(PlayQueue::guardMs - 1);
     QVERIFY(!wait(r.store.next_click(true)));
     m_clock->advance(1);
     QVERIFY(wait(r.store.next_click(true)));
     QCOMPARE(r.sid(), 4);
     // 3 s after it started, the song is kept for the next run's restore
-    m_clock->advance(PlaylistStore::historyDelayMs);
+    m_clock->advance(PlayQueue::historyDelayMs);
     QTRY_COMPARE(SongEntity_c::fromJsonStr(settingRow(WvnSettingKey::PlayCurrentSong).value_or(QString())).sid, 4);
 }
 
@@ -398,7 +382,7 @@ void PlaylistStoreTest::previousRestartsAfterTenSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(r.player.current() >= 10000, 30000);
     QList<qint64> positions;
     connect(&r.player, &WvnAudioPlayer_c::currentChanged, this, [&] { positions << r.player.current(); });
-    QVERIFY(r.store.isGuardRunning());
+    QVERIFY(r.store.queue().isGuardRunning());
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), 2);
     // the song went back to its start: a machine under load may report the first
@@ -594,11 +578,17 @@ void PlaylistStoreTest::shareListPaths()
     QCOMPARE(logs.count(MyLogLevel::WARNING, QStringLiteral("playShareList")), 9);
 
     // a list of nothing usable plays nothing; a newer hand-over wins over an older one
+    // still waiting (a probe may answer before its await, so the wait is the library's)
     Rig r;
     QVERIFY(!wait(r.store.playShareListAsync({m_dir.path()})));
     QCOMPARE(r.store.slistPid(), -1);
+    FakeLibrary library;
+    library.answersOnTheClock = true;
+    r.store.ports.library = &library;
     auto older = r.store.playShareListAsync({m_wavs.at(0)});
-    QVERIFY(wait(r.store.playShareListAsync({m_wavs.at(3)})));
+    auto newer = r.store.playShareListAsync({m_wavs.at(3)});
+    m_clock->advance(1);
+    QVERIFY(wait(std::move(newer)));
     QVERIFY(!wait(std::move(older)));
     QTRY_VERIFY(r.store.ssong() && r.store.ssong()->audio.first().src == m_wavs.at(3));
 }

@@ -1,11 +1,12 @@
-#include "store/playlists/playlist_store.h"
+#include "store/playlists/play_queue.h"
 
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
 #include "manager/audio_player.h"
+#include "manager/clocking.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/random.h"
-#include "quillon/util/setting_keys/playlists.h"
+#include "store/playlists/playlist_ports.h"
 
 #include <algorithm>
 
@@ -24,27 +25,48 @@ bool writesLastQueueRow(qint64 pid)
 
 } // namespace
 
-MyPlayModel_e PlaylistStore::effectiveModel() const
+PlayQueue::PlayQueue(WvnAudioPlayer_c *const &player, const PlaylistStorePorts &ports, IPlayQueueHost &host)
+    : m_player(player)
+    , m_ports(ports)
+    , m_host(host)
+{
+}
+
+PlayQueue::~PlayQueue() = default;
+
+MyPlayModel_e PlayQueue::effectiveModel() const
 {
     // plain random shuffled the queue when it was set: it is walked in order
-    if (playModel == MyPlayModel_e::Rand && !isReallyRand)
+    const PlayQueueSettings settings = m_host.queueSettings();
+    if (settings.playModel == MyPlayModel_e::Rand && !settings.isReallyRand)
         return MyPlayModel_e::Order;
-    return playModel;
+    return settings.playModel;
 }
 
-bool PlaylistStore::keepsRandomOrder() const
+bool PlayQueue::keepsRandomOrder() const
 {
-    return playModel == MyPlayModel_e::Rand && !isReallyRand;
+    const PlayQueueSettings settings = m_host.queueSettings();
+    return settings.playModel == MyPlayModel_e::Rand && !settings.isReallyRand;
 }
 
-void PlaylistStore::setSsong(const SongEntity_c &song)
+bool PlayQueue::restartsOnPrevAt(qint64 currentMs) const
+{
+    return m_host.queueSettings().doRestartOnPrev && currentMs >= restartAfterMs;
+}
+
+std::optional<qint64> PlayQueue::currentSongSid() const
+{
+    return m_ssong ? std::optional<qint64>(m_ssong->sid) : std::nullopt;
+}
+
+void PlayQueue::setSsong(const SongEntity_c &song)
 {
     // a new object each time: the player tells songs apart by it
     m_ssong = std::make_shared<const SongEntity_c>(song);
-    emit ssongChanged();
+    m_host.queueSongChanged();
 }
 
-int PlaylistStore::getSsongIndex() const
+int PlayQueue::getSsongIndex() const
 {
     if (!m_ssong)
         return -1;
@@ -54,16 +76,16 @@ int PlaylistStore::getSsongIndex() const
     return -1;
 }
 
-void PlaylistStore::playAt(int index)
+void PlayQueue::playAt(int index)
 {
     if (index < 0 || index >= m_slist.song.size())
         return;
-    detach(play_ssong(m_slist, m_slist.song.at(index), false), "PlaylistStore.playAt");
+    detach(play_ssong(m_slist, m_slist.song.at(index), false), "PlayQueue.playAt");
 }
 
 // ---------------------------------------------------------------- playability
 
-QString PlaylistStore::audioKey(const SongEntity_c &song)
+QString PlayQueue::audioKey(const SongEntity_c &song)
 {
     QStringList texts;
     texts.reserve(song.audio.size());
@@ -72,13 +94,13 @@ QString PlaylistStore::audioKey(const SongEntity_c &song)
     return u'[' + texts.join(QStringLiteral(", ")) + u']';
 }
 
-bool PlaylistStore::isSongAvailable(const SongEntity_c &song) const
+bool PlayQueue::isSongAvailable(const SongEntity_c &song) const
 {
     const auto it = m_songSrcAvailable.constFind(audioKey(song));
     return it == m_songSrcAvailable.cend() || it->isAvailable;
 }
 
-bool PlaylistStore::slistSrcAvailableHasTrue() const
+bool PlayQueue::slistSrcAvailableHasTrue() const
 {
     for (qsizetype i = m_slist.song.size() - 1; i >= 0; --i)
         if (isSongAvailable(m_slist.song.at(i)))
@@ -86,12 +108,12 @@ bool PlaylistStore::slistSrcAvailableHasTrue() const
     return false;
 }
 
-bool PlaylistStore::slistSrcIsAvailable() const
+bool PlayQueue::slistSrcIsAvailable() const
 {
     return m_slist.songAvailable && slistSrcAvailableHasTrue();
 }
 
-void PlaylistStore::songSrcAvailableSetItem(const SongEntity_c &song, std::optional<int> faildNum,
+void PlayQueue::songSrcAvailableSetItem(const SongEntity_c &song, std::optional<int> faildNum,
                                             std::optional<int> succNum)
 {
     SongSrcAvailableValue_c &v = m_songSrcAvailable[audioKey(song)];
@@ -102,13 +124,13 @@ void PlaylistStore::songSrcAvailableSetItem(const SongEntity_c &song, std::optio
     v.flushIsAvailable();
 }
 
-void PlaylistStore::songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum)
+void PlayQueue::songSrcAvailableShiftItemNum(const SongEntity_c &song, int succNum, int faildNum)
 {
     const SongSrcAvailableValue_c v = m_songSrcAvailable.value(audioKey(song));
     songSrcAvailableSetItem(song, v.faildNum + faildNum, v.succNum + succNum);
 }
 
-void PlaylistStore::createDisableResetSongTimer()
+void PlayQueue::createDisableResetSongTimer()
 {
     if (!m_disableResetSongTimer.isActive())
         m_disableResetSongTimer.start(guardMs, [] {});
@@ -116,7 +138,7 @@ void PlaylistStore::createDisableResetSongTimer()
 
 // ---------------------------------------------------------------- making a song current
 
-QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
+QCoro::Task<bool> PlayQueue::play_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
                                             bool isMustResetSlist)
 {
     const AliveToken::Watch alive = m_alive.watch();
@@ -124,18 +146,18 @@ QCoro::Task<bool> PlaylistStore::play_ssong(PlaylistEntity_c list, SongEntity_c 
     const bool opened = co_await setting;
     if (!alive || !opened)
         co_return false;
-    if (player)
-        player->doPlay();
+    if (m_player)
+        m_player->doPlay();
     co_return true;
 }
 
-QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
+QCoro::Task<bool> PlayQueue::set_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
                                            bool isMustResetSlist)
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket start = m_starts.next();
-    if (player) {
-        auto stopping = player->stop(false);
+    if (m_player) {
+        auto stopping = m_player->stop(false);
         co_await stopping;
         if (!alive)
             throw WvnObjectGone();
@@ -143,21 +165,21 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c list, SongEntity_c s
         if (!m_starts.isCurrent(start))
             co_return false;
     }
-    if (ports.scripts)
-        ports.scripts->disposeSongScript();
+    if (m_ports.scripts)
+        m_ports.scripts->disposeSongScript();
     if (isMustResetSlist || !PlaylistEntity_c::contrastPlaylist_resetslist(list, m_slist, keepsRandomOrder())) {
-        writeRow(WvnSettingKey::PlaylistCurrentList, list.toJsonStr_noSong());
+        m_host.keepQueueList(list);
         if (writesLastQueueRow(list.pid) && WvnDataBase::isOpen())
             detach([](QList<SongEntity_c> songs) -> QCoro::Task<bool> {
                 auto writing = WvnDataBase::song().sets(
                     QList<SongEntityDB>{SongEntityDB::fromCreate(songs, PlaylistEntity_c::pidLastQueueRow)});
                 co_return (co_await writing).has_value();
             }(list.song),
-                   "PlaylistStore.lastQueueRow");
+                   "PlayQueue.lastQueueRow");
         set_slist(list, canShuffle);
     }
-    if (ports.scripts)
-        ports.scripts->bindSongScript(song.script);
+    if (m_ports.scripts)
+        m_ports.scripts->bindSongScript(song.script);
     setSsong(song);
 
     if (song.isAudioSrcEmpty()) {
@@ -165,9 +187,9 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c list, SongEntity_c s
         notifyMustToNextSong(true);
         co_return false;
     }
-    if (ports.lyric)
-        ports.lyric->clear_slrc();
-    if (!player)
+    if (m_ports.lyric)
+        m_ports.lyric->clear_slrc();
+    if (!m_player)
         co_return false;
     const std::optional<MySrcImage_c> icon = song.icon.src.isEmpty()
         ? std::nullopt
@@ -175,32 +197,32 @@ QCoro::Task<bool> PlaylistStore::set_ssong(PlaylistEntity_c list, SongEntity_c s
     WvnAudioPlayer_c::SourceReady onReady = [this, song](SongAudioSrc_c songSrc, SongAudioSrc_c opened) {
         return sourceReadyStep(song, std::move(songSrc), std::move(opened));
     };
-    auto opening = player->resetSource(song.sid, song.audio, onReady, song.artist, icon, song.name, useAudioQuality);
+    auto opening = m_player->resetSource(song.sid, song.audio, onReady, song.artist, icon, song.name,
+                                          m_host.queueSettings().useAudioQuality);
     const bool opened = co_await opening;
     if (!alive)
         throw WvnObjectGone();
     if (!opened || !m_starts.isCurrent(start))
         co_return false;
-    if (!m_restoring)
-        recordScrollPlace();
-    if (ports.view)
-        ports.view->flushMusicWarpBackground();
+    m_host.queueSongOpened();
+    if (m_ports.view)
+        m_ports.view->flushMusicWarpBackground();
     scheduleHistoryStep(song);
     co_return true;
 }
 
-void PlaylistStore::scheduleHistoryStep(const SongEntity_c &song)
+void PlayQueue::scheduleHistoryStep(const SongEntity_c &song)
 {
     // the song that started, even when another has started since
     m_historyTimers.remove_if([](const std::unique_ptr<ClockTimer> &t) { return !t->isActive(); });
     m_historyTimers.push_back(std::make_unique<ClockTimer>());
     m_historyTimers.back()->start(historyDelayMs, [this, song] {
-        writeRow(WvnSettingKey::PlayCurrentSong, song.toJsonStr());
-        detach(recordHistory(song), "PlaylistStore.recordHistory");
+        m_host.keepQueueSong(song);
+        detach(recordHistory(song), "PlayQueue.recordHistory");
     });
 }
 
-QCoro::Task<bool> PlaylistStore::recordHistory(SongEntity_c song)
+QCoro::Task<bool> PlayQueue::recordHistory(SongEntity_c song)
 {
     if (!WvnDataBase::isOpen())
         co_return false;
@@ -227,15 +249,15 @@ QCoro::Task<bool> PlaylistStore::recordHistory(SongEntity_c song)
     auto writing = WvnDataBase::historySong().sets(QList<HistorySongEntityDB>{std::move(row)});
     const bool written = (co_await writing).has_value();
     if (written && alive)
-        emit historyRecorded();
+        m_host.queueHistoryRecorded();
     co_return written;
 }
 
-QCoro::Task<> PlaylistStore::sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)
+QCoro::Task<> PlayQueue::sourceReadyStep(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)
 {
-    if (ports.view)
-        ports.view->songSourceReady(song);
-    IPlaylistLyricPort *lyric = ports.lyric;
+    if (m_ports.view)
+        m_ports.view->songSourceReady(song);
+    IPlaylistLyricPort *lyric = m_ports.lyric;
     if (!lyric)
         co_return;
     lyric->clearOverlayLines();
@@ -245,15 +267,15 @@ QCoro::Task<> PlaylistStore::sourceReadyStep(SongEntity_c song, SongAudioSrc_c s
         co_return;
     }
     // the player opens and starts the song while its lyric loads
-    detach(lyricPick(std::move(song), std::move(songSrc), std::move(opened)), "PlaylistStore.lyricPick");
+    detach(lyricPick(std::move(song), std::move(songSrc), std::move(opened)), "PlayQueue.lyricPick");
 }
 
-SongLyricSrc_c PlaylistStore::disabledLyric()
+SongLyricSrc_c PlayQueue::disabledLyric()
 {
     return SongLyricSrc_c(QString(), std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::Disable));
 }
 
-bool PlaylistStore::allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc)
+bool PlayQueue::allowsLyricMatch(const SongEntity_c &song, const SongAudioSrc_c &songSrc)
 {
     if (song.name.contains(QStringLiteral("纯音乐")) || song.name.contains(QStringLiteral("伴奏"))
         || song.name.contains(QStringLiteral("instrumental"), Qt::CaseInsensitive))
@@ -261,9 +283,9 @@ bool PlaylistStore::allowsLyricMatch(const SongEntity_c &song, const SongAudioSr
     return songSrc.info->duration < lyricMatchMaxMs;
 }
 
-QCoro::Task<> PlaylistStore::lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)
+QCoro::Task<> PlayQueue::lyricPick(SongEntity_c song, SongAudioSrc_c songSrc, SongAudioSrc_c opened)
 {
-    IPlaylistLyricPort *lyric = ports.lyric;
+    IPlaylistLyricPort *lyric = m_ports.lyric;
     if (!lyric)
         co_return;
     const AliveToken::Watch alive = m_alive.watch();
@@ -298,32 +320,39 @@ QCoro::Task<> PlaylistStore::lyricPick(SongEntity_c song, SongAudioSrc_c songSrc
     co_await clearing;
 }
 
-void PlaylistStore::set_slist(const PlaylistEntity_c &list, bool canShuffle)
+void PlayQueue::set_slist(const PlaylistEntity_c &list, bool canShuffle)
 {
-    if (ports.scripts)
-        ports.scripts->disposePlaylistScript();
+    if (m_ports.scripts)
+        m_ports.scripts->disposePlaylistScript();
     QList<SongEntity_c> songs = list.song;
     if (canShuffle && keepsRandomOrder())
         std::shuffle(songs.begin(), songs.end(), MyRandom::get().engine());
     const qint64 count = songs.size();
     m_slist = list.copyWith(list.script, std::move(songs), true, count);
-    if (ports.scripts)
-        ports.scripts->bindPlaylistScript(m_slist.script);
+    if (m_ports.scripts)
+        m_ports.scripts->bindPlaylistScript(m_slist.script);
     m_songSrcAvailable.clear();
-    emit slistChanged();
+    m_host.queueListChanged();
 }
 
 // ---------------------------------------------------------------- moving on
 
-QCoro::Task<bool> PlaylistStore::next_click(bool skipRepeatOne, bool ignoreDisableResetSong)
+bool PlayQueue::startMove(bool ignoreGuard)
 {
-    if (!ignoreDisableResetSong && m_disableResetSongTimer.isActive())
-        co_return false;
+    if (!ignoreGuard && m_disableResetSongTimer.isActive())
+        return false;
     if (!slistSrcIsAvailable()) {
         MyPopup::showSWinToast(kNoPlayableSong);
-        co_return false;
+        return false;
     }
     createDisableResetSongTimer();
+    return true;
+}
+
+QCoro::Task<bool> PlayQueue::next_click(bool skipRepeatOne, bool ignoreDisableResetSong)
+{
+    if (!startMove(ignoreDisableResetSong))
+        co_return false;
     m_beforeNextSong = m_ssong ? std::optional<SongEntity_c>(*m_ssong) : std::nullopt;
 
     MyPlayModel_e model = effectiveModel();
@@ -375,29 +404,24 @@ QCoro::Task<bool> PlaylistStore::next_click(bool skipRepeatOne, bool ignoreDisab
     co_return co_await playing;
 }
 
-QCoro::Task<bool> PlaylistStore::prev_click(bool ignoreDisableResetSong)
+QCoro::Task<bool> PlayQueue::prev_click(bool ignoreDisableResetSong)
 {
     const AliveToken::Watch alive = m_alive.watch();
-    if (player && restartsOnPrevAt(player->current())) {
-        auto seeking = player->setCurrent(0);
+    if (m_player && restartsOnPrevAt(m_player->current())) {
+        auto seeking = m_player->setCurrent(0);
         co_await seeking;
         if (!alive)
             throw WvnObjectGone();
         m_rescrollTimer.start(lyricRescrollMs, [this] {
-            if (ports.lyric)
-                ports.lyric->reScrollToCurrentLine();
+            if (m_ports.lyric)
+                m_ports.lyric->reScrollToCurrentLine();
         });
-        auto resuming = player->resume();
+        auto resuming = m_player->resume();
         co_await resuming;
         co_return true;
     }
-    if (!ignoreDisableResetSong && m_disableResetSongTimer.isActive())
+    if (!startMove(ignoreDisableResetSong))
         co_return false;
-    if (!slistSrcIsAvailable()) {
-        MyPopup::showSWinToast(kNoPlayableSong);
-        co_return false;
-    }
-    createDisableResetSongTimer();
 
     const MyPlayModel_e model = effectiveModel();
     if (model == MyPlayModel_e::Rand && m_beforeNextSong) {
@@ -429,26 +453,26 @@ QCoro::Task<bool> PlaylistStore::prev_click(bool ignoreDisableResetSong)
     co_return co_await playing;
 }
 
-MyEventLine_c<bool> &PlaylistStore::mustToNextSongEvent()
+MyEventLine_c<bool> &PlayQueue::mustToNextSongEvent()
 {
     if (!m_mustToNextSongEvent)
         m_mustToNextSongEvent = std::make_unique<MyEventLine_c<bool>>([this](bool failed) { return onMustToNextSong(failed); });
     return *m_mustToNextSongEvent;
 }
 
-void PlaylistStore::notifyMustToNextSong(bool leaveRepeated)
+void PlayQueue::notifyMustToNextSong(bool leaveRepeated)
 {
-    detach(mustToNextSongEvent().notify(leaveRepeated), "PlaylistStore.mustToNextSongEvent");
+    detach(mustToNextSongEvent().notify(leaveRepeated), "PlayQueue.mustToNextSongEvent");
 }
 
-QCoro::Task<bool> PlaylistStore::onMustToNextSong(bool failed)
+QCoro::Task<bool> PlayQueue::onMustToNextSong(bool failed)
 {
     if (m_stopAfterSong) {
         // the sleep timer asked to stop after this song: it pauses and ends itself
         if (!WvnClocking_c::stopAtSongEnd()) {
             m_stopAfterSong = false;
-            if (player)
-                detach(player->pause(), "PlaylistStore.stopAfterSong");
+            if (m_player)
+                detach(m_player->pause(), "PlayQueue.stopAfterSong");
         }
         co_return true;
     }
@@ -456,57 +480,53 @@ QCoro::Task<bool> PlaylistStore::onMustToNextSong(bool failed)
     co_return co_await moving;
 }
 
-void PlaylistStore::previousSong()
+void PlayQueue::previousSong()
 {
-    detach(prev_click(), "PlaylistStore.prev_click");
+    detach(prev_click(), "PlayQueue.prev_click");
 }
 
-void PlaylistStore::nextSong()
+void PlayQueue::nextSong()
 {
-    detach(next_click(true), "PlaylistStore.next_click");
+    detach(next_click(true), "PlayQueue.next_click");
 }
 
-qsizetype PlaylistStore::slist_addSongs(const QList<SongEntity_c> &songs)
+qsizetype PlayQueue::slist_addSongs(const QList<SongEntity_c> &songs)
 {
     const qsizetype added = m_slist.addSongs(songs);
     if (added > 0)
-        emit slistChanged();
+        m_host.queueListChanged();
     return added;
 }
 
-QCoro::Task<bool> PlaylistStore::setSongLyricInCurrentList(SongEntity_c song, SongLyricSrc_c binding)
+// ---------------------------------------------------------------- the queue's copy of its list
+
+void PlayQueue::setSlistStar(bool isstar)
 {
-    const AliveToken::Watch alive = m_alive.watch();
-    PlaylistEntity_c list = m_slist;
-    if (list.pid < 0 || !isScrollPlaceList(list))
-        co_return false;
-    const auto same = [&song](const SongEntity_c &s) { return s.sid == song.sid && audioKey(s) == audioKey(song); };
-    // the queue may be shuffled: the list is saved in its own order, read again
-    const bool local = list.type == 101;
-    auto loading = m_catalogue->load_playList_song(list, false, local ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::OnlyNet);
-    std::optional<QList<SongEntity_c>> songs = co_await loading;
-    if (!alive || !songs)
-        co_return false;
-    bool found = false;
-    for (SongEntity_c &s : *songs) {
-        if (same(s)) {
+    m_slist.isstar = isstar;
+    m_host.queueListChanged();
+}
+
+void PlayQueue::countSlistListen(qint64 pid)
+{
+    if (m_slist.pid != pid)
+        return;
+    ++m_slist.listen;
+    m_host.queueListChanged();
+}
+
+void PlayQueue::clearSlistMarks()
+{
+    m_slist.isstar = false;
+    m_slist.islove = false;
+    m_host.queueListChanged();
+}
+
+void PlayQueue::bindSongLyric(qint64 pid, const SongEntity_c &song, const SongLyricSrc_c &binding)
+{
+    if (m_slist.pid != pid)
+        return;
+    const QString key = audioKey(song);
+    for (SongEntity_c &s : m_slist.song)
+        if (s.sid == song.sid && audioKey(s) == key)
             s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
-            found = true;
-        }
-    }
-    if (!found)
-        co_return false;
-    list.song = std::move(*songs);
-    list.song_num = list.song.size();
-    auto saving = local ? m_catalogue->localDB_setSongs(list) : m_catalogue->post_setSong(list);
-    const bool saved = co_await saving;
-    if (!alive || !saved)
-        co_return false;
-    // the queue's copy follows while it is still that list
-    if (m_slist.pid == list.pid) {
-        for (SongEntity_c &s : m_slist.song)
-            if (same(s))
-                s.lyric = SongAppendLyricInfo_c::copySrcItem(binding);
-    }
-    co_return true;
 }
