@@ -237,8 +237,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(JourneyDriver::program()).isExecutable(),
-                 qPrintable(QStringLiteral("no program at %1: build the release (cmake --preset release && "
-                                           "cmake --build build-release), or name it in WAVENEST_PROGRAM")
+                 qPrintable(QStringLiteral("no program at %1: build it, or name it in WAVENEST_PROGRAM")
                                 .arg(JourneyDriver::program())));
         QVERIFY(media.isValid());
         lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
