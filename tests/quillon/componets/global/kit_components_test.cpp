@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QTextOption>
 #include <functional>
 #include <QFontDatabase>
 #include <QQmlComponent>
