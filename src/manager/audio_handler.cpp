@@ -57,6 +57,10 @@ bool WvnAudioHandler::init()
     m_baseType = WvnAudioHandlerBaseType_e::WindowTaskbar;
     m_taskbar.setControl(this);
     connect(&m_player, &WvnAudioPlayer_c::stateChanged, this, [this] {
+        // the position stood still until now (paused, or a song still opening): playing
+        // on from here is no jump
+        m_lastPositionMs = m_player.current();
+        m_lastPositionAt = Clock::get().monotonicMs();
         setWindowToolbar();
         publishPlayback();
     });

@@ -17,10 +17,10 @@ bool isSoftwareGl(const QString &renderer);
 // drawn by the software renderer.
 bool choose();
 
-// Frames a second where the CPU blends every moved pixel itself: half a 60 Hz
-// display's rate halves the cost of a full band, and a line still moves in steps of
-// under 10 px.
-constexpr double cpuDrawnFps = 30;
+// Frames a second where the CPU clears and blends every moved pixel itself, which is
+// most of the overlay's cost: the film rate keeps a band line's steps near 10 px
+// (1920 px of band and a line crossed in 10 s) at a fifth less work than 30.
+constexpr double cpuDrawnFps = 24;
 
 // The time between two frames that the barrage's motion needs, in milliseconds: no
 // more frames than the display shows (`refreshHz`; 60 when unknown), or than

@@ -25,6 +25,7 @@ private slots:
     void mediaItemBecomesMetadata();
     void positionJumpIsReportedAsSeek();
     void newSongIsNoSeek();
+    void standingStillIsNoSeek();
     void desktopSeesTheUsersVolumeNotTheFade();
     void desktopVolumeAndRateGoToTheStore();
     void busSeeksSaturate_data();
@@ -282,6 +283,27 @@ void AudioHandlerTest::newSongIsNoSeek()
                                          MyAudioQuality_e::Undefined));
     QCOMPARE(m_player->current(), 0);
     QCOMPARE(m_taskbar.seeks, QList<qint64>{0});
+}
+
+// Paused, or waiting for a slow opening, the position stands still: moving on from
+// there is no seek, however long it stood.
+void AudioHandlerTest::standingStillIsNoSeek()
+{
+    m_handler->init();
+    m_player->setState(WvnAudioState_e::Play);
+    m_clock->advance(1000);
+    m_player->setCurrentValue(1000);
+    m_player->setState(WvnAudioState_e::Pause);
+    m_clock->advance(10000);
+    m_player->setState(WvnAudioState_e::Play);
+    m_clock->advance(250);
+    m_player->setCurrentValue(1250);
+    QVERIFY(m_taskbar.seeks.isEmpty());
+    // a seek while paused still is one
+    m_player->setState(WvnAudioState_e::Pause);
+    m_clock->advance(5000);
+    m_player->setCurrentValue(30000);
+    QCOMPARE(m_taskbar.seeks, QList<qint64>{30000000});
 }
 
 void AudioHandlerTest::desktopSeesTheUsersVolumeNotTheFade()

@@ -501,10 +501,11 @@ void BarrageStoreTest::framesFollowTheDisplayAndTheMotion_data()
     // a band across 1920 px: its lines outrun a 60 Hz display, which then sets the pace
     QTest::newRow("60 Hz display") << 60.0 << 192.0 << false << 16;
     QTest::newRow("144 Hz display") << 144.0 << 384.0 << false << 6;
-    // drawn on the CPU: half a 60 Hz display's rate, whatever the display
-    QTest::newRow("software, 60 Hz") << 60.0 << 192.0 << true << 33;
-    QTest::newRow("software, 144 Hz") << 144.0 << 384.0 << true << 33;
-    QTest::newRow("software, 24 Hz") << 24.0 << 192.0 << true << 41;
+    // drawn on the CPU: the film rate, whatever the display
+    QTest::newRow("software, 60 Hz") << 60.0 << 192.0 << true << 41;
+    QTest::newRow("software, 144 Hz") << 144.0 << 384.0 << true << 41;
+    QTest::newRow("software, 20 Hz") << 20.0 << 192.0 << true << 50;
+    QTest::newRow("software, slow line") << 60.0 << 15.0 << true << 66;
     // a slow line needs no more frames than it has pixels to move
     QTest::newRow("slow line") << 60.0 << 25.0 << false << 40;
     QTest::newRow("refresh unknown") << 0.0 << 192.0 << false << 16;

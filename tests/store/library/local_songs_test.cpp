@@ -1,6 +1,7 @@
 // test-label: library
 // test-timeout: 600
 #include "quillon/util/setting_keys/library.h"
+#include "support/failing_vfs.h"
 #include "support/file_fixture.h"
 #include "support/scan_drain.h"
 #include "support/wait.h"
@@ -96,6 +97,7 @@ private slots:
     void deletingChosenPositionsOnly();
     void deletingOneFile();
     void deletingAfterTheListMoved();
+    void deletingWhenTheListCannotBeSaved();
     void ignoringSongsAppendsPaths();
     void ignoringAFolderAndAnAlbum();
     void searchThenIgnoreNarrowed();
@@ -116,6 +118,8 @@ private:
     // songs in three folders under the temporary music folder, filed and stored
     void useLibrary(int n, bool makeFiles);
     LocalSongsPorts ports();
+    // the songs a fresh library reads from the database
+    static qsizetype storedSongCount();
 
     QTemporaryDir m_dir;
     QString m_media;
@@ -130,6 +134,7 @@ private:
 
 void LocalSongsTest::initTestCase()
 {
+    FailingVfs::install(); // a test makes the disk refuse writes
     QVERIFY(wait(WvnDataBase::initDataBase()));
     m_media = m_dir.filePath("media");
     QVERIFY(makeMedia(m_media + "/one.mp3", toneInput(1) + QStringList{"-metadata", "artist=歌手", "-metadata",
@@ -182,6 +187,16 @@ LocalSongsPorts LocalSongsTest::ports()
     };
     p.play = [](PlaylistEntity_c, SongEntity_c, bool) -> QCoro::Task<bool> { co_return true; };
     return p;
+}
+
+qsizetype LocalSongsTest::storedSongCount()
+{
+    LocalLibrary reread;
+    LocalSongsLoadOptions o;
+    o.doScan = false;
+    if (!wait(reread.load_localSongs(SongHashCalcType_e::None, false, true, o)))
+        return -1;
+    return reread.localSongsList.song.size();
 }
 
 void LocalSongsTest::useLibrary(int n, bool makeFiles)
@@ -374,6 +389,23 @@ void LocalSongsTest::deletingOneFile()
     QCOMPARE(m_lib->localSongsList.song.size(), 2);
 }
 
+// The files go, the list cannot be saved: the toast says so, and the list shown is the
+// one stored, never a success over a list that was not written.
+void LocalSongsTest::deletingWhenTheListCannotBeSaved()
+{
+    useLibrary(3, true);
+    ScriptedPopup popup;
+    FailingVfs::setFailing(true);
+    QCOMPARE(wait(m_view->deleteSelectedFiles({0})), std::optional(MyListCtrlBehavior_e::None));
+    QVERIFY2(popup.toasts().last().contains(QStringLiteral("保存歌曲列表失败")), qPrintable(popup.toasts().last()));
+    QCOMPARE(wait(m_view->deleteFileAt(1)), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(popup.toasts().last(), QStringLiteral("文件已删除，但保存歌曲列表失败"));
+    FailingVfs::setFailing(false);
+    QCOMPARE(m_view->songCount(), 3);
+    QCOMPARE(m_lib->localSongsList.song.size(), 3);
+    QCOMPARE(storedSongCount(), 3);
+}
+
 void LocalSongsTest::ignoringSongsAppendsPaths()
 {
     useLibrary(6, false);
@@ -389,13 +421,7 @@ void LocalSongsTest::ignoringSongsAppendsPaths()
     QVERIFY(!m_lib->artistCategory.isLoaded() && !m_lib->folderCategory.isLoaded()
             && !m_lib->albumCategory.isLoaded());
     // the stored list lost them too
-    LocalLibrary reread;
-    QVERIFY(wait(reread.load_localSongs(SongHashCalcType_e::None, false, true, [] {
-        LocalSongsLoadOptions o;
-        o.doScan = false;
-        return o;
-    }())));
-    QCOMPARE(reread.localSongsList.song.size(), 4);
+    QCOMPARE(storedSongCount(), 4);
 }
 
 void LocalSongsTest::ignoringAFolderAndAnAlbum()
