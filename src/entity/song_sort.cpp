@@ -67,8 +67,16 @@ void sortByKeys(QList<SongEntity_c> &list, const std::vector<Key> &keys, Compare
     });
     QList<SongEntity_c> sorted;
     sorted.reserve(list.size());
-    for (qsizetype i : order)
-        sorted.push_back(std::move(list[i]));
+    if (list.isDetached()) {
+        for (qsizetype i : order)
+            sorted.push_back(std::move(list[i]));
+    } else {
+        // a list a view still holds: one copy in the new order, not a detached copy
+        // moved out of and thrown away (which left both in the allocator)
+        const QList<SongEntity_c> &from = list;
+        for (qsizetype i : order)
+            sorted.push_back(from[i]);
+    }
     list = std::move(sorted);
 }
 
@@ -153,7 +161,11 @@ void WvnSongSort::sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e ty
     switch (type) {
     case WvnLocalFileSortType_e::Rand: {
         // a comparison that answers at random is no order; a uniform shuffle is what it meant
-        std::vector<SongEntity_c> items(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        std::vector<SongEntity_c> items;
+        if (list.isDetached())
+            items.assign(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        else
+            items.assign(list.cbegin(), list.cend());
         std::shuffle(items.begin(), items.end(), SharedRandomBits{});
         list = QList<SongEntity_c>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         return;

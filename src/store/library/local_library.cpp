@@ -4,6 +4,7 @@
 #include "database/sql/local_song.h"
 #include "database/sql/song_hash.h"
 #include "entity/record_json.h"
+#include "entity/song_sort.h"
 #include "manager/local_file_walk.h"
 #include "manager/media_coder.h"
 #include "platform/volumes.h"
@@ -107,12 +108,16 @@ DigestJob digestFile(const QString &path, std::optional<qint64> rowSize)
     return job;
 }
 
-QList<SongEntity_c> decodeRows(const QStringList &texts)
+// Each text is let go once decoded, so the texts and the songs are not all held at once.
+QList<SongEntity_c> decodeRows(QStringList &texts)
 {
     QList<SongEntity_c> songs;
     songs.reserve(texts.size());
-    for (const QString &t : texts)
+    for (QString &t : texts) {
         songs.push_back(SongEntity_c::fromJsonStr(t));
+        t = QString();
+    }
+    texts = QStringList();
     return songs;
 }
 
@@ -193,6 +198,7 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         co_return true;
     }
     m_loading = true;
+    m_loadedSort.reset();
     m_report = LocalScanReport();
     setProgress(0, 0, 0);
     emit scanProgressChanged();
@@ -207,7 +213,12 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
                 report(songs);
         },
         true);
-    const UpdateList update = [throttle](const std::optional<QList<SongEntity_c>> &songs) { throttle->notify(songs); };
+    // the throttle keeps the last list it was given: with no one to report to it keeps
+    // none, or the next chunk of a scan would copy every song to append to a shared list
+    const UpdateList update = [throttle, report](const std::optional<QList<SongEntity_c>> &songs) {
+        if (report)
+            throttle->notify(songs);
+    };
 
     bool loaded = false;
     try {
@@ -215,12 +226,18 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         loaded = co_await loading;
         if (!alive)
             co_return false;
-        if (loaded) {
+        // a list read from its rows was sorted as it was decoded
+        const auto loadedSort = std::exchange(m_loadedSort, std::nullopt);
+        const bool sorted = loadedSort && loadedSort->first == localFileConfig->type
+            && loadedSort->second == localFileConfig->order;
+        if (loaded && !sorted) {
             auto sorting = sortOffThread();
             co_await sorting;
             if (!alive)
                 co_return false;
-            throttle->notify(localSongsList.song);
+        }
+        if (loaded) {
+            update(localSongsList.song);
             auto digesting = calcMissingDigests(hashType, options.onSuccess, &changed);
             co_await digesting;
             if (!alive)
@@ -274,7 +291,7 @@ QCoro::Task<bool> LocalLibrary::loadList(bool forceLoad, bool doScan, bool incre
     }
     if (tryCache) {
         auto reading = WvnDataBase::localSong().findAll();
-        const auto rows = co_await reading;
+        auto rows = co_await reading;
         if (!alive)
             co_return false;
         QStringList texts;
@@ -283,14 +300,26 @@ QCoro::Task<bool> LocalLibrary::loadList(bool forceLoad, bool doScan, bool incre
             for (const auto &row : *rows)
                 if (row.info.data && !row.info.data->isEmpty())
                     texts << *row.info.data;
+            rows.reset(); // the texts are the worker's to free as it decodes them
         }
         if (!texts.isEmpty()) {
-            // decoding thousands of songs is no work for the UI thread
-            auto decoding = QtConcurrent::run(&decodeRows, texts);
+            // decoding and sorting thousands of songs is no work for the UI thread; the
+            // list is sorted where it is made, so no second copy of it is made to sort
+            const WvnLocalFileSortType_e type = localFileConfig->type;
+            const MySortOrder_e order = localFileConfig->order;
+            const bool sortHere = type != WvnLocalFileSortType_e::Rand;
+            auto decoding = QtConcurrent::run([texts = std::move(texts), type, order, sortHere]() mutable {
+                QList<SongEntity_c> songs = decodeRows(texts);
+                if (sortHere)
+                    WvnSongSort::sortSongs(songs, type, order);
+                return songs;
+            });
             QList<SongEntity_c> songs = co_await decoding;
             if (!alive)
                 co_return false;
-            localSongsList.setSongs(songs);
+            if (sortHere)
+                m_loadedSort = {type, order};
+            localSongsList.setSongs(std::move(songs));
             update(localSongsList.song);
             this->update();
             co_return true;
@@ -468,7 +497,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             nextProbe.reset();
             if (end < pending.size())
                 nextProbe.emplace(probeChunk(end));
-            const QList<std::optional<SongEntity_c>> songs = co_await probing;
+            QList<std::optional<SongEntity_c>> songs = co_await probing;
             if (!alive)
                 co_return false;
             // the list may have changed while the probe ran (a song ignored or deleted):
@@ -484,7 +513,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             for (qsizetype k = start; k < end; ++k) {
                 const WvnLocalFileEntry &e = walked.files[pending[k].entry];
                 // a file the probe could not read has no duration: it is no song
-                std::optional<SongEntity_c> song = songs[k - start];
+                std::optional<SongEntity_c> song = std::move(songs[k - start]);
                 if (song && !song->info.duration)
                     song.reset();
                 if (pending[k].keepSid >= 0) {
@@ -498,7 +527,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                         continue;
                     }
                     SongEntity_c &known = localSongsList.song[*at];
-                    SongEntity_c fresh = *song;
+                    SongEntity_c fresh = std::move(*song);
                     fresh.sid = known.sid;
                     fresh.info.append_time = known.info.append_time;
                     known = std::move(fresh);
@@ -514,7 +543,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 m_unreadable.remove(e.path);
                 if (WvnLocalFileWalk::isIgnored(e.path, ignoredNow))
                     continue;
-                added << *song;
+                added << std::move(*song);
                 addedFolders << e.folder;
             }
             if (!added.isEmpty()) {
@@ -523,19 +552,22 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 PlaylistEntity_c::cAddSongs(localSongsList.song, added, false);
                 localSongsList.song_num = localSongsList.song.size();
                 localSongsList.songAvailable = true;
-                QList<std::pair<SongEntity_c, QString>> byFolder, byArtist, byAlbum;
-                for (qsizetype i = first; i < localSongsList.song.size(); ++i) {
-                    const SongEntity_c &copy = localSongsList.song[i];
+                const QList<SongEntity_c> &list = localSongsList.song;
+                QList<const SongEntity_c *> filed;
+                QStringList byFolder, byArtist, byAlbum;
+                for (qsizetype i = first; i < list.size(); ++i) {
+                    const SongEntity_c &song = list[i];
                     const QString &folder = addedFolders[i - first];
-                    records[firstPath(copy)] = Record{copy.sid, ItemState::HadReadSong};
-                    indexBySid.insert(copy.sid, i);
-                    byFolder.push_back({copy, folderCategory.keyOf(copy, folder)});
-                    byArtist.push_back({copy, artistCategory.keyOf(copy, folder)});
-                    byAlbum.push_back({copy, albumCategory.keyOf(copy, folder)});
+                    records[firstPath(song)] = Record{song.sid, ItemState::HadReadSong};
+                    indexBySid.insert(song.sid, i);
+                    filed << &song;
+                    byFolder << folderCategory.keyOf(song, folder);
+                    byArtist << artistCategory.keyOf(song, folder);
+                    byAlbum << albumCategory.keyOf(song, folder);
                 }
-                folderCategory.fileSongs(byFolder);
-                artistCategory.fileSongs(byArtist);
-                albumCategory.fileSongs(byAlbum);
+                folderCategory.fileSongs(filed, byFolder);
+                artistCategory.fileSongs(filed, byArtist);
+                albumCategory.fileSongs(filed, byAlbum);
                 listChanged = true;
                 // views take the list at most once a second: each copy they keep makes the
                 // next chunk's append copy every song before it

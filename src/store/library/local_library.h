@@ -141,6 +141,8 @@ private:
     void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
 
     bool m_loading = false;
+    // how the list that loadList read from its rows was sorted there, when it was
+    std::optional<std::pair<WvnLocalFileSortType_e, MySortOrder_e>> m_loadedSort;
     LocalScanReport m_report;
     qint64 m_seen = 0;
     qint64 m_toProbe = 0;

@@ -65,25 +65,31 @@ void WvnSongsCategory_c::append(const QString &name, QList<SongEntity_c> songs, 
         it = m_floders.insert(name, {});
         m_names << name;
     }
+    const qsizetype before = it->size();
     if (copies)
         PlaylistEntity_c::cAddSongs(*it, songs, skipSameAudio);
     else
         it->append(std::move(songs));
     if (kind == Kind::Album)
-        sortByTrack(name);
+        sortByTrack(*it, before);
 }
 
-void WvnSongsCategory_c::sortByTrack(const QString &name)
+void WvnSongsCategory_c::sortByTrack(QList<SongEntity_c> &songs, qsizetype sortedBefore)
 {
-    auto it = m_floders.find(name);
-    if (it == m_floders.end())
-        return;
     // songs without a track number after the numbered ones, in the order they came
-    std::stable_sort(it->begin(), it->end(), [](const SongEntity_c &a, const SongEntity_c &b) {
+    const auto byTrack = [](const SongEntity_c &a, const SongEntity_c &b) {
         if (!a.info.track || !b.info.track)
             return a.info.track.has_value() && !b.info.track.has_value();
         return *a.info.track < *b.info.track;
-    });
+    };
+    // the songs before `sortedBefore` are in order already: only the new ones are sorted,
+    // then merged in (a scan appends to an album a chunk at a time)
+    const auto &view = std::as_const(songs);
+    if (std::is_sorted(view.begin() + std::max<qsizetype>(sortedBefore - 1, 0), view.end(), byTrack))
+        return;
+    const auto middle = songs.begin() + sortedBefore;
+    std::stable_sort(middle, songs.end(), byTrack);
+    std::inplace_merge(songs.begin(), middle, songs.end(), byTrack);
 }
 
 bool WvnSongsCategory_c::addSong(const SongEntity_c &song, const QString &name, bool skipSameAudio)
@@ -98,39 +104,50 @@ bool WvnSongsCategory_c::addSong(const SongEntity_c &song, const QString &name, 
     return true;
 }
 
-void WvnSongsCategory_c::fileUnder(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys, bool copies)
+void WvnSongsCategory_c::fileUnder(const QList<const SongEntity_c *> &songs, const QStringList &keys, bool copies)
 {
-    // one append per category and per kind of name, in the order the names first appear
+    // one append per category and per kind of name, in the order the names first appear;
+    // a song is copied once for each name, the copy being the one the category keeps
     std::map<std::pair<QString, bool>, QList<SongEntity_c>> groups;
     QList<std::pair<QString, bool>> order;
-    for (const auto &[song, key] : songsAndKeys) {
-        const QStringList names = namesOfKey(key);
+    for (qsizetype k = 0; k < songs.size(); ++k) {
+        const QStringList names = namesOfKey(keys[k]);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const std::pair<QString, bool> group{names[i], i > 0};
             auto &list = groups[group];
             if (list.isEmpty())
                 order << group;
-            list << song;
+            list << *songs[k];
         }
     }
     // the parts of a text skip songs of the same audio; rebuilt lists hold every song once anyway
     for (const auto &group : order)
-        append(group.first, groups[group], group.second, copies);
+        append(group.first, std::move(groups[group]), group.second, copies);
 }
 
 void WvnSongsCategory_c::fileSongs(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys)
 {
-    QList<std::pair<SongEntity_c, QString>> filed;
-    filed.reserve(songsAndKeys.size());
-    for (const auto &item : songsAndKeys) {
-        if (item.second.isEmpty())
+    QList<const SongEntity_c *> songs;
+    QStringList keys;
+    songs.reserve(songsAndKeys.size());
+    keys.reserve(songsAndKeys.size());
+    for (const auto &[song, key] : songsAndKeys) {
+        songs << &song;
+        keys << key;
+    }
+    fileSongs(songs, keys);
+}
+
+void WvnSongsCategory_c::fileSongs(const QList<const SongEntity_c *> &songs, const QStringList &keys)
+{
+    for (qsizetype k = 0; k < songs.size(); ++k) {
+        if (keys[k].isEmpty())
             continue;
-        m_sidFloders.insert(item.first.sid, item.second);
+        m_sidFloders.insert(songs[k]->sid, keys[k]);
         m_dirty = true;
-        filed << item;
     }
     // the songs themselves, as a reload files them: one record per song, whatever lists it
-    fileUnder(filed, false);
+    fileUnder(songs, keys, false);
 }
 
 void WvnSongsCategory_c::removeSong(const SongEntity_c &song, const QString &name)
@@ -218,13 +235,16 @@ QCoro::Task<bool> WvnSongsCategory_c::loadFloders(QList<SongEntity_c> songs)
         co_return false;
     }
     m_dirty = false;
-    QList<std::pair<SongEntity_c, QString>> mapped;
-    for (const SongEntity_c &song : songs) {
+    QList<const SongEntity_c *> mapped;
+    QStringList keys;
+    for (const SongEntity_c &song : std::as_const(songs)) {
         const auto it = m_sidFloders.constFind(song.sid);
-        if (it != m_sidFloders.cend())
-            mapped << std::pair<SongEntity_c, QString>(song, *it);
+        if (it != m_sidFloders.cend()) {
+            mapped << &song;
+            keys << *it;
+        }
     }
-    fileUnder(mapped, false);
+    fileUnder(mapped, keys, false);
     co_return true;
 }
 

@@ -45,6 +45,9 @@ public:
     // copy); the sid is mapped to the key, so a reload files the song under the same
     // categories again. Albums keep their songs in track order.
     void fileSongs(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys);
+    // The same for songs[i] under keys[i]; the songs are only read (each category copies
+    // a song once, into the lists it keeps).
+    void fileSongs(const QList<const SongEntity_c *> &songs, const QStringList &keys);
     // Unmaps the sid; removes the first song of that sid from the category, and the
     // category when it is then empty.
     void removeSong(const SongEntity_c &song, const QString &name);
@@ -70,9 +73,9 @@ public:
     bool isDirty() const { return m_dirty; }
 
 private:
-    void fileUnder(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys, bool copies);
+    void fileUnder(const QList<const SongEntity_c *> &songs, const QStringList &keys, bool copies);
     void append(const QString &name, QList<SongEntity_c> songs, bool skipSameAudio, bool copies);
-    void sortByTrack(const QString &name);
+    static void sortByTrack(QList<SongEntity_c> &songs, qsizetype sortedBefore);
 
     QHash<qint64, QString> m_sidFloders;
     QStringList m_names;

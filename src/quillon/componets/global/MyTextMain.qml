@@ -21,5 +21,6 @@ Text {
     font.letterSpacing: resolved.letterSpacing
     elide: Text.ElideRight
 
-    TextSoftShadow { target: root; textStyle: root.resolved }
+    // an item for the shadows only while the style has some (most texts have none)
+    onResolvedChanged: MyText.followShadow(root, resolved)
 }

@@ -2,6 +2,8 @@
 #include "quillon/componets/global/shadow_blur.h"
 
 #include <QFontMetricsF>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -84,6 +86,54 @@ SoftShadowText::SoftShadowText(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+}
+
+SoftShadowText *SoftShadowText::shadowOf(const QQuickItem *text)
+{
+    if (!text)
+        return nullptr;
+    for (QQuickItem *child : text->childItems())
+        if (auto *shadow = qobject_cast<SoftShadowText *>(child); shadow && shadow->m_target == text)
+            return shadow;
+    return nullptr;
+}
+
+void SoftShadowText::follow(QQuickItem *text, const MyTextStyle_c &style)
+{
+    if (!text)
+        return;
+    SoftShadowText *shadow = shadowOf(text);
+    if (!style.hasShadow()) {
+        delete shadow;
+        return;
+    }
+    if (!shadow) {
+        shadow = new SoftShadowText(text);
+        shadow->m_target = text;
+        shadow->setZ(-1);
+        shadow->m_look.shadowOnly = true;
+        const QMetaObject *from = text->metaObject();
+        const QMetaMethod take = staticMetaObject.method(staticMetaObject.indexOfSlot("takeTargetLook()"));
+        for (const char *name : {"text", "width", "effectiveHorizontalAlignment", "wrapMode", "elide"}) {
+            const QMetaProperty p = from->property(from->indexOfProperty(name));
+            if (p.hasNotifySignal())
+                connect(text, p.notifySignal(), shadow, take);
+        }
+    }
+    shadow->m_look.style = style;
+    shadow->takeTargetLook();
+    shadow->lookChanged();
+}
+
+void SoftShadowText::takeTargetLook()
+{
+    if (!m_target)
+        return;
+    setWidth(m_target->width());
+    setText(m_target->property("text").toString());
+    setHorizontalAlignment(m_target->property("effectiveHorizontalAlignment").toInt());
+    setWrap(m_target->property("wrapMode").toInt() != QTextOption::NoWrap);
+    setElide(m_target->property("elide").toInt() != Qt::ElideNone);
 }
 
 void SoftShadowText::setText(const QString &t)

@@ -50,6 +50,12 @@ public:
     bool shadowOnly() const { return m_look.shadowOnly; }
     void setShadowOnly(bool on);
 
+    // The shadows-only item beneath `text` (a Text) while the style has shadows, following
+    // the text's words, width, alignment, wrapping and eliding; removed when it has none.
+    static void follow(QQuickItem *text, const MyTextStyle_c &style);
+    // The shadow item that follow() put beneath a text, or null.
+    static SoftShadowText *shadowOf(const QQuickItem *text);
+
     static QFont fontOf(const MyTextStyle_c &style);
     // The text's box: its lines' widest width (the given width when bounded) by their height.
     static QSizeF boxSize(const Look &look);
@@ -72,6 +78,9 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
+private slots:
+    void takeTargetLook();
+
 private:
     void lookChanged();
     void updateImplicitSize();
@@ -79,4 +88,5 @@ private:
     Look m_look;
     bool m_dirty = true;
     ShadowLayer m_shadows; // a selected line changes colour often, its shadows stay
+    QQuickItem *m_target = nullptr; // the text it lies beneath (its parent), for follow()
 };

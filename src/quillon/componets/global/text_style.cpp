@@ -1,6 +1,7 @@
 #include "quillon/componets/global/text_style.h"
 
 #include "quillon/componets/global/scale.h"
+#include "quillon/componets/global/soft_shadow_text.h"
 #include "quillon/store/theme_store_base.h"
 
 #include <QFont>
@@ -171,4 +172,9 @@ QVariantList MyText::shadowStyles() const
 {
     return {int(MyTextShadowStyle_e::None), int(MyTextShadowStyle_e::BlackShadow),
         int(MyTextShadowStyle_e::LightShimmer)};
+}
+
+void MyText::followShadow(QQuickItem *text, const MyTextStyle_c &style) const
+{
+    SoftShadowText::follow(text, style);
 }

@@ -10,6 +10,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QQuickItem;
 
 class MyTextShadow_c {
     Q_GADGET
@@ -99,6 +100,9 @@ public:
     Q_INVOKABLE MyTextStyle_c resolveCross(const QVariant &style, int rFontSize) const;
     Q_INVOKABLE QString shadowStyleName(int style) const;
     Q_INVOKABLE QVariantList shadowStyles() const; // the chooser's order
+    // Puts the shadow item beneath a kit text while its style has shadows and removes it
+    // when it has none: most texts have none, and an item for each would be paid in every row.
+    Q_INVOKABLE void followShadow(QQuickItem *text, const MyTextStyle_c &style) const;
 
 private:
     explicit MyText(QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 // test-label: uikit
 #include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/scale.h"
+#include "quillon/componets/global/soft_shadow_text.h"
 #include "quillon/manager/popup.h"
 #include "quillon/store/theme_decoration.h"
 #include "quillon/store/theme_store_base.h"
@@ -9,6 +10,8 @@
 #include "support/qml_items.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTextOption>
 #include <functional>
 #include <QFontDatabase>
 #include <QQmlComponent>
@@ -76,6 +79,7 @@ private slots:
     void inputTakesTheCaretAnywhereInItsBlock_data();
     void inputTakesTheCaretAnywhereInItsBlock();
     void aWarningIsCaught();
+    void aTextHasAShadowItemOnlyWhileItsStyleHasShadows();
 
 private:
     std::unique_ptr<MyThemeStoreBase> m_store;
@@ -394,4 +398,50 @@ void KitComponentsTest::settingRowHelpAndSwitch()
 }
 
 WVN_TEST_MAIN(KitComponentsTest)
+void KitComponentsTest::aTextHasAShadowItemOnlyWhileItsStyleHasShadows()
+{
+    Scene scene("Column {\n"
+                "  MyTextCross { objectName: \"plain\"; text: \"无影\" }\n"
+                "  MyTextMain { objectName: \"shadowed\"; width: 300; elide: Text.ElideNone; text: \"有影\";"
+                "    textStyle: MyText.mainStyle({shadowStyle: 1}) }\n"
+                "}");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QQuickItem *plain = scene.item(QStringLiteral("plain"));
+    QQuickItem *shadowed = scene.item(QStringLiteral("shadowed"));
+    QVERIFY(plain && shadowed);
+    QVERIFY(!SoftShadowText::shadowOf(plain));
+    QPointer<SoftShadowText> shadow = SoftShadowText::shadowOf(shadowed);
+    QVERIFY(shadow);
+    QVERIFY(shadow->shadowOnly());
+    QVERIFY(shadow->textStyle().hasShadow());
+    QCOMPARE(shadow->z(), -1);
+    QCOMPARE(shadow->text(), QStringLiteral("有影"));
+    QCOMPARE(shadow->width(), 300.0);
+    QVERIFY(!shadow->elide());
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    QVERIFY(!scene.window->grabWindow().isNull());
+
+    // it follows its text
+    shadowed->setProperty("text", QStringLiteral("跟着变"));
+    shadowed->setWidth(120);
+    shadowed->setProperty("elide", int(Qt::ElideRight));
+    shadowed->setProperty("wrapMode", int(QTextOption::WordWrap));
+    shadowed->setProperty("horizontalAlignment", int(Qt::AlignRight));
+    QCOMPARE(shadow->text(), QStringLiteral("跟着变"));
+    QCOMPARE(shadow->width(), 120.0);
+    QVERIFY(shadow->elide());
+    QVERIFY(shadow->wrap());
+    QCOMPARE(shadow->horizontalAlignment(), int(Qt::AlignRight));
+
+    // a style without shadows takes it away, one with them brings one
+    shadowed->setProperty("textStyle", QVariant());
+    QVERIFY(shadow.isNull());
+    QVERIFY(!SoftShadowText::shadowOf(shadowed));
+    const std::unique_ptr<MyText> styles(MyText::create(nullptr, nullptr));
+    plain->setProperty("textStyle", QVariant::fromValue(styles->crossStyle({{"shadowStyle", 2}})));
+    QVERIFY(SoftShadowText::shadowOf(plain));
+    QCOMPARE(SoftShadowText::shadowOf(plain)->text(), QStringLiteral("无影"));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
 #include "kit_components_test.moc"
