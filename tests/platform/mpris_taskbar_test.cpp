@@ -136,6 +136,9 @@ void MprisTaskbarTest::init()
                              m_log.get(), SLOT(onChanged(QString, QVariantMap, QStringList))));
     QVERIFY(client().connect(QString(), MprisTaskbar::objectPath, player, QStringLiteral("Seeked"), m_log.get(),
                              SLOT(onSeeked(qlonglong))));
+    // the match rules are sent without waiting; a call on the same connection returns only
+    // after the bus has them, so no signal of the player's can pass before they are in place
+    QVERIFY(client().interface()->isServiceRegistered(MprisTaskbar::serviceName).value());
 }
 
 void MprisTaskbarTest::cleanup()
