@@ -214,6 +214,17 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         std::fprintf(stderr, "scroll: no list on the page\n");
         return 1;
     }
+    // the page's first picture and the rows made ahead of the view are the page opening,
+    // not its scrolling: they are drawn and made before the first timed frame
+    bool shown = false;
+    const QMetaObject::Connection first = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+        [&shown] { shown = true; }, Qt::DirectConnection);
+    window->update();
+    QElapsedTimer settle;
+    settle.start();
+    while ((!shown || settle.elapsed() < 500) && settle.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(first);
     QList<double> frames, cpuFrames;
     QElapsedTimer clock;
     clock.start();
