@@ -187,6 +187,11 @@ std::vector<qsizetype> WvnSongSort::sortedOrder(const QList<SongEntity_c> &list,
     return {};
 }
 
+void WvnSongSort::prepareTextKeys()
+{
+    MyGlobalUtil_c::naturalKey(QStringLiteral("中"));
+}
+
 void WvnSongSort::sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e type, MySortOrder_e order)
 {
     if (list.size() < 2)

@@ -34,6 +34,9 @@ public:
                                               MySortOrder_e order = MySortOrder_e::Asc);
     // Puts the list in that order: each song moved once when the list is not shared.
     static void applyOrder(QList<SongEntity_c> &list, const std::vector<qsizetype> &order);
+    // Builds what the keys of a sort by text need (the pinyin of Han characters takes a
+    // while the first time), so that a sort to come does not wait for it. For a worker.
+    static void prepareTextKeys();
 
     // The file name a song's first audio source gives, by the source's kind; none for
     // kinds without one (a song then sorts by its name).

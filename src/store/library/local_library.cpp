@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -415,6 +416,10 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 request.fullLimit = false;
             }
         }
+        // what the sort at the end needs is made while the files are walked and probed
+        if (const auto sortType = localFileConfig->type; sortType == WvnLocalFileSortType_e::Name
+            || sortType == WvnLocalFileSortType_e::Artist || sortType == WvnLocalFileSortType_e::FileName)
+            QThreadPool::globalInstance()->start(&WvnSongSort::prepareTextKeys);
         const auto cancel = m_cancel;
         QPointer<LocalLibrary> self(this);
         auto walking = QtConcurrent::run([request, cancel, self] {
