@@ -494,7 +494,8 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
         };
         QElapsedTimer shown;
-        // the sids of the list, kept as songs are added; gathered again if the list changed meanwhile
+        // the sids of the list, kept as songs are added; gathered again if the list's size changed
+        // meanwhile (only removals happen beside a scan, and a removed sid left in the set is harmless)
         QSet<qint64> taken;
         qsizetype takenFor = -1;
         const qsizetype newFiles =
