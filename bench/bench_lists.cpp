@@ -13,6 +13,7 @@
 #include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -229,15 +230,21 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         return 1;
     }
     // the page's first picture and the rows made ahead of the view are the page opening,
-    // not its scrolling: they are drawn and made before the first timed frame
+    // not its scrolling: they are drawn and made (in idle time, one after another) before
+    // the first timed frame; on a loaded machine that takes longer than on an idle one
     bool shown = false;
     const QMetaObject::Connection first = QObject::connect(window, &QQuickWindow::frameSwapped, window,
         [&shown] { shown = true; }, Qt::DirectConnection);
     window->update();
-    QElapsedTimer settle;
+    QQmlIncubationController *incubation = engine.incubationController();
+    QElapsedTimer settle, idle;
     settle.start();
-    while ((!shown || settle.elapsed() < 500) && settle.elapsed() < 30000)
+    idle.start();
+    while ((!shown || settle.elapsed() < 500 || idle.elapsed() < 300) && settle.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (incubation && incubation->incubatingObjectCount() > 0)
+            idle.restart();
+    }
     QObject::disconnect(first);
     QList<double> frames, cpuFrames, waitFrames;
     QElapsedTimer clock;
