@@ -741,18 +741,8 @@ QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
         = QtConcurrent::mapped(blocks, [songs](const std::pair<qsizetype, qsizetype> &block) {
               QList<LocalSongEntityDB> rows;
               rows.reserve(block.second - block.first);
-              for (qsizetype i = block.first; i < block.second; ++i) {
-                  const SongEntity_c &s = songs[i];
-                  LocalSongEntityDB row;
-                  row.id = s.sid;
-                  if (s.audio.isEmpty()) {
-                      row.updateData(s);
-                  } else {
-                      const SongAudioSrc_c &a = s.audio.first();
-                      row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
-                  }
-                  rows.push_back(std::move(row));
-              }
+              for (qsizetype i = block.first; i < block.second; ++i)
+                  rows.push_back(LocalSongEntityDB::ofListSong(songs[i]));
               return rows;
           });
     QFuture<void> built(building);
