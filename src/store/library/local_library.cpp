@@ -11,7 +11,6 @@
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/event.h"
-#include "quillon/util/files.h"
 #include "quillon/util/global_util.h"
 #include "quillon/util/logger.h"
 
