@@ -747,7 +747,7 @@ QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
         });
     co_await built;
     // one transaction: a crash keeps the old list whole
-    auto writing = WvnDataBase::localSong().core().replaceAll(std::move(*raw));
+    auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(*raw));
     const auto ids = co_await writing;
     co_return ids.has_value();
 }
