@@ -25,7 +25,7 @@ Item {
         // inputs, setting lists) load with the first sheet, not with the first window
         Loader {
             required property MySheet modelData
-            Component.onCompleted: setSource("MySheetPopup.qml", {"modelData": modelData, "layer": sheetLayer})
+            Component.onCompleted: setSource("MySheetPopup.qml", {"modelData": modelData, "sheetLayer": sheetLayer})
         }
     }
 }

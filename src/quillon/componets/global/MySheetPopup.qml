@@ -6,14 +6,14 @@ import Quillon
 Item {
     id: slot
     required property MySheet modelData
-    required property MySheetLayer layer
+    required property MySheetLayer sheetLayer
     // the page the sheet opened over, kept by the sheet when this view is made again
-    Component.onCompleted: modelData.openedAtDepth = slot.layer.routeDepth
+    Component.onCompleted: modelData.openedAtDepth = slot.sheetLayer.routeDepth
     Popup {
         id: popup
         parent: Overlay.overlay
         modal: true
-        visible: slot.modelData.openedAtDepth < 0 || slot.layer.routeDepth <= slot.modelData.openedAtDepth
+        visible: slot.modelData.openedAtDepth < 0 || slot.sheetLayer.routeDepth <= slot.modelData.openedAtDepth
         closePolicy: Popup.NoAutoClose
         padding: 0
         // the overlay's size: the popup's coordinates are in its parent's space
