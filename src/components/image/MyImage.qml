@@ -47,7 +47,7 @@ Item {
         anchors.fill: parent
         anchors.margins: root.inset
         readonly property real cornerPx: root.circle ? Math.min(width, height) / 2 : MyScale.u(root.borderRadius)
-        layer.enabled: cornerPx > 0
+        layer.enabled: cornerPx > 0 && GraphicsInfo.api !== GraphicsInfo.Software // no shader effects there
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: box.width; height: box.height; radius: box.cornerPx }

@@ -119,7 +119,7 @@ Item {
         bottomMargin: root.bottomInset
         boundsBehavior: Flickable.DragAndOvershootBounds
         cacheBuffer: MyScale.u(450)
-        layer.enabled: root.enableMask && width > 0 && height > 0
+        layer.enabled: root.enableMask && width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.OpacityMask { maskSource: fade }
         onHeightChanged: root.layoutChanged()
         onTopMarginChanged: root.layoutChanged()

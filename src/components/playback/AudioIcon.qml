@@ -105,7 +105,7 @@ Item {
         id: picture
         anchors.fill: parent
         rotation: root.motion.rotate ? root.turn * 360 : 0
-        layer.enabled: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software // no shader effects there
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: picture.width; height: picture.height; radius: root.radius }

@@ -21,7 +21,7 @@ Item {
             anchors.fill: parent
             source: root.backdrop
             radius: 32
-            visible: root.backdrop !== null
+            visible: root.backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
         }
         Rectangle {
             anchors.fill: parent

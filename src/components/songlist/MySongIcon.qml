@@ -19,7 +19,7 @@ Item {
     Item {
         id: box
         anchors.fill: parent
-        layer.enabled: root.radius > 0
+        layer.enabled: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software // no shader effects there
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: box.width; height: box.height; radius: root.radius }

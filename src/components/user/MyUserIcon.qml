@@ -18,7 +18,7 @@ Item {
         objectName: "avatarBox"
         anchors.fill: parent
         anchors.margins: root.padding
-        layer.enabled: root.circle && width > 0 && height > 0
+        layer.enabled: root.circle && width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: box.width; height: box.height; radius: Math.min(box.width, box.height) / 2 }

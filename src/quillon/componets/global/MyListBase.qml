@@ -44,7 +44,7 @@ Item {
         anchors.fill: parent
         sourceComponent: root.bodyKind === "loading" ? loadingBody : root.bodyKind === "empty" ? emptyBody
                        : root.bodyKind === "grid" ? gridBody : listBody
-        layer.enabled: root.edgeFade && width > 0 && height > 0
+        layer.enabled: root.edgeFade && width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.OpacityMask { maskSource: edgeMask }
     }
     // the mask's alpha only: clear at both edges, opaque over the middle
