@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -528,8 +529,16 @@ void MediaCoderTest::covers()
         ++asked;
         return key == cover->src ? std::optional<SongAudioSrc_c>(src) : std::nullopt;
     });
+    // the workers are held while both ask, so the first cannot finish before the second
+    // asks (on a loaded machine it could, and the two would not be at the same time)
+    QThreadPool &workers = WvnMediaProbe_c::pool();
+    const int held = workers.maxThreadCount();
+    QSemaphore gate;
+    for (int i = 0; i < held; ++i)
+        workers.start([&gate] { gate.acquire(); });
     auto first = WvnMediaCoder_c::to().makeLocalCover(cover->src);
     auto second = WvnMediaCoder_c::to().makeLocalCover(cover->src);
+    gate.release(held);
     const bool cached = wait(std::move(first));
     QCOMPARE(wait(std::move(second)), cached);
     QCOMPARE(asked, 1);

@@ -501,8 +501,9 @@ void LyricStampTest::stampsThePositionAndCopiesTheLineAbove()
         QTRY_VERIFY_WITH_TIMEOUT(player.current() < 1000, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(player.state(), WvnAudioState_e::Play, 3000);
 
-        // ±5 s from the position, never below 0
-        wait(player.pause(false));
+        // ±5 s from the position, never below 0; paused, so a loaded machine's late
+        // check does not see the song played on past the window
+        wait(player.pause(true));
         wait(player.setCurrent(8000));
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(player.current() - 8000) < 300, 3000);
         rig.page.keyPressed(Qt::Key_Left);
