@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(Wavenest_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(QuillonPlugin)
@@ -144,6 +145,34 @@ void BM_ReadEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadEveryRow)->Unit(benchmark::kMicrosecond);
 
+// this thread's CPU time: a frame that took long on the clock but not here waited for
+// the machine (other processes on a loaded machine), not for its own work
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct FrameStats {
+    double median, mean, p99, max;
+    long long over16, over20;
+};
+
+FrameStats statsOf(const QList<double> &frames)
+{
+    QList<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double q) { return sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size()))); };
+    const auto over = [&](double ms) {
+        return static_cast<long long>(std::count_if(frames.begin(), frames.end(), [ms](double f) { return f > ms; }));
+    };
+    double sum = 0;
+    for (double f : frames)
+        sum += f;
+    return {at(0.5), sum / frames.size(), at(0.99), sorted.last(), over(16.7), over(20)};
+}
+
 // Scrolls the songs page's list down from the top, `pxPerFrame` each frame for `frameCount`
 // frames (or to its end), and prints
 // the frames' times: from the frame's start (the scroll step, rows made or reused) to
@@ -185,21 +214,35 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         std::fprintf(stderr, "scroll: no list on the page\n");
         return 1;
     }
-    QList<double> frames;
+    // the page's first picture and the rows made ahead of the view are the page opening,
+    // not its scrolling: they are drawn and made before the first timed frame
+    bool shown = false;
+    const QMetaObject::Connection first = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+        [&shown] { shown = true; }, Qt::DirectConnection);
+    window->update();
+    QElapsedTimer settle;
+    settle.start();
+    while ((!shown || settle.elapsed() < 500) && settle.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(first);
+    QList<double> frames, cpuFrames;
     QElapsedTimer clock;
     clock.start();
-    qint64 frameStart = -1;
+    qint64 frameStart = -1, cpuStart = 0;
     bool done = false;
     const double end = list->property("contentHeight").toDouble() - list->height();
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
         frameStart = clock.nsecsElapsed();
+        cpuStart = threadCpuNs();
         const double y = list->property("contentY").toDouble() + pxPerFrame;
         list->setProperty("contentY", std::min(y, end));
         done = y >= end || frames.size() + 1 >= frameCount;
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (frameStart >= 0)
+        if (frameStart >= 0) {
             frames << (clock.nsecsElapsed() - frameStart) / 1e6;
+            cpuFrames << (threadCpuNs() - cpuStart) / 1e6;
+        }
         frameStart = -1;
         if (!done)
             window->update();
@@ -212,20 +255,19 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         std::fprintf(stderr, "scroll: no frame was drawn\n");
         return 1;
     }
-    QList<double> sorted = frames;
-    std::sort(sorted.begin(), sorted.end());
-    const auto at = [&](double q) { return sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size()))); };
-    const auto over = [&](double ms) { return std::count_if(frames.begin(), frames.end(), [ms](double f) { return f > ms; }); };
-    double sum = 0;
-    for (double f : frames)
-        sum += f;
+    const FrameStats wall = statsOf(frames), cpu = statsOf(cpuFrames);
     std::printf("songs page, %d rows as a %s, %s, scrolled %.0f px a frame: %lld frames\n", rows,
         list->objectName() == QLatin1String("gridBody") ? "grid" : "list",
         window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software renderer" : "GL renderer",
         pxPerFrame, static_cast<long long>(frames.size()));
     std::printf("  frame ms: median %.2f  mean %.2f  p99 %.2f  max %.2f;  over 16.7 ms: %lld, over 20 ms: %lld (goal: none)\n",
-        at(0.5), sum / frames.size(), at(0.99), sorted.last(), static_cast<long long>(over(16.7)),
-        static_cast<long long>(over(20)));
+        wall.median, wall.mean, wall.p99, wall.max, wall.over16, wall.over20);
+    std::printf("  the GUI thread's CPU ms a frame: median %.2f  mean %.2f  p99 %.2f  max %.2f;  over 16.7 ms: %lld, "
+                "over 20 ms: %lld\n",
+        cpu.median, cpu.mean, cpu.p99, cpu.max, cpu.over16, cpu.over20);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        if (frames[i] > 20 || cpuFrames[i] > 20)
+            std::printf("  frame %lld: %.2f ms, %.2f ms of CPU\n", static_cast<long long>(i), frames[i], cpuFrames[i]);
     return 0;
 }
 

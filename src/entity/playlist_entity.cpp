@@ -6,6 +6,10 @@
 #include "quillon/util/logger.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -57,13 +61,43 @@ QSet<qint64> sidsOf(const QList<SongEntity_c> &list)
     return taken;
 }
 
-// A copy for a list: a fresh sid no song of the list has, stamped with the time of adding.
-SongEntity_c takeIn(const SongEntity_c &s, QSet<qint64> &taken, qint64 now)
+// The song for a list: a fresh sid no song of the list has, stamped with the time of adding.
+SongEntity_c takeIn(SongEntity_c c, QSet<qint64> &taken, qint64 now)
 {
-    SongEntity_c c = s.copyWith(SongEntity_c::randSid(taken));
+    c.sid = SongEntity_c::randSid(taken);
     taken.insert(c.sid);
     c.info.append_time = now;
     return c;
+}
+
+// Songs given by value are moved into the list; by reference, copied.
+template<class Songs>
+qsizetype addTo(QList<SongEntity_c> &list, Songs &&songs, bool checkSameAudio, QSet<qint64> *known)
+{
+    const qsizetype before = list.size();
+    const qint64 now = Clock::get().nowMs();
+    QSet<qint64> own;
+    QSet<qint64> &taken = known ? *known : own;
+    if (!known)
+        taken = sidsOf(list);
+    std::optional<SameAudioIndex> index;
+    if (checkSameAudio)
+        index.emplace(list);
+    // grown by half at least: a list filled a chunk at a time is not moved for every chunk
+    if (const qsizetype needed = list.size() + songs.size(); list.capacity() < needed)
+        list.reserve(qMax(needed, list.capacity() + list.capacity() / 2));
+    for (auto &s : songs) {
+        if (index) {
+            if (index->contains(s.audio))
+                continue;
+            index->add(s.audio);
+        }
+        if constexpr (std::is_const_v<std::remove_reference_t<Songs>>)
+            list.push_back(takeIn(s, taken, now));
+        else
+            list.push_back(takeIn(std::move(s), taken, now));
+    }
+    return list.size() - before;
 }
 
 // After songs were taken in: the count follows the list, which now holds the songs.
@@ -237,24 +271,14 @@ qsizetype PlaylistEntity_c::prevSongs(const QList<SongEntity_c> &songs)
 
 qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool checkSameAudio)
 {
-    const qsizetype before = list.size();
-    const qint64 now = Clock::get().nowMs();
-    QSet<qint64> taken = sidsOf(list);
-    std::optional<SameAudioIndex> index;
-    if (checkSameAudio)
-        index.emplace(list);
-    // grown by half at least: a list filled a chunk at a time is not moved for every chunk
-    if (const qsizetype needed = list.size() + songs.size(); list.capacity() < needed)
-        list.reserve(qMax(needed, list.capacity() + list.capacity() / 2));
-    for (const auto &s : songs) {
-        if (index) {
-            if (index->contains(s.audio))
-                continue;
-            index->add(s.audio);
-        }
-        list.push_back(takeIn(s, taken, now));
-    }
-    return list.size() - before;
+    return addTo(list, songs, checkSameAudio, nullptr);
+}
+
+qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, QList<SongEntity_c> &&songs, QSet<qint64> &taken)
+{
+    if (songs.isDetached())
+        return addTo(list, songs, false, &taken);
+    return addTo(list, std::as_const(songs), false, &taken);
 }
 
 qsizetype PlaylistEntity_c::cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs)

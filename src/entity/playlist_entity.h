@@ -59,6 +59,9 @@ struct PlaylistEntity_c {
     qsizetype addSongs(const QList<SongEntity_c> &songs);
     qsizetype prevSongs(const QList<SongEntity_c> &songs);
     static qsizetype cAddSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool checkSameAudio);
+    // The same without the audio check, the songs moved in; `taken` holds the list's
+    // sids and is kept up to date, so a list filled a chunk at a time does not gather them again.
+    static qsizetype cAddSongs(QList<SongEntity_c> &list, QList<SongEntity_c> &&songs, QSet<qint64> &taken);
     static qsizetype cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs);
     bool removeFirstSongBySid(qint64 sid);
     void removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio);

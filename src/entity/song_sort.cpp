@@ -56,28 +56,16 @@ int compareNumbers(const std::optional<qint64> &a, const std::optional<qint64> &
 }
 
 template<class Key, class Compare>
-void sortByKeys(QList<SongEntity_c> &list, const std::vector<Key> &keys, Compare compare, bool descending)
+std::vector<qsizetype> orderByKeys(qsizetype count, const std::vector<Key> &keys, Compare compare, bool descending)
 {
-    std::vector<qsizetype> order(size_t(list.size()));
+    std::vector<qsizetype> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     // the comparison only reads precomputed keys, so it is the same answer every time
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const int c = compare(keys[size_t(a)], keys[size_t(b)]);
         return descending ? c > 0 : c < 0;
     });
-    QList<SongEntity_c> sorted;
-    sorted.reserve(list.size());
-    if (list.isDetached()) {
-        for (qsizetype i : order)
-            sorted.push_back(std::move(list[i]));
-    } else {
-        // a list a view still holds: one copy in the new order, not a detached copy
-        // moved out of and thrown away (which left both in the allocator)
-        const QList<SongEntity_c> &from = list;
-        for (qsizetype i : order)
-            sorted.push_back(from[i]);
-    }
-    list = std::move(sorted);
+    return order;
 }
 
 } // namespace
@@ -153,13 +141,62 @@ std::optional<QString> WvnSongSort::fileNameOf(const SongEntity_c &song)
     }
 }
 
+void WvnSongSort::applyOrder(QList<SongEntity_c> &list, const std::vector<qsizetype> &order)
+{
+    QList<SongEntity_c> sorted;
+    sorted.reserve(list.size());
+    if (list.isDetached()) {
+        for (qsizetype i : order)
+            sorted.push_back(std::move(list[i]));
+    } else {
+        // a list a view still holds: one copy in the new order, not a detached copy
+        // moved out of and thrown away (which left both in the allocator)
+        const QList<SongEntity_c> &from = list;
+        for (qsizetype i : order)
+            sorted.push_back(from[i]);
+    }
+    list = std::move(sorted);
+}
+
+std::vector<qsizetype> WvnSongSort::sortedOrder(const QList<SongEntity_c> &list, WvnLocalFileSortType_e type,
+                                                MySortOrder_e order)
+{
+    const bool descending = order == MySortOrder_e::Desc;
+    switch (type) {
+    case WvnLocalFileSortType_e::Rand: return {};
+    case WvnLocalFileSortType_e::CreatedTime:
+    case WvnLocalFileSortType_e::ChangedTime:
+    case WvnLocalFileSortType_e::AppendTime:
+    case WvnLocalFileSortType_e::Size: {
+        std::vector<std::optional<qint64>> keys;
+        keys.reserve(size_t(list.size()));
+        for (const auto &s : list)
+            keys.push_back(numberOf(s, type));
+        return orderByKeys(list.size(), keys, compareNumbers, descending);
+    }
+    case WvnLocalFileSortType_e::Name:
+    case WvnLocalFileSortType_e::Artist:
+    case WvnLocalFileSortType_e::FileName: {
+        std::vector<MyNaturalKey> keys;
+        keys.reserve(size_t(list.size()));
+        for (const auto &s : list)
+            keys.push_back(MyGlobalUtil_c::naturalKey(textOf(s, type)));
+        return orderByKeys(list.size(), keys, &MyGlobalUtil_c::compareNaturalKeys, descending);
+    }
+    }
+    return {};
+}
+
+void WvnSongSort::prepareTextKeys()
+{
+    MyGlobalUtil_c::naturalKey(QStringLiteral("中"));
+}
+
 void WvnSongSort::sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e type, MySortOrder_e order)
 {
     if (list.size() < 2)
         return;
-    const bool descending = order == MySortOrder_e::Desc;
-    switch (type) {
-    case WvnLocalFileSortType_e::Rand: {
+    if (type == WvnLocalFileSortType_e::Rand) {
         // a comparison that answers at random is no order; a uniform shuffle is what it meant
         std::vector<SongEntity_c> items;
         if (list.isDetached())
@@ -170,26 +207,5 @@ void WvnSongSort::sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e ty
         list = QList<SongEntity_c>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         return;
     }
-    case WvnLocalFileSortType_e::CreatedTime:
-    case WvnLocalFileSortType_e::ChangedTime:
-    case WvnLocalFileSortType_e::AppendTime:
-    case WvnLocalFileSortType_e::Size: {
-        std::vector<std::optional<qint64>> keys;
-        keys.reserve(size_t(list.size()));
-        for (const auto &s : list)
-            keys.push_back(numberOf(s, type));
-        sortByKeys(list, keys, compareNumbers, descending);
-        return;
-    }
-    case WvnLocalFileSortType_e::Name:
-    case WvnLocalFileSortType_e::Artist:
-    case WvnLocalFileSortType_e::FileName: {
-        std::vector<MyNaturalKey> keys;
-        keys.reserve(size_t(list.size()));
-        for (const auto &s : list)
-            keys.push_back(MyGlobalUtil_c::naturalKey(textOf(s, type)));
-        sortByKeys(list, keys, &MyGlobalUtil_c::compareNaturalKeys, descending);
-        return;
-    }
-    }
+    applyOrder(list, sortedOrder(list, type, order));
 }

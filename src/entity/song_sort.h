@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The direction of a song list's sort; stored as Desc 1, Asc 2.
 enum class MySortOrder_e { Desc, Asc };
@@ -26,6 +27,16 @@ public:
     // among unequal keys), or shuffled uniformly for Rand.
     static void sortSongs(QList<SongEntity_c> &list, WvnLocalFileSortType_e type,
                           MySortOrder_e order = MySortOrder_e::Asc);
+    // The same sort as positions: the list's i-th song in sorted order is list[order[i]].
+    // It only reads the list, so a worker may compute it from a copy that shares the
+    // songs. Not for Rand (empty).
+    static std::vector<qsizetype> sortedOrder(const QList<SongEntity_c> &list, WvnLocalFileSortType_e type,
+                                              MySortOrder_e order = MySortOrder_e::Asc);
+    // Puts the list in that order: each song moved once when the list is not shared.
+    static void applyOrder(QList<SongEntity_c> &list, const std::vector<qsizetype> &order);
+    // Builds what the keys of a sort by text need (the pinyin of Han characters takes a
+    // while the first time), so that a sort to come does not wait for it. For a worker.
+    static void prepareTextKeys();
 
     // The file name a song's first audio source gives, by the source's kind; none for
     // kinds without one (a song then sorts by its name).

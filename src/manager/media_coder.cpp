@@ -35,6 +35,8 @@
 #include <taglib/wavfile.h>
 
 #include <filesystem>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -417,12 +419,16 @@ QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongIn
         }
     } else if (!doWaitIconSave) {
         // the whole record is made on the workers: the UI thread only takes the list in
-        QFuture<LocalRecord> work = QtConcurrent::mapped(&WvnMediaProbe_c::pool(), paths, &localRecord);
-        QFuture<void> done(work);
+        // each record is written into its own slot and moved out: a future's results are copies
+        auto records = std::make_shared<std::vector<LocalRecord>>(size_t(paths.size()));
+        QList<qsizetype> positions(paths.size());
+        std::iota(positions.begin(), positions.end(), qsizetype(0));
+        QFuture<void> done = QtConcurrent::map(&WvnMediaProbe_c::pool(), std::move(positions),
+                                               [records, paths](qsizetype i) { (*records)[size_t(i)] = localRecord(paths[i]); });
         co_await done;
         QList<std::optional<SongEntity_c>> songs;
         songs.reserve(paths.size());
-        for (LocalRecord &r : work.results()) {
+        for (LocalRecord &r : *records) {
             if (!r.skipped.isEmpty())
                 logSkipped(r.skipped, r.path);
             songs.push_back(std::move(r.song));

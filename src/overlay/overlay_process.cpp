@@ -1,6 +1,7 @@
 #include "overlay/overlay_process.h"
 #include "overlay/overlay_render.h"
 
+#include "overlay/barrage_band_window.h"
 #include "overlay/barrage_store.h"
 #include "platform/display_geometry.h"
 #include "platform/single_instance.h"
@@ -65,6 +66,13 @@ void QtOverlayWindow::setSkipTaskbar(bool skip)
     m_window->setFlags(WvnOverlayProcess::windowFlags(!skip));
     if (visible)
         m_window->show();
+    raiseAbove();
+}
+
+void QtOverlayWindow::raiseAbove()
+{
+    if (m_above && m_above->isVisible())
+        m_above->raise();
 }
 
 QtOverlayWindow::~QtOverlayWindow() = default;
@@ -88,6 +96,7 @@ void QtOverlayWindow::setScreenMask(QColor color)
     // the lyric stays above its mask
     if (m_window)
         m_window->raise();
+    raiseAbove();
 }
 
 Qt::WindowFlags WvnOverlayProcess::windowFlags(bool inTaskbar)
@@ -116,7 +125,8 @@ std::optional<quint16> WvnOverlayProcess::portOf(const QStringList &args)
 
 namespace {
 
-QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *view, quint16 port, QByteArray secret)
+QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *view, BarrageBandWindow *band, quint16 port,
+                           QByteArray secret)
 {
     auto themeLoad = theme->initDo();
     co_await themeLoad;
@@ -132,12 +142,15 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
     view->setFlags(WvnOverlayProcess::windowFlags(false));
     view->setTitle(QStringLiteral("TavrinMusic Lyric"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setInitialProperties({{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)}});
+    view->setInitialProperties({{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)},
+                                {QStringLiteral("bandElsewhere"), band != nullptr}});
     view->setSource(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/BarrageOverlayView.qml")));
     view->resize(960, 640);
     if (const QScreen *screen = view->screen())
         view->setPosition(screen->availableGeometry().center() - QPoint(480, 320));
     view->show();
+    if (band)
+        band->follow(view);
     store->scheduling().setReferenceSides();
     store->reSetWindowSizeAndPosition();
     // for bench/overlay_cpu.py: how many lines the measured frames carry
@@ -151,7 +164,7 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
     // a picture for people to look at (scripts/overlay-shot), over a plain desktop colour
     if (const QString shot = qEnvironmentVariable("WAVENEST_OVERLAY_SHOT"); !shot.isEmpty()) {
         const int waitMs = qEnvironmentVariableIntValue("WAVENEST_OVERLAY_SHOT_WAIT");
-        QTimer::singleShot(waitMs > 0 ? waitMs : 5000, view, [view, store, shot] {
+        QTimer::singleShot(waitMs > 0 ? waitMs : 5000, view, [view, store, band, shot] {
             const QImage drawn = view->grabWindow();
             QImage out(drawn.size(), QImage::Format_ARGB32);
             out.fill(QColor(0x3A, 0x4A, 0x5A));
@@ -159,6 +172,8 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
             if (store->screenMask().isValid()) // the mask's own window lies between
                 p.fillRect(out.rect(), store->screenMask());
             p.drawImage(0, 0, drawn);
+            if (band && band->isVisible())
+                p.drawImage(0, 0, band->picture());
             p.end();
             std::fprintf(stderr, "wavenest overlay: picture %s %s\n", qPrintable(shot), out.save(shot) ? "saved" : "NOT saved");
         });
@@ -192,12 +207,13 @@ int WvnOverlayProcess::run(const QStringList &args)
     // every line crosses the band (the screen's width when full) in lineCrossMs and
     // more: at 1920 px that is 192 px/s or faster, above a 60 Hz display's rate
     std::unique_ptr<OverlayRender::FramePacedDriver> driver;
+    int cpuFramePeriodMs = OverlayRender::framePeriodMs(0, 0, true);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const double pxPerSecond = screen->geometry().width() * 1000.0 / BarrageStore::lineCrossMs;
         OverlayRender::paceFrames(screen->refreshRate(), pxPerSecond, cpuDrawn);
+        cpuFramePeriodMs = OverlayRender::framePeriodMs(screen->refreshRate(), pxPerSecond, true);
         if (cpuDrawn) {
-            driver = std::make_unique<OverlayRender::FramePacedDriver>(
-                OverlayRender::framePeriodMs(screen->refreshRate(), pxPerSecond, true));
+            driver = std::make_unique<OverlayRender::FramePacedDriver>(cpuFramePeriodMs);
             driver->install();
         }
     }
@@ -212,9 +228,18 @@ int WvnOverlayProcess::run(const QStringList &args)
     ports.measurer = &measurer;
     ports.exitProcess = [](int code) { QCoreApplication::exit(code); };
     BarrageStore store(&theme, ports);
-    QTimer::singleShot(0, &store, [&] { detach(startOverlay(&theme, &store, &view, *port, secret), "overlay start"); });
+    // where the CPU draws, the band is painted in a window of its own rather than by the scene
+    std::unique_ptr<BarrageBandWindow> band;
+    if (cpuDrawn) {
+        band = std::make_unique<BarrageBandWindow>(&store, cpuFramePeriodMs);
+        window.setAbove(band.get());
+    }
+    QTimer::singleShot(0, &store, [&] {
+        detach(startOverlay(&theme, &store, &view, band.get(), *port, secret), "overlay start");
+    });
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const int rc = QCoreApplication::exec();
     view.setSource(QUrl()); // the view lets go of the store before the store goes
+    band.reset();
     return rc;
 }

@@ -25,10 +25,14 @@ public:
     void setPosition(QPoint topLeft) override;
     void setSkipTaskbar(bool skip) override;
     void setScreenMask(QColor color) override;
+    // A window drawn over this one at its place (the barrage band), kept above the mask too.
+    void setAbove(QWindow *above) { m_above = above; }
     ~QtOverlayWindow() override;
 
 private:
+    void raiseAbove();
     QPointer<QQuickWindow> m_window;
+    QPointer<QWindow> m_above;
     std::unique_ptr<QQuickWindow> m_mask; // made when the mask is first shown
 };
 

@@ -3,6 +3,10 @@
 #include "quillon/util/logger.h"
 #include "support/test_support.h"
 
+#include <QSet>
+
+#include <optional>
+
 namespace {
 
 // A song named by its one local audio source.
@@ -75,6 +79,10 @@ void PlaylistEntityTest::operations_data()
                                                  << "a,c" << 2 << "a,b,a,a,c";
     QTest::newRow("cAddSongs with the check") << "cAddSongsChecked"
                                               << "a,c,c" << 1 << "a,b,a,c";
+    QTest::newRow("cAddSongs moving the songs in") << "cAddSongsMoved"
+                                                   << "a,c" << 2 << "a,b,a,a,c";
+    QTest::newRow("cAddSongs given songs another list shares") << "cAddSongsShared"
+                                                               << "a,c" << 2 << "a,b,a,a,c";
     QTest::newRow("cPrevSongs always checks") << "cPrevSongs"
                                               << "b,e,e" << 2 << "e,e,a,b,a";
     QTest::newRow("removeFirstSongBySid") << "removeBySid"
@@ -100,6 +108,7 @@ void PlaylistEntityTest::operations()
     const auto given = songs(arg);
     qsizetype got = -1;
     bool onRecord = true;
+    std::optional<QSet<qint64>> taken; // the sids a chunked append keeps
     if (op == u"addSong")
         got = p.addSong(given.first());
     else if (op == u"prevSong")
@@ -120,7 +129,13 @@ void PlaylistEntityTest::operations()
             got = PlaylistEntity_c::cAddSongs(plain, given, false);
         else if (op == u"cAddSongsChecked")
             got = PlaylistEntity_c::cAddSongs(plain, given, true);
-        else
+        else if (op.startsWith(u"cAddSongs")) {
+            QList<SongEntity_c> handed = given;
+            if (op == u"cAddSongsMoved")
+                handed.detach();
+            taken.emplace(QSet<qint64>{1, 2, 3});
+            got = PlaylistEntity_c::cAddSongs(plain, std::move(handed), *taken);
+        } else
             got = PlaylistEntity_c::cPrevSongs(plain, given);
     }
     QCOMPARE(got, result);
@@ -141,6 +156,8 @@ void PlaylistEntityTest::operations()
         else
             QVERIFY(!s.info.append_time);
     }
+    if (taken)
+        QCOMPARE(*taken, sids);
 }
 
 void PlaylistEntityTest::readWithSongs()

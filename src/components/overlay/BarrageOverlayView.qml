@@ -7,6 +7,8 @@ Item {
     id: root
 
     required property QtObject store
+    // the barrage lines are painted by a window of their own above this one
+    property bool bandElsewhere: false
     readonly property var look: store.look
     // 1 barrage, 2 status bar, 3 desktop, 4 gradient (draws nothing)
     readonly property int kind: store.kind
@@ -49,10 +51,13 @@ Item {
         active: root.kind === 1
         sourceComponent: Item {
             OverlayRangeMask { anchors.fill: parent; shown: root.store.showRangeMask }
-            OverlayBarrageBand {
+            Loader {
                 anchors.fill: parent
-                store: root.store
-                look: root.look
+                active: !root.bandElsewhere
+                sourceComponent: OverlayBarrageBand {
+                    store: root.store
+                    look: root.look
+                }
             }
         }
     }

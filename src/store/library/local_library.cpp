@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -38,6 +40,7 @@ namespace {
 
 constexpr qsizetype kProbeChunk = 256;
 constexpr qsizetype kDigestRowBatch = 256;
+constexpr qsizetype kRowBlock = 512;
 constexpr qint64 kDigestChunk = 1 << 20;
 
 const MyLogger &log()
@@ -413,6 +416,10 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 request.fullLimit = false;
             }
         }
+        // what the sort at the end needs is made while the files are walked and probed
+        if (const auto sortType = localFileConfig->type; sortType == WvnLocalFileSortType_e::Name
+            || sortType == WvnLocalFileSortType_e::Artist || sortType == WvnLocalFileSortType_e::FileName)
+            QThreadPool::globalInstance()->start(&WvnSongSort::prepareTextKeys);
         const auto cancel = m_cancel;
         QPointer<LocalLibrary> self(this);
         auto walking = QtConcurrent::run([request, cancel, self] {
@@ -487,6 +494,14 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
         };
         QElapsedTimer shown;
+        // the sids of the list, kept as songs are added; gathered again if the list's size changed
+        // meanwhile (only removals happen beside a scan, and a removed sid left in the set is harmless)
+        QSet<qint64> taken;
+        qsizetype takenFor = -1;
+        const qsizetype newFiles =
+            std::count_if(pending.cbegin(), pending.cend(), [](const Pending &p) { return p.keepSid < 0; });
+        if (newFiles > 0)
+            localSongsList.song.reserve(localSongsList.song.size() + newFiles);
         // the next chunk is probing while this one is taken in, so the workers never wait
         std::optional<QCoro::Task<QList<std::optional<SongEntity_c>>>> nextProbe;
         if (!pending.isEmpty())
@@ -510,6 +525,8 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             const QStringList ignoredNow = WvnLocalFileWalk::normaliseIgnorePaths(localFileConfig->ignorePaths);
             QList<SongEntity_c> added;
             QList<QString> addedFolders;
+            added.reserve(end - start);
+            addedFolders.reserve(end - start);
             for (qsizetype k = start; k < end; ++k) {
                 const WvnLocalFileEntry &e = walked.files[pending[k].entry];
                 // a file the probe could not read has no duration: it is no song
@@ -549,7 +566,14 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             if (!added.isEmpty()) {
                 m_report.added += int(added.size());
                 const qsizetype first = localSongsList.song.size();
-                PlaylistEntity_c::cAddSongs(localSongsList.song, added, false);
+                if (takenFor != localSongsList.song.size()) {
+                    taken.clear();
+                    taken.reserve(localSongsList.song.size() + newFiles);
+                    for (const SongEntity_c &s : std::as_const(localSongsList.song))
+                        taken.insert(s.sid);
+                }
+                PlaylistEntity_c::cAddSongs(localSongsList.song, std::move(added), taken);
+                takenFor = localSongsList.song.size();
                 localSongsList.song_num = localSongsList.song.size();
                 localSongsList.songAvailable = true;
                 const QList<SongEntity_c> &list = localSongsList.song;
@@ -671,12 +695,14 @@ QCoro::Task<> LocalLibrary::sortOffThread()
         setLocalSongSort(type, order);
         co_return;
     }
-    const QList<SongEntity_c> before = localSongsList.song;
+    // the worker only finds the order: sorting a shared list there would copy every song
+    QList<SongEntity_c> before = localSongsList.song;
     auto sorting = QtConcurrent::run([list = before, type, order]() mutable {
-        WvnSongSort::sortSongs(list, type, order);
-        return list;
+        auto sorted = WvnSongSort::sortedOrder(list, type, order);
+        list = {}; // let go before the answer, so the list is the store's alone again
+        return sorted;
     });
-    QList<SongEntity_c> sorted = co_await sorting;
+    const std::vector<qsizetype> sorted = co_await sorting;
     if (!alive)
         co_return;
     // any change to the list meanwhile detached it from the copy that was sorted
@@ -685,7 +711,8 @@ QCoro::Task<> LocalLibrary::sortOffThread()
         setLocalSongSort(localFileConfig->type, localFileConfig->order);
         co_return;
     }
-    localSongsList.song = std::move(sorted);
+    before = {};
+    WvnSongSort::applyOrder(localSongsList.song, sorted);
     saveLocalSongsConfig();
     update();
 }
@@ -705,24 +732,35 @@ void LocalLibrary::saveLocalSongsConfig()
 
 QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
 {
-    // the rows' texts are written on a worker, from the list as it is now
-    auto building = QtConcurrent::run([songs = localSongsList.song] {
-        QList<LocalSongEntityDB> rows;
-        rows.reserve(songs.size());
-        for (const SongEntity_c &s : songs) {
-            LocalSongEntityDB row;
-            row.id = s.sid;
-            if (s.audio.isEmpty()) {
-                row.updateData(s);
-            } else {
-                const SongAudioSrc_c &a = s.audio.first();
-                row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
-            }
-            rows.push_back(std::move(row));
-        }
-        return rows;
-    });
-    QList<LocalSongEntityDB> rows = co_await building;
+    // the rows' texts are written on the workers, a block each, from the list as it is now
+    const QList<SongEntity_c> songs = localSongsList.song;
+    QList<std::pair<qsizetype, qsizetype>> blocks;
+    for (qsizetype i = 0; i < songs.size(); i += kRowBlock)
+        blocks.push_back({i, qMin(songs.size(), i + kRowBlock)});
+    QFuture<QList<LocalSongEntityDB>> building
+        = QtConcurrent::mapped(blocks, [songs](const std::pair<qsizetype, qsizetype> &block) {
+              QList<LocalSongEntityDB> rows;
+              rows.reserve(block.second - block.first);
+              for (qsizetype i = block.first; i < block.second; ++i) {
+                  const SongEntity_c &s = songs[i];
+                  LocalSongEntityDB row;
+                  row.id = s.sid;
+                  if (s.audio.isEmpty()) {
+                      row.updateData(s);
+                  } else {
+                      const SongAudioSrc_c &a = s.audio.first();
+                      row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
+                  }
+                  rows.push_back(std::move(row));
+              }
+              return rows;
+          });
+    QFuture<void> built(building);
+    co_await built;
+    QList<LocalSongEntityDB> rows;
+    rows.reserve(songs.size());
+    for (qsizetype b = 0; b < blocks.size(); ++b)
+        rows.append(building.resultAt(b));
     // one transaction: a crash keeps the old list whole
     auto writing = WvnDataBase::localSong().replaceAll(std::move(rows));
     const auto ids = co_await writing;

@@ -61,14 +61,19 @@ Item {
         }
     }
 
-    MyLoadingDots {
-        objectName: "loading"
+    // made only while it shows or fades: most buttons never load, and rows of lists
+    // make their buttons often
+    Loader {
         anchors.centerIn: parent
-        visible: opacity > 0
         opacity: root.isLoading ? 1 : 0
         Behavior on opacity { enabled: root.animate; NumberAnimation { duration: 300 } }
-        kind: root.text === "" ? "rotating" : "wave"
-        color: root.contentColor
-        size: root.size
+        active: opacity > 0
+        visible: active
+        sourceComponent: MyLoadingDots {
+            objectName: "loading"
+            kind: root.text === "" ? "rotating" : "wave"
+            color: root.contentColor
+            size: root.size
+        }
     }
 }

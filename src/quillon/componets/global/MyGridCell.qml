@@ -85,13 +85,17 @@ Item {
                         active: root.ctl.itemMenuEnabled
                         onTapped: root.ctl.openItemMenu(root.rowIndex)
                     }
-                    MyListKitBtn {
-                        objectName: "checkBtn"
-                        visible: root.showCheck
-                        svgName: root.checked ? "checkRect_l" : "checkRect_d"
-                        shadow: false
-                        color: root.checked ? MyThemeStore.theme.accentColor : null
-                        onTapped: root.ctl.tapCheck(root.rowIndex)
+                    // edit mode only: made when it opens, not with every cell
+                    Loader {
+                        anchors.verticalCenter: parent.verticalCenter
+                        active: root.showCheck
+                        sourceComponent: MyListKitBtn {
+                            objectName: "checkBtn"
+                            svgName: root.checked ? "checkRect_l" : "checkRect_d"
+                            shadow: false
+                            color: root.checked ? MyThemeStore.theme.accentColor : null
+                            onTapped: root.ctl.tapCheck(root.rowIndex)
+                        }
                     }
                 }
             }

@@ -232,14 +232,16 @@ Item {
                         visible: drag.from === rowItem.index
                         color: MyThemeStore.theme.tagColor
                     }
-                    MyListKitBtn {
-                        objectName: "dragHandle"
-                        visible: root.ctl.isEdit && root.ctl.enableDrop
+                    Loader {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        width: MyScale.u(MyListSizes.handleWidth)
-                        svgName: "sort"
-                        shadow: false
+                        active: root.ctl.isEdit && root.ctl.enableDrop
+                        sourceComponent: MyListKitBtn {
+                            objectName: "dragHandle"
+                            width: MyScale.u(MyListSizes.handleWidth)
+                            svgName: "sort"
+                            shadow: false
+                        }
                     }
                 }
             }

@@ -30,44 +30,52 @@ Item {
     readonly property string label: busy ? "…" : (glyphs[svgName || svgImg] || "?")
 
     implicitHeight: size
-    implicitWidth: useKit ? kitBtn.implicitWidth : size
+    implicitWidth: useKit && kitBtn.item ? kitBtn.item.implicitWidth : size
     opacity: active ? 1 : 0.4
 
-    MyBtn {
+    // only the look in use is made: list rows make these buttons as they scroll in
+    Loader {
         id: kitBtn
-        visible: root.useKit
+        active: root.useKit
         anchors.fill: parent
-        size: root.size
-        svgName: root.useKit && root.text === "" && root.svgImg === "" ? root.svgName : ""
-        svgImg: root.useKit && root.text === "" ? root.svgImg : ""
-        text: root.text
-        selected: root.selected
-        shadow: root.shadow
-        color: root.color
-        tapAction: root.active ? function () { root.tapped() } : null
-    }
-    MyDecoration {
-        anchors.fill: parent
-        visible: !root.useKit && (root.shadow || root.selected)
-        decoration: {
-            MyScale.factor
-            const t = MyThemeStore.theme
-            return root.selected ? t.btnSelectedDecoration(root.height, root.width, MyBoxShape.Rectangle, false)
-                                 : t.btnShadowDecoration(root.height, root.width, MyBoxShape.Rectangle, false)
+        sourceComponent: MyBtn {
+            size: root.size
+            svgName: root.text === "" && root.svgImg === "" ? root.svgName : ""
+            svgImg: root.text === "" ? root.svgImg : ""
+            text: root.text
+            selected: root.selected
+            shadow: root.shadow
+            color: root.color
+            tapAction: root.active ? function () { root.tapped() } : null
         }
     }
-    Text {
-        visible: !root.useKit
-        anchors.centerIn: parent
-        text: root.label
-        color: root.color !== null ? root.color
-             : root.selected ? MyThemeStore.theme.btnSelectedColor : MyThemeStore.theme.iconColor
-        font.pixelSize: root.size * 0.55
-    }
-    MouseArea {
+    Loader {
+        active: !root.useKit
         anchors.fill: parent
-        enabled: !root.useKit && root.active && !root.busy
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.tapped()
+        sourceComponent: Item {
+            MyDecoration {
+                anchors.fill: parent
+                visible: root.shadow || root.selected
+                decoration: {
+                    MyScale.factor
+                    const t = MyThemeStore.theme
+                    return root.selected ? t.btnSelectedDecoration(root.height, root.width, MyBoxShape.Rectangle, false)
+                                         : t.btnShadowDecoration(root.height, root.width, MyBoxShape.Rectangle, false)
+                }
+            }
+            Text {
+                anchors.centerIn: parent
+                text: root.label
+                color: root.color !== null ? root.color
+                     : root.selected ? MyThemeStore.theme.btnSelectedColor : MyThemeStore.theme.iconColor
+                font.pixelSize: root.size * 0.55
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.active && !root.busy
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.tapped()
+            }
+        }
     }
 }

@@ -113,15 +113,18 @@ Item {
                 active: root.ctl.itemMenuEnabled
                 onTapped: root.ctl.openItemMenu(root.rowIndex)
             }
-            MyListKitBtn {
-                objectName: "checkBtn"
+            // edit mode only: made when it opens, not with every row
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.editing && root.ctl.enableCheck
-                width: visible ? implicitWidth + MyScale.u(10) : 0
-                svgName: root.checked ? "checkRect_l" : "checkRect_d"
-                shadow: false
-                color: root.checked ? MyThemeStore.theme.accentColor : null
-                onTapped: root.ctl.tapCheck(root.rowIndex)
+                active: root.editing && root.ctl.enableCheck
+                sourceComponent: MyListKitBtn {
+                    objectName: "checkBtn"
+                    width: implicitWidth + MyScale.u(10)
+                    svgName: root.checked ? "checkRect_l" : "checkRect_d"
+                    shadow: false
+                    color: root.checked ? MyThemeStore.theme.accentColor : null
+                    onTapped: root.ctl.tapCheck(root.rowIndex)
+                }
             }
             Item {
                 // the drag handle is drawn over this room by the list

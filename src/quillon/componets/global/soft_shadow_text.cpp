@@ -212,8 +212,18 @@ void SoftShadowText::geometryChange(const QRectF &newGeometry, const QRectF &old
     }
 }
 
+void SoftShadowText::substituteFamily()
+{
+    static const bool done = [] {
+        QFont::insertSubstitution(MyTextStyles_c::family, QStringLiteral("WenQuanYi Micro Hei"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QFont SoftShadowText::fontOf(const MyTextStyle_c &style)
 {
+    substituteFamily();
     QFont font(style.family);
     font.setPixelSize(std::max(1, qRound(style.pixelSize)));
     font.setWeight(QFont::Weight(std::clamp(style.weight, 1, 1000)));

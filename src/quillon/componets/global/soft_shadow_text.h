@@ -57,6 +57,9 @@ public:
     static SoftShadowText *shadowOf(const QQuickItem *text);
 
     static QFont fontOf(const MyTextStyle_c &style);
+    // The design's family is not a Debian font: its texts fall to the CJK face. Set once,
+    // before the first text of the kit is laid out, in a scene or out of one.
+    static void substituteFamily();
     // The text's box: its lines' widest width (the given width when bounded) by their height.
     static QSizeF boxSize(const Look &look);
     // How far a shadow's blur spreads past the text, logical pixels.

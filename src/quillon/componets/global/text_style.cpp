@@ -93,8 +93,7 @@ MyTextStyle_c MyTextStyles_c::resolve(Kind kind, const std::optional<MyTextStyle
 MyText::MyText(QObject *parent)
     : QObject(parent)
 {
-    // the design's family is not a Debian font; its texts fall to the CJK face
-    QFont::insertSubstitution(MyTextStyles_c::family, QStringLiteral("WenQuanYi Micro Hei"));
+    SoftShadowText::substituteFamily();
 }
 
 MyText *MyText::create(QQmlEngine *, QJSEngine *engine)
