@@ -1,4 +1,5 @@
 // test-label: shell
+#include "app/shell/image_views.h"
 #include "platform/scene_renderer.h"
 #include "support/test_support.h"
 
@@ -92,8 +93,8 @@ void SceneRendererTest::gathersDevicesAndEnvironment()
     QVERIFY(!SceneRenderer::software(f));
 }
 
-// The software renderer draws no shader effect: a picture masked to round corners there
-// would vanish, so it shows square instead.
+// The software renderer draws no shader mask: the round pictures come clipped by the
+// image provider instead, transparent in their corners, whole in the middle.
 void SceneRendererTest::roundedPicturesShowUnderTheSoftwareRenderer()
 {
     QTemporaryDir dir;
@@ -104,31 +105,47 @@ void SceneRendererTest::roundedPicturesShowUnderTheSoftwareRenderer()
     QVERIFY(red.save(file));
 
     QQmlApplicationEngine engine;
+    WvnImages::install(&engine); // as the application's engine has it
     engine.setInitialProperties({{QStringLiteral("picture"), QUrl::fromLocalFile(file)}});
     engine.loadData(R"QML(
 import QtQuick
 import Wavenest.Shell
 Window {
     required property url picture
-    width: 200; height: 100; visible: true; color: "white"
-    MyImage { x: 0; width: 100; height: 100; source: picture; borderRadius: 20; enableCache: false }
-    MySongIcon { objectName: "song"; x: 100; width: 100; height: 100; radius: 20 }
+    width: 400; height: 100; visible: true; color: "white"
+    MyImage { x: 0; width: 100; height: 100; source: picture; borderRadius: 30; enableCache: false }
+    MySongIcon { x: 100; width: 100; height: 100; radius: 30 }
+    MyUserIcon { x: 200; width: 100; height: 100; source: picture; circle: true }
+    MyImage { x: 300; width: 100; height: 100; source: picture; circle: true; enableCache: false }
 }
 )QML");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     QVERIFY(window);
     QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-    QTRY_VERIFY_WITH_TIMEOUT(window->grabWindow().pixelColor(50, 50) == QColor(Qt::red), 10000);
-    // the song's placeholder picture is drawn too, not the window's white alone
-    const auto songDrawn = [window] {
+    const qreal dpr = window->effectiveDevicePixelRatio();
+    const auto at = [dpr](const QImage &shot, int x, int y) { return shot.pixelColor(int(x * dpr), int(y * dpr)); };
+    const auto allShown = [&] {
         const QImage shot = window->grabWindow();
-        for (int y = 10; y < 90; y += 4)
-            for (int x = 110; x < 190; x += 4)
-                if (shot.pixelColor(x, y) != QColor(Qt::white))
-                    return true;
-        return false;
+        return at(shot, 50, 50) == QColor(Qt::red) && at(shot, 250, 50) == QColor(Qt::red)
+            && at(shot, 350, 50) == QColor(Qt::red) && at(shot, 150, 50) != QColor(Qt::white);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(songDrawn(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(allShown(), 10000);
+    const QImage shot = window->grabWindow();
+    for (const int left : {0, 100, 200, 300}) {
+        // each corner shows the window behind, the edges' middles the picture
+        for (const QPoint corner : {QPoint(2, 2), QPoint(97, 2), QPoint(2, 97), QPoint(97, 97)})
+            QVERIFY2(at(shot, left + corner.x(), corner.y()) == QColor(Qt::white),
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(left).arg(corner.x()).arg(corner.y())));
+        if (left != 100)
+            QCOMPARE(at(shot, left + 50, 3), QColor(Qt::red));
+    }
+    // across the circle's edge (at x 314 on this row): smoothed, neither white nor red
+    bool blended = false;
+    for (int x = 305; x < 325 && !blended; ++x) {
+        const QColor c = at(shot, x, 15);
+        blended = c != QColor(Qt::white) && c != QColor(Qt::red);
+    }
+    QVERIFY(blended);
 }
 
 WVN_TEST_MAIN(SceneRendererTest)
