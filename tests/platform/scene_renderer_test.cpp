@@ -1,5 +1,4 @@
 // test-label: shell
-#include "app/shell/image_views.h"
 #include "platform/scene_renderer.h"
 #include "support/test_support.h"
 
@@ -105,7 +104,6 @@ void SceneRendererTest::roundedPicturesShowUnderTheSoftwareRenderer()
     QVERIFY(red.save(file));
 
     QQmlApplicationEngine engine;
-    WvnImages::install(&engine); // as the application's engine has it
     engine.setInitialProperties({{QStringLiteral("picture"), QUrl::fromLocalFile(file)}});
     engine.loadData(R"QML(
 import QtQuick

@@ -52,6 +52,11 @@ public:
 
     // The system's open-file dialog for one picture, shown without blocking; none when cancelled.
     static QCoro::Task<std::optional<QString>> pickPictureFile();
+
+private:
+    // made by create() alone: QML calls a default constructor in its place and the
+    // engine would get no providers
+    WvnImages() = default;
 };
 
 // The crop page's logic: its argument (read once), the picture's size, and the

@@ -51,19 +51,19 @@ Item {
     }
     // the software scene draws no mask: the edges fade into the colour behind the list
     Rectangle {
-        objectName: "edgeVeil"
+        id: edgeVeil
         anchors.fill: body
         visible: root.edgeFade && GraphicsInfo.api === GraphicsInfo.Software
         readonly property color c: root.fadeColor
+        function tone(a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
         gradient: Gradient {
-            GradientStop { position: 0.0; color: edgeVeilColour(1) }
-            GradientStop { position: 0.05; color: edgeVeilColour(0.4) }
-            GradientStop { position: 0.1; color: edgeVeilColour(0) }
-            GradientStop { position: 0.9; color: edgeVeilColour(0) }
-            GradientStop { position: 0.95; color: edgeVeilColour(0.4) }
-            GradientStop { position: 1.0; color: edgeVeilColour(1) }
+            GradientStop { position: 0.0; color: edgeVeil.tone(1) }
+            GradientStop { position: 0.05; color: edgeVeil.tone(0.4) }
+            GradientStop { position: 0.1; color: edgeVeil.tone(0) }
+            GradientStop { position: 0.9; color: edgeVeil.tone(0) }
+            GradientStop { position: 0.95; color: edgeVeil.tone(0.4) }
+            GradientStop { position: 1.0; color: edgeVeil.tone(1) }
         }
-        function edgeVeilColour(a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
     }
     // the mask's alpha only: clear at both edges, opaque over the middle
     Rectangle {
