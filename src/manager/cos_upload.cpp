@@ -100,9 +100,9 @@ QCoro::Task<std::optional<WvnCosUpload_c::Digests>> WvnCosUpload_c::digestsOf(st
     co_return co_await work;
 }
 
-QCoro::Task<std::optional<MySrcPlain_c>> WvnCosUpload_c::cos_upload(std::optional<QString> file,
-                                                                    std::optional<QByteArray> in_data, int fileType,
-                                                                    bool doErrTip, MyProgressFn onSendProgress)
+QCoro::Task<std::optional<QString>> WvnCosUpload_c::store(std::optional<QString> file,
+                                                           std::optional<QByteArray> in_data, int fileType,
+                                                           bool doErrTip, MyProgressFn onSendProgress)
 {
     const QString pathText = file.value_or(QString());
     const auto fail = [&pathText](const QString &error) {
@@ -164,8 +164,25 @@ QCoro::Task<std::optional<MySrcPlain_c>> WvnCosUpload_c::cos_upload(std::optiona
                 name = reply->data.get<QString>();
         }
 
-        if (fileType != typeFile || !name || name->isEmpty())
+        if (!name || name->isEmpty())
             co_return std::nullopt;
+        co_return name;
+    } catch (const std::exception &e) {
+        fail(EntityLog::what(e));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<MySrcPlain_c>> WvnCosUpload_c::cos_upload(std::optional<QString> file,
+                                                                    std::optional<QByteArray> in_data, int fileType,
+                                                                    bool doErrTip, MyProgressFn onSendProgress)
+{
+    auto storing = store(file, std::move(in_data), fileType, doErrTip, std::move(onSendProgress));
+    const std::optional<QString> name = co_await storing;
+    if (fileType != typeFile || !name)
+        co_return std::nullopt;
+    try {
+        MyNet_c &net = WvnNetManager_c::to();
         Json downQuery = Json::object();
         downQuery["name"] = *name;
         MyNetArgs downArgs;
@@ -176,7 +193,8 @@ QCoro::Task<std::optional<MySrcPlain_c>> WvnCosUpload_c::cos_upload(std::optiona
             co_return std::nullopt;
         co_return MySrcPlain_c(JsonHelper::toText(down->data), MySrcInfo_c(MySrcType_e::MyCos));
     } catch (const std::exception &e) {
-        fail(EntityLog::what(e));
+        EntityLog::srcStore().severe(
+            MyLogItem(QStringLiteral("cos 文件上传失败"), {EntityLog::what(e), file.value_or(QString())}));
     }
     co_return std::nullopt;
 }

@@ -37,6 +37,11 @@ public:
     };
     static QCoro::Task<std::optional<Digests>> digestsOf(std::optional<QString> file, std::optional<QByteArray> bytes);
 
+    // Sends the file (or in_data) unless the service holds it already: the name it is
+    // stored under, or none when it was not stored. Failures are logged as cos_upload's.
+    static QCoro::Task<std::optional<QString>> store(std::optional<QString> file, std::optional<QByteArray> in_data,
+                                                     int fileType, bool doErrTip, MyProgressFn onSendProgress);
+
     // A MyCos source of the download URL, or none (always none for types other than 1).
     // `in_data` is sent instead of the file's content when given.
     static QCoro::Task<std::optional<MySrcPlain_c>> cos_upload(std::optional<QString> file,

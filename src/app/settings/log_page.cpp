@@ -1,4 +1,5 @@
 #include "app/settings/log_page.h"
+#include "app/settings/log_upload.h"
 
 #include "app/shell/route_table.h"
 #include "quillon/manager/sheet.h"
@@ -278,28 +279,33 @@ void WvnHideSettingPage::build(qint64 uid)
         const char *title;
         const char *icon;
         const char *route;
+        void (*sheet)() = nullptr; // opened in place of a route
     };
+    const auto playInfo = [] {
+        MyBottomSheetOptions o;
+        o.contentProperties = {{QStringLiteral("lines"), playInfoLines()}};
+        detach(MySheets::showBottomSheet(QStringLiteral("当前音乐播放信息"),
+                   QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/PlayInfoSheet.qml")), std::move(o)),
+            "WvnHideSettingPage.playInfo");
+    };
+    const auto logUpload = [] { detach(WvnLogUpload::open(), "WvnHideSettingPage.logUpload"); };
     QList<Row> table{
         // the picture set has no "info_d"; "info" is its nearest
         {"日志", "info", "/setting/hideSetting/log"},
+        {"上传日志", "upload", nullptr, logUpload},
         {"自定义服务器", "", "/setting/hideSetting/serverNetworkSetting"},
-        {"当前音乐播放信息", "", nullptr},
+        {"当前音乐播放信息", "", nullptr, playInfo},
         {"Libmpv 控制台", "", "/setting/hideSetting/libmpvConsole"},
     };
     if (uid == adminUid)
         table.append({"后台管理", "", "/serverManage"});
     QList<MySettingListItemData_c> rows;
     for (const Row &e : table) {
-        if (!e.route) {
+        if (e.sheet) {
             MySettingListItemData_c r = MySettingListItemData_c::buildPageRoute(QString::fromUtf8(e.title), {});
-            r.onTap = [](MySimpleListController *, const MySettingListItemData_c &, int) {
-                MyBottomSheetOptions o;
-                o.contentProperties = {{QStringLiteral("lines"), playInfoLines()}};
-                detach(MySheets::showBottomSheet(QStringLiteral("当前音乐播放信息"),
-                           QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/PlayInfoSheet.qml")),
-                           std::move(o)),
-                    "WvnHideSettingPage.playInfo");
-            };
+            // the picture set has no "upload"; the icon set has
+            r.leaderSvgName = QString::fromLatin1(e.icon);
+            r.onTap = [open = e.sheet](MySimpleListController *, const MySettingListItemData_c &, int) { open(); };
             rows << r;
             continue;
         }

@@ -1,4 +1,5 @@
 #include "quillon/util/logger.h"
+#include "quillon/util/log_files.h"
 
 #include "platform/folders.h"
 #include "platform/platform_log.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -160,11 +162,18 @@ QList<MyLogRecord> MyLogRecord::readFile(const QString &path)
 
 namespace {
 
+struct Entry {
+    bool toErr = false;
+    QByteArray bytes;
+    // run with both files closed, in the records' order; bytes then are empty
+    std::function<void()> hold;
+};
+
 struct Writer {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable drained;
-    std::deque<std::pair<bool, QByteArray>> queue; // (error log?, bytes)
+    std::deque<Entry> queue;
     quint64 queued = 0;
     quint64 written = 0;
     bool stopping = false;
@@ -195,9 +204,19 @@ struct Writer {
             queue.clear();
             lock.unlock();
             bool e = false, i = false;
-            for (auto &[toErr, bytes] : batch) {
-                (toErr ? err : info).write(bytes);
-                (toErr ? e : i) = true;
+            for (Entry &entry : batch) {
+                if (entry.hold) {
+                    // the files may be replaced: reopen them, never write through an old handle
+                    err.close();
+                    info.close();
+                    entry.hold();
+                    err.open(QIODevice::Append | QIODevice::WriteOnly);
+                    info.open(QIODevice::Append | QIODevice::WriteOnly);
+                    e = i = false;
+                    continue;
+                }
+                (entry.toErr ? err : info).write(entry.bytes);
+                (entry.toErr ? e : i) = true;
             }
             if (e)
                 err.flush();
@@ -214,9 +233,36 @@ struct Writer {
         std::lock_guard lock(mutex);
         if (!running)
             return;
-        queue.emplace_back(toErr, std::move(bytes));
+        queue.push_back(Entry{toErr, std::move(bytes), {}});
         ++queued;
         wake.notify_one();
+    }
+
+    void hold(const std::function<void()> &fn)
+    {
+        std::promise<void> done;
+        bool queuedHere = false;
+        {
+            std::lock_guard lock(mutex);
+            if (running && std::this_thread::get_id() != thread.get_id()) {
+                queue.push_back(Entry{false, {}, [&fn, &done] {
+                    try {
+                        fn();
+                        done.set_value();
+                    } catch (...) {
+                        done.set_exception(std::current_exception());
+                    }
+                }});
+                ++queued;
+                wake.notify_one();
+                queuedHere = true;
+            }
+        }
+        if (!queuedHere) {
+            fn(); // no writer: nothing else writes the files
+            return;
+        }
+        done.get_future().get();
     }
 
     void flush()
@@ -238,10 +284,18 @@ struct Writer {
             wake.notify_one();
         }
         thread.join();
-        std::lock_guard lock(mutex);
-        running = false;
-        queue.clear();
-        queued = written = 0;
+        std::deque<Entry> left;
+        {
+            std::lock_guard lock(mutex);
+            running = false;
+            left = std::move(queue);
+            queue.clear();
+            queued = written = 0;
+        }
+        // a hold that came in as the thread ended still runs: its caller waits for it
+        for (Entry &entry : left)
+            if (entry.hold)
+                entry.hold();
     }
 
     ~Writer() { stop(); }
@@ -436,6 +490,11 @@ QCoro::Task<bool> MyLogger::initDo(QString *error)
 void MyLogger::flush()
 {
     writer().flush();
+}
+
+void MyLogFiles::hold(const std::function<void()> &fn)
+{
+    writer().hold(fn);
 }
 
 void MyLogger::shutdown()

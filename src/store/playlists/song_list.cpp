@@ -47,7 +47,6 @@ QList<MyListRole_c<SongEntity_c>> WvnPlaylistSongs::roles()
              return QVariant(WvnSongListRules::audioSrcTypeTag(a ? std::optional(a->info->type) : std::nullopt));
          }},
         {"linked", [](const S &s) { return QVariant(WvnSongListRules::hasHash(s)); }},
-        // the provider URL: the picture decodes off the UI thread at the size shown
         // the locator's text; the view loads it through the image provider, off the
         // UI thread and at the size shown
         {"cover", [](const S &s) { return QVariant(WvnSongListRules::cover(s).toString()); }}};

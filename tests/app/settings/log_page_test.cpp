@@ -226,13 +226,14 @@ void LogPageTest::hiddenSettingRows()
     WvnHideSettingPage page;
     page.setNavigator(&nav);
     page.build(42);
-    QCOMPARE(titles(page.controller()), (QStringList{"日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台"}));
+    QCOMPARE(titles(page.controller()), (QStringList{"日志", "上传日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台"}));
     QCOMPARE(page.controller()->list().first().leaderSvgImg, QString("info"));
     page.build(WvnHideSettingPage::adminUid);
     QCOMPARE(titles(page.controller()),
-             (QStringList{"日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台", "后台管理"}));
+             (QStringList{"日志", "上传日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台", "后台管理"}));
+    const QList<int> routeRows{0, 2, 4, 5};
     for (int i = 0; i < routes.size(); ++i) {
-        page.controller()->tap(i < 2 ? i : i + 1);
+        page.controller()->tap(routeRows.at(i));
         QCOMPARE(nav.currentRoute(), routes.at(i));
     }
 
