@@ -3,7 +3,9 @@
 // beside raw SQLite doing the same work on a file of its own in the same run (same
 // table, same values, WAL, synchronous=NORMAL, each write committed).
 // On a shared machine the others' disk writes swing these ratios from run to run:
-// TMPDIR=/dev/shm keeps both files in memory and leaves the work that differs.
+// TMPDIR=/dev/shm keeps both files in memory and leaves the work that differs. The
+// playlist save is also timed in pairs with its reference, with the process's CPU
+// time beside the clock, so a load that comes and goes falls on both alike.
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "database/sql/singletion.h"
@@ -15,9 +17,14 @@
 #include "ratio_reporter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -179,42 +186,130 @@ BENCHMARK(BM_LocalListRead10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseReal
 
 // A playlist's songs saved as the playlist store saves them, from records that were
 // never written before (their text forms not yet built), to the committed row.
+bool saveSongs(const QList<SongEntity_c> &songs)
+{
+    const auto ids = QCoro::waitFor(WvnDataBase::song().sets({SongEntityDB::fromCreate(songs, 200)}));
+    return ids && ids->size() == 1;
+}
+
+// The same text built by plain nlohmann from the songs held as UTF-8, and put in one
+// committed row by hand.
+class PlainSave {
+public:
+    PlainSave()
+        : m_plain(PlainSongs::plainSongs(10000))
+        , m_put(m_raw.prepare("INSERT OR REPLACE INTO \"SongEntityDB\" (id, getId, info_createdTime, "
+                              "info_changeTime, info_useTime, info_useNum, info_syncTime, info_data) "
+                              "VALUES (200, 200, ?, NULL, NULL, 0, NULL, ?)"))
+    {
+    }
+    void save()
+    {
+        const std::string text = PlainSongs::plainWrite(m_plain);
+        m_raw.exec("BEGIN IMMEDIATE");
+        sqlite3_bind_int64(m_put, 1, MyEntityDBBase::now());
+        sqlite3_bind_text(m_put, 2, text.data(), int(text.size()), SQLITE_STATIC);
+        sqlite3_step(m_put);
+        sqlite3_reset(m_put);
+        m_raw.exec("COMMIT");
+    }
+
+private:
+    std::vector<PlainSongs::PlainSong> m_plain;
+    RawSqlite m_raw;
+    sqlite3_stmt *m_put;
+};
+
+// CPU time of the whole process: the program's save runs partly on the database's thread
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_PlaylistSongsSave10k(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         std::optional<QList<SongEntity_c>> songs = PlainSongs::makeSongs(10000);
         state.ResumeTiming();
-        const auto ids = QCoro::waitFor(WvnDataBase::song().sets({SongEntityDB::fromCreate(*songs, 200)}));
-        if (!ids || ids->size() != 1)
+        if (!saveSongs(*songs))
             state.SkipWithError("write failed");
         state.PauseTiming();
         songs.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PlaylistSongsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PlaylistSongsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3);
 
-// The same text built by plain nlohmann from the songs held as UTF-8, and put in one
-// committed row by hand.
 void BM_PlaylistSongsSave10k_RawSqlite(benchmark::State &state)
 {
-    const auto plain = PlainSongs::plainSongs(10000);
-    RawSqlite raw;
-    sqlite3_stmt *put = raw.prepare("INSERT OR REPLACE INTO \"SongEntityDB\" (id, getId, info_createdTime, "
-                                    "info_changeTime, info_useTime, info_useNum, info_syncTime, info_data) "
-                                    "VALUES (200, 200, ?, NULL, NULL, 0, NULL, ?)");
+    PlainSave plain;
+    for (auto _ : state)
+        plain.save();
+}
+BENCHMARK(BM_PlaylistSongsSave10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3);
+
+// The two saves in pairs, the reference first in every other pair, so a load that comes
+// and goes on a shared machine falls on both alike; clock and process CPU of each.
+struct PairedTimes {
+    QList<double> wall[2], cpu[2];
+};
+PairedTimes g_paired;
+
+void BM_PlaylistSongsSave10k_Paired(benchmark::State &state)
+{
+    PlainSave plain;
+    bool referenceFirst = false;
     for (auto _ : state) {
-        const std::string text = PlainSongs::plainWrite(plain);
-        raw.exec("BEGIN IMMEDIATE");
-        sqlite3_bind_int64(put, 1, MyEntityDBBase::now());
-        sqlite3_bind_text(put, 2, text.data(), int(text.size()), SQLITE_STATIC);
-        sqlite3_step(put);
-        sqlite3_reset(put);
-        raw.exec("COMMIT");
+        state.PauseTiming();
+        std::optional<QList<SongEntity_c>> songs = PlainSongs::makeSongs(10000);
+        state.ResumeTiming();
+        for (int k = 0; k < 2; ++k) {
+            const bool reference = (k == 0) == referenceFirst;
+            QElapsedTimer clock;
+            const double cpu0 = processCpuMs();
+            clock.start();
+            if (reference)
+                plain.save();
+            else if (!saveSongs(*songs))
+                state.SkipWithError("write failed");
+            g_paired.wall[reference] << clock.nsecsElapsed() / 1e6;
+            g_paired.cpu[reference] << processCpuMs() - cpu0;
+        }
+        referenceFirst = !referenceFirst;
+        state.PauseTiming();
+        songs.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PlaylistSongsSave10k_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PlaylistSongsSave10k_Paired)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(6);
+
+double medianOf(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printPaired(const PairedTimes &t)
+{
+    if (t.wall[0].isEmpty())
+        return;
+    std::printf("\na playlist's 10,000 songs saved, in %lld pairs with plain nlohmann and raw SQLite (ms):\n",
+        static_cast<long long>(t.wall[0].size()));
+    const char *names[2] = {"clock", "process CPU"};
+    const QList<double> *of[2] = {t.wall, t.cpu};
+    for (int m = 0; m < 2; ++m) {
+        const QList<double> &subject = of[m][0], &reference = of[m][1];
+        std::printf("  %s: saved min %.1f median %.1f; reference min %.1f median %.1f; ratio of medians %.2fx, of mins %.2fx\n",
+            names[m], *std::min_element(subject.begin(), subject.end()), medianOf(subject),
+            *std::min_element(reference.begin(), reference.end()), medianOf(reference),
+            medianOf(subject) / medianOf(reference),
+            *std::min_element(subject.begin(), subject.end()) / *std::min_element(reference.begin(), reference.end()));
+    }
+}
 
 void BM_SettingsWrites10kUnawaited(benchmark::State &state)
 {
@@ -304,8 +399,9 @@ int main(int argc, char **argv)
     ratios.printRatios("local-songs list read, against raw SQLite (ms)", "BM_LocalListRead10k_RawSqlite/real_time",
                        {"BM_LocalListRead10k/decode:0/real_time", "BM_LocalListRead10k/decode:1/real_time"});
     ratios.printRatios("a playlist's 10,000 songs saved, against plain nlohmann and raw SQLite (ms)",
-                       "BM_PlaylistSongsSave10k_RawSqlite/min_time:3.000/real_time",
-                       {"BM_PlaylistSongsSave10k/min_time:3.000/real_time"});
+                       "BM_PlaylistSongsSave10k_RawSqlite/min_time:3.000/process_time/real_time",
+                       {"BM_PlaylistSongsSave10k/min_time:3.000/process_time/real_time"});
+    printPaired(g_paired);
     ratios.printRatios("10,000 settings writes, against raw SQLite committing each (ms)",
                        "BM_SettingsWrites10k_RawSqlite/oneTransaction:0/real_time",
                        {"BM_SettingsWrites10kUnawaited/real_time", "BM_SettingsWrites10kAwaitedEach/real_time",

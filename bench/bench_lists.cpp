@@ -13,6 +13,7 @@
 #include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -154,6 +155,20 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// how long this thread has waited on the run queue for a core (the kernel's scheduler
+// statistics); -1 where the kernel does not keep them
+qint64 threadRunWaitNs()
+{
+    std::FILE *f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f)
+        return -1;
+    long long running = 0, waiting = -1;
+    if (std::fscanf(f, "%lld %lld", &running, &waiting) != 2)
+        waiting = -1;
+    std::fclose(f);
+    return waiting;
+}
+
 struct FrameStats {
     double median, mean, p99, max;
     long long over16, over20;
@@ -215,25 +230,32 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         return 1;
     }
     // the page's first picture and the rows made ahead of the view are the page opening,
-    // not its scrolling: they are drawn and made before the first timed frame
+    // not its scrolling: they are drawn and made (in idle time, one after another) before
+    // the first timed frame; on a loaded machine that takes longer than on an idle one
     bool shown = false;
     const QMetaObject::Connection first = QObject::connect(window, &QQuickWindow::frameSwapped, window,
         [&shown] { shown = true; }, Qt::DirectConnection);
     window->update();
-    QElapsedTimer settle;
+    QQmlIncubationController *incubation = engine.incubationController();
+    QElapsedTimer settle, idle;
     settle.start();
-    while ((!shown || settle.elapsed() < 500) && settle.elapsed() < 30000)
+    idle.start();
+    while ((!shown || settle.elapsed() < 500 || idle.elapsed() < 300) && settle.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (incubation && incubation->incubatingObjectCount() > 0)
+            idle.restart();
+    }
     QObject::disconnect(first);
-    QList<double> frames, cpuFrames;
+    QList<double> frames, cpuFrames, waitFrames;
     QElapsedTimer clock;
     clock.start();
-    qint64 frameStart = -1, cpuStart = 0;
+    qint64 frameStart = -1, cpuStart = 0, waitStart = 0;
     bool done = false;
     const double end = list->property("contentHeight").toDouble() - list->height();
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
         frameStart = clock.nsecsElapsed();
         cpuStart = threadCpuNs();
+        waitStart = threadRunWaitNs();
         const double y = list->property("contentY").toDouble() + pxPerFrame;
         list->setProperty("contentY", std::min(y, end));
         done = y >= end || frames.size() + 1 >= frameCount;
@@ -242,6 +264,7 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         if (frameStart >= 0) {
             frames << (clock.nsecsElapsed() - frameStart) / 1e6;
             cpuFrames << (threadCpuNs() - cpuStart) / 1e6;
+            waitFrames << (waitStart < 0 ? -1 : (threadRunWaitNs() - waitStart) / 1e6);
         }
         frameStart = -1;
         if (!done)
@@ -265,9 +288,12 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
     std::printf("  the GUI thread's CPU ms a frame: median %.2f  mean %.2f  p99 %.2f  max %.2f;  over 16.7 ms: %lld, "
                 "over 20 ms: %lld\n",
         cpu.median, cpu.mean, cpu.p99, cpu.max, cpu.over16, cpu.over20);
+    // a frame long on the clock but short of CPU spent the rest waiting for a core (the
+    // machine busy with other processes), which the run-queue wait shows
     for (qsizetype i = 0; i < frames.size(); ++i)
         if (frames[i] > 20 || cpuFrames[i] > 20)
-            std::printf("  frame %lld: %.2f ms, %.2f ms of CPU\n", static_cast<long long>(i), frames[i], cpuFrames[i]);
+            std::printf("  frame %lld: %.2f ms, %.2f ms of CPU, %.2f ms waiting for a core\n", static_cast<long long>(i),
+                frames[i], cpuFrames[i], waitFrames[i]);
     return 0;
 }
 

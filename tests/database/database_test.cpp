@@ -73,6 +73,7 @@ private slots:
     void useTimeCutoff();
     void writesLandInStartOrder();
     void clearThenWrite();
+    void largeWriteIsCopiedBackAndLeavesTheCache();
     void failedWriteIsLoggedAndRolledBack();
     void failedCommitFails_data();
     void failedCommitFails();
@@ -370,6 +371,38 @@ void DatabaseTest::clearThenWrite()
     QCOMPARE(settingValue(1200002), QStringLiteral("w"));
     QVERIFY(wait(history.sets({h})));
     QCOMPARE(wait(history.findAll())->size(), 1);
+}
+
+void DatabaseTest::largeWriteIsCopiedBackAndLeavesTheCache()
+{
+    auto cacheSize = [] {
+        return wait(WvnDataBase::database()->run<qint64>(DbWorker::Kind::Plain, QStringLiteral("cache size"),
+            [](DbSession &s) {
+                DbStatement st = s.prepare("PRAGMA cache_size");
+                const qint64 v = st.step() ? st.integer(0) : 0;
+                st.reset();
+                return v;
+            }));
+    };
+    const auto before = cacheSize();
+    QVERIFY(before);
+    const QString mainFile = WvnDataBase::file();
+    const qint64 fileBefore = QFileInfo(mainFile).size();
+    QList<LocalSongEntityDB> rows;
+    for (int i = 1; i <= 3000; ++i) {
+        SongEntity_c song = songNamed(QString(1000, QChar(u'歌')) + QString::number(i), i);
+        song.audio << SongAudioSrc_c(QStringLiteral("/m/%1.mp3").arg(i), SongAudioSrcInfo_c(MySrcType_e::Local, i));
+        rows << LocalSongEntityDB::ofListSong(song);
+    }
+    QCOMPARE(rows[1].data()->name, QString(1000, QChar(u'歌')) + u'2'); // read back before it is written
+    QCOMPARE(rows[1].fileName, QStringLiteral("2.mp3"));
+    QVERIFY(wait(WvnDataBase::localSong().replaceAll(rows)));
+    // the log's pages reach the database file, though not inside the write; the read is queued behind that
+    QCOMPARE(cacheSize(), before);
+    QVERIFY2(QFileInfo(mainFile).size() > fileBefore + 6'000'000, qPrintable(QString::number(QFileInfo(mainFile).size())));
+    const auto all = wait(WvnDataBase::localSong().findAll());
+    QCOMPARE(all->size(), 3000);
+    QCOMPARE(all->last().data()->audio.first().src, QStringLiteral("/m/3000.mp3"));
 }
 
 void DatabaseTest::failedWriteIsLoggedAndRolledBack()

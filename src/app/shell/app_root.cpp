@@ -431,8 +431,10 @@ void WvnAppRoot::installImagePicker()
 QQmlApplicationEngine &WvnAppRoot::ensureEngine()
 {
     if (!m_engine) {
-        // the shell's own controls are drawn on the Basic style
-        if (QQuickStyle::name().isEmpty())
+        // the shell's own controls are drawn on the Basic style, unless the user names
+        // one: name() is never empty (the platform's default, Fusion here, whose plug-ins
+        // would load before the first frame as well)
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
             QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         WvnImages::install(m_engine.get());

@@ -447,6 +447,41 @@ const QString &whatOf(DbCollectionId id, CoreOp op)
     return table[int(id)][int(op)];
 }
 
+// A write of thousands of rows overflows the default page cache (2 MiB), and SQLite then
+// spills dirty pages to the log in the middle of the transaction, writing many of them
+// twice. The cache grows for that write only, so reads never keep that much.
+class LargeWriteCache {
+public:
+    LargeWriteCache(DbSession &s, qsizetype rows)
+        : m_session(s)
+    {
+        if (rows < kRows)
+            return;
+        DbStatement st = s.prepare("PRAGMA cache_size");
+        if (!st.step())
+            return;
+        m_before = st.integer(0);
+        st.reset();
+        s.exec("PRAGMA cache_size=-65536");
+    }
+    ~LargeWriteCache()
+    {
+        if (!m_before)
+            return;
+        try {
+            m_session.exec("PRAGMA cache_size=" + QByteArray::number(*m_before));
+        } catch (...) {
+        }
+    }
+    LargeWriteCache(const LargeWriteCache &) = delete;
+    LargeWriteCache &operator=(const LargeWriteCache &) = delete;
+
+private:
+    static constexpr qsizetype kRows = 2000;
+    DbSession &m_session;
+    std::optional<qint64> m_before;
+};
+
 template<class T, class F> DbOp<T> queue(DbWorker::Kind kind, const QString &what, F &&job)
 {
     DbWorker *w = openDbWorker();
@@ -469,6 +504,7 @@ DbOp<QList<qint64>> DbCollectionCore::replaceAll(QList<DbRawRow> rows) const
 {
     return queue<QList<qint64>>(
         DbWorker::Kind::Write, whatOf(m_id, CoreOp::ReplaceAll), [c = &schema(), rows = std::move(rows)](DbSession &s) {
+            const LargeWriteCache cache(s, rows.size());
             DbRows::clear(s, *c);
             return DbRows::put(s, *c, rows);
         });

@@ -156,6 +156,30 @@ void DbSession::open(const QString &file)
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
+    // in place of SQLite's own checkpoint, which runs inside the commit: the worker
+    // copies the log after it has handed the writes' results over
+    sqlite3_wal_hook(m_db, &DbSession::walGrew, this);
+}
+
+int DbSession::walGrew(void *session, sqlite3 *, const char *, int pages)
+{
+    static_cast<DbSession *>(session)->m_walPages = pages;
+    return SQLITE_OK;
+}
+
+bool DbSession::wantsCheckpoint() const
+{
+    constexpr int kPages = 1000; // SQLite's own threshold
+    return m_db && m_walPages >= kPages;
+}
+
+bool DbSession::checkpoint()
+{
+    if (!m_db)
+        return false;
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    m_walPages = 0; // tried once per growth: a failure is not retried on every write
+    return rc == SQLITE_OK;
 }
 
 void DbSession::close()
@@ -317,6 +341,8 @@ void DbWorker::loop()
         else
             runOne(group.front(), out);
         deliver(std::move(out));
+        if (m_session.wantsCheckpoint() && !m_session.checkpoint())
+            dbLogger().warning(MyLogItem(QStringLiteral("database"), {QStringLiteral("checkpoint failed")}));
     }
     m_session.close();
 }

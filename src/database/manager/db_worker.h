@@ -85,8 +85,16 @@ public:
     void note(const QString &text) { m_notes << text; }
     QStringList takeNotes();
 
+    // Whether the log has grown to where its pages are to be copied into the database file.
+    bool wantsCheckpoint() const;
+    // Copies the log into the database file; false when SQLite could not.
+    bool checkpoint();
+
 private:
+    static int walGrew(void *session, sqlite3 *db, const char *name, int pages);
+
     sqlite3 *m_db = nullptr;
+    int m_walPages = 0; // in the log since its last checkpoint
     std::map<QByteArray, sqlite3_stmt *> m_cache;
     QStringList m_notes;
 };

@@ -1,6 +1,8 @@
 #include "database/sql/local_song.h"
 
 #include "entity/song_entity.h"
+#include "quillon/util/files.h"
+#include "quillon/util/json.h"
 
 WVN_DB_ROW_INSTANTIATE(LocalSongEntityDB)
 
@@ -23,7 +25,27 @@ void LocalSongEntityDB::updateData(const SongEntity_c &song, std::optional<qint6
     if (fileName_)
         fileName = std::move(fileName_);
     m_data.keep(song);
-    info.updateData(song.toJsonStr(), false, true);
+    write(song);
+}
+
+void LocalSongEntityDB::write(const SongEntity_c &song)
+{
+    m_written = JsonHelper::dumpUtf8(song.toJson());
+    info.updateData(std::nullopt, false, true);
+}
+
+LocalSongEntityDB LocalSongEntityDB::ofListSong(const SongEntity_c &song)
+{
+    LocalSongEntityDB row;
+    row.id = song.sid;
+    if (!song.audio.isEmpty()) {
+        const SongAudioSrc_c &a = song.audio.first();
+        row.duration = a.info->duration;
+        row.fileName = MyFiles::getFileName(a.src);
+        row.size = a.info->size;
+    }
+    row.write(song);
+    return row;
 }
 
 DbRowsOp<LocalSongEntityDB> LocalSongEntityDB::findByFileName(QString name)
@@ -36,12 +58,16 @@ DbRowsOp<LocalSongEntityDB> LocalSongEntityDB::findByFileName(QString name)
 
 std::shared_ptr<const SongEntity_c> LocalSongEntityDB::data() const
 {
+    if (!info.data && !m_written.isNull())
+        return m_data.get(QString::fromUtf8(m_written), &localSongOf);
     return m_data.get(info.data, &localSongOf);
 }
 
 DbRawRow LocalSongEntityDB::toRaw() const
 {
-    return DbRawRow::of(id, info, {dbValue(duration), dbValue(fileName), dbValue(size)});
+    DbRawRow r = DbRawRow::of(id, info, {dbValue(duration), dbValue(fileName), dbValue(size)});
+    r.utf8Data = m_written;
+    return r;
 }
 
 LocalSongEntityDB LocalSongEntityDB::fromRaw(const DbRawRow &r)

@@ -18,6 +18,10 @@ public:
     void updateData(const SongEntity_c &song, std::optional<qint64> duration = std::nullopt,
         std::optional<QString> fileName = std::nullopt, std::optional<qint64> size = std::nullopt);
 
+    // The row of a song of the list: the columns from its first audio source. The song
+    // is written, not kept: data() reads it back from the written text.
+    static LocalSongEntityDB ofListSong(const SongEntity_c &song);
+
     // Rows whose file name is exactly the name (case-sensitive), in id order; none for "".
     static DbRowsOp<LocalSongEntityDB> findByFileName(QString name);
 
@@ -27,7 +31,12 @@ public:
     static LocalSongEntityDB fromRaw(const DbRawRow &r);
 
 private:
+    // the payload and the change time
+    void write(const SongEntity_c &song);
+
     DbDecoded<SongEntity_c> m_data;
+    // the payload as written, in UTF-8 for SQLite, in place of info.data
+    QByteArray m_written;
 };
 
 WVN_DB_ROW_EXTERN(LocalSongEntityDB)

@@ -11,7 +11,6 @@
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/event.h"
-#include "quillon/util/files.h"
 #include "quillon/util/global_util.h"
 #include "quillon/util/logger.h"
 
@@ -33,6 +32,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 template class MyStoreSetting<WvnLocalFileConfig_c>;
 
@@ -336,12 +336,13 @@ QCoro::Task<bool> LocalLibrary::loadList(bool forceLoad, bool doScan, bool incre
 
 QCoro::Task<> LocalLibrary::saveCategories()
 {
-    for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory}) {
-        if (!c->isDirty())
-            continue;
-        auto saving = c->saveSidFloders();
-        co_await saving;
-    }
+    // all three are made side by side on workers; their rows then share one transaction
+    std::vector<QCoro::Task<bool>> saving;
+    for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory})
+        if (c->isDirty())
+            saving.push_back(c->saveSidFloders());
+    for (auto &task : saving)
+        co_await task;
 }
 
 QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
@@ -737,32 +738,16 @@ QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
     QList<std::pair<qsizetype, qsizetype>> blocks;
     for (qsizetype i = 0; i < songs.size(); i += kRowBlock)
         blocks.push_back({i, qMin(songs.size(), i + kRowBlock)});
-    QFuture<QList<LocalSongEntityDB>> building
-        = QtConcurrent::mapped(blocks, [songs](const std::pair<qsizetype, qsizetype> &block) {
-              QList<LocalSongEntityDB> rows;
-              rows.reserve(block.second - block.first);
-              for (qsizetype i = block.first; i < block.second; ++i) {
-                  const SongEntity_c &s = songs[i];
-                  LocalSongEntityDB row;
-                  row.id = s.sid;
-                  if (s.audio.isEmpty()) {
-                      row.updateData(s);
-                  } else {
-                      const SongAudioSrc_c &a = s.audio.first();
-                      row.updateData(s, a.info->duration, MyFiles::getFileName(a.src), a.info->size);
-                  }
-                  rows.push_back(std::move(row));
-              }
-              return rows;
-          });
-    QFuture<void> built(building);
+    // each block is written into its own slots, so no row is copied on this thread
+    auto raw = std::make_shared<QList<DbRawRow>>(songs.size());
+    QFuture<void> built = QtConcurrent::map(
+        std::move(blocks), [songs, raw, out = raw->data()](const std::pair<qsizetype, qsizetype> &block) {
+            for (qsizetype i = block.first; i < block.second; ++i)
+                out[i] = LocalSongEntityDB::ofListSong(songs[i]).toRaw();
+        });
     co_await built;
-    QList<LocalSongEntityDB> rows;
-    rows.reserve(songs.size());
-    for (qsizetype b = 0; b < blocks.size(); ++b)
-        rows.append(building.resultAt(b));
     // one transaction: a crash keeps the old list whole
-    auto writing = WvnDataBase::localSong().replaceAll(std::move(rows));
+    auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(*raw));
     const auto ids = co_await writing;
     co_return ids.has_value();
 }

@@ -102,6 +102,9 @@ Item {
                     echoMode: root.isObscure ? TextInput.Password : TextInput.Normal
                     passwordCharacter: "•"
                     selectByMouse: true
+                    // the whole-text selection made at start shows only once the field has the caret
+                    selectionColor: activeFocus ? palette.highlight : "transparent"
+                    selectedTextColor: activeFocus ? palette.highlightedText : color
                     onTextEdited: base.flushInput(text)
                     onAccepted: { root.submitted(text); root.editingComplete() }
                     onPressed: {

@@ -204,12 +204,20 @@ Item {
                 leftMargin: root.insetLeft
                 rightMargin: root.insetRight
                 boundsBehavior: Flickable.DragAndOvershootBounds
-                cacheBuffer: Math.max(0, drag.active ? Math.abs(drag.rowY - drag.from * drag.rowExtent) + height : height / 2)
+                // Until the list first leaves its top, rows for two heights below the view are
+                // made ahead, a few at a time in idle time after the first frame; when it moves,
+                // the buffer shrinks and those past it wait in the reuse pool, so the first
+                // scroll reuses rows instead of making new ones while it moves.
+                property bool warm: true
+                cacheBuffer: Math.max(0, drag.active ? Math.abs(drag.rowY - drag.from * drag.rowExtent) + height
+                                                    : warm ? 2 * height : height / 2)
                 interactive: !drag.active
                 header: root.header
                 footer: NoMoreFooter {}
                 reuseItems: true
                 onContentYChanged: {
+                    if (warm && contentY > root.topY(list) + 1)
+                        warm = false
                     root.ctl.setScrollOffset(contentY - root.topY(list))
                     if (drag.active)
                         drag.scrolled(contentY)

@@ -111,6 +111,8 @@ void KitComponentsTest::everyComponentLoadsCleanly_data()
         const QString name = file.chopped(4);
         if (name == QLatin1String("MyScale"))
             continue; // the units' singleton, no component
+        if (name == QLatin1String("MySheetPopup"))
+            continue; // made by its layer for one sheet; the pages' sheet tests show it
         QTest::newRow(qPrintable(name + " light")) << name << int(MyThemeIndex_e::tavrinLight);
         QTest::newRow(qPrintable(name + " night")) << name << int(MyThemeIndex_e::GlassNight);
     }
