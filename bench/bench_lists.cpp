@@ -4,6 +4,8 @@
 // Then the songs page itself over 10,000 generated songs in a window (offscreen unless
 // QT_QPA_PLATFORM says otherwise), scrolled end to end at a steady speed, with the
 // time of every frame printed: the goal is no frame over 20 ms.
+#include "quillon/componets/global/decoration_painter.h"
+#include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/list_store.h"
 #include "quillon/store/store.h"
 #include "quillon/store/theme_store_base.h"
@@ -145,6 +147,27 @@ void BM_ReadEveryRow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ReadEveryRow)->Unit(benchmark::kMicrosecond);
+
+// The page header's progress fill gliding while a song plays: every step is a new width,
+// so its glow layer is made again; beside it the same layer drawn whole (the reference).
+void glowGlide(benchmark::State &state, bool whole)
+{
+    MyThemeStoreBase theme(false);
+    MyGlobalStoreBase::setTheme_s(&theme);
+    std::unique_ptr<MyKit> kit(MyKit::create(nullptr, nullptr));
+    const MyDecoration_c d = kit->progressFillDecoration(QVariant(), QVariant()).value<MyDecoration_c>();
+    const double outset = MyDecorationPainter::outsetOf(d, 1.0);
+    double w = 1000;
+    for (auto _ : state) {
+        w += 0.37;
+        benchmark::DoNotOptimize(MyDecorationPainter::shadowLayer(d, 1.0, QSizeF(w, 30), outset, 1.0, whole));
+    }
+    MyGlobalStoreBase::resetForTests();
+}
+void BM_GlowGlide(benchmark::State &state) { glowGlide(state, false); }
+void BM_GlowGlideWhole(benchmark::State &state) { glowGlide(state, true); }
+BENCHMARK(BM_GlowGlide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlowGlideWhole)->Unit(benchmark::kMicrosecond);
 
 // this thread's CPU time: a frame that took long on the clock but not here waited for
 // the machine (other processes on a loaded machine), not for its own work

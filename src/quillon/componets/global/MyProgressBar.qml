@@ -2,8 +2,8 @@ import QtQuick
 import Quillon
 
 // A fill of a progress track: `length` of the width (clamped to 0..1), 30 units
-// high, glowing; its width animates over 200 ms when animations reach Low (or as
-// `animated` says).
+// high, glowing; a new length glides there over 200 ms when animations reach Low (or
+// as `animated` says), a new track width applies at once.
 Item {
     id: root
 
@@ -19,12 +19,15 @@ Item {
 
     MyDecoration {
         objectName: "fill"
+        // the share is what glides, not the width: a width animated through a layout
+        // change (the page opening, a resize) repaints the glow at every step
+        property real share: MyKit.fraction(root.length)
+        Behavior on share { enabled: root.animate; NumberAnimation { duration: 200 } }
         height: parent.height
-        width: root.width * MyKit.fraction(root.length)
+        width: root.width * share
         decoration: {
             MyThemeStore.theme
             return MyKit.progressFillDecoration(root.color, root.gradient)
         }
-        Behavior on width { enabled: root.animate; NumberAnimation { duration: 200 } }
     }
 }

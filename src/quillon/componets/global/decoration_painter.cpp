@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -99,6 +100,66 @@ QCache<QString, QImage> &layerCache()
     return cache;
 }
 
+// Below this many alike columns a narrower layer saves too little to be worth it.
+constexpr int kLeastRepeat = 16;
+
+bool operator==(const Radii &a, const Radii &b)
+{
+    return a.tl == b.tl && a.tr == b.tr && a.bl == b.bl && a.br == b.br;
+}
+
+// How many device-pixel columns of a box's shadow layer, after column *first, repeat it:
+// those further than every shadow's blur reaches from the rounded ends of its shape.
+int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, int *first)
+{
+    if (d.isCircle())
+        return 0;
+    const Radii r = radiiOf(d, factor, size);
+    double from = -std::numeric_limits<double>::infinity(), to = std::numeric_limits<double>::infinity();
+    bool any = false;
+    for (const MyShadow_c &s : d.shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const double spread = s.spread.at(factor);
+        const QRectF box = QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
+                               .adjusted(-spread, -spread, spread, spread);
+        if (box.width() <= 0 || box.height() <= 0)
+            continue;
+        // the corners as the shape draws them: no more than half the shorter side
+        const double limit = std::max(0.0, std::min(box.width(), box.height()) / 2);
+        const double corner = std::clamp(std::max({r.tl, r.tr, r.bl, r.br}), 0.0, limit);
+        // three box blurs of the Gaussian's width reach no further than 3 sigma and a
+        // pixel for each; the mask's edge pixel is partly covered
+        const double sigma = ShadowBlur::sigmaOf(s.blur.at(factor)) * dpr;
+        const double reach = (sigma > 0 ? std::ceil(3 * sigma) + 3 : 0) + 2;
+        from = std::max(from, (box.left() + corner) * dpr + reach);
+        to = std::min(to, (box.right() - corner) * dpr - reach);
+        any = true;
+    }
+    if (!any || !(to > from))
+        return 0;
+    *first = int(std::ceil(from));
+    return std::max(0, int(std::floor(to)) - *first);
+}
+
+// The layer `narrow` with its column `at` repeated `repeat` more times.
+QImage widened(const QImage &narrow, int at, int repeat)
+{
+    QImage out(narrow.width() + repeat, narrow.height(), narrow.format());
+    if (out.isNull())
+        return {};
+    out.setDevicePixelRatio(narrow.devicePixelRatio());
+    const int right = narrow.width() - at - 1;
+    for (int y = 0; y < narrow.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(narrow.constScanLine(y));
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        std::copy(src, src + at + 1, dst);
+        std::fill(dst + at + 1, dst + at + 1 + repeat, src[at]);
+        std::copy(src + at + 1, src + at + 1 + right, dst + at + 1 + repeat);
+    }
+    return out;
+}
+
 } // namespace
 
 double MyDecorationPainter::outsetOf(const MyDecoration_c &d, double factor)
@@ -114,16 +175,34 @@ double MyDecorationPainter::outsetOf(const MyDecoration_c &d, double factor)
     return reach > 0 ? std::ceil(reach) + 1 : 0;
 }
 
-QImage MyDecorationPainter::shadowLayer(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr)
+QImage MyDecorationPainter::shadowLayer(
+    const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool whole)
 {
     const QString key = layerKey(d, factor, size, outset, dpr);
-    if (const QImage *hit = layerCache().object(key))
+    if (const QImage *hit = whole ? nullptr : layerCache().object(key))
         return *hit;
 
     const QSize pixels((QSizeF(size.width() + 2 * outset, size.height() + 2 * outset) * dpr).toSize());
     // nothing to draw on (an item laid out at no size, or too large to allocate)
     if (pixels.isEmpty())
         return {};
+    // A wide box's shadows are alike in every column of its middle: draw them for a box
+    // narrower by those columns and repeat the one left. A bar whose width glides (a
+    // progress fill) then blurs only its ends at each step, not its whole length.
+    int first = 0;
+    if (const int repeat = whole ? 0 : repeatedColumns(d, factor, size, outset, dpr, &first); repeat >= kLeastRepeat) {
+        const QSizeF narrowSize(size.width() - repeat / dpr, size.height());
+        const QImage narrow = radiiOf(d, factor, narrowSize) == radiiOf(d, factor, size)
+            ? shadowLayer(d, factor, narrowSize, outset, dpr)
+            : QImage();
+        if (!narrow.isNull() && narrow.width() + repeat == pixels.width() && narrow.height() == pixels.height()) {
+            QImage layer = widened(narrow, first, repeat);
+            if (!layer.isNull()) {
+                layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+                return layer;
+            }
+        }
+    }
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
         return {};
@@ -153,7 +232,8 @@ QImage MyDecorationPainter::shadowLayer(const MyDecoration_c &d, double factor, 
     }
     p.end();
     layer.setDevicePixelRatio(dpr);
-    layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+    if (!whole)
+        layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
     return layer;
 }
 

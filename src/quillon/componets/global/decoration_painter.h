@@ -34,8 +34,10 @@ public:
     void paint(QPainter *painter) override;
 
     // The shadows of a box of `size` (logical pixels), on a transparent image that
-    // extends `outset` beyond the box on every side, at a device pixel ratio.
-    static QImage shadowLayer(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr);
+    // extends `outset` beyond the box on every side, at a device pixel ratio. A wide box's
+    // is a narrower one's with its middle column repeated, unless `whole` (uncached).
+    static QImage shadowLayer(
+        const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool whole = false);
     // How far the shadows of a decoration reach beyond its box.
     static double outsetOf(const MyDecoration_c &d, double factor);
 

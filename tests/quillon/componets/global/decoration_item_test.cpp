@@ -1,4 +1,5 @@
 // test-label: theme
+#include "quillon/componets/global/decoration_painter.h"
 #include "quillon/componets/global/scale.h"
 #include "quillon/store/theme_store_base.h"
 #include "support/qml_items.h"
@@ -124,6 +125,8 @@ private slots:
     void cleanupTestCase();
     void everyThemeDrawsWithoutWarnings();
     void paintsWhatTheDecorationSays();
+    void aWideShadowIsItsEndsAroundOneMiddle_data();
+    void aWideShadowIsItsEndsAroundOneMiddle();
     void aWarningIsCaught();
 
 private:
@@ -263,6 +266,56 @@ void DecorationItemTest::paintsWhatTheDecorationSays()
     QVERIFY2(edge.red() > 90 && edge.red() < 165, qPrintable(edge.name()));
     QVERIFY(p.at(QPointF(box(5).center().x(), box(5).bottom() + 20)).red() < 40);
     QVERIFY(p.at(QPointF(box(5).center().x(), box(5).bottom() + 60)).red() > 245);
+}
+
+// A wide box's shadow layer is made from a narrower one with its middle column repeated:
+// it must be the layer drawn whole, but for a step of 255 here and there (the blur sums
+// in floats, so a long row rounds a little differently).
+void DecorationItemTest::aWideShadowIsItsEndsAroundOneMiddle_data()
+{
+    QTest::addColumn<MyDecoration_c>("decoration");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("dpr");
+    MyDecoration_c glow;
+    glow.color = myArgb(0xFFFFFFFF);
+    glow.corners = MyCorners_c::all(MyLen_c::pixels(15));
+    glow.shadows = {MyShadow_c {myArgb(0x8025C6DA), MyLen_c::pixels(3), MyLen_c::pixels(3), MyLen_c::pixels(10),
+                        MyLen_c::pixels(2)},
+        MyShadow_c {myArgb(0x80FF0000), MyLen_c::pixels(-3), MyLen_c::pixels(-3), MyLen_c::pixels(10), MyLen_c::pixels(2)}};
+    QTest::newRow("two soft shadows apart") << glow << 480.3 << 1.0;
+    QTest::newRow("at twice the pixels") << glow << 480.3 << 2.0;
+    QTest::newRow("at a fraction of a pixel") << glow << 300.77 << 1.25;
+    MyDecoration_c sharp = glow;
+    sharp.shadows = {MyShadow_c {myArgb(0xFF000000), {}, MyLen_c::pixels(6), {}, MyLen_c::pixels(1)}};
+    QTest::newRow("a sharp shadow") << sharp << 200.5 << 1.0;
+    MyDecoration_c sharpSquare = sharp;
+    sharpSquare.corners.reset();
+    QTest::newRow("a sharp shadow, square corners") << sharpSquare << 200.5 << 1.0;
+    MyDecoration_c square = glow;
+    square.corners.reset();
+    QTest::newRow("square corners") << square << 200.0 << 1.0;
+}
+
+void DecorationItemTest::aWideShadowIsItsEndsAroundOneMiddle()
+{
+    QFETCH(MyDecoration_c, decoration);
+    QFETCH(double, width);
+    QFETCH(double, dpr);
+    const double outset = MyDecorationPainter::outsetOf(decoration, 1.0);
+    const QSizeF size(width, 40);
+    const QImage cut = MyDecorationPainter::shadowLayer(decoration, 1.0, size, outset, dpr);
+    const QImage whole = MyDecorationPainter::shadowLayer(decoration, 1.0, size, outset, dpr, true);
+    QVERIFY(!whole.isNull());
+    QCOMPARE(cut.size(), whole.size());
+    const auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 && qAbs(qBlue(a) - qBlue(b)) <= 1
+            && qAbs(qAlpha(a) - qAlpha(b)) <= 1;
+    };
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (!near(cut.pixel(x, y), whole.pixel(x, y)))
+                QFAIL(qPrintable(QStringLiteral("column %1 row %2: %3, drawn whole %4").arg(x).arg(y)
+                                     .arg(cut.pixel(x, y), 8, 16).arg(whole.pixel(x, y), 8, 16)));
 }
 
 void DecorationItemTest::aWarningIsCaught()

@@ -73,6 +73,7 @@ private slots:
     void buttonFollowsItsRules();
     void lengthsFollowAResizeAsFontsDo();
     void progressFillsAndSizedBox();
+    void progressFillGlidesOnlyToANewLength();
     void popupLayerRendersTheService();
     void blocksAndHeadings();
     void settingRowHelpAndSwitch();
@@ -228,6 +229,31 @@ void KitComponentsTest::progressFillsAndSizedBox()
     QCOMPARE(box->width(), 100 * f);
     QCOMPARE(box->height(), 33.0); // only a width: the height follows the child
     QCOMPARE(scene.item(QStringLiteral("md"))->property("interactive").toBool(), false);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+// A layout that changes the track's width (the page opening, a resize) must not animate
+// the fill: every step of it would repaint the glow; a new length still glides.
+void KitComponentsTest::progressFillGlidesOnlyToANewLength()
+{
+    Scene scene(R"QML(
+        MyProgressBase { objectName: "track"; width: 600
+            MyProgressBar { objectName: "bar"; length: 0.5; animated: true }
+        }
+    )QML");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    QQuickItem *bar = scene.item(QStringLiteral("bar"));
+    QQuickItem *fill = findQuickItem(bar, QStringLiteral("fill"));
+    QCOMPARE(fill->width(), bar->width() * 0.5);
+
+    scene.item(QStringLiteral("track"))->setWidth(300);
+    QVERIFY(bar->width() < 300);
+    QCOMPARE(fill->width(), bar->width() * 0.5);
+
+    const double before = fill->width();
+    bar->setProperty("length", 1.0);
+    QCOMPARE(fill->width(), before);
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
 }
 
