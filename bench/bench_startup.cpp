@@ -1,8 +1,9 @@
 // Start-up of the player with a 10,000-song library beside an empty Qt Quick window
 // (empty_quick_window), in the same run: the time from starting each process to its
 // first frame, the shared libraries it has loaded by then, and its memory 10 s after
-// the start. The library is the local-songs list, restored as the last queue with its
-// first song (a real file) current, as a listener's second start finds it.
+// the start. Both draw with the renderer the player chooses for this machine. The
+// library is the local-songs list, restored as the last queue with its first song (a
+// real file) current, as a listener's second start finds it.
 // Run it on a display, e.g.:  xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_startup [runs]
 #include "database/manager/database.h"
 #include "database/manager/settings_rows_port.h"
@@ -36,6 +37,7 @@ constexpr int kSongs = 10000;
 struct Start {
     double ms = -1;
     int libraries = -1;
+    QByteArray renderer;
 };
 
 QProcessEnvironment environmentFor(const QString &home)
@@ -67,7 +69,10 @@ std::optional<Start> firstFrame(const QString &program, const QString &home)
     p.waitForFinished();
     if (!out.startsWith("first frame: "))
         return std::nullopt;
-    s.libraries = out.mid(13).split(' ').value(0).toInt();
+    // "first frame: N shared libraries, RENDERER"
+    const QByteArray line = out.left(out.indexOf('\n'));
+    s.libraries = line.mid(13).split(' ').value(0).toInt();
+    s.renderer = line.mid(line.lastIndexOf(' ') + 1);
     return s;
 }
 
@@ -170,6 +175,7 @@ int main(int argc, char **argv)
     firstFrame(player, home.path());
     std::vector<double> refMs, playerMs;
     int refLibs = -1, playerLibs = -1;
+    QByteArray refRenderer, playerRenderer;
     std::printf("start to the first frame, %d songs (ms):\n", kSongs);
     for (int i = 0; i < runs; ++i) {
         const auto r = firstFrame(reference, home.path());
@@ -182,6 +188,8 @@ int main(int argc, char **argv)
         playerMs.push_back(p->ms);
         refLibs = r->libraries;
         playerLibs = p->libraries;
+        refRenderer = r->renderer;
+        playerRenderer = p->renderer;
         std::printf("  run %d: empty window %.0f, player %.0f\n", i + 1, r->ms, p->ms);
         std::fflush(stdout);
     }
@@ -192,6 +200,8 @@ int main(int argc, char **argv)
     std::printf("  median: empty window %.0f, player %.0f = %.2fx (goal <= 1.25x)\n", refMedian, playerMedian,
                 playerMedian / refMedian);
     std::printf("shared libraries at the first frame: empty window %d, player %d\n", refLibs, playerLibs);
+    // both follow the same choice (QSG_RHI_BACKEND=opengl in the environment compares on GL)
+    std::printf("renderer: empty window %s, player %s\n", refRenderer.constData(), playerRenderer.constData());
     std::fflush(stdout);
 
     const auto [refRss, refPss] = memoryAfter(reference, home.path(), 10);

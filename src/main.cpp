@@ -8,6 +8,7 @@
 #include "overlay/overlay_process.h"
 #include "manager/overlay_switch_port.h"
 #include "store/shell/theme_store.h"
+#include "platform/scene_renderer.h"
 #include "platform/single_instance.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -100,6 +102,10 @@ int main(int argc, char *argv[])
     const QStringList given = app.arguments().mid(1);
     if (!given.isEmpty() && given.first() == kOverlayArg)
         return WvnOverlayProcess::run(given);
+
+    // without a GPU the window is drawn by Qt Quick's own renderer, not by a GL rasteriser on the CPU
+    if (SceneRenderer::software(SceneRenderer::gather()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     // the files named, as paths this process and a running one can open
     const QStringList args = WvnAppRoot::commandLineFiles(given, QDir::currentPath());

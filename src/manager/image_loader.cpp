@@ -13,6 +13,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QPointer>
 #include <QQuickTextureFactory>
 #include <QRecursiveMutex>
@@ -22,6 +23,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -173,15 +175,42 @@ QImage WvnImageLoader_c::decode(const QByteArray &bytes, QSize requested, QStrin
     return image;
 }
 
-QCoro::Task<WvnImageLoader_c::Picture> WvnImageLoader_c::picture(MySrcImage_c image, QSize requested)
+QImage WvnImageLoader_c::rounded(const QImage &picture, QSize size, double cornerFraction)
+{
+    if (picture.isNull())
+        return picture;
+    if (!size.isValid() || size.isEmpty())
+        size = picture.size();
+    // crop to the target's proportions around the middle, then scale
+    const QSize covering = size.scaled(picture.size(), Qt::KeepAspectRatio);
+    const QRect crop(QPoint((picture.width() - covering.width()) / 2, (picture.height() - covering.height()) / 2),
+                     covering);
+    const QImage fitted = picture.copy(crop).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // a brush fill is antialiased at the edge, a clip path is not
+    painter.setBrush(QBrush(fitted));
+    const double r = std::clamp(cornerFraction, 0.0, 0.5) * std::min(size.width(), size.height());
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), r, r);
+    painter.end();
+    return out;
+}
+
+QCoro::Task<WvnImageLoader_c::Picture> WvnImageLoader_c::picture(MySrcImage_c image, QSize requested,
+                                                                 double cornerFraction)
 {
     auto reading = bytes(std::move(image));
     const Bytes raw = co_await reading;
     if (!raw.ok())
         co_return Picture{QImage(), raw.error};
-    auto work = QtConcurrent::run([bytes = raw.bytes, requested] {
+    auto work = QtConcurrent::run([bytes = raw.bytes, requested, cornerFraction] {
         Picture p;
         p.image = decode(bytes, requested, &p.error);
+        if (cornerFraction > 0)
+            p.image = rounded(p.image, requested, cornerFraction);
         return p;
     });
     co_return co_await work;
@@ -239,28 +268,45 @@ private:
     std::shared_ptr<ResponseState> m_state;
 };
 
-QCoro::Task<void> serve(std::shared_ptr<ResponseState> state, QString id, QSize requested)
+QCoro::Task<void> serve(std::shared_ptr<ResponseState> state, QString id, QSize requested, double corner)
 {
-    auto loading = WvnImageLoader_c::to().picture(WvnImageSource_c::fromId(id), requested);
+    auto loading = WvnImageLoader_c::to().picture(WvnImageSource_c::fromId(id), requested, corner);
     WvnImageLoader_c::Picture picture = co_await loading;
     state->finish(std::move(picture.image), picture.image.isNull() && picture.error.isEmpty()
                                                 ? QStringLiteral("no picture") : picture.error);
+}
+
+QQuickImageResponse *respond(const QString &id, const QSize &requestedSize, double corner)
+{
+    auto state = std::make_shared<ResponseState>();
+    auto *response = new Response(state);
+    // the engine asks from its own thread; the loader lives on the UI thread
+    QMetaObject::invokeMethod(&WvnImageLoader_c::to(), [state, id, requestedSize, corner] {
+        {
+            QMutexLocker lock(&state->mutex);
+            if (state->done)
+                return;
+        }
+        detach(serve(state, id, requestedSize, corner), "图片加载失败");
+    }, Qt::QueuedConnection);
+    return response;
 }
 
 } // namespace
 
 QQuickImageResponse *WvnImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    auto state = std::make_shared<ResponseState>();
-    auto *response = new Response(state);
-    // the engine asks from its own thread; the loader lives on the UI thread
-    QMetaObject::invokeMethod(&WvnImageLoader_c::to(), [state, id, requestedSize] {
-        {
-            QMutexLocker lock(&state->mutex);
-            if (state->done)
-                return;
-        }
-        detach(serve(state, id, requestedSize), "图片加载失败");
-    }, Qt::QueuedConnection);
-    return response;
+    return respond(id, requestedSize, 0);
+}
+
+QQuickImageResponse *WvnRoundImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    const auto parsed = WvnImageSource_c::fromRoundId(id);
+    if (!parsed) {
+        auto state = std::make_shared<ResponseState>();
+        auto *response = new Response(state);
+        state->finish(QImage(), QStringLiteral("bad picture id"));
+        return response;
+    }
+    return respond(parsed->second, requestedSize, parsed->first);
 }

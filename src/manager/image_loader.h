@@ -43,12 +43,17 @@ public:
     // The encoded bytes of a locator's picture (the asynchronous choice of the way).
     QCoro::Task<Bytes> bytes(MySrcImage_c image);
     QCoro::Task<Bytes> bytes(WvnImagePlan plan);
-    // Its picture decoded on a worker, scaled down to cover `requested` when it is valid.
-    QCoro::Task<Picture> picture(MySrcImage_c image, QSize requested);
+    // Its picture decoded on a worker, scaled down to cover `requested` when it is valid;
+    // with a corner, clipped there too (see rounded()).
+    QCoro::Task<Picture> picture(MySrcImage_c image, QSize requested, double cornerFraction = 0);
 
     // Decoding: orientation applied, scaled down (never up) so it covers `requested`
     // keeping its proportions. A null picture and the reason on failure.
     static QImage decode(const QByteArray &bytes, QSize requested, QString *error = nullptr);
+    // The picture cropped to cover `size` (centred, as an Image's PreserveAspectCrop)
+    // and clipped to a rounded rectangle with corners of `cornerFraction` of its
+    // shorter side, antialiased, transparent outside. An invalid size keeps the picture's.
+    static QImage rounded(const QImage &picture, QSize size, double cornerFraction);
 
 private:
     WvnImageLoader_c();
@@ -62,6 +67,13 @@ private:
 // loads through the loader without blocking the engine's threads; a request the
 // engine cancels finishes at once and its late result is dropped.
 class WvnImageProvider final : public QQuickAsyncImageProvider {
+public:
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+};
+
+// The provider "round" (see WvnImageSource_c::roundedUrl): the "src" provider's
+// picture at the size asked, clipped to its rounded rectangle on the same worker.
+class WvnRoundImageProvider final : public QQuickAsyncImageProvider {
 public:
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 };

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
+
 const QString WvnImageSource_c::defaultAsset = QStringLiteral("images/gravatar.png");
 const QString WvnImageSource_c::providerName = QStringLiteral("src");
+const QString WvnImageSource_c::roundProviderName = QStringLiteral("round");
 
 namespace {
 
@@ -35,6 +38,47 @@ MySrcImage_c WvnImageSource_c::fromId(const QString &id)
 {
     // the engine hands the id over still encoded
     return MySrcImage_c::fromMySrc(MySrcPlain_c::fromString(QUrl::fromPercentEncoding(id.toUtf8())));
+}
+
+QString WvnImageSource_c::roundedUrl(const QString &url, double cornerFraction)
+{
+    if (url.isEmpty() || !(cornerFraction > 0))
+        return url;
+    static const QString srcPrefix = QStringLiteral("image://src/");
+    static const QString assetPrefix = QStringLiteral("qrc:/assets/");
+    QString id;
+    if (url.startsWith(srcPrefix)) {
+        id = url.mid(srcPrefix.size());
+    } else if (url.startsWith(assetPrefix)) {
+        id = QString::fromLatin1(QUrl::toPercentEncoding(
+            MySrcImage_c(url.mid(assetPrefix.size()), MySrcInfo_c(MySrcType_e::Asset)).toString()));
+    } else {
+        const QUrl u(url);
+        const QString scheme = u.scheme().toLower();
+        MySrcImage_c image;
+        if (u.isLocalFile())
+            image = MySrcImage_c(u.toLocalFile(), MySrcInfo_c(MySrcType_e::Local));
+        else if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            image = MySrcImage_c(url, MySrcInfo_c(MySrcType_e::UrlLink));
+        else
+            return url;
+        id = QString::fromLatin1(QUrl::toPercentEncoding(image.toString()));
+    }
+    const double corner = std::min(cornerFraction, 0.5);
+    // the "src" id is percent-encoded: it holds no '/'
+    return QStringLiteral("image://round/") + QString::number(corner, 'f', 4) + u'/' + id;
+}
+
+std::optional<std::pair<double, QString>> WvnImageSource_c::fromRoundId(const QString &id)
+{
+    const qsizetype slash = id.indexOf(u'/');
+    if (slash <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const double corner = id.left(slash).toDouble(&ok);
+    if (!ok || !(corner >= 0) || corner > 0.5)
+        return std::nullopt;
+    return std::make_pair(corner, id.mid(slash + 1));
 }
 
 bool WvnImageSource_c::isSafeLocalPath(const QString &path)

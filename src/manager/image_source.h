@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 #include <qcoro/qcorotask.h>
 
 // Where the picture of an image locator is read from, chosen by the locator's kind:
@@ -26,6 +29,9 @@ public:
     static const QString defaultAsset; // "images/gravatar.png"
     // The name the provider is installed under in the QML engine.
     static const QString providerName; // "src"
+    // The provider of pictures clipped to a rounded rectangle, for scenes that draw no
+    // shader masks: "image://round/<corner>/<src id>".
+    static const QString roundProviderName; // "round"
 
     // "image://src/" followed by the locator's text form, percent-encoded; the empty
     // locator gives "image://src/" (the default picture). Views set sourceSize so
@@ -33,6 +39,13 @@ public:
     static QString url(const MySrcImage_c &image);
     // The locator of a provider id (the part after "image://src/").
     static MySrcImage_c fromId(const QString &id);
+
+    // The URL of `url`'s picture clipped to corners of `cornerFraction` of its shorter
+    // side (0.5 a circle). Takes "src" provider URLs, assets under qrc:/assets/, local
+    // files and web addresses; anything else, and a corner of 0, comes back as given.
+    static QString roundedUrl(const QString &url, double cornerFraction);
+    // The corner and the "src" id of a "round" provider id; none when it is malformed.
+    static std::optional<std::pair<double, QString>> fromRoundId(const QString &id);
 
     // The synchronous choice: the default picture for an empty locator and for the
     // kinds without a way (drives, WebDAV, disabled). Undefined loads as a plain URL.

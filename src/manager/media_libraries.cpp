@@ -111,6 +111,7 @@ WVN_FORWARD(g_mpv, int, mpv_render_context_create, (mpv_render_context * *res, m
             (res, mpv, params))
 WVN_FORWARD(g_mpv, void, mpv_render_context_free, (mpv_render_context * ctx), (ctx))
 WVN_FORWARD(g_mpv, int, mpv_render_context_render, (mpv_render_context * ctx, mpv_render_param *params), (ctx, params))
+WVN_FORWARD(g_mpv, uint64_t, mpv_render_context_update, (mpv_render_context * ctx), (ctx))
 WVN_FORWARD(g_mpv, void, mpv_render_context_set_update_callback,
             (mpv_render_context * ctx, mpv_render_update_fn callback, void *callback_ctx), (ctx, callback, callback_ctx))
 

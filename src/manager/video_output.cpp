@@ -42,8 +42,18 @@ void WvnVideoOutput_c::freeRender()
         m_engine->setRenderAttached(false);
 }
 
+void WvnVideoOutput_c::freeSoftware()
+{
+    m_software.reset();
+    m_softwareViews.clear();
+    if (m_engine)
+        m_engine->setRenderAttached(false);
+}
+
 void WvnVideoOutput_c::release()
 {
+    if (m_software)
+        freeSoftware();
     if (!m_render)
         return;
     // the render context frees GL objects: only ever with its GL context current
@@ -61,7 +71,7 @@ bool WvnVideoOutput_c::attach(GetProcAddress getProcAddress, void *ctx, GlContex
 {
     if (m_render)
         return true;
-    if (!m_engine || !m_engine->isValid() || !getProcAddress)
+    if (!m_engine || !m_engine->isValid() || !getProcAddress || m_software)
         return false;
     // no GPU decoding interop without a GPU to share it with
     mpv_set_property_string(m_engine->handle(), "gpu-hwdec-interop", "no");
@@ -114,6 +124,70 @@ void WvnVideoOutput_c::detach()
         return;
     sendSwitches({{QStringLiteral("vid"), QStringLiteral("no")}, {QStringLiteral("vo"), QStringLiteral("null")}});
     freeRender();
+}
+
+bool WvnVideoOutput_c::attachSoftware(const void *view)
+{
+    if (!m_software) {
+        if (!m_engine || !m_engine->isValid() || m_render)
+            return false;
+        QString error;
+        m_software = SoftwareVideoFrames::create(
+            m_engine->handle(),
+            [this] {
+                // the drawing thread: only queue the notice (the frames stop before this object goes)
+                QMetaObject::invokeMethod(this, &WvnVideoOutput_c::frameReady, Qt::QueuedConnection);
+            },
+            &error);
+        if (!m_software) {
+            MyLogger(QStringLiteral("WvnVideoOutput_c")).severe(MyLogItem(QStringLiteral("attachSoftware"), {error}));
+            return false;
+        }
+        m_engine->setRenderAttached(true);
+        sendSwitches({{QStringLiteral("vo"), QStringLiteral("libmpv")}, {QStringLiteral("vid"), QStringLiteral("auto")}});
+    }
+    m_softwareViews.try_emplace(view, QSize());
+    return true;
+}
+
+void WvnVideoOutput_c::detachSoftware(const void *view)
+{
+    if (!m_software || m_softwareViews.erase(view) == 0)
+        return;
+    if (!m_softwareViews.empty()) {
+        followSoftwareSizes();
+        return;
+    }
+    sendSwitches({{QStringLiteral("vid"), QStringLiteral("no")}, {QStringLiteral("vo"), QStringLiteral("null")}});
+    freeSoftware();
+}
+
+void WvnVideoOutput_c::setSoftwareSize(const void *view, QSize size)
+{
+    if (!m_software)
+        return;
+    if (auto it = m_softwareViews.find(view); it != m_softwareViews.end())
+        it->second = size;
+    followSoftwareSizes();
+}
+
+void WvnVideoOutput_c::followSoftwareSizes()
+{
+    QSize largest(0, 0);
+    for (const auto &[v, s] : m_softwareViews)
+        if (!s.isEmpty() && qint64(s.width()) * s.height() > qint64(largest.width()) * largest.height())
+            largest = s;
+    m_software->setSize(largest);
+}
+
+SoftwareVideoFrames::Frame WvnVideoOutput_c::softwareFrame() const
+{
+    return m_software ? m_software->latest() : SoftwareVideoFrames::Frame{};
+}
+
+QSize WvnVideoOutput_c::softwareSize() const
+{
+    return m_software ? m_software->size() : QSize();
 }
 
 void WvnVideoOutput_c::sendSwitches(QList<std::pair<QString, QString>> properties)

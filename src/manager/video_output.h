@@ -1,17 +1,24 @@
 #pragma once
 
+#include "manager/software_video_frames.h"
+
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 
 struct mpv_render_context;
 class MpvEngine;
 
 // The engine's picture for a view. A view that has an OpenGL context attaches it,
-// renders each frame into its framebuffer and detaches before its context goes.
+// renders each frame into its framebuffer and detaches before its context goes. A
+// view drawn without a GPU attaches the software way instead: the engine draws each
+// frame into an image on a thread of its own, and the view shows the latest.
 class WvnVideoOutput_c : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +45,20 @@ public:
     // through the access given at attach. A context that cannot be made current is
     // kept (and with it the engine's core), never freed without it.
     void release();
-    bool isAttached() const { return m_render != nullptr; }
+    bool isAttached() const { return m_render != nullptr || m_software != nullptr; }
+
+    // The software way, on this object's thread. The first view makes the context and
+    // turns the engine's video on; the last to detach turns it off. False when the
+    // engine is missing, refuses, or draws through OpenGL.
+    bool attachSoftware(const void *view);
+    void detachSoftware(const void *view);
+    // The pixels `view` shows the picture in; empty while it is hidden. Frames are
+    // drawn at the largest size shown, and taken undrawn while none is.
+    void setSoftwareSize(const void *view, QSize size);
+    // The latest frame drawn the software way (any thread; none when not attached so).
+    SoftwareVideoFrames::Frame softwareFrame() const;
+    // The size frames are drawn at now.
+    QSize softwareSize() const;
 
 signals:
     // A new frame is due; queued to the object's thread.
@@ -46,10 +66,14 @@ signals:
 
 private:
     void freeRender();
+    void freeSoftware();
+    void followSoftwareSizes();
     // Sets the engine's properties on this object's thread, in order.
     void sendSwitches(QList<std::pair<QString, QString>> properties);
 
     MpvEngine *m_engine;
     mpv_render_context *m_render = nullptr;
     GlContextAccess m_access;
+    std::unique_ptr<SoftwareVideoFrames> m_software;
+    std::map<const void *, QSize> m_softwareViews;
 };

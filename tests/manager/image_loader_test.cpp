@@ -120,6 +120,7 @@ private slots:
     void exifOrientationAndSizedDecode();
     void cropsStillAndAnimatedPictures();
     void cancelledRequestFinishesOnce();
+    void roundedPictures();
 
 private:
     std::unique_ptr<FakeService> m_fake;
@@ -441,6 +442,62 @@ void ImageLoaderTest::cancelledRequestFinishesOnce()
     delete response; // the engine lets go; the late answer must find nothing
     m_fake.reset();  // ends the download with an error
     QTest::qWait(50);
+}
+
+// Scenes without shader masks get pictures clipped round by the "round" provider,
+// which takes every URL the round views feed it.
+void ImageLoaderTest::roundedPictures()
+{
+    const auto locatorOf = [](const QString &url) -> std::optional<MySrcImage_c> {
+        if (!url.startsWith(QStringLiteral("image://round/")))
+            return std::nullopt;
+        const auto parsed = WvnImageSource_c::fromRoundId(url.mid(QStringLiteral("image://round/").size()));
+        if (!parsed)
+            return std::nullopt;
+        return WvnImageSource_c::fromId(parsed->second);
+    };
+    const MySrcImage_c cover = src(QStringLiteral("https://img.test/a b.png"), MySrcType_e::MyLink);
+    const struct {
+        QString url;
+        MySrcImage_c want;
+    } kinds[] = {
+        {WvnImageSource_c::url(cover), cover},
+        {QStringLiteral("qrc:/assets/images/music_icon.png"), src(QStringLiteral("images/music_icon.png"), MySrcType_e::Asset)},
+        {QStringLiteral("file:///tmp/a%20b.png"), src(QStringLiteral("/tmp/a b.png"), MySrcType_e::Local)},
+        {QStringLiteral("https://img.test/u.png"), src(QStringLiteral("https://img.test/u.png"), MySrcType_e::UrlLink)},
+    };
+    for (const auto &k : kinds) {
+        const auto got = locatorOf(WvnImageSource_c::roundedUrl(k.url, 0.25));
+        QVERIFY2(got, qPrintable(k.url));
+        QCOMPARE(got->toString(), k.want.toString());
+    }
+    // nothing to clip, or no way to load it: as given
+    for (const QString &url : {QString(), QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("qrc:/other.png")})
+        QCOMPARE(WvnImageSource_c::roundedUrl(url, 0.25), url);
+    QCOMPARE(WvnImageSource_c::roundedUrl(WvnImageSource_c::url(cover), 0), WvnImageSource_c::url(cover));
+    QVERIFY(WvnImageSource_c::roundedUrl(WvnImageSource_c::url(cover), 3).startsWith(QStringLiteral("image://round/0.5000/")));
+    for (const QString &id : {QStringLiteral("x"), QStringLiteral("/x"), QStringLiteral("0.7/x"), QStringLiteral("nan/x")})
+        QVERIFY2(!WvnImageSource_c::fromRoundId(id), qPrintable(id));
+
+    // a wide picture (red left, blue right) as a circle of 20 px: cropped around its middle
+    const QString file = m_dir.filePath(QStringLiteral("halves.png"));
+    writeTestFile(file, m_png);
+    WvnRoundImageProvider provider;
+    const QString url = WvnImageSource_c::roundedUrl(QUrl::fromLocalFile(file).toString(), 0.5);
+    std::unique_ptr<QQuickImageResponse> response(
+        provider.requestImageResponse(url.mid(QStringLiteral("image://round/").size()), QSize(20, 20)));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    QVERIFY(finished.wait(15000));
+    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+    const QImage round = factory->image();
+    QCOMPARE(round.size(), QSize(20, 20));
+    QCOMPARE(qAlpha(round.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(round.pixel(19, 19)), 0);
+    QVERIFY(near(round.pixel(4, 10), Qt::red));
+    QVERIFY(near(round.pixel(15, 10), Qt::blue));
+
+    std::unique_ptr<QQuickImageResponse> bad(provider.requestImageResponse(QStringLiteral("x"), QSize(20, 20)));
+    QVERIFY(!bad->errorString().isEmpty());
 }
 
 WVN_TEST_MAIN(ImageLoaderTest)

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QJSEngine>
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- the tracker's source
@@ -295,6 +296,15 @@ void WvnLyricListBase::layout(double height, double left, double top, double rig
         return;
     ctrl->listHeight = height;
     ctrl->listInsets = QMarginsF(left, top, right, bottom);
+}
+
+double WvnLyricListBase::edgeOpacity(double middle, double viewHeight)
+{
+    if (!(viewHeight > 0))
+        return 1;
+    const double f = middle / viewHeight;
+    constexpr double ramp = 0.15;
+    return std::clamp(std::min(f, 1 - f) / ramp, 0.0, 1.0);
 }
 
 bool WvnLyricListBase::isUseAnimated() const

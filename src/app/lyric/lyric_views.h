@@ -138,6 +138,10 @@ public:
     Q_INVOKABLE bool isUseAnimated() const;
     // A tap on line a: follow again and seek into the line.
     Q_INVOKABLE void tapLine(int a);
+    // Where the scene draws no mask, each line fades by itself: the opacity of a line
+    // whose middle is `middle` pixels below the top of a viewport `viewHeight` high.
+    // It matches the mask's ramp, clear at the edges, whole from 15 % in.
+    Q_INVOKABLE static double edgeOpacity(double middle, double viewHeight);
 
     // ILyricScrollTarget: each becomes a signal the ListView animates on.
     bool hasScrollPosition() const override { return m_attached; }

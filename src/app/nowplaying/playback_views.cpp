@@ -1,5 +1,6 @@
 #include "app/nowplaying/playback_views.h"
 
+#include "app/nowplaying/blurred_field.h"
 #include "app/shell/route_table.h"
 #include "entity/song_entity.h"
 #include "manager/audio_player.h"
@@ -209,6 +210,11 @@ QVariantList WvnPlaybackViews::gradientColors(const QVariantList &palette, bool 
 QColor WvnPlaybackViews::maskTileColor(int index, const QVariantList &palette) const
 {
     return MusicWarpBackgroundType_c::maskTileColor(index, paletteOf(palette)).value_or(QColor(Qt::transparent));
+}
+
+QString WvnPlaybackViews::blurredField(const QVariantList &palette, double width, double height, double unit) const
+{
+    return BlurredField::url(paletteOf(palette), width, height, unit);
 }
 
 int WvnPlaybackViews::maskTilesAcross(double widthUnits) const

@@ -71,6 +71,9 @@ public:
     // background colours of a palette (invalid colours are absent)
     Q_INVOKABLE QVariantList gradientColors(const QVariantList &palette, bool isDay) const;
     Q_INVOKABLE QColor maskTileColor(int index, const QVariantList &palette) const;
+    // The same field blurred on the CPU, for scenes that draw no blur: a picture URL
+    // for a view of that size in pixels ("" for none).
+    Q_INVOKABLE QString blurredField(const QVariantList &palette, double width, double height, double unit) const;
     Q_INVOKABLE int maskTilesAcross(double widthUnits) const;
 
     // the cover icon: {rotate, pulse}, and where a paused turn settles (0 or 1)

@@ -11,7 +11,9 @@
 #include <QOpenGLFramebufferObject>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSGRendererInterface>
+#include <QSGTexture>
 #include <QThread>
 
 #include <atomic>
@@ -31,11 +33,32 @@ void *videoProcAddress(void *ctx, const char *name)
     return reinterpret_cast<void *>(static_cast<QOpenGLContext *>(ctx)->getProcAddress(name));
 }
 
-bool usesOpenGL(const QQuickWindow *window)
+QSGRendererInterface::GraphicsApi apiOf(const QQuickWindow *window)
 {
-    return window && window->rendererInterface()
-        && window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+    const QSGRendererInterface *r = window ? window->rendererInterface() : nullptr;
+    return r ? r->graphicsApi() : QSGRendererInterface::Unknown;
 }
+
+// The latest software frame, as a texture the node owns.
+class VideoFrameNode final : public QSGNode {
+public:
+    explicit VideoFrameNode(QSGImageNode *image) : m_image(image)
+    {
+        m_image->setOwnsTexture(false);
+        m_image->setFiltering(QSGTexture::Linear);
+        appendChildNode(m_image);
+    }
+    void show(QSGTexture *texture)
+    {
+        m_image->setTexture(texture);
+        m_texture.reset(texture);
+    }
+    QSGImageNode *image() const { return m_image; }
+
+private:
+    QSGImageNode *m_image; // a child: deleted with this node
+    std::unique_ptr<QSGTexture> m_texture;
+};
 
 } // namespace
 
@@ -118,7 +141,22 @@ WvnVideoSurface::WvnVideoSurface(QQuickItem *parent)
     follow();
 }
 
-WvnVideoSurface::~WvnVideoSurface() = default;
+WvnVideoSurface::~WvnVideoSurface()
+{
+    detachSoftware();
+}
+
+WvnVideoSurface::Backend WvnVideoSurface::backendFor(QSGRendererInterface::GraphicsApi api)
+{
+    switch (api) {
+    case QSGRendererInterface::OpenGL:
+        return Backend::OpenGL;
+    case QSGRendererInterface::Software:
+        return Backend::Software;
+    default:
+        return Backend::None;
+    }
+}
 
 WvnVideoOutput_c *WvnVideoSurface::output()
 {
@@ -140,19 +178,100 @@ QQuickFramebufferObject::Renderer *WvnVideoSurface::createRenderer() const
 
 QSGNode *WvnVideoSurface::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
-    // without the OpenGL scene graph there is nothing to draw into
-    if (!usesOpenGL(window())) {
+    // the window's graphics API never changes: the node is always of the same way
+    switch (backendFor(apiOf(window()))) {
+    case Backend::OpenGL:
+        return QQuickFramebufferObject::updatePaintNode(node, data);
+    case Backend::Software:
+        return softwareNode(node);
+    case Backend::None:
+        break;
+    }
+    delete node;
+    return nullptr;
+}
+
+QSGNode *WvnVideoSurface::softwareNode(QSGNode *node)
+{
+    // the item's thread waits here (or this is it); an engine that went took the context
+    if (m_software && !m_software->isAttached())
+        m_software = nullptr;
+    if (!m_software) {
+        if (!m_softwareAsked) {
+            m_softwareAsked = true;
+            QMetaObject::invokeMethod(this, &WvnVideoSurface::attachSoftware, Qt::QueuedConnection);
+        }
         delete node;
         return nullptr;
     }
-    return QQuickFramebufferObject::updatePaintNode(node, data);
+    const SoftwareVideoFrames::Frame frame = m_software->softwareFrame();
+    if (frame.image.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    auto *n = static_cast<VideoFrameNode *>(node);
+    if (!n) {
+        n = new VideoFrameNode(window()->createImageNode());
+        m_shownSerial = 0;
+    }
+    if (frame.serial != m_shownSerial) {
+        n->show(window()->createTextureFromImage(frame.image));
+        m_shownSerial = frame.serial;
+        m_drawn->fetch_add(1, std::memory_order_relaxed);
+    }
+    n->image()->setRect(boundingRect());
+    return n;
+}
+
+void WvnVideoSurface::attachSoftware()
+{
+    WvnVideoOutput_c *out = output();
+    if (m_software || !window() || !out)
+        return;
+    if (!out->attachSoftware(this))
+        return; // not asked again: the fill shows
+    m_software = out;
+    m_softwareAsked = false;
+    sendSoftwareSize();
+    update();
+}
+
+void WvnVideoSurface::detachSoftware()
+{
+    m_softwareAsked = false;
+    if (!m_software)
+        return;
+    m_software->detachSoftware(this);
+    m_software = nullptr;
+}
+
+void WvnVideoSurface::sendSoftwareSize()
+{
+    if (!m_software)
+        return;
+    // frames drop while the picture is hidden
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = isVisible() ? QSizeF(width() * dpr, height() * dpr).toSize() : QSize();
+    m_software->setSoftwareSize(this, pixels);
+}
+
+void WvnVideoSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickFramebufferObject::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        sendSoftwareSize();
 }
 
 void WvnVideoSurface::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickFramebufferObject::itemChange(change, value);
-    if (change == ItemSceneChange)
+    if (change == ItemSceneChange) {
+        // a new window asks again from its first frame
+        detachSoftware();
         follow();
+    }
+    if (change == ItemVisibleHasChanged)
+        sendSoftwareSize();
 }
 
 void WvnVideoSurface::follow()

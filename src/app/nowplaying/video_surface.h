@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickFramebufferObject>
+#include <QSGRendererInterface>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <atomic>
@@ -10,10 +11,12 @@
 class AudioStore;
 class WvnVideoOutput_c;
 
-// The player's picture in a view: the engine draws each frame into the item's
-// framebuffer on the scene graph's render thread. Needs the OpenGL scene graph; under
-// any other (the software one offscreen) it draws nothing and the fill behind shows.
-// Views of one output share its render context; the last one to go lets it go.
+// The player's picture in a view. Under the OpenGL scene graph the engine draws each
+// frame into the item's framebuffer on the render thread; under the software one it
+// draws into an image on a thread of its own and the item shows the latest as a
+// texture, at the item's size, taking none while hidden. Under any other graphics
+// API it draws nothing and the fill behind shows. Views of one output share its
+// render context; the last one to go lets it go.
 class WvnVideoSurface : public QQuickFramebufferObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnVideoSurface)
@@ -27,6 +30,10 @@ public:
     Renderer *createRenderer() const override;
     int framesDrawn() const { return m_framesDrawn; }
 
+    enum class Backend { None, OpenGL, Software };
+    // How a window drawn by `api` gets the engine's picture.
+    static Backend backendFor(QSGRendererInterface::GraphicsApi api);
+
     // The output views draw from: the audio store's player's unless a test sets one.
     static WvnVideoOutput_c *output();
     static void setOutputForTests(WvnVideoOutput_c *output);
@@ -37,6 +44,7 @@ signals:
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     friend class WvnVideoRenderer;
@@ -44,6 +52,11 @@ private:
     void frameDrawn();
     // the audio store's fit of the picture, as the engine's properties
     void applyFit();
+    // the software way: attached on the item's thread once a frame asks for it
+    void attachSoftware();
+    void detachSoftware();
+    void sendSoftwareSize();
+    QSGNode *softwareNode(QSGNode *node);
 
     QPointer<WvnVideoOutput_c> m_followed;
     QMetaObject::Connection m_frames;
@@ -52,4 +65,7 @@ private:
     // frames drawn, counted on the render thread
     std::shared_ptr<std::atomic<int>> m_drawn;
     int m_framesDrawn = 0;
+    QPointer<WvnVideoOutput_c> m_software;
+    bool m_softwareAsked = false;
+    quint64 m_shownSerial = 0;
 };

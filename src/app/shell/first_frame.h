@@ -1,6 +1,6 @@
 #pragma once
 // For the start-up benchmark (bench/bench_startup): with WAVENEST_FIRST_FRAME set, the
-// first frame any window of the program shows prints "first frame: N shared libraries"
+// first frame any window of the program shows prints "first frame: N shared libraries, RENDERER"
 // on stdout; set to "exit", the process then ends. The benchmark's reference window
 // reports through reportOn too.
 #include <QFile>
@@ -31,14 +31,30 @@ inline int loadedLibraryCount()
     return int(paths.size());
 }
 
+// The renderer that drew the window.
+inline const char *apiName(const QQuickWindow *window)
+{
+    const QSGRendererInterface *r = window->rendererInterface();
+    switch (r ? r->graphicsApi() : QSGRendererInterface::Unknown) {
+    case QSGRendererInterface::Software:
+        return "software";
+    case QSGRendererInterface::OpenGL:
+        return "opengl";
+    case QSGRendererInterface::Vulkan:
+        return "vulkan";
+    default:
+        return "other";
+    }
+}
+
 inline void reportOn(QQuickWindow *window, bool exitAfter)
 {
     // frameSwapped comes from the render thread where there is one
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [exitAfter] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, exitAfter] {
         static std::atomic<bool> reported{false};
         if (reported.exchange(true))
             return;
-        std::printf("first frame: %d shared libraries\n", loadedLibraryCount());
+        std::printf("first frame: %d shared libraries, %s\n", loadedLibraryCount(), apiName(window));
         std::fflush(stdout);
         if (exitAfter)
             std::_Exit(0);

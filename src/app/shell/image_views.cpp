@@ -1,5 +1,6 @@
 #include "app/shell/image_views.h"
 
+#include "app/nowplaying/blurred_field.h"
 #include "store/drives/drive_folder_list.h"
 
 #include "manager/image_chooser.h"
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 Q_DECLARE_METATYPE(EditImagePageArg_c)
@@ -33,6 +36,10 @@ void WvnImages::install(QQmlEngine *engine)
 {
     if (engine && !engine->imageProvider(WvnImageSource_c::providerName))
         engine->addImageProvider(WvnImageSource_c::providerName, new WvnImageProvider());
+    if (engine && !engine->imageProvider(WvnImageSource_c::roundProviderName))
+        engine->addImageProvider(WvnImageSource_c::roundProviderName, new WvnRoundImageProvider());
+    if (engine && !engine->imageProvider(BlurredField::providerName))
+        engine->addImageProvider(BlurredField::providerName, new BlurredFieldProvider());
 }
 
 QString WvnImages::url(const QString &locator) const
@@ -45,6 +52,12 @@ QString WvnImages::url(const QString &locator) const
 QString WvnImages::localUrl(const QString &path) const
 {
     return path.isEmpty() ? QString() : WvnImageSource_c::url(MySrcImage_c(path, MySrcInfo_c(MySrcType_e::Local)));
+}
+
+QString WvnImages::rounded(const QString &url, double cornerPx, double width, double height) const
+{
+    const double side = std::min(width, height);
+    return side > 0 ? WvnImageSource_c::roundedUrl(url, cornerPx / side) : url;
 }
 
 QString WvnImages::assetUrl(const QString &name) const

@@ -22,7 +22,8 @@ class WvnImages : public QObject {
     QML_SINGLETON
 public:
     static WvnImages *create(QQmlEngine *engine, QJSEngine *);
-    // Installs the "src" provider on an engine that has none.
+    // Installs the picture providers on an engine that has none: "src", its "round"
+    // clipping, and the now-playing page's blurred field.
     static void install(QQmlEngine *engine);
 
     // The URL of a locator's text form; "" for an empty text.
@@ -30,6 +31,9 @@ public:
     // A local file or an asset as a provider URL.
     Q_INVOKABLE QString localUrl(const QString &path) const;
     Q_INVOKABLE QString assetUrl(const QString &name) const;
+    // For scenes that draw no shader masks: `url`'s picture clipped to corners of
+    // `cornerPx` in a box of that size, decoded at the size asked (sourceSize).
+    Q_INVOKABLE QString rounded(const QString &url, double cornerPx, double width, double height) const;
 
     // The frame's and the illustration's sizes in design units (see WvnImageFrame_c).
     Q_INVOKABLE double frameSide(double width, double height) const;
@@ -48,6 +52,11 @@ public:
 
     // The system's open-file dialog for one picture, shown without blocking; none when cancelled.
     static QCoro::Task<std::optional<QString>> pickPictureFile();
+
+private:
+    // made by create() alone: QML calls a default constructor in its place and the
+    // engine would get no providers
+    WvnImages() = default;
 };
 
 // The crop page's logic: its argument (read once), the picture's size, and the

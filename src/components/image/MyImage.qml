@@ -47,7 +47,10 @@ Item {
         anchors.fill: parent
         anchors.margins: root.inset
         readonly property real cornerPx: root.circle ? Math.min(width, height) / 2 : MyScale.u(root.borderRadius)
-        layer.enabled: cornerPx > 0
+        // the software scene draws no shader mask: the pictures come clipped instead
+        readonly property bool clipsPictures: cornerPx > 0 && GraphicsInfo.api === GraphicsInfo.Software
+        function shown(url) { return clipsPictures ? WvnImages.rounded(url, cornerPx, width, height) : url }
+        layer.enabled: cornerPx > 0 && !clipsPictures
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: box.width; height: box.height; radius: box.cornerPx }
@@ -66,7 +69,7 @@ Item {
         Image {
             id: picture
             anchors.fill: parent
-            source: root.source
+            source: box.shown(root.source)
             asynchronous: true
             cache: root.enableCache
             fillMode: root.fillMode
@@ -78,6 +81,7 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
+            radius: box.clipsPictures ? box.cornerPx : 0
             visible: root.tint !== null && root.tint !== undefined && picture.status === Image.Ready
             color: root.tint ? root.tint : "transparent"
         }
@@ -120,12 +124,12 @@ Item {
 
     Component {
         id: plainBlock
-        Rectangle { color: MyThemeStore.theme.shimmerItemColor }
+        Rectangle { color: MyThemeStore.theme.shimmerItemColor; radius: box.clipsPictures ? box.cornerPx : 0 }
     }
     Component {
         id: defaultPicture
         Image {
-            source: WvnImages.assetUrl("images/gravatar.png")
+            source: box.shown(WvnImages.assetUrl("images/gravatar.png"))
             asynchronous: true
             fillMode: root.fillMode
             sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)

@@ -119,7 +119,9 @@ Item {
         bottomMargin: root.bottomInset
         boundsBehavior: Flickable.DragAndOvershootBounds
         cacheBuffer: MyScale.u(450)
-        layer.enabled: root.enableMask && width > 0 && height > 0
+        // the software scene draws no mask: there each line fades by itself
+        readonly property bool linesFade: root.enableMask && GraphicsInfo.api === GraphicsInfo.Software
+        layer.enabled: root.enableMask && width > 0 && height > 0 && !linesFade
         layer.effect: Effects.OpacityMask { maskSource: fade }
         onHeightChanged: root.layoutChanged()
         onTopMarginChanged: root.layoutChanged()
@@ -143,6 +145,7 @@ Item {
 
             width: ListView.view.width
             height: line.implicitHeight + (gapTop ? base.linePadding : 0) + (gapBottom ? base.linePadding : 0)
+            opacity: list.linesFade ? base.edgeOpacity(y - list.contentY + height / 2, list.height) : 1
 
             Text {
                 id: line

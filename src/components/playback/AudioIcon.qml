@@ -105,13 +105,15 @@ Item {
         id: picture
         anchors.fill: parent
         rotation: root.motion.rotate ? root.turn * 360 : 0
-        layer.enabled: true
+        // the software scene draws no shader mask: the covers come clipped instead
+        readonly property bool clipsPictures: GraphicsInfo.api === GraphicsInfo.Software
+        layer.enabled: !clipsPictures
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: picture.width; height: picture.height; radius: root.radius }
         }
 
-        Rectangle { anchors.fill: parent; color: MyThemeStore.theme.shimmerItemColor }
+        Rectangle { anchors.fill: parent; color: MyThemeStore.theme.shimmerItemColor; radius: picture.clipsPictures ? root.radius : 0 }
         MySvg {
             anchors.centerIn: parent
             name: "music"
@@ -126,12 +128,16 @@ Item {
             Image {
                 required property int index
                 readonly property bool front: index === coverFade.front
+                // the cover asked for; `source` is it, clipped where the scene draws no mask
+                property url want: ""
+                source: picture.clipsPictures ? WvnImages.rounded(want, root.radius, root.size, root.size) : want
                 anchors.fill: parent
                 anchors.margins: 1
                 asynchronous: true
                 cache: !coverFade.reloading
                 fillMode: Image.PreserveAspectCrop
                 sourceSize.width: Math.ceil(root.size * 2)
+                sourceSize.height: picture.clipsPictures ? Math.ceil(root.size * 2) : -1
                 visible: status === Image.Ready && opacity > 0
                 z: front ? 1 : 0
                 opacity: 0
@@ -149,28 +155,28 @@ Item {
             const back = covers.itemAt(1 - front)
             if (!back)
                 return
-            reloading = same(back.source, root.source)
-            back.source = ""
-            back.source = root.source
+            reloading = same(back.want, root.source)
+            back.want = ""
+            back.want = root.source
             settled(1 - front)
         }
         function settled(index) {
             const img = covers.itemAt(index)
-            if (!img || index === front && same(img.source, root.source) && img.status === Image.Ready)
+            if (!img || index === front && same(img.want, root.source) && img.status === Image.Ready)
                 return
             if (img.status === Image.Loading)
                 return
             if (img.status !== Image.Ready) {
-                if (img.status === Image.Error && same(img.source, root.source))
+                if (img.status === Image.Error && same(img.want, root.source))
                     root.coverMissing()
                 // no cover: the music picture shows through
                 const shown = covers.itemAt(front)
-                if (shown && same(img.source, root.source))
+                if (shown && same(img.want, root.source))
                     fadeOut.run(shown)
                 ready = false
                 return
             }
-            if (!same(img.source, root.source))
+            if (!same(img.want, root.source))
                 return
             front = index
             ready = true

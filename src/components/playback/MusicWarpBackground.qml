@@ -59,9 +59,21 @@ Item {
         sourceComponent: WeatherScene { weatherName: root.weatherName }
     }
 
+    // the software scene draws no blur: the same field comes blurred on the CPU
+    readonly property bool blursOnCpu: GraphicsInfo.api === GraphicsInfo.Software
     Loader {
         anchors.fill: parent
-        active: root.kind === 3
+        active: root.kind === 3 && root.blursOnCpu
+        sourceComponent: Image {
+            source: WvnPlaybackViews.blurredField(root.palette, width, height, MyScale.u(1))
+            asynchronous: true
+            fillMode: Image.Stretch
+            smooth: true
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: root.kind === 3 && !root.blursOnCpu
         sourceComponent: Item {
             Grid {
                 id: tiles

@@ -12,15 +12,18 @@ Item {
     anchors.fill: parent
 
     FastBlur {
+        id: behind
         anchors.fill: parent
         source: root.backdrop
         radius: 32
-        visible: root.backdrop !== null
+        visible: root.backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
     }
+    // without the blur (the software scene draws none) the panel is opaque, so the
+    // page under it does not show through sharp
     Rectangle {
         anchors.fill: parent
         color: MyThemeStore.themeData.scaffoldBackgroundColor
-        opacity: 0.5
+        opacity: behind.visible ? 0.5 : 1
     }
     MouseArea {
         anchors.fill: parent

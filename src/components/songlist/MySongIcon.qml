@@ -19,7 +19,10 @@ Item {
     Item {
         id: box
         anchors.fill: parent
-        layer.enabled: root.radius > 0
+        // the software scene draws no shader mask: the pictures come clipped instead
+        readonly property bool clipsPictures: root.radius > 0 && GraphicsInfo.api === GraphicsInfo.Software
+        function shown(url) { return clipsPictures ? WvnImages.rounded(url, root.radius, width, height) : url }
+        layer.enabled: root.radius > 0 && !clipsPictures
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: box.width; height: box.height; radius: root.radius }
@@ -31,7 +34,7 @@ Item {
             fillMode: Image.PreserveAspectCrop
             sourceSize.width: width
             sourceSize.height: height
-            source: root.defaultPicture
+            source: box.shown(root.defaultPicture)
         }
         Image {
             id: img
@@ -41,10 +44,11 @@ Item {
             fillMode: Image.PreserveAspectCrop
             sourceSize.width: width
             sourceSize.height: height
-            source: root.source !== "" ? WvnImages.url(root.source) : ""
+            source: root.source !== "" ? box.shown(WvnImages.url(root.source)) : ""
         }
         Rectangle {
             anchors.fill: parent
+            radius: box.clipsPictures ? root.radius : 0
             visible: MyThemeStore.imageForegroundColor !== null && MyThemeStore.imageForegroundColor !== undefined
             color: visible ? MyThemeStore.imageForegroundColor : "transparent"
         }

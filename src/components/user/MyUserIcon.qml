@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
+import Wavenest.Shell
 
 // An avatar: the picture covers its box and is decoded off the UI thread; the
 // built-in picture stands in while it loads and when it cannot be read. The
@@ -18,7 +19,11 @@ Item {
         objectName: "avatarBox"
         anchors.fill: parent
         anchors.margins: root.padding
-        layer.enabled: root.circle && width > 0 && height > 0
+        // the software scene draws no shader mask: the pictures come clipped, decoded at the size shown
+        readonly property bool clipsPictures: root.circle && width > 0 && height > 0 && GraphicsInfo.api === GraphicsInfo.Software
+        readonly property size clippedSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+        function shown(url) { return clipsPictures ? WvnImages.rounded(url, Math.min(width, height) / 2, width, height) : url }
+        layer.enabled: root.circle && width > 0 && height > 0 && !clipsPictures
         layer.smooth: true
         layer.effect: Effects.OpacityMask {
             maskSource: Rectangle { width: box.width; height: box.height; radius: Math.min(box.width, box.height) / 2 }
@@ -27,7 +32,9 @@ Item {
         Image {
             id: fallback
             anchors.fill: parent
-            source: "qrc:/assets/images/gravatar.png"
+            readonly property url plain: "qrc:/assets/images/gravatar.png"
+            source: box.shown(plain)
+            sourceSize: box.clipsPictures ? box.clippedSize : undefined
             asynchronous: true
             fillMode: Image.PreserveAspectCrop
             visible: !root.ready
@@ -36,7 +43,8 @@ Item {
             id: picture
             anchors.fill: parent
             // the built-in picture is the fallback's: not loaded twice
-            source: root.source.toString() === fallback.source.toString() ? "" : root.source
+            source: root.source.toString() === fallback.plain.toString() ? "" : box.shown(root.source)
+            sourceSize: box.clipsPictures ? box.clippedSize : undefined
             asynchronous: true
             cache: !root.clearMemoryCacheWhenDispose
             fillMode: Image.PreserveAspectCrop

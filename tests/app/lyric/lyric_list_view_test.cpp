@@ -253,6 +253,21 @@ private slots:
         }());
     }
 
+    // Without a mask each line fades by where its middle is, as the mask's ramp does.
+    void linesFadeAtTheEdges()
+    {
+        const struct {
+            double middle, view, opacity;
+        } cases[] = {
+            {0, 400, 0},      {30, 400, 0.5},  {60, 400, 1},    {200, 400, 1},
+            {370, 400, 0.5},  {400, 400, 0},   {-50, 400, 0},   {450, 400, 0},
+            {10, 0, 1}, // no viewport yet: shown
+        };
+        for (const auto &c : cases)
+            QVERIFY2(qAbs(WvnLyricListBase::edgeOpacity(c.middle, c.view) - c.opacity) < 1e-9,
+                     qPrintable(QStringLiteral("%1 of %2").arg(c.middle).arg(c.view)));
+    }
+
 private:
     std::unique_ptr<MyThemeStoreBase> m_theme;
 };

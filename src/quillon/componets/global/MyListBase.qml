@@ -23,6 +23,8 @@ Item {
     property var padding: null
     property bool shrinkWrap: false
     property bool isAnimated: true
+    // what shows behind the list, for its edge fade where the scene draws no mask
+    property color fadeColor: MyThemeStore.themeData.scaffoldBackgroundColor
 
     // the user's edge fade: the first and last tenth fade out, the rows start below it
     readonly property bool edgeFade: ctl.edgeFade && !shrinkWrap
@@ -44,8 +46,24 @@ Item {
         anchors.fill: parent
         sourceComponent: root.bodyKind === "loading" ? loadingBody : root.bodyKind === "empty" ? emptyBody
                        : root.bodyKind === "grid" ? gridBody : listBody
-        layer.enabled: root.edgeFade && width > 0 && height > 0
+        layer.enabled: root.edgeFade && width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.OpacityMask { maskSource: edgeMask }
+    }
+    // the software scene draws no mask: the edges fade into the colour behind the list
+    Rectangle {
+        id: edgeVeil
+        anchors.fill: body
+        visible: root.edgeFade && GraphicsInfo.api === GraphicsInfo.Software
+        readonly property color c: root.fadeColor
+        function tone(a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: edgeVeil.tone(1) }
+            GradientStop { position: 0.05; color: edgeVeil.tone(0.4) }
+            GradientStop { position: 0.1; color: edgeVeil.tone(0) }
+            GradientStop { position: 0.9; color: edgeVeil.tone(0) }
+            GradientStop { position: 0.95; color: edgeVeil.tone(0.4) }
+            GradientStop { position: 1.0; color: edgeVeil.tone(1) }
+        }
     }
     // the mask's alpha only: clear at both edges, opaque over the middle
     Rectangle {
