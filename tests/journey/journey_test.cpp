@@ -2,7 +2,8 @@
 // test-timeout: 900
 // A listener's journey through the optimised program, driven only from outside (see
 // support/journey_driver.h): first start, the local songs, a scan, playing, the
-// now-playing page, a local playlist, a night theme, quitting and starting again.
+// now-playing page, a local playlist, a night theme, quitting and starting again, and the
+// developer's log upload.
 // Each step is one test function and runs only when the steps before it passed; a
 // screenshot of each step is kept (WAVENEST_JOURNEY_SHOTS). A later view adds its
 // steps where they fall on the way.
@@ -103,6 +104,19 @@ class JourneyTest : public QObject {
         }
         return led();
     }
+    // Scrolls the page until the text stands inside the window.
+    bool reveal(const QString &text)
+    {
+        const QRect win = d.windowRect();
+        for (int i = 0; i < 12; ++i) {
+            const std::optional<QPoint> at = d.waitRest(text, false, 5000);
+            if (at && win.contains(*at))
+                return true;
+            if (!d.click(QPoint(win.center().x(), win.center().y()), 5))
+                return false;
+        }
+        return false;
+    }
     // The tabs page's drawer is out (it slides in from the left, to x 0).
     bool drawerOpen() const
     {
@@ -133,7 +147,9 @@ class JourneyTest : public QObject {
     // The tabs page's second tab (the lists), with the local lists chosen.
     bool openLocalLists()
     {
-        if (!backHome() || !d.clickText(QStringLiteral("name:tab1")))
+        // a tap while the page above still slides out may miss the tab: tap until it shows
+        if (!backHome()
+            || !tapUntil(QStringLiteral("name:tab1"), [this] { return d.find(QStringLiteral("本地歌单")).has_value(); }))
             return false;
         return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
     }
@@ -517,6 +533,53 @@ private slots:
         CHECK_WHY(d.waitFor([this] { return d.title() == lib.loose; }, 60000));
         CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Playing"); }));
         passed(QStringLiteral("16-file-argument"));
+    }
+
+    void hiddenSettingsSendLogs()
+    {
+        STEP();
+        // the about page's logo, held down, leads to the developer's pages
+        CHECK_WHY(backHome());
+        CHECK_WHY(openSettings());
+        CHECK_WHY(reveal(QStringLiteral("关于")));
+        CHECK_WHY(tapUntil(QStringLiteral("关于"), [this] { return d.page() == QStringLiteral("/setting/about"); }));
+        // a press that lands while the page still settles is not held: press again
+        CHECK_WHY(d.waitFor([this] {
+            const std::optional<QPoint> logo = d.waitRest(QStringLiteral("name:aboutLogo"), false, 5000);
+            return logo && d.press(*logo, 1500) && d.waitPage(QStringLiteral("/setting/hideSetting"), 5000);
+        }, 60000));
+        // the service moves to a port of this machine where nobody answers, so the logs
+        // go nowhere outside
+        CHECK_WHY(tapUntil(QStringLiteral("自定义服务器"),
+                           [this] { return d.page() == QStringLiteral("/setting/hideSetting/serverNetworkSetting"); }));
+        // a person clicks the field again, a little lower, when a click did not give it
+        // the caret; select-all makes each try replace the whole text
+        int tries = 0;
+        CHECK_WHY(d.waitFor([this, &tries] {
+            const std::optional<QRect> box = d.box(QStringLiteral("name:baseUrlInput"));
+            if (!box || !d.waitRest(QStringLiteral("name:baseUrlInput"), false, 5000))
+                return false;
+            const QPoint at(box->center().x(), box->center().y() + (tries++ % 3) * box->height() / 8);
+            return d.click(at) && d.key(QStringLiteral("ctrl+a")) && d.type(QStringLiteral("http://127.0.0.1:9/"))
+                && d.waitText(QStringLiteral("http://127.0.0.1:9/"), false, 3000).has_value();
+        }, 90000));
+        CHECK_WHY(d.key(QStringLiteral("Return")));
+        // applied: the three headers follow the base URL
+        CHECK_WHY(d.waitText(QStringLiteral("http://127.0.0.1:9"), false).has_value());
+        CHECK_WHY(reveal(QStringLiteral("name:saveServerBtn")));
+        CHECK_WHY(tapUntil(QStringLiteral("name:saveServerBtn"),
+                           [this] { return d.page() == QStringLiteral("/setting/hideSetting"); }));
+        // "上传日志" opens its sheet; the upload runs to its end (refused) and then the
+        // button closes the sheet
+        CHECK_WHY(tapUntil(QStringLiteral("上传日志"),
+                           [this] { return d.find(QStringLiteral("name:logUploadDone")).has_value(); }));
+        done(QStringLiteral("17-log-upload"));
+        CHECK_WHY(d.waitFor([this] { return !d.find(QStringLiteral("正在上传日志...")).has_value(); }, 120000));
+        CHECK_WHY(tapUntil(QStringLiteral("name:logUploadDone"),
+                           [this] { return !d.find(QStringLiteral("name:logUploadDone")).has_value(); }));
+        CHECK_WHY(d.page() == QStringLiteral("/setting/hideSetting"));
+        passed(QStringLiteral("18-log-upload-closed"));
+        CHECK_WHY(backHome());
     }
 };
 

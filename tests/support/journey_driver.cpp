@@ -385,6 +385,14 @@ bool JourneyDriver::click(QPoint at, int button)
     return moveTo(at) && runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
 }
 
+bool JourneyDriver::press(QPoint at, int ms)
+{
+    if (!moveTo(at) || !runTool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    QThread::msleep(ms);
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 std::optional<QPoint> JourneyDriver::waitRest(const QString &text, bool part, int ms) const
 {
     const std::optional<QPoint> at = waitText(text, part, ms);

@@ -57,6 +57,8 @@ public:
 
     // X input.
     bool click(QPoint at, int button = 1);
+    // Holds the left button down for `ms` (a long press).
+    bool press(QPoint at, int ms);
     // Waits for the text to show, then clicks its centre.
     bool clickText(const QString &text, bool part = false, int ms = 20000);
     bool key(const QString &keys);

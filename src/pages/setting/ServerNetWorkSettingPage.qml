@@ -75,6 +75,7 @@ MyPageBase {
                 Row {
                     width: parent.width
                     MyInput {
+                        objectName: "baseUrlInput"
                         width: parent.width - applyBtn.width
                         isInContent: true
                         labelText: "BaseUrl: "
