@@ -431,29 +431,6 @@ Json formatJson(AVFormatContext *fc)
     return o;
 }
 
-// What a song record reads of formatJson() and the streams, made as they make it.
-Json songTagsJson(AVFormatContext *fc)
-{
-    Json root = Json::object();
-    Json streams = Json::array();
-    for (unsigned i = 0; i < fc->nb_streams; ++i) {
-        const AVStream *st = fc->streams[i];
-        if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
-            continue;
-        Json o = Json::object();
-        putStr(o, "codec_type", av_get_media_type_string(AVMEDIA_TYPE_AUDIO));
-        putTags(o, st->metadata);
-        streams.push_back(std::move(o));
-        break;
-    }
-    root["streams"] = std::move(streams);
-    Json format = Json::object();
-    putTime(format, "duration", fc->duration, AV_TIME_BASE_Q);
-    putTags(format, fc->metadata);
-    root["format"] = std::move(format);
-    return root;
-}
-
 } // namespace
 
 namespace {
@@ -520,17 +497,12 @@ qint64 WvnMediaProbe_c::readLimit()
 
 std::optional<Json> WvnMediaProbe_c::probe(const QString &path, QString *gaveUp)
 {
-    return probe(path, Depth::Full, Shape::Whole, gaveUp);
+    return probe(path, Depth::Full, gaveUp);
 }
 
 std::optional<Json> WvnMediaProbe_c::probeForSong(const QString &path, QString *gaveUp)
 {
-    return probe(path, Depth::Header, Shape::Whole, gaveUp);
-}
-
-std::optional<Json> WvnMediaProbe_c::probeSongTags(const QString &path, QString *gaveUp)
-{
-    return probe(path, Depth::Header, Shape::SongTags, gaveUp);
+    return probe(path, Depth::Header, gaveUp);
 }
 
 namespace {
@@ -557,7 +529,7 @@ const AVInputFormat *demuxerOfExtension(const QString &path)
 
 } // namespace
 
-std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, Shape shape, QString *gaveUp)
+std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QString *gaveUp)
 {
     // a pipe or a device would hold the worker for ever; a missing file fails below
     const QFileInfo fi(path);
@@ -567,7 +539,7 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, Sha
     if (depth == Depth::Header) {
         if (const AVInputFormat *named = demuxerOfExtension(path)) {
             QString spent;
-            if (auto json = open(url, depth, shape, named, &spent))
+            if (auto json = open(url, depth, named, &spent))
                 return json;
             if (!spent.isEmpty()) { // no second read of what holds no media
                 if (gaveUp)
@@ -577,10 +549,10 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, Sha
         }
         // not what its name says, or a header without every length: probed as the tool would
     }
-    return open(url, depth, shape, nullptr, gaveUp);
+    return open(url, depth, nullptr, gaveUp);
 }
 
-std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, Shape shape, const AVInputFormat *named,
+std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, const AVInputFormat *named,
                                           QString *gaveUp)
 {
     AVFormatContext *raw = avformat_alloc_context();
@@ -609,8 +581,6 @@ std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, Sh
         // file); a header with the tags and every length is all a song record needs
         if (const auto duration = headerDuration(fc.get())) {
             fc->duration = *duration;
-            if (shape == Shape::SongTags)
-                return songTagsJson(fc.get());
             Json root = Json::object();
             Json streams = Json::array();
             for (unsigned i = 0; i < fc->nb_streams; ++i)
@@ -643,8 +613,6 @@ std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, Sh
             return std::nullopt; // where the tool gives up
         decoders[i] = std::move(dec);
     }
-    if (shape == Shape::SongTags)
-        return songTagsJson(fc.get());
 
     Json root = Json::object();
     Json streams = Json::array();
