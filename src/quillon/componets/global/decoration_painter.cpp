@@ -108,6 +108,19 @@ bool operator==(const Radii &a, const Radii &b)
     return a.tl == b.tl && a.tr == b.tr && a.bl == b.bl && a.br == b.br;
 }
 
+// Where one shadow's shape lies in a layer: the box moved by its offset and grown by its spread.
+QRectF shadowBox(const MyShadow_c &s, double factor, QSizeF size, double outset)
+{
+    const double spread = s.spread.at(factor);
+    return QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
+        .adjusted(-spread, -spread, spread, spread);
+}
+
+void keepLayer(const QString &key, const QImage &layer)
+{
+    layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+}
+
 // How many device-pixel columns of a box's shadow layer, after column *first, repeat it:
 // those further than every shadow's blur reaches from the rounded ends of its shape.
 int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, int *first)
@@ -120,9 +133,7 @@ int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double 
     for (const MyShadow_c &s : d.shadows) {
         if (s.color.alpha() == 0)
             continue;
-        const double spread = s.spread.at(factor);
-        const QRectF box = QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
-                               .adjusted(-spread, -spread, spread, spread);
+        const QRectF box = shadowBox(s, factor, size, outset);
         if (box.width() <= 0 || box.height() <= 0)
             continue;
         // the corners as the shape draws them: no more than half the shorter side
@@ -198,7 +209,7 @@ QImage MyDecorationPainter::shadowLayer(
         if (!narrow.isNull() && narrow.width() + repeat == pixels.width() && narrow.height() == pixels.height()) {
             QImage layer = widened(narrow, first, repeat);
             if (!layer.isNull()) {
-                layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+                keepLayer(key, layer);
                 return layer;
             }
         }
@@ -213,10 +224,8 @@ QImage MyDecorationPainter::shadowLayer(
     for (const MyShadow_c &s : d.shadows) {
         if (s.color.alpha() == 0)
             continue;
-        const double spread = s.spread.at(factor);
         // the shadow keeps the box's corners; a circle grows with its box
-        const QRectF box = QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
-                               .adjusted(-spread, -spread, spread, spread);
+        const QRectF box = shadowBox(s, factor, size, outset);
         if (box.width() <= 0 || box.height() <= 0)
             continue;
         QTransform toDevice = QTransform::fromScale(dpr, dpr);
@@ -233,7 +242,7 @@ QImage MyDecorationPainter::shadowLayer(
     p.end();
     layer.setDevicePixelRatio(dpr);
     if (!whole)
-        layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+        keepLayer(key, layer);
     return layer;
 }
 
