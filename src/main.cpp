@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -116,6 +118,10 @@ int main(int argc, char *argv[])
         return 0;
     if (claim == ISingleInstance::Claim::Failed)
         std::fprintf(stderr, "wavenest: no single-instance channel (%s); running anyway\n", qPrintable(guard.lastError()));
+
+    // The fonts' database is read (fontconfig's files and caches) on a worker while the
+    // stores load and the window's QML compiles; the first text drawn would wait for it.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     // the tray keeps the program when its window is hidden
     QApplication::setQuitOnLastWindowClosed(false);

@@ -85,6 +85,7 @@
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -796,6 +797,7 @@ QCoro::Task<bool> WvnAppRoot::start()
 QCoro::Task<bool> WvnAppRoot::start(QList<WvnStartStep> stores, QList<WvnStartStep> firstBuild,
                                     QList<WvnStartStep> hook)
 {
+    compileMainWindowAhead();
     auto creating = WvnStartSteps::runUntilFailure(stores, log());
     if (const auto failed = co_await creating) {
         showErrorView(failed->error, QStringLiteral("initStore: ") + failed->name);
@@ -822,6 +824,18 @@ QCoro::Task<bool> WvnAppRoot::start(QList<WvnStartStep> stores, QList<WvnStartSt
     co_return true;
 }
 
+void WvnAppRoot::compileMainWindowAhead()
+{
+    // The window's QML and its imports compile on the engine's loader thread while this
+    // thread makes the stores; the window itself is still made after them, from the
+    // compiled type.
+    if (m_mainAhead)
+        return;
+    QQmlApplicationEngine &engine = ensureEngine();
+    m_mainAhead = new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")),
+                                    QQmlComponent::Asynchronous, &engine);
+}
+
 bool WvnAppRoot::loadMainWindow()
 {
     QQmlApplicationEngine &engine = ensureEngine();
@@ -835,6 +849,7 @@ bool WvnAppRoot::loadMainWindow()
                                  {QStringLiteral("height"), windowHeight}});
     engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
     disconnect(conn);
+    delete m_mainAhead;
     m_window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
     if (!m_window) {
         showErrorView(errors.isEmpty() ? QStringLiteral("the main window did not load") : errors.join(u'\n'),

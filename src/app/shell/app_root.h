@@ -37,6 +37,7 @@ class LocalLibrary;
 class IWindowLayer;
 class WvnLyricSource;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class SettingStore;
 class SrcStore;
 class PlaylistStore;
@@ -126,6 +127,8 @@ private:
 
 private:
     bool loadMainWindow();
+    // Starts compiling the window's QML on the engine's loader thread.
+    void compileMainWindowAhead();
     void installPorts();
     QCoro::Task<> initDesktopWindow();
     void initDesktopSystemTray();
@@ -140,6 +143,7 @@ private:
     void installImagePicker();
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQmlComponent> m_mainAhead; // the engine's child
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_errorWindow;
     std::unique_ptr<IWindowLayer> m_ownLayer;
