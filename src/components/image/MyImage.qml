@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 import Wavenest.Shell
 
@@ -50,11 +49,10 @@ Item {
         // the software scene draws no shader mask: the pictures come clipped instead
         readonly property bool clipsPictures: cornerPx > 0 && GraphicsInfo.api === GraphicsInfo.Software
         function shown(url) { return clipsPictures ? WvnImages.rounded(url, cornerPx, width, height) : url }
+        readonly property real maskRadius: cornerPx
         layer.enabled: cornerPx > 0 && !clipsPictures
         layer.smooth: true
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle { width: box.width; height: box.height; radius: box.cornerPx }
-        }
+        layer.effect: layer.enabled ? MyEffects.mask() : null
 
         Loader {
             anchors.fill: parent

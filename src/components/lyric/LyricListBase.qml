@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 import Wavenest.Shell
 
@@ -121,8 +120,10 @@ Item {
         cacheBuffer: MyScale.u(450)
         // the software scene draws no mask: there each line fades by itself
         readonly property bool linesFade: root.enableMask && GraphicsInfo.api === GraphicsInfo.Software
+        // the effect's mask
+        property Item maskItem: fade
         layer.enabled: root.enableMask && width > 0 && height > 0 && !linesFade
-        layer.effect: Effects.OpacityMask { maskSource: fade }
+        layer.effect: layer.enabled ? MyEffects.mask() : null
         onHeightChanged: root.layoutChanged()
         onTopMarginChanged: root.layoutChanged()
         onBottomMarginChanged: root.layoutChanged()

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 import Wavenest.Shell
 
@@ -107,11 +106,10 @@ Item {
         rotation: root.motion.rotate ? root.turn * 360 : 0
         // the software scene draws no shader mask: the covers come clipped instead
         readonly property bool clipsPictures: GraphicsInfo.api === GraphicsInfo.Software
+        readonly property real maskRadius: root.radius
         layer.enabled: !clipsPictures
         layer.smooth: true
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle { width: picture.width; height: picture.height; radius: root.radius }
-        }
+        layer.effect: layer.enabled ? MyEffects.mask() : null
 
         Rectangle { anchors.fill: parent; color: MyThemeStore.theme.shimmerItemColor; radius: picture.clipsPictures ? root.radius : 0 }
         MySvg {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 import Wavenest.Shell
 
@@ -71,33 +70,17 @@ Item {
             smooth: true
         }
     }
+    // named by its file's address, so the blur's effects library loads with it
     Loader {
+        id: blurredField
         anchors.fill: parent
         active: root.kind === 3 && !root.blursOnCpu
-        sourceComponent: Item {
-            Grid {
-                id: tiles
-                readonly property int across: WvnPlaybackViews.maskTilesAcross(parent.width / MyScale.u(1))
-                readonly property real tileWidth: parent.width / across
-                readonly property real tileHeight: tileWidth / 1.5
-                columns: across
-                visible: false
-                Repeater {
-                    model: tiles.across * Math.ceil(tiles.parent.height / tiles.tileHeight)
-                    Rectangle {
-                        required property int index
-                        width: tiles.tileWidth
-                        height: tiles.tileHeight
-                        color: WvnPlaybackViews.maskTileColor(index, root.palette)
-                    }
-                }
-            }
-            Effects.FastBlur {
-                anchors.fill: parent
-                source: tiles
-                radius: 64
-                transparentBorder: false
-            }
-        }
+        source: "MusicWarpBlurField.qml"
+    }
+    Binding {
+        target: blurredField.item
+        property: "palette"
+        value: root.palette
+        when: blurredField.status === Loader.Ready
     }
 }

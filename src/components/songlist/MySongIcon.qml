@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 import Wavenest.Shell
 
@@ -22,11 +21,10 @@ Item {
         // the software scene draws no shader mask: the pictures come clipped instead
         readonly property bool clipsPictures: root.radius > 0 && GraphicsInfo.api === GraphicsInfo.Software
         function shown(url) { return clipsPictures ? WvnImages.rounded(url, root.radius, width, height) : url }
+        readonly property real maskRadius: root.radius
         layer.enabled: root.radius > 0 && !clipsPictures
         layer.smooth: true
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle { width: box.width; height: box.height; radius: root.radius }
-        }
+        layer.effect: layer.enabled ? MyEffects.mask() : null
         Image {
             anchors.fill: parent
             visible: img.status !== Image.Ready

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
+import Quillon
 import Wavenest.Shell
 
 // An avatar: the picture covers its box and is decoded off the UI thread; the
@@ -23,11 +23,10 @@ Item {
         readonly property bool clipsPictures: root.circle && width > 0 && height > 0 && GraphicsInfo.api === GraphicsInfo.Software
         readonly property size clippedSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
         function shown(url) { return clipsPictures ? WvnImages.rounded(url, Math.min(width, height) / 2, width, height) : url }
+        readonly property real maskRadius: Math.min(width, height) / 2
         layer.enabled: root.circle && width > 0 && height > 0 && !clipsPictures
         layer.smooth: true
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle { width: box.width; height: box.height; radius: Math.min(box.width, box.height) / 2 }
-        }
+        layer.effect: layer.enabled ? MyEffects.mask() : null
 
         Image {
             id: fallback

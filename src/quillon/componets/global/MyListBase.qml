@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quillon
 
 // The body of a list: the rows or grid cells of its controller's model, the empty
@@ -46,8 +45,10 @@ Item {
         anchors.fill: parent
         sourceComponent: root.bodyKind === "loading" ? loadingBody : root.bodyKind === "empty" ? emptyBody
                        : root.bodyKind === "grid" ? gridBody : listBody
+        // the effect's mask
+        property Item maskItem: edgeMask
         layer.enabled: root.edgeFade && width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.OpacityMask { maskSource: edgeMask }
+        layer.effect: layer.enabled ? MyEffects.mask() : null
     }
     // the software scene draws no mask: the edges fade into the colour behind the list
     Rectangle {
