@@ -9,6 +9,32 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <cstring>
+
+#include <link.h>
+
+namespace {
+
+// Whether a shared library whose path contains `part` is mapped into this process.
+bool isLibraryMapped(const char *part)
+{
+    struct Search {
+        const char *part;
+        bool found = false;
+    } search{part};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, s->part))
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+} // namespace
+
 class SceneRendererTest : public QObject {
     Q_OBJECT
 private slots:
@@ -17,6 +43,7 @@ private slots:
     void choice();
     void gathersDevicesAndEnvironment();
     void roundedPicturesShowUnderTheSoftwareRenderer();
+    void maskEffectFollowsItsItem();
 };
 
 void SceneRendererTest::initTestCase()
@@ -144,6 +171,67 @@ Window {
         blended = c != QColor(Qt::white) && c != QColor(Qt::red);
     }
     QVERIFY(blended);
+    // nothing here draws a shader effect: their library (and Qt's shader compiler) stays out
+    QVERIFY(!isLibraryMapped("GraphicalEffects"));
+    QVERIFY(!isLibraryMapped("libQt6ShaderTools"));
+}
+
+// A GL scene's layer effect: the item shown through its own mask item, else through a
+// rounded rectangle of its size and radius that follows it.
+void SceneRendererTest::maskEffectFollowsItsItem()
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(R"QML(
+import QtQuick
+import Quillon
+Window {
+    width: 300; height: 100; visible: true
+    Item {
+        objectName: "round"
+        width: 100; height: 80
+        property real maskRadius: 20
+        layer.enabled: true
+        layer.effect: MyEffects.mask()
+    }
+    Item {
+        objectName: "fading"
+        x: 150; width: 100; height: 100
+        property Item maskItem: fade
+        layer.enabled: true
+        layer.effect: MyEffects.mask()
+    }
+    Rectangle { id: fade; objectName: "fade"; width: 100; height: 100; visible: false }
+}
+)QML");
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    QVERIFY(window);
+    // the effects are made beside their items, with the layer as their source
+    const auto effectOf = [window](const QString &name) -> QQuickItem * {
+        for (QQuickItem *child : window->contentItem()->childItems()) {
+            const QVariant source = child->property("source");
+            auto *layer = source.value<QObject *>();
+            if (child->property("maskSource").isValid() && layer
+                && layer->property("sourceItem").value<QQuickItem *>()
+                && layer->property("sourceItem").value<QQuickItem *>()->objectName() == name)
+                return child;
+        }
+        return nullptr;
+    };
+    QQuickItem *round = effectOf(QStringLiteral("round"));
+    QVERIFY(round);
+    auto *shape = round->property("maskSource").value<QQuickItem *>();
+    QVERIFY(shape);
+    QCOMPARE(shape->property("radius").toReal(), 20.0);
+    QCOMPARE(shape->size(), QSizeF(100, 80));
+    auto *item = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("round"));
+    item->setProperty("maskRadius", 35);
+    item->setSize(QSizeF(70, 70));
+    QCOMPARE(shape->property("radius").toReal(), 35.0);
+    QCOMPARE(shape->size(), QSizeF(70, 70));
+
+    QQuickItem *fading = effectOf(QStringLiteral("fading"));
+    QVERIFY(fading);
+    QCOMPARE(fading->property("maskSource").value<QQuickItem *>()->objectName(), QStringLiteral("fade"));
 }
 
 WVN_TEST_MAIN(SceneRendererTest)

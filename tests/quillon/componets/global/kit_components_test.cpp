@@ -110,8 +110,10 @@ void KitComponentsTest::everyComponentLoadsCleanly_data()
     QVERIFY(files.size() >= 25);
     for (const QString &file : files) {
         const QString name = file.chopped(4);
-        if (name == QLatin1String("MyScale"))
-            continue; // the units' singleton, no component
+        if (name == QLatin1String("MyScale") || name == QLatin1String("MyEffects"))
+            continue; // singletons, no components
+        if (name == QLatin1String("MyMaskEffect"))
+            continue; // a layer's effect, made by MyEffects; the scene renderer's test shows it
         if (name == QLatin1String("MySheetPopup"))
             continue; // made by its layer for one sheet; the pages' sheet tests show it
         QTest::newRow(qPrintable(name + " light")) << name << int(MyThemeIndex_e::tavrinLight);
