@@ -205,6 +205,10 @@ void MediaProbeTest::sameAsFfprobe()
     const MySrcPlain_c cover = WvnMediaCoder_c::getAudioIconLocalCacheId(SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local)));
     const SongEntity_c fromTool = WvnMediaCoder_c::localSong(localFile(path, tool), cover);
     QVERIFY(WvnMediaCoder_c::localSong(localFile(path, inProcess), cover) == fromTool);
+    // the probe cut down to what a record reads makes the same record
+    const std::optional<Json> songTags = WvnMediaProbe_c::probeSongTags(path);
+    QCOMPARE(bool(songTags), bool(WvnMediaProbe_c::probeForSong(path)));
+    QVERIFY(WvnMediaCoder_c::localSong(localFile(path, songTags), cover) == fromTool);
     QCOMPARE(fromTool.name, name);
     QCOMPARE(fromTool.artist, artist);
 
