@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -468,8 +469,10 @@ WvnMediaCoder_c::LocalSongBatch WvnMediaCoder_c::startLocalSongInfos(QStringList
     work.positions.resize(work.paths.size());
     std::iota(work.positions.begin(), work.positions.end(), qsizetype(0));
     // the workers hold the work, so a batch nobody takes in still ends cleanly
+    // the paths are only read there: a caller may still share the list, and a non-const
+    // access from each worker would detach it at once on every thread
     work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.positions, [w = batch.m_work](qsizetype i) {
-        w->records[size_t(i)] = localRecord(w->paths[i]);
+        w->records[size_t(i)] = localRecord(std::as_const(w->paths).at(i));
     });
     return batch;
 }
