@@ -62,11 +62,16 @@ QSet<qint64> sidsOf(const QList<SongEntity_c> &list)
 }
 
 // The song for a list: a fresh sid no song of the list has, stamped with the time of adding.
-SongEntity_c takeIn(SongEntity_c c, QSet<qint64> &taken, qint64 now)
+void stamp(SongEntity_c &c, QSet<qint64> &taken, qint64 now)
 {
     c.sid = SongEntity_c::randSid(taken);
     taken.insert(c.sid);
     c.info.append_time = now;
+}
+
+SongEntity_c takeIn(SongEntity_c c, QSet<qint64> &taken, qint64 now)
+{
+    stamp(c, taken, now);
     return c;
 }
 
@@ -94,8 +99,11 @@ qsizetype addTo(QList<SongEntity_c> &list, Songs &&songs, bool checkSameAudio, Q
         }
         if constexpr (std::is_const_v<std::remove_reference_t<Songs>>)
             list.push_back(takeIn(s, taken, now));
-        else
-            list.push_back(takeIn(std::move(s), taken, now));
+        else {
+            // stamped where it is and moved once: each move of a song allocates
+            stamp(s, taken, now);
+            list.push_back(std::move(s));
+        }
     }
     return list.size() - before;
 }

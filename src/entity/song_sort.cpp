@@ -143,12 +143,31 @@ std::optional<QString> WvnSongSort::fileNameOf(const SongEntity_c &song)
 
 void WvnSongSort::applyOrder(QList<SongEntity_c> &list, const std::vector<qsizetype> &order)
 {
+    if (list.isDetached() && qsizetype(order.size()) == list.size()) {
+        // cycle by cycle in place: a move assignment swaps, where each song moved into a
+        // new list would allocate
+        std::vector<bool> placed(order.size(), false);
+        for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+            if (placed[size_t(start)] || order[size_t(start)] == start)
+                continue;
+            SongEntity_c held = std::move(list[start]);
+            qsizetype at = start;
+            while (true) {
+                placed[size_t(at)] = true;
+                const qsizetype from = order[size_t(at)];
+                if (from == start) {
+                    list[at] = std::move(held);
+                    break;
+                }
+                list[at] = std::move(list[from]);
+                at = from;
+            }
+        }
+        return;
+    }
     QList<SongEntity_c> sorted;
     sorted.reserve(list.size());
-    if (list.isDetached()) {
-        for (qsizetype i : order)
-            sorted.push_back(std::move(list[i]));
-    } else {
+    {
         // a list a view still holds: one copy in the new order, not a detached copy
         // moved out of and thrown away (which left both in the allocator)
         const QList<SongEntity_c> &from = list;

@@ -143,6 +143,8 @@ private:
         e.folder = folder;
         e.size = qint64(st.st_size);
         e.changeTimeMs = changeTimeMs(st);
+        if (m_request.onFile)
+            m_request.onFile(e);
         m_result.files.push_back(std::move(e));
     }
 

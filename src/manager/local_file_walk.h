@@ -34,6 +34,8 @@ public:
         bool fullLimit = false;
         QStringList ignorePaths;
         WvnLocalFileConfig_c config;
+        // Each kept file as it is found, on the walking thread, before the walk ends.
+        std::function<void(const WvnLocalFileEntry &)> onFile;
     };
     struct Failure {
         QString error;

@@ -35,8 +35,10 @@
 #include <taglib/wavfile.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,11 +111,14 @@ QByteArray firstApic(TagLib::ID3v2::Tag *tag)
 
 std::optional<WvnMediaCoder_c::LocalFile> statLocal(const QString &path)
 {
-    const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.isFile())
+    // the change time read as the walk reads it: QFileInfo's goes through local time,
+    // whose conversion takes a lock that every probe worker would queue on
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return WvnMediaCoder_c::LocalFile{fi.absoluteFilePath(), fi.size(), fi.metadataChangeTime().toMSecsSinceEpoch(),
-                                      std::nullopt};
+    const qint64 changeTimeMs = qint64(st.st_ctim.tv_sec) * 1000 + qint64(st.st_ctim.tv_nsec) / 1000000;
+    return WvnMediaCoder_c::LocalFile{QFileInfo(path).absoluteFilePath(), qint64(st.st_size), changeTimeMs,
+                                      std::nullopt, QString()};
 }
 
 std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
@@ -136,9 +141,12 @@ struct LocalRecord {
 LocalRecord localRecord(const QString &path)
 {
     LocalRecord out;
-    const auto file = statAndProbe(path);
+    auto file = statLocal(path);
     if (!file)
         return out;
+    // only what the record reads: the whole probe's object would be made and dropped
+    if (auto json = WvnMediaProbe_c::probeSongTags(file->path, &file->skipped))
+        file->info = WvnMediaInfo_c(std::move(*json));
     out.path = file->path;
     out.skipped = file->skipped;
     if (out.skipped.isEmpty())
@@ -418,22 +426,8 @@ QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongIn
             files.push_back(std::move(file));
         }
     } else if (!doWaitIconSave) {
-        // the whole record is made on the workers: the UI thread only takes the list in
-        // each record is written into its own slot and moved out: a future's results are copies
-        auto records = std::make_shared<std::vector<LocalRecord>>(size_t(paths.size()));
-        QList<qsizetype> positions(paths.size());
-        std::iota(positions.begin(), positions.end(), qsizetype(0));
-        QFuture<void> done = QtConcurrent::map(&WvnMediaProbe_c::pool(), std::move(positions),
-                                               [records, paths](qsizetype i) { (*records)[size_t(i)] = localRecord(paths[i]); });
-        co_await done;
-        QList<std::optional<SongEntity_c>> songs;
-        songs.reserve(paths.size());
-        for (LocalRecord &r : *records) {
-            if (!r.skipped.isEmpty())
-                logSkipped(r.skipped, r.path);
-            songs.push_back(std::move(r.song));
-        }
-        co_return songs;
+        auto taking = takeLocalSongInfos(startLocalSongInfos(std::move(paths)));
+        co_return co_await taking;
     } else {
         QFuture<std::optional<LocalFile>> work = QtConcurrent::mapped(&WvnMediaProbe_c::pool(), paths, &statAndProbe);
         QFuture<void> done(work);
@@ -449,6 +443,55 @@ QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongIn
     songs.reserve(files.size());
     for (auto &task : finishing)
         songs.push_back(co_await task);
+    co_return songs;
+}
+
+struct WvnMediaCoder_c::LocalSongBatch::Work {
+    QStringList paths;
+    std::vector<LocalRecord> records; // each written into its own slot by one worker
+    QList<qsizetype> positions;          // what the workers walk through: it lives as long as they do
+    QFuture<void> done;
+};
+
+const QStringList &WvnMediaCoder_c::LocalSongBatch::paths() const
+{
+    static const QStringList none;
+    return m_work ? m_work->paths : none;
+}
+
+WvnMediaCoder_c::LocalSongBatch WvnMediaCoder_c::startLocalSongInfos(QStringList paths)
+{
+    LocalSongBatch batch;
+    batch.m_work = std::make_shared<LocalSongBatch::Work>();
+    LocalSongBatch::Work &work = *batch.m_work;
+    work.paths = std::move(paths);
+    work.records.resize(size_t(work.paths.size()));
+    work.positions.resize(work.paths.size());
+    std::iota(work.positions.begin(), work.positions.end(), qsizetype(0));
+    // the workers hold the work, so a batch nobody takes in still ends cleanly
+    // the paths are only read there: a caller may still share the list, and a non-const
+    // access from each worker would detach it at once on every thread
+    work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.positions, [w = batch.m_work](qsizetype i) {
+        w->records[size_t(i)] = localRecord(std::as_const(w->paths).at(i));
+    });
+    return batch;
+}
+
+QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::takeLocalSongInfos(LocalSongBatch batch)
+{
+    QList<std::optional<SongEntity_c>> songs;
+    if (!batch.m_work)
+        co_return songs;
+    QFuture<void> done = batch.m_work->done;
+    co_await done;
+    // moved out of their slots: a future's results would be copies
+    songs.reserve(qsizetype(batch.m_work->records.size()));
+    for (LocalRecord &r : batch.m_work->records) {
+        if (!r.skipped.isEmpty())
+            logSkipped(r.skipped, r.path);
+        songs.push_back(std::move(r.song));
+    }
+    batch.m_work->records.clear();
     co_return songs;
 }
 

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -65,6 +66,21 @@ public:
     // path, in order. Without doWaitIconSave the records are made whole on the workers.
     // What the local-library scan calls.
     QCoro::Task<QList<std::optional<SongEntity_c>>> loadLocalSongInfos(QStringList paths, bool doWaitIconSave = true);
+    // loadLocalSongInfos without doWaitIconSave, in two halves: the records are started
+    // on the probe workers from any thread (a walk starts them as it finds the files),
+    // and taken in on the UI thread. Only where readsOnWorkers().
+    class LocalSongBatch {
+    public:
+        const QStringList &paths() const;
+
+    private:
+        friend class WvnMediaCoder_c;
+        struct Work;
+        std::shared_ptr<Work> m_work;
+    };
+    bool readsOnWorkers() const { return m_localProbe == LocalProbe_e::InProcess; }
+    static LocalSongBatch startLocalSongInfos(QStringList paths);
+    static QCoro::Task<QList<std::optional<SongEntity_c>>> takeLocalSongInfos(LocalSongBatch batch);
 
     // What a local file's record is made of: its status and its probe.
     struct LocalFile {

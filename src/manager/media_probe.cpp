@@ -431,6 +431,29 @@ Json formatJson(AVFormatContext *fc)
     return o;
 }
 
+// What a song record reads of formatJson() and the streams, made as they make it.
+Json songTagsJson(AVFormatContext *fc)
+{
+    Json root = Json::object();
+    Json streams = Json::array();
+    for (unsigned i = 0; i < fc->nb_streams; ++i) {
+        const AVStream *st = fc->streams[i];
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        Json o = Json::object();
+        putStr(o, "codec_type", av_get_media_type_string(AVMEDIA_TYPE_AUDIO));
+        putTags(o, st->metadata);
+        streams.push_back(std::move(o));
+        break;
+    }
+    root["streams"] = std::move(streams);
+    Json format = Json::object();
+    putTime(format, "duration", fc->duration, AV_TIME_BASE_Q);
+    putTags(format, fc->metadata);
+    root["format"] = std::move(format);
+    return root;
+}
+
 } // namespace
 
 namespace {
@@ -497,12 +520,17 @@ qint64 WvnMediaProbe_c::readLimit()
 
 std::optional<Json> WvnMediaProbe_c::probe(const QString &path, QString *gaveUp)
 {
-    return probe(path, Depth::Full, gaveUp);
+    return probe(path, Depth::Full, Shape::Whole, gaveUp);
 }
 
 std::optional<Json> WvnMediaProbe_c::probeForSong(const QString &path, QString *gaveUp)
 {
-    return probe(path, Depth::Header, gaveUp);
+    return probe(path, Depth::Header, Shape::Whole, gaveUp);
+}
+
+std::optional<Json> WvnMediaProbe_c::probeSongTags(const QString &path, QString *gaveUp)
+{
+    return probe(path, Depth::Header, Shape::SongTags, gaveUp);
 }
 
 namespace {
@@ -529,7 +557,7 @@ const AVInputFormat *demuxerOfExtension(const QString &path)
 
 } // namespace
 
-std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QString *gaveUp)
+std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, Shape shape, QString *gaveUp)
 {
     // a pipe or a device would hold the worker for ever; a missing file fails below
     const QFileInfo fi(path);
@@ -539,7 +567,7 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QSt
     if (depth == Depth::Header) {
         if (const AVInputFormat *named = demuxerOfExtension(path)) {
             QString spent;
-            if (auto json = open(url, depth, named, &spent))
+            if (auto json = open(url, depth, shape, named, &spent))
                 return json;
             if (!spent.isEmpty()) { // no second read of what holds no media
                 if (gaveUp)
@@ -549,10 +577,10 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, QSt
         }
         // not what its name says, or a header without every length: probed as the tool would
     }
-    return open(url, depth, nullptr, gaveUp);
+    return open(url, depth, shape, nullptr, gaveUp);
 }
 
-std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, const AVInputFormat *named,
+std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, Shape shape, const AVInputFormat *named,
                                           QString *gaveUp)
 {
     AVFormatContext *raw = avformat_alloc_context();
@@ -581,6 +609,8 @@ std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, co
         // file); a header with the tags and every length is all a song record needs
         if (const auto duration = headerDuration(fc.get())) {
             fc->duration = *duration;
+            if (shape == Shape::SongTags)
+                return songTagsJson(fc.get());
             Json root = Json::object();
             Json streams = Json::array();
             for (unsigned i = 0; i < fc->nb_streams; ++i)
@@ -613,6 +643,8 @@ std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, co
             return std::nullopt; // where the tool gives up
         decoders[i] = std::move(dec);
     }
+    if (shape == Shape::SongTags)
+        return songTagsJson(fc.get());
 
     Json root = Json::object();
     Json streams = Json::array();

@@ -32,6 +32,10 @@ public:
     // extension names a demuxer is opened by it without probing (its probe_score is
     // then 0, as when the tool is given the format); where that fails or gives no length, the file is probed as by probe().
     static std::optional<Json> probeForSong(const QString &path, QString *gaveUp = nullptr);
+    // probeForSong() cut down to what a song record reads: the container's duration and
+    // tags, and the first audio stream with its tags. WvnMediaInfo_c's duration and tag
+    // readers give the same from it; the rest of the object is not made.
+    static std::optional<Json> probeSongTags(const QString &path, QString *gaveUp = nullptr);
 
     // Room for large embedded pictures; a song's header never comes near it.
     static constexpr qint64 defaultReadLimit = qint64(64) << 20;
@@ -49,7 +53,9 @@ public:
 
 private:
     enum class Depth { Full, Header };
-    static std::optional<Json> probe(const QString &path, Depth depth, QString *gaveUp);
+    enum class Shape { Whole, SongTags };
+    static std::optional<Json> probe(const QString &path, Depth depth, Shape shape, QString *gaveUp);
     // With `named`, that demuxer and the header alone: none where either does not serve.
-    static std::optional<Json> open(const QByteArray &url, Depth depth, const AVInputFormat *named, QString *gaveUp);
+    static std::optional<Json> open(const QByteArray &url, Depth depth, Shape shape, const AVInputFormat *named,
+                                    QString *gaveUp);
 };

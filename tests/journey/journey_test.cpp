@@ -491,7 +491,16 @@ private slots:
     void quitByClose()
     {
         STEP();
-        // what plays now is what the next start shows
+        // what plays now is what the next start shows, once it has played the 3 s after
+        // which a started song is kept: wait for a song past that and away from its end (the
+        // one playing may end during the wait), then hold it there
+        CHECK_WHY(d.waitFor([this] {
+            const qint64 length = d.metadata().value(QStringLiteral("mpris:length")).toLongLong();
+            const qint64 at = d.positionUs();
+            return !d.title().isEmpty() && at > 5000000 && length - at > 15000000;
+        }, 90000));
+        CHECK_WHY(d.mprisCall(QStringLiteral("Pause")));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
         playedTitle = d.title();
         CHECK_WHY(!playedTitle.isEmpty());
         // the window's own close asks: "退出应用" ends the program

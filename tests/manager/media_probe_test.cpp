@@ -205,6 +205,10 @@ void MediaProbeTest::sameAsFfprobe()
     const MySrcPlain_c cover = WvnMediaCoder_c::getAudioIconLocalCacheId(SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local)));
     const SongEntity_c fromTool = WvnMediaCoder_c::localSong(localFile(path, tool), cover);
     QVERIFY(WvnMediaCoder_c::localSong(localFile(path, inProcess), cover) == fromTool);
+    // the probe cut down to what a record reads makes the same record
+    const std::optional<Json> songTags = WvnMediaProbe_c::probeSongTags(path);
+    QCOMPARE(bool(songTags), bool(WvnMediaProbe_c::probeForSong(path)));
+    QVERIFY(WvnMediaCoder_c::localSong(localFile(path, songTags), cover) == fromTool);
     QCOMPARE(fromTool.name, name);
     QCOMPARE(fromTool.artist, artist);
 
@@ -251,6 +255,15 @@ void MediaProbeTest::manyInOrder()
     QCOMPARE(songs[2]->info.duration, std::optional<qint64>(2000));
     QCOMPARE(songs[2]->audio[0].info->duration, 2000);
     QVERIFY(songs[2]->audio[0].info->quality != MyAudioQuality_e::Undefined);
+
+    // a caller that keeps its list (the files handed in at start) shares it with the workers
+    const QStringList held(64, m_mp3);
+    for (int round = 0; round < 4; ++round) {
+        const auto many = wait(WvnMediaCoder_c::to().loadLocalSongInfos(held, false));
+        QCOMPARE(many.size(), held.size());
+        for (const auto &song : many)
+            QVERIFY(song && song->audio.size() == 1 && song->audio[0].src == m_mp3);
+    }
 }
 
 // A pipe would block a worker for ever; neither it nor a folder is opened.

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -421,9 +422,43 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         if (const auto sortType = localFileConfig->type; sortType == WvnLocalFileSortType_e::Name
             || sortType == WvnLocalFileSortType_e::Artist || sortType == WvnLocalFileSortType_e::FileName)
             QThreadPool::globalInstance()->start(&WvnSongSort::prepareTextKeys);
+        // new files are read on the probe workers as the walk finds them, a chunk at a
+        // time, by the rule that picks what to probe below
+        struct EarlyProbes {
+            QHash<QString, Record> known;
+            QHash<QString, FileStamp> unreadable;
+            QSet<QString> queued; // a path met twice (a file given as a start, too) is read once
+            QStringList next;
+            std::vector<WvnMediaCoder_c::LocalSongBatch> started;
+            void flush()
+            {
+                if (!next.isEmpty())
+                    started.push_back(WvnMediaCoder_c::startLocalSongInfos(std::exchange(next, {})));
+            }
+        };
+        const auto early = std::make_shared<EarlyProbes>();
+        if (WvnMediaCoder_c::to().readsOnWorkers()) {
+            early->known = records;
+            early->unreadable = m_unreadable;
+            request.onFile = [early](const WvnLocalFileEntry &e) {
+                if (early->known.contains(e.path))
+                    return;
+                const auto broken = early->unreadable.constFind(e.path);
+                if (broken != early->unreadable.cend() && broken->size == e.size
+                    && broken->changeTimeMs == e.changeTimeMs)
+                    return;
+                if (early->queued.contains(e.path))
+                    return;
+                early->queued.insert(e.path);
+                early->next << e.path;
+                if (early->next.size() >= kProbeChunk)
+                    early->flush();
+            };
+        }
         const auto cancel = m_cancel;
         QPointer<LocalLibrary> self(this);
-        auto walking = QtConcurrent::run([request, cancel, self] {
+        auto walking = QtConcurrent::run([request, cancel, self, early] {
+            const auto flushed = qScopeGuard([&early] { early->flush(); });
             return WvnLocalFileWalk::walk(
                 request,
                 [self](qint64 seen) {
@@ -438,6 +473,11 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 cancel);
         });
         WvnLocalFileWalk::Result walked = co_await walking;
+        // the walk's copies go, so the maps below change without being copied
+        std::vector<WvnMediaCoder_c::LocalSongBatch> started = std::move(early->started);
+        early->known = {};
+        early->unreadable = {};
+        early->queued = {};
         if (!alive)
             co_return false;
         failures += walked.failures;
@@ -451,6 +491,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             qint64 keepSid; // -1 for a new song
         };
         QList<Pending> pending;
+        QList<Pending> changedKnown;
         QHash<qint64, qsizetype> indexBySid;
         if (incrementScan) {
             indexBySid.reserve(localSongsList.song.size());
@@ -482,15 +523,40 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 && known.audio.first().info->size == e.size;
             rec->state = ItemState::HadReadSong;
             if (!same)
-                pending.push_back({i, rec->sid});
+                changedKnown.push_back({i, rec->sid});
         }
+        const qsizetype newFiles = pending.size();
+        pending += changedKnown;
         setProgress(walked.seen, pending.size(), 0);
 
-        // probes, a chunk at a time, side by side on the probe workers
+        // probes, a chunk at a time, side by side on the probe workers; the new files'
+        // chunks started during the walk are taken as they are when they name the same files
+        struct ProbeChunk {
+            qsizetype begin;
+            qsizetype end;
+            std::optional<WvnMediaCoder_c::LocalSongBatch> started;
+        };
+        std::vector<ProbeChunk> chunks;
+        qsizetype covered = 0;
+        for (WvnMediaCoder_c::LocalSongBatch &batch : started) {
+            const QStringList &paths = batch.paths();
+            bool same = covered + paths.size() <= newFiles;
+            for (qsizetype k = 0; same && k < paths.size(); ++k)
+                same = walked.files[pending[covered + k].entry].path == paths[k];
+            if (!same)
+                break;
+            chunks.push_back({covered, covered + paths.size(), std::move(batch)});
+            covered += paths.size();
+        }
+        started.clear();
+        for (qsizetype start = covered; start < pending.size(); start += kProbeChunk)
+            chunks.push_back({start, qMin(pending.size(), start + kProbeChunk), std::nullopt});
         bool listChanged = !incrementScan;
-        auto probeChunk = [&](qsizetype start) {
+        auto probeChunk = [&](ProbeChunk &chunk) {
+            if (chunk.started)
+                return WvnMediaCoder_c::takeLocalSongInfos(std::move(*chunk.started));
             QStringList paths;
-            for (qsizetype k = start; k < qMin(pending.size(), start + kProbeChunk); ++k)
+            for (qsizetype k = chunk.begin; k < chunk.end; ++k)
                 paths << walked.files[pending[k].entry].path;
             return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
         };
@@ -499,20 +565,19 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         // meanwhile (only removals happen beside a scan, and a removed sid left in the set is harmless)
         QSet<qint64> taken;
         qsizetype takenFor = -1;
-        const qsizetype newFiles =
-            std::count_if(pending.cbegin(), pending.cend(), [](const Pending &p) { return p.keepSid < 0; });
         if (newFiles > 0)
             localSongsList.song.reserve(localSongsList.song.size() + newFiles);
         // the next chunk is probing while this one is taken in, so the workers never wait
         std::optional<QCoro::Task<QList<std::optional<SongEntity_c>>>> nextProbe;
-        if (!pending.isEmpty())
-            nextProbe.emplace(probeChunk(0));
-        for (qsizetype start = 0; start < pending.size(); start += kProbeChunk) {
-            const qsizetype end = qMin(pending.size(), start + kProbeChunk);
+        if (!chunks.empty())
+            nextProbe.emplace(probeChunk(chunks.front()));
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            const qsizetype start = chunks[c].begin;
+            const qsizetype end = chunks[c].end;
             auto probing = std::move(*nextProbe);
             nextProbe.reset();
-            if (end < pending.size())
-                nextProbe.emplace(probeChunk(end));
+            if (c + 1 < chunks.size())
+                nextProbe.emplace(probeChunk(chunks[c + 1]));
             QList<std::optional<SongEntity_c>> songs = co_await probing;
             if (!alive)
                 co_return false;
@@ -531,7 +596,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             for (qsizetype k = start; k < end; ++k) {
                 const WvnLocalFileEntry &e = walked.files[pending[k].entry];
                 // a file the probe could not read has no duration: it is no song
-                std::optional<SongEntity_c> song = std::move(songs[k - start]);
+                std::optional<SongEntity_c> &song = songs[k - start];
                 if (song && !song->info.duration)
                     song.reset();
                 if (pending[k].keepSid >= 0) {

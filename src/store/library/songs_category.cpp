@@ -68,6 +68,8 @@ void WvnSongsCategory_c::append(const QString &name, QList<SongEntity_c> songs, 
     const qsizetype before = it->size();
     if (copies)
         PlaylistEntity_c::cAddSongs(*it, songs, skipSameAudio);
+    else if (it->isEmpty())
+        *it = std::move(songs); // taken whole: no song moved
     else
         it->append(std::move(songs));
     if (kind == Kind::Album)
@@ -110,13 +112,26 @@ void WvnSongsCategory_c::fileUnder(const QList<const SongEntity_c *> &songs, con
     // a song is copied once for each name, the copy being the one the category keeps
     std::map<std::pair<QString, bool>, QList<SongEntity_c>> groups;
     QList<std::pair<QString, bool>> order;
+    // each group's list is made at its size: one grown a song at a time moves the songs
+    // it holds, and each move of a song allocates
+    QList<QStringList> namesOf;
+    namesOf.reserve(songs.size());
+    std::map<std::pair<QString, bool>, qsizetype> sizes;
     for (qsizetype k = 0; k < songs.size(); ++k) {
-        const QStringList names = namesOfKey(keys[k]);
+        namesOf << namesOfKey(keys[k]);
+        const QStringList &names = namesOf.back();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            ++sizes[{names[i], i > 0}];
+    }
+    for (qsizetype k = 0; k < songs.size(); ++k) {
+        const QStringList &names = namesOf[k];
         for (qsizetype i = 0; i < names.size(); ++i) {
             const std::pair<QString, bool> group{names[i], i > 0};
             auto &list = groups[group];
-            if (list.isEmpty())
+            if (list.isEmpty()) {
                 order << group;
+                list.reserve(sizes[group]);
+            }
             list << *songs[k];
         }
     }

@@ -11,6 +11,7 @@
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "database/sql/song_hash.h"
+#include "manager/media_coder.h"
 #include "manager/media_probe.h"
 #include "quillon/util/global_util.h"
 #include "quillon/util/json.h"
@@ -19,6 +20,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSet>
 #include <QSemaphore>
@@ -73,6 +75,8 @@ private slots:
     void init();
     void cleanup();
     void firstScanFindsTheSet();
+    void manyFilesInChunks();
+    void scanByTheTool();
     void sizeLimitKeepsSmallFilesOut();
     void incrementalRescan();
     void fullRescanGivesNewSids();
@@ -224,6 +228,54 @@ void LocalLibraryTest::firstScanFindsTheSet()
     const auto folders = JsonHelper::parse(*wait(ISettingsRowsPort::get()->getRow(1100006)));
     QCOMPARE(int(folders.size()), 5);
     QVERIFY(folders.contains(QString::number(qt.sid).toStdString()));
+}
+
+// Hundreds of files are read in chunks while the walk goes on: none is lost or read
+// twice where chunks meet, and each folder keeps its files in walking order.
+void LocalLibraryTest::manyFilesInChunks()
+{
+    QStringList inB;
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("%1").arg(i, 3, 10, QChar(u'0'));
+        const QString folder = m_music + u'/' + QChar(u'A' + i % 3);
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(m_media + "/plain.mp3", folder + u'/' + name + ".mp3"));
+        if (i % 3 == 1)
+            inB << name;
+    }
+    writeTestFile(m_music + "/B/299 broken.mp3", "not audio\n");
+    WvnLocalFileConfig_c &c = m_lib->localFileConfig.edit();
+    c.paths = {m_music};
+    c.limitSize = -1;
+    QVERIFY(scan(false));
+    QCOMPARE(m_lib->localSongsList.song.size(), 600);
+    QCOMPARE(m_lib->lastScan().unreadable, 1);
+    QCOMPARE(m_lib->scanFilesProbed(), 601);
+    QCOMPARE(m_lib->folderCategory.names(), (QStringList{m_music + "/A", m_music + "/B", m_music + "/C"}));
+    QStringList names;
+    for (const SongEntity_c &s : m_lib->folderCategory.songsOf(m_music + "/B"))
+        names << s.name;
+    QCOMPARE(names, inB);
+    QCOMPARE(storedSongs().size(), 600);
+
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->scanFilesToProbe(), 0);
+    QCOMPARE(m_lib->localSongsList.song.size(), 600);
+}
+
+// With ffprobe as the way for local files nothing is read during the walk; the scan
+// gives the same songs.
+void LocalLibraryTest::scanByTheTool()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const auto inProcess = namesByPath(m_lib->localSongsList.song, m_music);
+    WvnMediaCoder_c::to().setLocalProbe(WvnMediaCoder_c::LocalProbe_e::Tool);
+    const auto restore = qScopeGuard([] { WvnMediaCoder_c::to().setLocalProbe(WvnMediaCoder_c::LocalProbe_e::InProcess); });
+    QVERIFY(scan(false));
+    QCOMPARE(namesByPath(m_lib->localSongsList.song, m_music), inProcess);
+    QCOMPARE(m_lib->lastScan().unreadable, 1);
+    QCOMPARE(storedSongs().size(), inProcess.size());
 }
 
 void LocalLibraryTest::sizeLimitKeepsSmallFilesOut()
