@@ -1,11 +1,13 @@
 // test-label: shell
 #include "platform/scene_renderer.h"
+#include "support/qml_items.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -191,14 +193,14 @@ Window {
         width: 100; height: 80
         property real maskRadius: 20
         layer.enabled: true
-        layer.effect: MyEffects.mask()
+        layer.effect: MyEffects.mask(GraphicsInfo.OpenGL)
     }
     Item {
         objectName: "fading"
         x: 150; width: 100; height: 100
         property Item maskItem: fade
         layer.enabled: true
-        layer.effect: MyEffects.mask()
+        layer.effect: MyEffects.mask(GraphicsInfo.OpenGL)
     }
     Rectangle { id: fade; objectName: "fade"; width: 100; height: 100; visible: false }
 }
@@ -223,7 +225,8 @@ Window {
     QVERIFY(shape);
     QCOMPARE(shape->property("radius").toReal(), 20.0);
     QCOMPARE(shape->size(), QSizeF(100, 80));
-    auto *item = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("round"));
+    QQuickItem *item = findQuickItem(window->contentItem(), QStringLiteral("round"));
+    QVERIFY(item);
     item->setProperty("maskRadius", 35);
     item->setSize(QSizeF(70, 70));
     QCOMPARE(shape->property("radius").toReal(), 35.0);

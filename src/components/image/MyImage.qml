@@ -52,7 +52,7 @@ Item {
         readonly property real maskRadius: cornerPx
         layer.enabled: cornerPx > 0 && !clipsPictures
         layer.smooth: true
-        layer.effect: layer.enabled ? MyEffects.mask() : null
+        layer.effect: layer.enabled ? MyEffects.mask(GraphicsInfo.api) : null
 
         Loader {
             anchors.fill: parent

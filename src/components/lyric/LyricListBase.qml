@@ -123,7 +123,7 @@ Item {
         // the effect's mask
         property Item maskItem: fade
         layer.enabled: root.enableMask && width > 0 && height > 0 && !linesFade
-        layer.effect: layer.enabled ? MyEffects.mask() : null
+        layer.effect: layer.enabled ? MyEffects.mask(GraphicsInfo.api) : null
         onHeightChanged: root.layoutChanged()
         onTopMarginChanged: root.layoutChanged()
         onBottomMarginChanged: root.layoutChanged()

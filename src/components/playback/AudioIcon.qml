@@ -109,7 +109,7 @@ Item {
         readonly property real maskRadius: root.radius
         layer.enabled: !clipsPictures
         layer.smooth: true
-        layer.effect: layer.enabled ? MyEffects.mask() : null
+        layer.effect: layer.enabled ? MyEffects.mask(GraphicsInfo.api) : null
 
         Rectangle { anchors.fill: parent; color: MyThemeStore.theme.shimmerItemColor; radius: picture.clipsPictures ? root.radius : 0 }
         MySvg {

@@ -24,7 +24,7 @@ Item {
         readonly property real maskRadius: root.radius
         layer.enabled: root.radius > 0 && !clipsPictures
         layer.smooth: true
-        layer.effect: layer.enabled ? MyEffects.mask() : null
+        layer.effect: layer.enabled ? MyEffects.mask(GraphicsInfo.api) : null
         Image {
             anchors.fill: parent
             visible: img.status !== Image.Ready

@@ -26,7 +26,7 @@ Item {
         readonly property real maskRadius: Math.min(width, height) / 2
         layer.enabled: root.circle && width > 0 && height > 0 && !clipsPictures
         layer.smooth: true
-        layer.effect: layer.enabled ? MyEffects.mask() : null
+        layer.effect: layer.enabled ? MyEffects.mask(GraphicsInfo.api) : null
 
         Image {
             id: fallback

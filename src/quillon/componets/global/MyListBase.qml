@@ -48,7 +48,7 @@ Item {
         // the effect's mask
         property Item maskItem: edgeMask
         layer.enabled: root.edgeFade && width > 0 && height > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: layer.enabled ? MyEffects.mask() : null
+        layer.effect: layer.enabled ? MyEffects.mask(GraphicsInfo.api) : null
     }
     // the software scene draws no mask: the edges fade into the colour behind the list
     Rectangle {
