@@ -78,6 +78,8 @@ function(wvn_tests)
   qt_add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/tests_wavenest.cpp)
   target_link_libraries(${exe} PRIVATE wvn_testsupport Qt6::Test wvn_overlay
     wvn_app wvn_appplugin wvn_quillonplugin wvn_dev wvn_devplugin)
+  # the tests make their keys and digests with OpenSSL itself (the program opens it on first use)
+  target_link_libraries(${exe} PRIVATE OpenSSL::Crypto)
   foreach(area ${areas})
     set(objs testobj_${area})
     wvn_refresh_autogen(${objs} "${files_${area}}")

@@ -134,6 +134,7 @@ int main(int argc, char *argv[])
     DebugProbe probe;
     if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
         probe.publish();
+    root.compileMainWindowAhead();
     QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });
     const int rc = app.exec();
     MyLogger::flush();

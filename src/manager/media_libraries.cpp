@@ -2,11 +2,7 @@
 // libavutil) pull in some two hundred shared libraries. The program is not linked
 // against them: the functions it calls are defined here and open their library on the
 // first call, so a start that plays nothing and probes nothing never loads them.
-#include <QtGlobal>
-
-#include <dlfcn.h>
-
-#include <mutex>
+#include "platform/lazy_library.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -27,56 +23,19 @@ extern "C" {
 
 namespace {
 
-struct LazyLibrary {
-    constexpr explicit LazyLibrary(const char *name)
-        : soname(name)
-    {
-    }
-    const char *soname;
-    std::once_flag once;
-    void *handle = nullptr;
-
-    void *open()
-    {
-        std::call_once(once, [this] {
-            handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-        });
-        return handle;
-    }
-};
-
 LazyLibrary g_mpv{WVN_SONAME_MPV};
 LazyLibrary g_avformat{WVN_SONAME_AVFORMAT};
 LazyLibrary g_avcodec{WVN_SONAME_AVCODEC};
 LazyLibrary g_avutil{WVN_SONAME_AVUTIL};
 
-template <typename Fn>
-Fn resolveIn(LazyLibrary &lib, const char *name)
-{
-    void *h = lib.open();
-    void *sym = h ? dlsym(h, name) : nullptr;
-    if (!sym)
-        qFatal("cannot load %s from %s", name, lib.soname);
-    return reinterpret_cast<Fn>(sym);
-}
-
 } // namespace
-
-// Each function below has the signature its header declares (a mismatch does not
-// compile) and calls the library's own, found once.
-#define WVN_FORWARD(lib, ret, name, params, args)                                                                     \
-    extern "C" ret name params                                                                                        \
-    {                                                                                                                  \
-        static const auto real = resolveIn<decltype(&::name)>(lib, #name);                                              \
-        return real args;                                                                                              \
-    }
 
 // mpv_create is where the engine starts: without the library it fails as libmpv's own does
 extern "C" mpv_handle *mpv_create(void)
 {
     if (!g_mpv.open())
         return nullptr;
-    static const auto real = resolveIn<decltype(&::mpv_create)>(g_mpv, "mpv_create");
+    static const auto real = lazyResolve<decltype(&::mpv_create)>(g_mpv, "mpv_create");
     return real();
 }
 
@@ -173,4 +132,3 @@ WVN_FORWARD(g_avutil, const char *, av_get_sample_fmt_name, (enum AVSampleFormat
 WVN_FORWARD(g_avutil, int, av_channel_layout_describe,
             (const AVChannelLayout *channel_layout, char *buf, size_t buf_size), (channel_layout, buf, buf_size))
 
-#undef WVN_FORWARD

@@ -828,12 +828,13 @@ void WvnAppRoot::compileMainWindowAhead()
 {
     // The window's QML and its imports compile on the engine's loader thread while this
     // thread makes the stores; the window itself is still made after them, from the
-    // compiled type.
-    if (m_mainAhead)
+    // compiled type. (The home page compiled beside it would hold the window back.)
+    if (m_compiledAhead)
         return;
+    m_compiledAhead = true;
     QQmlApplicationEngine &engine = ensureEngine();
-    m_mainAhead = new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")),
-                                    QQmlComponent::Asynchronous, &engine);
+    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")), QQmlComponent::Asynchronous,
+                      &engine);
 }
 
 bool WvnAppRoot::loadMainWindow()
@@ -849,7 +850,6 @@ bool WvnAppRoot::loadMainWindow()
                                  {QStringLiteral("height"), windowHeight}});
     engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
     disconnect(conn);
-    delete m_mainAhead;
     m_window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
     if (!m_window) {
         showErrorView(errors.isEmpty() ? QStringLiteral("the main window did not load") : errors.join(u'\n'),

@@ -37,7 +37,6 @@ class LocalLibrary;
 class IWindowLayer;
 class WvnLyricSource;
 class QQmlApplicationEngine;
-class QQmlComponent;
 class SettingStore;
 class SrcStore;
 class PlaylistStore;
@@ -70,6 +69,10 @@ public:
     QList<WvnStartStep> firstBuildSteps();
     // After the window's QML is loaded.
     QList<WvnStartStep> startHookSteps();
+
+    // Starts compiling the window's QML on the engine's loader thread, so that it is
+    // ready when the window is made after the stores; start() does it at the latest.
+    void compileMainWindowAhead();
 
     // Runs the three tables with the window between; false when the error view shows.
     QCoro::Task<bool> start();
@@ -127,8 +130,6 @@ private:
 
 private:
     bool loadMainWindow();
-    // Starts compiling the window's QML on the engine's loader thread.
-    void compileMainWindowAhead();
     void installPorts();
     QCoro::Task<> initDesktopWindow();
     void initDesktopSystemTray();
@@ -143,7 +144,6 @@ private:
     void installImagePicker();
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QPointer<QQmlComponent> m_mainAhead; // the engine's child
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_errorWindow;
     std::unique_ptr<IWindowLayer> m_ownLayer;
@@ -172,6 +172,7 @@ private:
     bool m_useTray = true;
     bool m_askAgreement = true;
     bool m_started = false;
+    bool m_compiledAhead = false;
     QStringList m_pendingHandOver;
     QList<WvnStepOutcome> m_hookOutcomes;
 };
