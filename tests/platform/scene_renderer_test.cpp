@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void gathersDevicesAndEnvironment();
     void roundedPicturesShowUnderTheSoftwareRenderer();
     void maskEffectFollowsItsItem();
+    void blurredFieldOfAGlSceneLoads();
 };
 
 void SceneRendererTest::initTestCase()
@@ -235,6 +237,24 @@ Window {
     QQuickItem *fading = effectOf(QStringLiteral("fading"));
     QVERIFY(fading);
     QCOMPARE(fading->property("maskSource").value<QQuickItem *>()->objectName(), QStringLiteral("fade"));
+}
+
+// Made only where a GL scene draws the now-playing page's blurred background, which no
+// other test here reaches.
+void SceneRendererTest::blurredFieldOfAGlSceneLoads()
+{
+    QQmlApplicationEngine engine;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/MusicWarpBlurField.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> field(component.createWithInitialProperties(
+        {{QStringLiteral("palette"), QVariantList{QColor(Qt::red), QColor(Qt::blue)}},
+         {QStringLiteral("width"), 300},
+         {QStringLiteral("height"), 200}}));
+    QVERIFY2(field, qPrintable(component.errorString()));
+    // the tiles cover the field in the palette's colours, under the blur
+    auto *tiles = field->findChild<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(tiles);
+    QVERIFY(tiles->childItems().size() > 1);
 }
 
 WVN_TEST_MAIN(SceneRendererTest)
