@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -108,12 +109,18 @@ bool operator==(const Radii &a, const Radii &b)
     return a.tl == b.tl && a.tr == b.tr && a.bl == b.bl && a.br == b.br;
 }
 
-// Where one shadow's shape lies in a layer: the box moved by its offset and grown by its spread.
-QRectF shadowBox(const MyShadow_c &s, double factor, QSizeF size, double outset)
+// Where one shadow's shape lies in a layer: the box moved by its offset and grown by its
+// spread; none for a shadow that draws nothing (clear, or spread below nothing).
+std::optional<QRectF> shadowBox(const MyShadow_c &s, double factor, QSizeF size, double outset)
 {
+    if (s.color.alpha() == 0)
+        return std::nullopt;
     const double spread = s.spread.at(factor);
-    return QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
-        .adjusted(-spread, -spread, spread, spread);
+    const QRectF box = QRectF(outset + s.dx.at(factor), outset + s.dy.at(factor), size.width(), size.height())
+                           .adjusted(-spread, -spread, spread, spread);
+    if (box.width() <= 0 || box.height() <= 0)
+        return std::nullopt;
+    return box;
 }
 
 void keepLayer(const QString &key, const QImage &layer)
@@ -131,11 +138,10 @@ int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double 
     double from = -std::numeric_limits<double>::infinity(), to = std::numeric_limits<double>::infinity();
     bool any = false;
     for (const MyShadow_c &s : d.shadows) {
-        if (s.color.alpha() == 0)
+        const std::optional<QRectF> drawn = shadowBox(s, factor, size, outset);
+        if (!drawn)
             continue;
-        const QRectF box = shadowBox(s, factor, size, outset);
-        if (box.width() <= 0 || box.height() <= 0)
-            continue;
+        const QRectF &box = *drawn;
         // the corners as the shape draws them: no more than half the shorter side
         const double limit = std::max(0.0, std::min(box.width(), box.height()) / 2);
         const double corner = std::clamp(std::max({r.tl, r.tr, r.bl, r.br}), 0.0, limit);
@@ -222,12 +228,11 @@ QImage MyDecorationPainter::shadowLayer(
     p.setRenderHint(QPainter::Antialiasing);
     const Radii radii = radiiOf(d, factor, size);
     for (const MyShadow_c &s : d.shadows) {
-        if (s.color.alpha() == 0)
-            continue;
         // the shadow keeps the box's corners; a circle grows with its box
-        const QRectF box = shadowBox(s, factor, size, outset);
-        if (box.width() <= 0 || box.height() <= 0)
+        const std::optional<QRectF> drawn = shadowBox(s, factor, size, outset);
+        if (!drawn)
             continue;
+        const QRectF &box = *drawn;
         QTransform toDevice = QTransform::fromScale(dpr, dpr);
         const QPainterPath path = toDevice.map(shapePath(box, d.isCircle(), radii));
         const double sigma = ShadowBlur::sigmaOf(s.blur.at(factor)) * dpr;
