@@ -16,6 +16,7 @@
 #include "store/playlists/playlist_store.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFontDatabase>
 #include <QThreadPool>
@@ -109,6 +110,14 @@ int main(int argc, char *argv[])
     if (SceneRenderer::software(SceneRenderer::gather()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
+    // The session bus is connected on a worker too: the event loop's first turn asks for
+    // it (the accessibility bridge) and would wait there, before the start's first step.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+    // The window's QML compiles on the engine's loader thread from here on, beside the
+    // single-instance check and the stores; a start that hands its files over drops it.
+    WvnAppRoot root;
+    root.compileMainWindowAhead();
+
     // the files named, as paths this process and a running one can open
     const QStringList args = WvnAppRoot::commandLineFiles(given, QDir::currentPath());
     GlobalStore::appArg = args;
@@ -125,7 +134,6 @@ int main(int argc, char *argv[])
 
     // the tray keeps the program when its window is hidden
     QApplication::setQuitOnLastWindowClosed(false);
-    WvnAppRoot root;
     // a picture of a page is not held up by the first start's agreement
     root.setAskAgreement(qEnvironmentVariable("WAVENEST_SHOT").isEmpty());
     QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
@@ -134,7 +142,6 @@ int main(int argc, char *argv[])
     DebugProbe probe;
     if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
         probe.publish();
-    root.compileMainWindowAhead();
     QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });
     const int rc = app.exec();
     MyLogger::flush();

@@ -72,6 +72,8 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QDir>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -86,7 +88,6 @@
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <stdexcept>
@@ -433,10 +434,11 @@ QQmlApplicationEngine &WvnAppRoot::ensureEngine()
 {
     if (!m_engine) {
         // the shell's own controls are drawn on the Basic style, unless the user names
-        // one: name() is never empty (the platform's default, Fusion here, whose plug-ins
-        // would load before the first frame as well)
+        // one (else the platform's default, Fusion here, whose plug-ins load as well).
+        // Named through the environment the controls' plug-in reads when the page stack
+        // first imports it: the program itself does not link the controls' library.
         if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-            QQuickStyle::setStyle(QStringLiteral("Basic"));
+            qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
         m_engine = std::make_unique<QQmlApplicationEngine>();
         WvnImages::install(m_engine.get());
     }
@@ -845,6 +847,9 @@ bool WvnAppRoot::loadMainWindow()
         for (const QQmlError &e : list)
             errors << e.toString();
     });
+    // the design unit of the window's first size, before its items bind to it: set after
+    // them, every text would be laid out again
+    MyScale::get().setWindow(windowWidth, windowHeight, themeStore->windowScan);
     engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&WvnRoute_c::to())},
                                  {QStringLiteral("width"), windowWidth},
                                  {QStringLiteral("height"), windowHeight}});
@@ -874,6 +879,13 @@ bool WvnAppRoot::loadMainWindow()
     rescale();
     // the window manager's close (Alt+F4, the taskbar) follows the title bar's exit policy
     m_window->installEventFilter(new WvnWindowCloseFilter(m_window));
+    // its first frame makes the layers over the pages (frameSwapped may come from the
+    // render thread: the property is set on this one)
+    auto *untilDrawn = new QObject(m_window);
+    connect(m_window, &QQuickWindow::frameSwapped, untilDrawn, [window = m_window.data(), untilDrawn] {
+        window->setProperty("firstFrameDrawn", true);
+        untilDrawn->deleteLater();
+    }, Qt::QueuedConnection);
     return true;
 }
 
@@ -953,8 +965,33 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
     co_await effect;
 }
 
+QCoro::Task<bool> WvnAppRoot::pageStackReady()
+{
+    // the Loader of Main.qml holds the stack once loaded; each change of its status is
+    // looked at again from the window, which may have gone meanwhile
+    for (;;) {
+        QQuickWindow *window = m_window;
+        QObject *loader = window ? window->findChild<QObject *>(QStringLiteral("pageStackLoader")) : nullptr;
+        if (!loader)
+            co_return false;
+        if (window->findChild<QQuickItem *>(QStringLiteral("pageStack")))
+            co_return true;
+        constexpr int loaderLoading = 2; // Loader.Loading
+        if (loader->property("status").toInt() != loaderLoading)
+            co_return false;
+        auto change = nextPropertyChange(loader, "status");
+        co_await change;
+    }
+}
+
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
+    // the pages opened below go onto the stack: it has to be there
+    auto stackLoading = pageStackReady();
+    if (!co_await stackLoading) {
+        log().severe(MyLogItem(QStringLiteral("chooseFirstPage"), {QStringLiteral("the page stack did not load")}));
+        co_return;
+    }
     WvnFirstPageInput in;
     in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;

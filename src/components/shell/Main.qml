@@ -1,10 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Quillon
 import Wavenest.Shell
 
-// The main window: a stack of pages that follows the route navigator.
-ApplicationWindow {
+// The main window: the page stack over the whole window, the running-task panel,
+// the popup service's layers. Only Qt Quick is imported here, so the window's first
+// frame does not wait for Qt Quick Controls: the stack brings them, loading beside it.
+Window {
     id: win
     required property QtObject router
 
@@ -13,59 +14,16 @@ ApplicationWindow {
 
     // the pages sit inside the margins the user set (fractions of the window); the page
     // on top has the keyboard, so its shortcuts fire
-    StackView {
+    Loader {
         id: stack
-        objectName: "pageStack"
+        objectName: "pageStackLoader"
         x: win.width * MyThemeStore.paddingLeft
         y: win.height * MyThemeStore.paddingTop
         width: win.width * (1 - MyThemeStore.paddingLeft - MyThemeStore.paddingRight)
         height: win.height * (1 - MyThemeStore.paddingTop - MyThemeStore.paddingBottom)
         focus: true
-        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
-        onBusyChanged: if (!busy) win.showBeneath()
-    }
-
-    // A page whose route is not opaque keeps the pages beneath it drawn, down to the
-    // first opaque one; the stack hides them once a transition ends.
-    function showBeneath() {
-        let reveal = false
-        for (let i = stack.depth - 1; i >= 0; --i) {
-            const item = stack.get(i, StackView.DontLoad)
-            if (!item)
-                continue
-            if (i === stack.depth - 1) {
-                reveal = !win.router.isOpaque(item.routeName)
-                continue
-            }
-            item.visible = reveal
-            if (reveal && win.router.isOpaque(item.routeName))
-                reveal = false
-        }
-    }
-
-    // pages that slide over the window from below ("slidesOwn") bring their own slide
-    // in and out instead of the stack's; the others follow the animation level
-    property var slidesOwn: []
-    Connections {
-        target: win.router
-        function onPushed(name, page, properties) {
-            const own = properties.slidesOwn === true
-            win.slidesOwn.push(own)
-            stack.push(page, properties,
-                       own || !MyWindowFrame.animatesRoutes ? StackView.Immediate : StackView.PushTransition)
-            if (!stack.busy)
-                win.showBeneath()
-        }
-        function onPopped() {
-            const own = win.slidesOwn.pop()
-            const top = stack.currentItem
-            if (own && top && typeof top.slideAway === "function")
-                top.slideAway(() => stack.pop(StackView.Immediate))
-            else
-                stack.pop(MyWindowFrame.animatesRoutes ? StackView.PopTransition : StackView.Immediate)
-            if (!stack.busy)
-                win.showBeneath()
-        }
+        asynchronous: true
+        Component.onCompleted: setSource("PageStack.qml", {"router": win.router})
     }
 
     // files dropped on the window play as the temporary list
@@ -79,15 +37,27 @@ ApplicationWindow {
         }
     }
 
+    // Set once the window has drawn its first frame: the layers below come after it, as
+    // their texts would load the fonts before it.
+    property bool firstFrameDrawn: false
+
     // the running-task panel, over every page
-    MsgPanel {
+    Loader {
         anchors.fill: parent
-        backdrop: stack
+        active: win.firstFrameDrawn
+        sourceComponent: Component {
+            MsgPanel { backdrop: stack }
+        }
     }
 
     // toasts, snack bars and loading boxes of the popup service, above every page
-    MyPopupLayer {
+    Loader {
         anchors.fill: parent
+        z: 10000
+        active: win.firstFrameDrawn
+        sourceComponent: Component {
+            MyPopupLayer {}
+        }
     }
 
     // the popup service's sheets and dialogs

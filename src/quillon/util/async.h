@@ -20,6 +20,8 @@
 #include <memory>
 #include <utility>
 
+class QObject;
+
 // Thrown into a suspended step whose owner has gone; detach() stays quiet about it.
 struct WvnObjectGone : std::exception {
     const char *what() const noexcept override { return "the object has gone"; }
@@ -30,6 +32,11 @@ struct WvnObjectGone : std::exception {
 // Instantiated in async.cpp for void, bool, int and QString results.
 template<typename T>
 void detach(QCoro::Task<T> task, const char *what);
+
+// Completes when the property `name` of `object` signals its next change, or when the
+// object goes; at once when it has no such property with a change signal. For views'
+// properties that C++ waits on (a Loader's status).
+QCoro::Task<> nextPropertyChange(QObject *object, const char *name);
 
 // The liveness of an owner, watched by its suspended steps. A copy of the owner
 // gets a token of its own.

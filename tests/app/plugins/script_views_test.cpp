@@ -128,8 +128,8 @@ void ScriptViewsTest::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     // the application root hands the window's size to the scale (the sheets' and pages' sizes)
     MyScale::get().setWindow(m_window->width(), m_window->height(), 1);
-    m_stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-    QVERIFY(m_stack);
+    // the stack loads beside the window's first frame
+    QTRY_VERIFY((m_stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"))));
     WvnRoute_c::to().open(QStringLiteral("/home/music"));
     QTRY_COMPARE(m_stack->property("depth").toInt(), 1);
     QTRY_VERIFY(MySheets::get().overlayReady());

@@ -308,7 +308,10 @@ void SettingsEffectTest::marginsMoveThePagesOfTheWindow()
     window->resize(1000, 800);
     QQuickItem *stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
     QVERIFY(stack);
-    QCOMPARE(stack->x(), 0.0);
+    // where the stack is drawn in the window (its loader carries the margins)
+    const auto x = [stack] { return stack->mapToScene(QPointF()).x(); };
+    const auto y = [stack] { return stack->mapToScene(QPointF()).y(); };
+    QCOMPARE(x(), 0.0);
     QCOMPARE(stack->width(), 1000.0);
     WvnWindowPaddingPage page;
     // ten steps of the left margin and five of the top one, as the page's buttons make them
@@ -316,14 +319,14 @@ void SettingsEffectTest::marginsMoveThePagesOfTheWindow()
         QVERIFY(page.stepUp(WvnWindowPaddingPage::Left));
     for (int i = 0; i < 5; ++i)
         QVERIFY(page.stepUp(WvnWindowPaddingPage::Top));
-    QTRY_COMPARE(qRound(stack->x()), 100);
-    QCOMPARE(qRound(stack->y()), 40);
+    QTRY_COMPARE(qRound(x()), 100);
+    QCOMPARE(qRound(y()), 40);
     QCOMPARE(qRound(stack->width()), 900);
     QCOMPARE(qRound(stack->height()), 760);
     page.reset(WvnWindowPaddingPage::Left);
     page.reset(WvnWindowPaddingPage::Top);
-    QTRY_COMPARE(stack->x(), 0.0);
-    QCOMPARE(stack->y(), 0.0);
+    QTRY_COMPARE(x(), 0.0);
+    QCOMPARE(y(), 0.0);
 }
 
 void SettingsEffectTest::everyPlaybackRowChangesTheProgram()

@@ -75,8 +75,9 @@ void RoutePagesTest::everyRouteOpens()
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     QVERIFY(window);
     window->show();
-    auto *stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-    QVERIFY(stack);
+    // the stack loads beside the window's first frame
+    QQuickItem *stack = nullptr;
+    QTRY_VERIFY((stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"))));
 
     nav.open(QStringLiteral("/home/music"));
     QTRY_COMPARE(stack->property("depth").toInt(), 1);

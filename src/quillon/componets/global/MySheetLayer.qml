@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillon
 
 // Renders the sheets of MySheets over the window, one modal Popup each, top-most
