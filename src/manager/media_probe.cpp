@@ -26,6 +26,7 @@ extern "C" {
 #include <libavutil/stereo3d.h>
 }
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -545,13 +546,20 @@ const AVInputFormat *demuxerOfExtension(const QString &path)
         {QLatin1StringView("mp4"), "mov"},  {QLatin1StringView("wav"), "wav"},   {QLatin1StringView("ape"), "ape"},
         {QLatin1StringView("wma"), "asf"},  {QLatin1StringView("aif"), "aiff"},  {QLatin1StringView("aiff"), "aiff"},
     };
+    // found by name once: the look-up matches the name against every demuxer there is
+    static const auto demuxers = [] {
+        std::array<const AVInputFormat *, std::size(table)> out{};
+        for (size_t i = 0; i < std::size(table); ++i)
+            out[i] = av_find_input_format(table[i].second);
+        return out;
+    }();
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot < 0 || path.size() - dot > 6)
         return nullptr;
     const QStringView ext = QStringView(path).mid(dot + 1);
-    for (const auto &[name, demuxer] : table)
-        if (ext.compare(name, Qt::CaseInsensitive) == 0)
-            return av_find_input_format(demuxer);
+    for (size_t i = 0; i < std::size(table); ++i)
+        if (ext.compare(table[i].first, Qt::CaseInsensitive) == 0)
+            return demuxers[i];
     return nullptr;
 }
 
