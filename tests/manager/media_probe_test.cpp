@@ -277,6 +277,11 @@ void MediaProbeTest::notRegularFiles()
     QVERIFY(!WvnMediaProbe_c::probe(QString()));
     QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(fifo)));
     QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(dir.path())));
+    // the scan's records open the file before they look at it: a pipe must not wait for a writer
+    const auto records = wait(WvnMediaCoder_c::to().loadLocalSongInfos({fifo, dir.path(), m_mp3}, false));
+    QCOMPARE(records.size(), 3);
+    QVERIFY(!records[0] && !records[1]);
+    QVERIFY(records[2] && records[2]->info.duration);
 }
 
 // Gigabytes of zeros named .mp3 keep a reader looking for a frame for minutes: the
