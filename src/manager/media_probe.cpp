@@ -509,6 +509,7 @@ struct FileReader {
     qint64 size = 0;
     qint64 pos = 0;
     qint64 read = 0;
+    qint64 furthest = 0; // the end of what was read
     qint64 limit = 0;
     bool spent = false;
 
@@ -529,6 +530,7 @@ struct FileReader {
             return AVERROR_EOF;
         r->pos += n;
         r->read += n;
+        r->furthest = qMax(r->furthest, r->pos);
         return int(n);
     }
 
@@ -670,9 +672,12 @@ std::optional<Json> WvnMediaProbe_c::probeOpened(int fd, qint64 size, const QStr
 std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray &url, Depth depth, Shape shape,
                                           const AVInputFormat *named, QString *gaveUp)
 {
-    FileReader reader{fd, size, 0, 0, g_readLimit, false};
-    const auto spent = [&reader, gaveUp]() -> std::optional<Json> {
-        if (reader.spent && gaveUp)
+    FileReader reader{.fd = fd, .size = size, .limit = g_readLimit};
+    const auto spent = [&reader, gaveUp, named]() -> std::optional<Json> {
+        // the mp3 reader looking for a frame in what is no mp3 reads the same bytes over
+        // and over: the file may still be of another kind than its name says
+        const bool rereadOnly = named && reader.furthest <= reader.limit;
+        if (reader.spent && gaveUp && !rereadOnly)
             *gaveUp = QStringLiteral("no media found in the first %1 bytes").arg(reader.limit);
         return std::nullopt;
     };

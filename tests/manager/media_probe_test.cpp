@@ -148,6 +148,9 @@ void MediaProbeTest::sameAsFfprobe_data()
     // what its name says is probed as the tool would
     QTest::newRow("flac named .mp3") << "flac.mp3" << tone + QStringList{"-f", "flac", "-metadata", "title=伪装"}
                                      << QByteArray() << true << "伪装" << "";
+    // longer than a read: the mp3 reader's search for a frame reads it again and again
+    QTest::newRow("long flac named .mp3") << "long.mp3" << toneInput(120) + QStringList{"-f", "flac", "-metadata", "title=伪装"}
+                                          << QByteArray() << true << "伪装" << "";
     QTest::newRow("mp3 named .m4a") << "mp3.m4a" << tone + QStringList{"-f", "mp3", "-metadata", "title=Mislabeled"}
                                     << QByteArray() << true << "Mislabeled" << "";
     QTest::newRow("wav named .ogg") << "wav.ogg" << tone + QStringList{"-f", "wav"} << QByteArray() << true << "wav"
