@@ -34,8 +34,10 @@
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -109,16 +111,21 @@ QByteArray firstApic(TagLib::ID3v2::Tag *tag)
     return {};
 }
 
-std::optional<WvnMediaCoder_c::LocalFile> statLocal(const QString &path)
+// the change time read as the walk reads it: QFileInfo's goes through local time,
+// whose conversion takes a lock that every probe worker would queue on
+WvnMediaCoder_c::LocalFile localFileOf(const QString &path, const struct stat &st)
 {
-    // the change time read as the walk reads it: QFileInfo's goes through local time,
-    // whose conversion takes a lock that every probe worker would queue on
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
     const qint64 changeTimeMs = qint64(st.st_ctim.tv_sec) * 1000 + qint64(st.st_ctim.tv_nsec) / 1000000;
     return WvnMediaCoder_c::LocalFile{QFileInfo(path).absoluteFilePath(), qint64(st.st_size), changeTimeMs,
                                       std::nullopt, QString()};
+}
+
+std::optional<WvnMediaCoder_c::LocalFile> statLocal(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return localFileOf(path, st);
 }
 
 std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
@@ -141,17 +148,26 @@ struct LocalRecord {
 LocalRecord localRecord(const QString &path)
 {
     LocalRecord out;
-    auto file = statLocal(path);
-    if (!file)
+    if (path.isEmpty())
         return out;
+    // opened once and stat'ed through its descriptor, so the record tells the file as it
+    // is now; a pipe opens without waiting for a writer and is refused unread
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return out;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return out;
+    WvnMediaCoder_c::LocalFile file = localFileOf(path, st);
     // only what the record reads: the whole probe's object would be made and dropped
-    if (auto json = WvnMediaProbe_c::probeSongTags(file->path, &file->skipped))
-        file->info = WvnMediaInfo_c(std::move(*json));
-    out.path = file->path;
-    out.skipped = file->skipped;
+    if (auto json = WvnMediaProbe_c::probeSongTags(fd, file.size, file.path, &file.skipped))
+        file.info = WvnMediaInfo_c(std::move(*json));
+    out.path = file.path;
+    out.skipped = file.skipped;
     if (out.skipped.isEmpty())
-        out.song = WvnMediaCoder_c::localSong(*file, WvnMediaCoder_c::getAudioIconLocalCacheId(
-                                                         SongAudioSrc_c(file->path, SongAudioSrcInfo_c(MySrcType_e::Local, file->size))));
+        out.song = WvnMediaCoder_c::localSong(file, WvnMediaCoder_c::getAudioIconLocalCacheId(
+                                                        SongAudioSrc_c(file.path, SongAudioSrcInfo_c(MySrcType_e::Local, file.size))));
     return out;
 }
 

@@ -156,11 +156,14 @@ std::optional<QString> WvnMediaInfo_c::getTagProperty(const QString &key, qsizet
     if (const Json *format = formatObject(json))
         if (auto value = lookUpTag(*format, key))
             return cut(std::move(value));
-    // Ogg Vorbis and Opus keep their comments on the stream, not the container
-    for (const auto &stream : getAudioStreams()) {
-        if (stream.json.is_object())
-            return cut(lookUpTag(stream.json, key));
-    }
+    // Ogg Vorbis and Opus keep their comments on the stream, not the container; the
+    // streams are looked at in place, as a record asks for several tags
+    const auto streams = json.is_object() ? json.find("streams") : json.end();
+    if (streams == json.end() || !streams->is_array())
+        return std::nullopt;
+    for (const Json &stream : *streams)
+        if (textOf(stream, "codec_type") == QLatin1String("audio"))
+            return cut(lookUpTag(stream, key));
     return std::nullopt;
 }
 

@@ -84,6 +84,13 @@ WVN_FORWARD(g_avformat, const AVInputFormat *, av_find_input_format, (const char
 WVN_FORWARD(g_avformat, AVRational, av_guess_sample_aspect_ratio,
             (AVFormatContext * format, AVStream *stream, AVFrame *frame), (format, stream, frame))
 WVN_FORWARD(g_avformat, int64_t, avio_size, (AVIOContext * s), (s))
+WVN_FORWARD(g_avformat, AVIOContext *, avio_alloc_context,
+            (unsigned char *buffer, int buffer_size, int write_flag, void *opaque,
+             int (*read_packet)(void *opaque, uint8_t *buf, int buf_size),
+             int (*write_packet)(void *opaque, uint8_t *buf, int buf_size),
+             int64_t (*seek)(void *opaque, int64_t offset, int whence)),
+            (buffer, buffer_size, write_flag, opaque, read_packet, write_packet, seek))
+WVN_FORWARD(g_avformat, void, avio_context_free, (AVIOContext * *s), (s))
 
 WVN_FORWARD(g_avcodec, AVCodecContext *, avcodec_alloc_context3, (const AVCodec *codec), (codec))
 WVN_FORWARD(g_avcodec, void, avcodec_free_context, (AVCodecContext * *avctx), (avctx))
@@ -103,6 +110,8 @@ WVN_FORWARD(g_avutil, int, av_dict_set, (AVDictionary * *pm, const char *key, co
             (pm, key, value, flags))
 WVN_FORWARD(g_avutil, void, av_dict_free, (AVDictionary * *m), (m))
 WVN_FORWARD(g_avutil, void, av_free, (void *ptr), (ptr))
+WVN_FORWARD(g_avutil, void *, av_malloc, (size_t size), (size))
+WVN_FORWARD(g_avutil, void, av_freep, (void *ptr), (ptr))
 WVN_FORWARD(g_avutil, int, av_opt_get, (void *obj, const char *name, int search_flags, uint8_t **out_val),
             (obj, name, search_flags, out_val))
 WVN_FORWARD(g_avutil, const AVOption *, av_opt_next, (const void *obj, const AVOption *prev), (obj, prev))

@@ -4,8 +4,8 @@
 #include "quillon/util/json.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFuture>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,12 +26,18 @@ extern "C" {
 #include <libavutil/stereo3d.h>
 }
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Each step below mirrors what ffprobe 5.1 does for -show_streams, -show_chapters and
 // -show_format with its JSON writer: the same fields in the same order, the fields
@@ -489,22 +495,80 @@ namespace {
 
 std::atomic<qint64> g_readLimit{WvnMediaProbe_c::defaultReadLimit};
 
-// What one probe may read. Readers that look for a frame read on through what is no
-// media (gigabytes of zeros named .mp3 take minutes); past the limit the reading is
-// broken off and the probe gives up.
-struct ReadBudget {
-    const AVFormatContext *fc = nullptr;
+// The file protocol's buffer: demuxers read as they did through it. A smaller one makes
+// the mp3 reader's search for a frame read a short file that is no mp3 again and again.
+constexpr int kReadBuffer = 32 << 10;
+
+// The file read through the caller's descriptor, at its own position (pread), so that
+// libavformat neither opens nor stat's it again. What one probe may read is bounded:
+// readers that look for a frame read on through what is no media (gigabytes of zeros
+// named .mp3 take minutes); past the limit the reading is broken off and the probe
+// gives up.
+struct FileReader {
+    int fd = -1;
+    qint64 size = 0;
+    qint64 pos = 0;
+    qint64 read = 0;
+    qint64 furthest = 0; // the end of what was read
     qint64 limit = 0;
     bool spent = false;
 
-    static int check(void *opaque)
+    static int readPacket(void *opaque, uint8_t *buf, int bytes)
     {
-        auto *b = static_cast<ReadBudget *>(opaque);
-        if (b->fc && b->fc->pb && b->fc->pb->bytes_read > b->limit)
-            b->spent = true;
-        return b->spent ? 1 : 0;
+        auto *r = static_cast<FileReader *>(opaque);
+        if (r->read > r->limit)
+            r->spent = true;
+        if (r->spent)
+            return AVERROR_EXIT;
+        ssize_t n;
+        do
+            n = ::pread(r->fd, buf, size_t(bytes), off_t(r->pos));
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return AVERROR(errno);
+        if (n == 0)
+            return AVERROR_EOF;
+        r->pos += n;
+        r->read += n;
+        r->furthest = qMax(r->furthest, r->pos);
+        return int(n);
+    }
+
+    static int64_t seek(void *opaque, int64_t offset, int whence)
+    {
+        auto *r = static_cast<FileReader *>(opaque);
+        qint64 to;
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return r->size;
+        case SEEK_SET: to = offset; break;
+        case SEEK_CUR: to = r->pos + offset; break;
+        case SEEK_END: to = r->size + offset; break;
+        default: return AVERROR(EINVAL);
+        }
+        if (to < 0)
+            return AVERROR(EINVAL);
+        r->pos = to;
+        return to;
+    }
+
+    // for readers that loop without reading
+    static int interrupted(void *opaque)
+    {
+        auto *r = static_cast<FileReader *>(opaque);
+        if (r->read > r->limit)
+            r->spent = true;
+        return r->spent ? 1 : 0;
     }
 };
+
+struct IoCloser {
+    void operator()(AVIOContext *pb) const
+    {
+        av_freep(&pb->buffer); // avio may have replaced the one it was given
+        avio_context_free(&pb);
+    }
+};
+using IoPtr = std::unique_ptr<AVIOContext, IoCloser>;
 
 } // namespace
 
@@ -545,29 +609,54 @@ const AVInputFormat *demuxerOfExtension(const QString &path)
         {QLatin1StringView("mp4"), "mov"},  {QLatin1StringView("wav"), "wav"},   {QLatin1StringView("ape"), "ape"},
         {QLatin1StringView("wma"), "asf"},  {QLatin1StringView("aif"), "aiff"},  {QLatin1StringView("aiff"), "aiff"},
     };
+    // found by name once: the look-up matches the name against every demuxer there is
+    static const auto demuxers = [] {
+        std::array<const AVInputFormat *, std::size(table)> out{};
+        for (size_t i = 0; i < std::size(table); ++i)
+            out[i] = av_find_input_format(table[i].second);
+        return out;
+    }();
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot < 0 || path.size() - dot > 6)
         return nullptr;
     const QStringView ext = QStringView(path).mid(dot + 1);
-    for (const auto &[name, demuxer] : table)
-        if (ext.compare(name, Qt::CaseInsensitive) == 0)
-            return av_find_input_format(demuxer);
+    for (size_t i = 0; i < std::size(table); ++i)
+        if (ext.compare(table[i].first, Qt::CaseInsensitive) == 0)
+            return demuxers[i];
     return nullptr;
 }
 
 } // namespace
 
+std::optional<Json> WvnMediaProbe_c::probeSongTags(int fd, qint64 size, const QString &path, QString *gaveUp)
+{
+    return probeOpened(fd, size, path, Depth::Header, Shape::SongTags, gaveUp);
+}
+
 std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, Shape shape, QString *gaveUp)
 {
-    // a pipe or a device would hold the worker for ever; a missing file fails below
-    const QFileInfo fi(path);
-    if (path.isEmpty() || (fi.exists() && !fi.isFile()))
+    if (path.isEmpty())
         return std::nullopt;
+    // a pipe or a device would hold the worker for ever; a missing file gives none
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    return probeOpened(fd, qint64(st.st_size), path, depth, shape, gaveUp);
+}
+
+std::optional<Json> WvnMediaProbe_c::probeOpened(int fd, qint64 size, const QString &path, Depth depth, Shape shape,
+                                                 QString *gaveUp)
+{
     const QByteArray url = QFile::encodeName(FFMpegHelper::toolInput(path));
     if (depth == Depth::Header) {
         if (const AVInputFormat *named = demuxerOfExtension(path)) {
             QString spent;
-            if (auto json = open(url, depth, shape, named, &spent))
+            if (auto json = open(fd, size, url, depth, shape, named, &spent))
                 return json;
             if (!spent.isEmpty()) { // no second read of what holds no media
                 if (gaveUp)
@@ -577,32 +666,43 @@ std::optional<Json> WvnMediaProbe_c::probe(const QString &path, Depth depth, Sha
         }
         // not what its name says, or a header without every length: probed as the tool would
     }
-    return open(url, depth, shape, nullptr, gaveUp);
+    return open(fd, size, url, depth, shape, nullptr, gaveUp);
 }
 
-std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, Shape shape, const AVInputFormat *named,
-                                          QString *gaveUp)
+std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray &url, Depth depth, Shape shape,
+                                          const AVInputFormat *named, QString *gaveUp)
 {
+    FileReader reader{.fd = fd, .size = size, .limit = g_readLimit};
+    const auto spent = [&reader, gaveUp, named]() -> std::optional<Json> {
+        // the mp3 reader looking for a frame in what is no mp3 reads the same bytes over
+        // and over: the file may still be of another kind than its name says
+        const bool rereadOnly = named && reader.furthest <= reader.limit;
+        if (reader.spent && gaveUp && !rereadOnly)
+            *gaveUp = QStringLiteral("no media found in the first %1 bytes").arg(reader.limit);
+        return std::nullopt;
+    };
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kReadBuffer));
+    if (!buffer)
+        return std::nullopt;
+    // the format context goes first: it reads through this until it is closed
+    IoPtr io(avio_alloc_context(buffer, kReadBuffer, 0, &reader, &FileReader::readPacket, nullptr, &FileReader::seek));
+    if (!io) {
+        av_free(buffer);
+        return std::nullopt;
+    }
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw)
         return std::nullopt;
-    ReadBudget budget{raw, g_readLimit};
-    raw->interrupt_callback = AVIOInterruptCB{&ReadBudget::check, &budget};
-    const auto spent = [&budget, gaveUp]() -> std::optional<Json> {
-        if (budget.spent && gaveUp)
-            *gaveUp = QStringLiteral("no media found in the first %1 bytes").arg(budget.limit);
-        return std::nullopt;
-    };
+    raw->pb = io.get();
+    raw->interrupt_callback = AVIOInterruptCB{&FileReader::interrupted, &reader};
     AVDictionary *options = nullptr;
     av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
     const int opened = avformat_open_input(&raw, url.constData(), named, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        budget.fc = nullptr; // the context is freed on failure
-        return spent();
-    }
+    if (opened < 0)
+        return spent(); // the context is freed on failure
     FormatPtr fc(raw);
-    if (budget.spent)
+    if (reader.spent)
         return spent();
     if (depth == Depth::Header) {
         // opening decoders is most of a probe's cost (their tables are zeroed for each
@@ -623,7 +723,7 @@ std::optional<Json> WvnMediaProbe_c::open(const QByteArray &url, Depth depth, Sh
         if (named)
             return std::nullopt;
     }
-    if (avformat_find_stream_info(fc.get(), nullptr) < 0 || budget.spent)
+    if (avformat_find_stream_info(fc.get(), nullptr) < 0 || reader.spent)
         return spent();
 
     // every stream gets its decoder opened, as some fields come from the open decoder

@@ -36,6 +36,10 @@ public:
     // tags, and the first audio stream with its tags. WvnMediaInfo_c's duration and tag
     // readers give the same from it; the rest of the object is not made.
     static std::optional<Json> probeSongTags(const QString &path, QString *gaveUp = nullptr);
+    // probeSongTags() of a regular file that the caller has opened for reading and
+    // stat'ed: it is read through that descriptor (which stays the caller's), neither
+    // looked up nor stat'ed again. `path` is the file's absolute path.
+    static std::optional<Json> probeSongTags(int fd, qint64 size, const QString &path, QString *gaveUp = nullptr);
 
     // Room for large embedded pictures; a song's header never comes near it.
     static constexpr qint64 defaultReadLimit = qint64(64) << 20;
@@ -55,7 +59,9 @@ private:
     enum class Depth { Full, Header };
     enum class Shape { Whole, SongTags };
     static std::optional<Json> probe(const QString &path, Depth depth, Shape shape, QString *gaveUp);
+    static std::optional<Json> probeOpened(int fd, qint64 size, const QString &path, Depth depth, Shape shape,
+                                           QString *gaveUp);
     // With `named`, that demuxer and the header alone: none where either does not serve.
-    static std::optional<Json> open(const QByteArray &url, Depth depth, Shape shape, const AVInputFormat *named,
-                                    QString *gaveUp);
+    static std::optional<Json> open(int fd, qint64 size, const QByteArray &url, Depth depth, Shape shape,
+                                    const AVInputFormat *named, QString *gaveUp);
 };

@@ -148,6 +148,9 @@ void MediaProbeTest::sameAsFfprobe_data()
     // what its name says is probed as the tool would
     QTest::newRow("flac named .mp3") << "flac.mp3" << tone + QStringList{"-f", "flac", "-metadata", "title=伪装"}
                                      << QByteArray() << true << "伪装" << "";
+    // longer than a read: the mp3 reader's search for a frame reads it again and again
+    QTest::newRow("long flac named .mp3") << "long.mp3" << toneInput(120) + QStringList{"-f", "flac", "-metadata", "title=伪装"}
+                                          << QByteArray() << true << "伪装" << "";
     QTest::newRow("mp3 named .m4a") << "mp3.m4a" << tone + QStringList{"-f", "mp3", "-metadata", "title=Mislabeled"}
                                     << QByteArray() << true << "Mislabeled" << "";
     QTest::newRow("wav named .ogg") << "wav.ogg" << tone + QStringList{"-f", "wav"} << QByteArray() << true << "wav"
@@ -277,6 +280,11 @@ void MediaProbeTest::notRegularFiles()
     QVERIFY(!WvnMediaProbe_c::probe(QString()));
     QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(fifo)));
     QVERIFY(!wait(WvnMediaCoder_c::to().loadLocalSongInfo(dir.path())));
+    // the scan's records open the file before they look at it: a pipe must not wait for a writer
+    const auto records = wait(WvnMediaCoder_c::to().loadLocalSongInfos({fifo, dir.path(), m_mp3}, false));
+    QCOMPARE(records.size(), 3);
+    QVERIFY(!records[0] && !records[1]);
+    QVERIFY(records[2] && records[2]->info.duration);
 }
 
 // Gigabytes of zeros named .mp3 keep a reader looking for a frame for minutes: the
