@@ -73,7 +73,6 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QDir>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
