@@ -149,7 +149,8 @@ void FakeAccountService::install()
         }
         if (!u)
             return code(4011);
-        const QString value = QStringLiteral("c%1x%2").arg(u->uid).arg(++m_serial);
+        // long enough that a test looking for it in encrypted bytes cannot meet it by chance
+        const QString value = QStringLiteral("c%1x%2-session-token").arg(u->uid).arg(++m_serial);
         m_cookies.insert(QStringLiteral("wvn_auto=") + value, u->uid);
         lastSetCookie = QStringLiteral("wvn_auto=%1; Path=/; HttpOnly").arg(value);
         return ok(Json(lastSetCookie));
