@@ -172,7 +172,9 @@ void RowsTest::localSongs()
         return r;
     };
     auto &local = WvnDataBase::localSong();
-    QVERIFY(wait(local.replaceAll({song(30, "ba.mp3"), song(10, "a.mp3"), song(20, std::nullopt), song(40, "A.mp3")})));
+    // written by rising id, answered in the order given
+    QCOMPARE(wait(local.replaceAll({song(30, "ba.mp3"), song(10, "a.mp3"), song(20, std::nullopt), song(40, "A.mp3")})),
+             QList<qint64>({30, 10, 20, 40}));
     const auto all = wait(local.findAll()).value();
     QCOMPARE(idsOf(all), QList<qint64>({10, 20, 30, 40}));
     QCOMPARE(all[0].duration, 10000);
@@ -185,9 +187,12 @@ void RowsTest::localSongs()
     QCOMPARE(byName(""), QList<qint64>());
     QCOMPARE(byName("mp3"), QList<qint64>());
 
-    // writing the list again after a song was removed leaves no row for it
-    QVERIFY(wait(local.replaceAll({song(10, "a.mp3"), song(40, "A.mp3")})));
+    // writing the list again after a song was removed leaves no row for it; of two rows
+    // with one id, the later one stays, however the rows are ordered for the write
+    QVERIFY(wait(local.replaceAll({song(40, "x.mp3"), song(10, "a.mp3"), song(40, "A.mp3")})));
     QCOMPARE(idsOf(wait(local.findAll()).value()), QList<qint64>({10, 40}));
+    QCOMPARE(byName("A.mp3"), QList<qint64>({40}));
+    QCOMPARE(byName("x.mp3"), QList<qint64>());
 }
 
 void RowsTest::fileCacheUses()

@@ -4,7 +4,10 @@
 #include "quillon/util/json.h"
 #include "quillon/util/setting_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -482,6 +485,11 @@ private:
     std::optional<qint64> m_before;
 };
 
+bool byId(const DbRawRow &a, const DbRawRow &b)
+{
+    return a.id < b.id;
+}
+
 template<class T, class F> DbOp<T> queue(DbWorker::Kind kind, const QString &what, F &&job)
 {
     DbWorker *w = openDbWorker();
@@ -502,11 +510,33 @@ DbOp<QList<qint64>> DbCollectionCore::sets(QList<DbRawRow> rows) const
 
 DbOp<QList<qint64>> DbCollectionCore::replaceAll(QList<DbRawRow> rows) const
 {
-    return queue<QList<qint64>>(
-        DbWorker::Kind::Write, whatOf(m_id, CoreOp::ReplaceAll), [c = &schema(), rows = std::move(rows)](DbSession &s) {
+    return queue<QList<qint64>>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::ReplaceAll),
+        [c = &schema(), rows = std::move(rows)](DbSession &s) mutable {
             const LargeWriteCache cache(s, rows.size());
             DbRows::clear(s, *c);
-            return DbRows::put(s, *c, rows);
+            // rows given their ids go in by rising id: each then lands at the table's end,
+            // where rows in any order land on pages all over it and split them, and the
+            // write touches (and logs) several times the pages
+            const bool allGiven = std::none_of(
+                rows.cbegin(), rows.cend(), [](const DbRawRow &r) { return r.id == kAutoIncrementId; });
+            if (!allGiven || std::is_sorted(rows.cbegin(), rows.cend(), byId))
+                return DbRows::put(s, *c, rows);
+            std::vector<qsizetype> order(size_t(rows.size()));
+            std::iota(order.begin(), order.end(), qsizetype(0));
+            // stable: of two rows with one id, the later still replaces the earlier
+            std::stable_sort(
+                order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) { return std::as_const(rows)[a].id < std::as_const(rows)[b].id; });
+            QList<DbRawRow> sorted;
+            sorted.reserve(rows.size());
+            for (const qsizetype i : order)
+                sorted.push_back(std::move(rows[i]));
+            rows = {};
+            const QList<qint64> putIds = DbRows::put(s, *c, sorted);
+            // the ids in the order the rows were given
+            QList<qint64> ids(putIds.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                ids[order[k]] = putIds[qsizetype(k)];
+            return ids;
         });
 }
 

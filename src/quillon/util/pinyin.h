@@ -10,7 +10,4 @@ namespace Pinyin {
 // The pinyin of one Han character (first reading), or nullopt for any other character.
 std::optional<QString> ofHan(char16_t c);
 
-// A whole text, Han characters spelled and spaced ("周杰伦" -> "zhou jie lun").
-QString ofText(const QString &text);
-
 } // namespace Pinyin

@@ -230,6 +230,11 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         loaded = co_await loading;
         if (!alive)
             co_return false;
+        // a list to be written has its rows made beside the sort, and the write takes those
+        // of the songs unchanged since; a load that digests makes them after the digests
+        std::optional<QCoro::Task<std::shared_ptr<const Rows>>> ahead;
+        if (loaded && changed.value && hashType == SongHashCalcType_e::None && !localSongsList.song.isEmpty())
+            ahead.emplace(makeRows(localSongsList.song, nullptr, true));
         // a list read from its rows was sorted as it was decoded
         const auto loadedSort = std::exchange(m_loadedSort, std::nullopt);
         const bool sorted = loadedSort && loadedSort->first == localFileConfig->type
@@ -248,7 +253,15 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
                 co_return false;
         }
         if (changed.value) {
-            auto saving = saveLocalSonglist();
+            std::shared_ptr<const Rows> earlier;
+            if (ahead) {
+                auto making = std::move(*ahead);
+                ahead.reset();
+                earlier = co_await making;
+                if (!alive)
+                    co_return false;
+            }
+            auto saving = saveLocalSonglist(std::move(earlier));
             const bool saved = co_await saving;
             if (!alive)
                 co_return false;
@@ -267,6 +280,11 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
             }
         }
         throttle->clear(localSongsList.song);
+        if (auto categories = std::exchange(m_savingCategories, std::nullopt)) {
+            co_await *categories;
+            if (!alive)
+                co_return false;
+        }
     } catch (...) {
         if (alive) {
             m_loading = false;
@@ -369,11 +387,10 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
     // records of the paths known before the walk
     QHash<QString, Record> records;
     if (incrementScan) {
-        QList<SongEntity_c> songs = localSongsList.song;
         for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory}) {
             if (c->isLoaded())
                 continue;
-            auto loading = c->loadFloders(songs);
+            auto loading = c->loadMap();
             co_await loading;
             if (!alive)
                 co_return false;
@@ -649,7 +666,8 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                     const SongEntity_c &song = list[i];
                     const QString &folder = addedFolders[i - first];
                     records[firstPath(song)] = Record{song.sid, ItemState::HadReadSong};
-                    indexBySid.insert(song.sid, i);
+                    if (incrementScan)
+                        indexBySid.insert(song.sid, i);
                     filed << &song;
                     byFolder << folderCategory.keyOf(song, folder);
                     byArtist << artistCategory.keyOf(song, folder);
@@ -669,10 +687,9 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             setProgress(walked.seen, pending.size(), end);
         }
 
-        auto savingCategories = saveCategories();
-        co_await savingCategories;
-        if (!alive)
-            co_return false;
+        // the maps are taken as they are now, and written while the list is sorted and its
+        // rows made; the load ends once they are written
+        m_savingCategories.emplace(saveCategories());
 
         // songs not met again leave the list
         QSet<qint64> gone;
@@ -730,8 +747,9 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         if (localSongsList.song.isEmpty())
             co_return false;
     }
-    auto savingCategories = saveCategories();
-    co_await savingCategories;
+    // the maps as they were taken before the error, when they were
+    if (!m_savingCategories)
+        m_savingCategories.emplace(saveCategories());
     changed->value = true;
     co_return true;
 }
@@ -796,23 +814,58 @@ void LocalLibrary::saveLocalSongsConfig()
     detach(localFileConfig.save(), "PlaylistStore.saveLocalSongsConfig");
 }
 
-QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
+QCoro::Task<std::shared_ptr<const LocalLibrary::Rows>> LocalLibrary::makeRows(QList<SongEntity_c> songs,
+                                                                               std::shared_ptr<const Rows> earlier,
+                                                                               bool bySid)
 {
-    // the rows' texts are written on the workers, a block each, from the list as it is now
-    const QList<SongEntity_c> songs = localSongsList.song;
+    auto made = std::make_shared<Rows>();
+    made->songs = std::move(songs);
+    const qsizetype count = made->songs.size();
+    made->rows.resize(count);
     QList<std::pair<qsizetype, qsizetype>> blocks;
-    for (qsizetype i = 0; i < songs.size(); i += kRowBlock)
-        blocks.push_back({i, qMin(songs.size(), i + kRowBlock)});
+    for (qsizetype i = 0; i < count; i += kRowBlock)
+        blocks.push_back({i, qMin(count, i + kRowBlock)});
     // each block is written into its own slots, so no row is copied on this thread
-    auto raw = std::make_shared<QList<DbRawRow>>(songs.size());
     QFuture<void> built = QtConcurrent::map(
-        std::move(blocks), [songs, raw, out = raw->data()](const std::pair<qsizetype, qsizetype> &block) {
-            for (qsizetype i = block.first; i < block.second; ++i)
-                out[i] = LocalSongEntityDB::ofListSong(songs[i]).toRaw();
+        std::move(blocks), [in = made->songs.constData(), out = made->rows.data(), made,
+                            earlier](const std::pair<qsizetype, qsizetype> &block) {
+            for (qsizetype i = block.first; i < block.second; ++i) {
+                if (earlier) {
+                    const auto at = earlier->bySid.constFind(in[i].sid);
+                    if (at != earlier->bySid.cend() && earlier->songs.at(*at) == in[i]) {
+                        out[i] = earlier->rows.at(*at);
+                        continue;
+                    }
+                }
+                out[i] = LocalSongEntityDB::ofListSong(in[i]).toRaw();
+            }
         });
     co_await built;
+    if (bySid) {
+        QFuture<void> indexed = QtConcurrent::run([made] {
+            made->bySid.reserve(made->songs.size());
+            for (qsizetype i = 0; i < made->songs.size(); ++i)
+                made->bySid.insert(made->songs.at(i).sid, i);
+        });
+        co_await indexed;
+    }
+    co_return made;
+}
+
+QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
+{
+    return saveLocalSonglist(nullptr);
+}
+
+QCoro::Task<bool> LocalLibrary::saveLocalSonglist(std::shared_ptr<const Rows> earlier)
+{
+    // the rows are made on the workers from the list as it is now
+    auto making = makeRows(localSongsList.song, std::move(earlier), false);
+    std::shared_ptr<const Rows> rows = co_await making;
+    QList<DbRawRow> raw = rows->rows;
+    rows.reset(); // the rows are the write's alone, so nothing copies them
     // one transaction: a crash keeps the old list whole
-    auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(*raw));
+    auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(raw));
     const auto ids = co_await writing;
     co_return ids.has_value();
 }

@@ -49,6 +49,8 @@ struct LocalScanReport {
 // A scan walks on a worker, probes new files side by side on the probe workers, and
 // writes the list in one transaction at its end; the UI thread only awaits. It reports
 // the files seen and probed through the properties below.
+struct DbRawRow;
+
 class LocalLibrary : public MyStore {
     Q_OBJECT
     Q_PROPERTY(bool isLoadingLocalSongs READ isLoadingLocalSongs NOTIFY scanProgressChanged)
@@ -113,6 +115,17 @@ public:
     // Replaces the local-song rows by the list, in one transaction.
     QCoro::Task<bool> saveLocalSonglist();
 
+    // The local-song rows of a list, one per song in its order, with the songs they were
+    // made from; `bySid` finds a song's row when it was asked for.
+    struct Rows {
+        QList<SongEntity_c> songs;
+        QList<DbRawRow> rows;
+        QHash<qint64, qsizetype> bySid;
+    };
+    // Rows made on the workers; a song equal to one of `earlier` takes that one's row.
+    static QCoro::Task<std::shared_ptr<const Rows>> makeRows(QList<SongEntity_c> songs,
+                                                             std::shared_ptr<const Rows> earlier, bool bySid);
+
     // The audio of the song whose cover locator has this key (the cover is made from it).
     std::optional<SongAudioSrc_c> audioOfCover(const QString &key) const;
 
@@ -135,12 +148,15 @@ private:
     QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
                            QList<SongEntity_c> previous);
     QCoro::Task<> saveCategories();
+    QCoro::Task<bool> saveLocalSonglist(std::shared_ptr<const Rows> earlier);
     // The list sorted by the configuration on a worker; on this thread when it changed meanwhile.
     QCoro::Task<> sortOffThread();
     QCoro::Task<> calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed);
     void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
 
     bool m_loading = false;
+    // the scan's save of the categories' maps, awaited before the load ends
+    std::optional<QCoro::Task<>> m_savingCategories;
     // how the list that loadList read from its rows was sorted there, when it was
     std::optional<std::pair<WvnLocalFileSortType_e, MySortOrder_e>> m_loadedSort;
     LocalScanReport m_report;

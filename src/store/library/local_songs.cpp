@@ -795,11 +795,12 @@ QCoro::Task<> WvnLocalSongs::initCategorayRoot(LocalSongsShowType_e type)
     QPointer<LocalLibrary> lib = m_library;
     list->list()->setIsAllShimmer(true);
     if (!category->isLoaded()) {
-        auto loading = category->loadFloders(lib->localSongsList.song);
+        auto loading = category->loadMap();
         co_await loading;
         if (!alive || !lib)
             co_return;
     }
+    category->fileFrom(lib->localSongsList.song);
     MyDirEntity_c root;
     root.kind = MyDirType_e::Dir;
     QList<MyDirEntity_c> entries;

@@ -155,14 +155,41 @@ void WvnSongsCategory_c::fileSongs(const QList<std::pair<SongEntity_c, QString>>
 
 void WvnSongsCategory_c::fileSongs(const QList<const SongEntity_c *> &songs, const QStringList &keys)
 {
+    m_loaded = true;
+    bool mapped = false;
     for (qsizetype k = 0; k < songs.size(); ++k) {
         if (keys[k].isEmpty())
             continue;
         m_sidFloders.insert(songs[k]->sid, keys[k]);
-        m_dirty = true;
+        mapped = true;
     }
+    if (!mapped)
+        return;
+    m_dirty = true;
+    // the lists go now rather than hold a copy of each song until the next fileFrom
+    m_unfiled = true;
+    m_floders.clear();
+    m_names.clear();
+}
+
+void WvnSongsCategory_c::fileFrom(const QList<SongEntity_c> &songs)
+{
+    if (!m_unfiled)
+        return;
+    m_unfiled = false;
+    m_floders.clear();
+    m_names.clear();
     // the songs themselves, as a reload files them: one record per song, whatever lists it
-    fileUnder(songs, keys, false);
+    QList<const SongEntity_c *> mapped;
+    QStringList keys;
+    for (const SongEntity_c &song : songs) {
+        const auto it = m_sidFloders.constFind(song.sid);
+        if (it != m_sidFloders.cend()) {
+            mapped << &song;
+            keys << *it;
+        }
+    }
+    fileUnder(mapped, keys, false);
 }
 
 void WvnSongsCategory_c::removeSong(const SongEntity_c &song, const QString &name)
@@ -225,6 +252,14 @@ QCoro::Task<bool> WvnSongsCategory_c::saveSidFloders()
 
 QCoro::Task<bool> WvnSongsCategory_c::loadFloders(QList<SongEntity_c> songs)
 {
+    auto loading = loadMap();
+    const bool ok = co_await loading;
+    fileFrom(songs);
+    co_return ok;
+}
+
+QCoro::Task<bool> WvnSongsCategory_c::loadMap()
+{
     clearLoad();
     ISettingsRowsPort *rows = ISettingsRowsPort::get();
     std::optional<QString> text;
@@ -234,6 +269,7 @@ QCoro::Task<bool> WvnSongsCategory_c::loadFloders(QList<SongEntity_c> songs)
     }
     if (!text) {
         m_dirty = false;
+        m_loaded = true;
         co_return true;
     }
     try {
@@ -250,16 +286,8 @@ QCoro::Task<bool> WvnSongsCategory_c::loadFloders(QList<SongEntity_c> songs)
         co_return false;
     }
     m_dirty = false;
-    QList<const SongEntity_c *> mapped;
-    QStringList keys;
-    for (const SongEntity_c &song : std::as_const(songs)) {
-        const auto it = m_sidFloders.constFind(song.sid);
-        if (it != m_sidFloders.cend()) {
-            mapped << &song;
-            keys << *it;
-        }
-    }
-    fileUnder(mapped, keys, false);
+    m_loaded = true;
+    m_unfiled = true;
     co_return true;
 }
 
@@ -277,4 +305,6 @@ void WvnSongsCategory_c::clearLoad()
     m_sidFloders.clear();
     m_floders.clear();
     m_names.clear();
+    m_loaded = false;
+    m_unfiled = false;
 }

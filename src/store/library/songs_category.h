@@ -25,10 +25,12 @@ public:
 
     // The stored part: a song's sid to the name it was filed under.
     const QHash<qint64, QString> &sidFloders() const { return m_sidFloders; }
-    // Category names in the order they were made, and their songs.
+    // Category names in the order they were made, and their songs: as filed by fileFrom
+    // (or addSong) since the map last changed.
     const QStringList &names() const { return m_names; }
     QList<SongEntity_c> songsOf(const QString &name) const { return m_floders.value(name); }
-    bool isLoaded() const { return !m_floders.isEmpty(); }
+    // The map in memory is the current one (read, reset or filed into since).
+    bool isLoaded() const { return m_loaded; }
 
     // The name a song is filed under in this grouping (before splitting): the folder
     // given, the artist or the album without spaces; empty when it has none.
@@ -41,22 +43,26 @@ public:
     // skipSameAudio, a song with the same audio sources is already there; the song's
     // own sid is then mapped to the name. True when a copy was appended.
     bool addSong(const SongEntity_c &song, const QString &name, bool skipSameAudio);
-    // Files songs under their keys (see namesOfKey), each song itself (its own sid, no
-    // copy); the sid is mapped to the key, so a reload files the song under the same
-    // categories again. Albums keep their songs in track order.
+    // Maps each song's sid to its key; the category lists are then filed again, from the
+    // map, by the next fileFrom. A scan files thousands of songs while no one looks at
+    // the lists, so they are made when a page asks for them, as after a restart.
     void fileSongs(const QList<std::pair<SongEntity_c, QString>> &songsAndKeys);
-    // The same for songs[i] under keys[i]; the songs are only read (each category copies
-    // a song once, into the lists it keeps).
+    // The same for songs[i] under keys[i]; the songs are only read.
     void fileSongs(const QList<const SongEntity_c *> &songs, const QStringList &keys);
+    // When the map changed since the lists were made, files every song of `songs` whose
+    // sid is mapped, itself (its own sid, no copy), in list order, under the categories
+    // of its key (see namesOfKey). Albums keep their songs in track order.
+    void fileFrom(const QList<SongEntity_c> &songs);
     // Unmaps the sid; removes the first song of that sid from the category, and the
     // category when it is then empty.
     void removeSong(const SongEntity_c &song, const QString &name);
 
     // Writes the map into the settings row; awaited.
     QCoro::Task<bool> saveSidFloders();
-    // Reads the map and files each given song (itself, no copy) under the categories of
-    // its mapped key, in list order. False (logged SEVERE "Json解析失败") when the row
-    // holds no JSON object.
+    // Reads the map; the lists are made by the next fileFrom. False (logged SEVERE
+    // "Json解析失败", the map left empty and not loaded) when the row holds no JSON object.
+    QCoro::Task<bool> loadMap();
+    // Reads the map, then files the given songs (fileFrom).
     QCoro::Task<bool> loadFloders(QList<SongEntity_c> songs);
     // Empties both maps and saves the empty map.
     QCoro::Task<bool> clear();
@@ -67,6 +73,7 @@ public:
     {
         clearLoad();
         m_dirty = true;
+        m_loaded = true;
     }
 
     QString sidFlodersText() const;
@@ -81,4 +88,6 @@ private:
     QStringList m_names;
     QHash<QString, QList<SongEntity_c>> m_floders;
     bool m_dirty = false; // the map differs from the stored one
+    bool m_loaded = false;
+    bool m_unfiled = false; // the map changed since the lists were made
 };

@@ -89,6 +89,7 @@ private slots:
     void missingFolderKeepsItsSongs();
     void failedSaveKeepsTheStoredList();
     void songLeavingWhileProbed();
+    void rowsMadeAheadServeOnlyEqualSongs();
     void digestsThroughTheScan();
     void digestTable();
     void digestSizeLimit();
@@ -210,14 +211,19 @@ void LocalLibraryTest::firstScanFindsTheSet()
     // written in one go
     QCOMPARE(storedSongs().size(), 5);
 
-    // categories
+    // categories: the scan maps the songs, and the lists are made when asked for
+    for (WvnSongsCategory_c *c : {&m_lib->folderCategory, &m_lib->artistCategory, &m_lib->albumCategory}) {
+        QVERIFY(c->isLoaded() && c->names().isEmpty());
+        c->fileFrom(m_lib->localSongsList.song);
+    }
     const SongEntity_c &qt = *std::find_if(m_lib->localSongsList.song.cbegin(), m_lib->localSongsList.song.cend(),
                                            [](const SongEntity_c &s) { return s.name == "晴天"; });
     QCOMPARE(qt.artist, QStringLiteral("周杰伦 / 费玉清;方文山"));
     QCOMPARE(qt.info.track, std::optional<qint64>(3));
+    // names in the order of the (sorted) list: big, live2, 七里香, 晴天, 无题
     QCOMPARE(m_lib->folderCategory.names(),
-             (QStringList{m_music, m_music + "/Live2", m_music + "/sub", m_music + "/sub/深"}));
-    // in walking order: 七里香 comes before 晴天
+             (QStringList{m_music + "/sub", m_music + "/Live2", m_music, m_music + "/sub/深"}));
+    // 七里香 comes before 晴天
     QCOMPARE(m_lib->artistCategory.names(), (QStringList{"周杰伦", "周杰伦/费玉清;方文山", "费玉清", "方文山"}));
     QCOMPARE(m_lib->artistCategory.songsOf("周杰伦").size(), 2);
     QStringList album;
@@ -251,6 +257,7 @@ void LocalLibraryTest::manyFilesInChunks()
     QCOMPARE(m_lib->localSongsList.song.size(), 600);
     QCOMPARE(m_lib->lastScan().unreadable, 1);
     QCOMPARE(m_lib->scanFilesProbed(), 601);
+    m_lib->folderCategory.fileFrom(m_lib->localSongsList.song);
     QCOMPARE(m_lib->folderCategory.names(), (QStringList{m_music + "/A", m_music + "/B", m_music + "/C"}));
     QStringList names;
     for (const SongEntity_c &s : m_lib->folderCategory.songsOf(m_music + "/B"))
@@ -639,6 +646,29 @@ void LocalLibraryTest::songLeavingWhileProbed()
     for (const auto &s : m_lib->localSongsList.song)
         QCOMPARE(s.name, namesByPath(before, m_music).value(s.audio.first().src.mid(m_music.size() + 1)));
     QCOMPARE(sidsByPath(storedSongs()), expected);
+}
+
+// A scan's rows are made beside its sort; the write takes them only for songs still equal
+// to what they were made from, found by sid in whatever order the list has now.
+void LocalLibraryTest::rowsMadeAheadServeOnlyEqualSongs()
+{
+    useTree();
+    QVERIFY(scan(false));
+    QList<SongEntity_c> songs = m_lib->localSongsList.song;
+    QVERIFY(songs.size() >= 3);
+    const auto ahead = wait(LocalLibrary::makeRows(songs, nullptr, true));
+    QCOMPARE(ahead->bySid.size(), songs.size());
+    std::reverse(songs.begin(), songs.end());
+    songs[1].name = QStringLiteral("改过的");
+    const auto rows = wait(LocalLibrary::makeRows(songs, ahead, false));
+    QCOMPARE(rows->rows.size(), songs.size());
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        const DbRawRow &before = ahead->rows.at(ahead->bySid.value(songs[i].sid));
+        QCOMPARE(rows->rows.at(i).id, songs[i].sid);
+        // the same bytes where the song is unchanged: taken, not made again
+        QCOMPARE(rows->rows.at(i).utf8Data.constData() == before.utf8Data.constData(), i != 1);
+    }
+    QCOMPARE(SongEntity_c::fromJsonStr(QString::fromUtf8(rows->rows.at(1).utf8Data)).name, QStringLiteral("改过的"));
 }
 
 WVN_TEST_MAIN(LocalLibraryTest)

@@ -58,6 +58,7 @@ void SongsCategoryTest::artistsSplitAndReload()
     const SongEntity_c many = song(11, "/m/a.mp3", "A / B;C、 D");
     const SongEntity_c one = song(12, "/m/b.mp3", "A");
     artists.fileSongs({{many, artists.keyOf(many, {})}, {one, artists.keyOf(one, {})}});
+    artists.fileFrom({many, one});
     QCOMPARE(artists.names(), (QStringList{"A/B;C、D", "A", "B", "C", "D"}));
     QCOMPARE(namesIn(artists.songsOf("A")), (QStringList{"a.mp3", "b.mp3"}));
     // the songs themselves, as a reload files them: removing by the list's sid finds them
@@ -81,8 +82,18 @@ void SongsCategoryTest::foldersInFilingOrder()
     WvnSongsCategory_c folders(1100006, WvnSongsCategory_c::Kind::Folder);
     const SongEntity_c a = song(1, "/m/x/a.mp3"), b = song(2, "/m/y/b.mp3"), c = song(3, "/m/x/c.mp3");
     folders.fileSongs({{a, "/m/x"}, {b, "/m/y"}});
-    folders.fileSongs({{c, "/m/x"}});
+    // mapped; the lists wait until a page asks for them
+    QVERIFY(folders.isLoaded() && folders.names().isEmpty());
+    folders.fileFrom({a, b});
     QCOMPARE(folders.names(), (QStringList{"/m/x", "/m/y"}));
+    // a song mapped later: the lists are made again, over the whole list
+    folders.fileSongs({{c, "/m/x"}});
+    QVERIFY(folders.names().isEmpty());
+    folders.fileFrom({a, b, c});
+    QCOMPARE(folders.names(), (QStringList{"/m/x", "/m/y"}));
+    QCOMPARE(namesIn(folders.songsOf("/m/x")), (QStringList{"a.mp3", "c.mp3"}));
+    // nothing mapped since: the lists stay as they were made
+    folders.fileFrom({c, a});
     QCOMPARE(namesIn(folders.songsOf("/m/x")), (QStringList{"a.mp3", "c.mp3"}));
     QVERIFY(folders.addSong(b, "/m/x", true));
     QVERIFY(!folders.addSong(b, "/m/x", true)); // the same audio is there already
@@ -100,6 +111,7 @@ void SongsCategoryTest::albumsByTrack()
     for (const auto &s : {t3, none, t1, noAlbum})
         items.push_back({s, albums.keyOf(s, "/m")});
     albums.fileSongs(items);
+    albums.fileFrom({t3, none, t1, noAlbum});
     QCOMPARE(albums.names(), QStringList{"叶惠美"});
     QCOMPARE(namesIn(albums.songsOf("叶惠美")), (QStringList{"1.mp3", "3.mp3", "n.mp3"}));
     QVERIFY(!albums.sidFloders().contains(4));
