@@ -4,6 +4,7 @@
 #include "app/shell/first_frame.h"
 #include "app/shell/screenshot.h"
 #include "cantrel/lyric_style.h"
+#include "database/manager/database.h"
 #include "manager/mpv_engine.h"
 #include "overlay/overlay_process.h"
 #include "manager/overlay_switch_port.h"
@@ -127,6 +128,9 @@ int main(int argc, char *argv[])
         return 0;
     if (claim == ISingleInstance::Claim::Failed)
         std::fprintf(stderr, "wavenest: no single-instance channel (%s); running anyway\n", qPrintable(guard.lastError()));
+    // the database opens on its worker from here, beside the logger's start and the
+    // window's compile; the start's first step takes it up
+    WvnDataBase::openAhead();
 
     // The fonts' database is read (fontconfig's files and caches) on a worker while the
     // stores load and the window's QML compiles; the first text drawn would wait for it.

@@ -684,12 +684,17 @@ void DatabaseTest::earlierDatabaseMovesOnceWithoutLoss()
     WvnDataBase::closeForTests();
     QVERIFY(QFile::remove(Folders::data()));
 
-    // the next start moves it, once
+    // the next start moves it, once: opened ahead (as a start does, before its logger
+    // runs), and reported when the start takes the open up
+    WvnDataBase::openAhead();
     {
         LogCapture log;
         QVERIFY(wait(WvnDataBase::initDataBase()));
         QCOMPARE(log.count(MyLogLevel::INFO, "database moved"), 1);
     }
+    // an open database is not opened ahead again
+    WvnDataBase::openAhead();
+    QVERIFY(!wait(WvnDataBase::initDataBase()));
     QCOMPARE(WvnDataBase::file(), now);
     QVERIFY(QFileInfo(now).isFile());
     QVERIFY(!QFileInfo::exists(legacy));

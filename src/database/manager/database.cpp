@@ -102,6 +102,61 @@ QString WvnDataBase::legacyFile()
     return Folders::documents() + QStringLiteral("/database/sqlite/wavenest.db");
 }
 
+namespace {
+
+// An open under way on its worker, taken up by initDataBase.
+struct Opening {
+    std::unique_ptr<DbWorker> worker;
+    QString path;
+    std::shared_ptr<QString> openedAt;
+    std::shared_ptr<QString> moved;
+    std::optional<DbOp<bool>> op;
+};
+std::optional<Opening> g_ahead;
+
+Opening startOpening()
+{
+    Opening o;
+    o.worker = std::make_unique<DbWorker>();
+    openPath().clear();
+    o.path = WvnDataBase::file();
+    const QString legacy = WvnDataBase::legacyFile();
+    o.openedAt = std::make_shared<QString>(o.path);
+    o.moved = std::make_shared<QString>();
+    o.op = o.worker->run<bool>(DbWorker::Kind::Plain, QStringLiteral("open ") + o.path,
+        [path = o.path, legacy, openedAt = o.openedAt, moved = o.moved](DbSession &s) {
+            if (!moveLegacyDatabase(legacy, path, moved.get()))
+                *openedAt = legacy; // kept where it was, whole
+            s.open(*openedAt);
+            {
+                DbStatement mode = s.prepare("PRAGMA journal_mode=WAL");
+                if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                    throw DbError("the journal cannot be switched to WAL");
+            }
+            // in WAL mode a commit survives a crash of the process; only a power loss may drop the last ones
+            s.exec("PRAGMA synchronous=NORMAL");
+            s.exec("BEGIN IMMEDIATE");
+            try {
+                DbRows::createAll(s);
+                s.exec("COMMIT");
+            } catch (...) {
+                s.exec("ROLLBACK");
+                throw;
+            }
+            return true;
+        });
+    return o;
+}
+
+} // namespace
+
+void WvnDataBase::openAhead()
+{
+    if (g_worker || g_opening || g_ahead)
+        return;
+    g_ahead = startOpening();
+}
+
 QCoro::Task<bool> WvnDataBase::initDataBase(QString *error)
 {
     if (g_worker || g_opening) {
@@ -110,33 +165,12 @@ QCoro::Task<bool> WvnDataBase::initDataBase(QString *error)
         co_return false;
     }
     g_opening = true;
-    auto worker = std::make_unique<DbWorker>();
-    openPath().clear();
-    const QString path = file();
-    const QString legacy = legacyFile();
-    auto openedAt = std::make_shared<QString>(path);
-    auto moved = std::make_shared<QString>();
-    auto op = worker->run<bool>(DbWorker::Kind::Plain, QStringLiteral("open ") + path, [path, legacy, openedAt, moved](DbSession &s) {
-        if (!moveLegacyDatabase(legacy, path, moved.get()))
-            *openedAt = legacy; // kept where it was, whole
-        s.open(*openedAt);
-        {
-            DbStatement mode = s.prepare("PRAGMA journal_mode=WAL");
-            if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                throw DbError("the journal cannot be switched to WAL");
-        }
-        // in WAL mode a commit survives a crash of the process; only a power loss may drop the last ones
-        s.exec("PRAGMA synchronous=NORMAL");
-        s.exec("BEGIN IMMEDIATE");
-        try {
-            DbRows::createAll(s);
-            s.exec("COMMIT");
-        } catch (...) {
-            s.exec("ROLLBACK");
-            throw;
-        }
-        return true;
-    });
+    Opening o = g_ahead ? std::move(*std::exchange(g_ahead, std::nullopt)) : startOpening();
+    auto worker = std::move(o.worker);
+    const QString path = o.path;
+    const auto openedAt = o.openedAt;
+    const auto moved = o.moved;
+    auto op = std::move(*o.op);
     const auto opened = co_await op;
     g_opening = false;
     if (!opened) {

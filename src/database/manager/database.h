@@ -45,6 +45,9 @@ public:
     // an earlier version kept under the documents folder is moved here first, once.
     // False, with the reason, when it cannot be opened or is open already.
     static QCoro::Task<bool> initDataBase(QString *error = nullptr);
+    // Starts that open on its worker now; the next initDataBase takes it up and reports
+    // it (so a start opens the file while its logger and window are still being made).
+    static void openAhead();
     // Empties every collection in one write transaction, then gives the freed space
     // back to the file system; the database stays open. False when the clear failed.
     static QCoro::Task<bool> clearDataBase();
