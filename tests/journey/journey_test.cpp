@@ -519,7 +519,9 @@ private slots:
         CHECK_WHY(d.startProgram());
         // the last song is there again, paused where it was
         CHECK_WHY(d.waitFor([this] { return d.title() == playedTitle; }, 60000));
-        CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
+        // the song comes back before the first page has settled, and a tap while the page
+        // is still being pushed is not taken: tapped again until the home tab shows
+        CHECK_WHY(tapUntil(QStringLiteral("name:tab0"), [this] { return d.find(QStringLiteral("本地歌曲")).has_value(); }));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         // the library as it was
         CHECK_WHY(d.waitText(lib.qingtian, false, 30000).has_value());
