@@ -232,7 +232,7 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
             co_return false;
         // a list to be written has its rows made beside the sort, and the write takes those
         // of the songs unchanged since; a load that digests makes them after the digests
-        std::optional<QCoro::Task<std::shared_ptr<const Rows>>> ahead;
+        std::optional<QCoro::Task<std::shared_ptr<Rows>>> ahead;
         if (loaded && changed.value && hashType == SongHashCalcType_e::None && !localSongsList.song.isEmpty())
             ahead.emplace(makeRows(localSongsList.song, nullptr, true));
         // a list read from its rows was sorted as it was decoded
@@ -814,9 +814,8 @@ void LocalLibrary::saveLocalSongsConfig()
     detach(localFileConfig.save(), "PlaylistStore.saveLocalSongsConfig");
 }
 
-QCoro::Task<std::shared_ptr<const LocalLibrary::Rows>> LocalLibrary::makeRows(QList<SongEntity_c> songs,
-                                                                               std::shared_ptr<const Rows> earlier,
-                                                                               bool bySid)
+QCoro::Task<std::shared_ptr<LocalLibrary::Rows>> LocalLibrary::makeRows(QList<SongEntity_c> songs,
+                                                                         std::shared_ptr<const Rows> earlier, bool bySid)
 {
     auto made = std::make_shared<Rows>();
     made->songs = std::move(songs);
@@ -825,10 +824,11 @@ QCoro::Task<std::shared_ptr<const LocalLibrary::Rows>> LocalLibrary::makeRows(QL
     QList<std::pair<qsizetype, qsizetype>> blocks;
     for (qsizetype i = 0; i < count; i += kRowBlock)
         blocks.push_back({i, qMin(count, i + kRowBlock)});
-    // each block is written into its own slots, so no row is copied on this thread
+    // each block is written into its own slots, so no row is copied on this thread; this
+    // frame holds the songs and rows until the workers are done
     QFuture<void> built = QtConcurrent::map(
-        std::move(blocks), [in = made->songs.constData(), out = made->rows.data(), made,
-                            earlier](const std::pair<qsizetype, qsizetype> &block) {
+        std::move(blocks), [in = made->songs.constData(), out = made->rows.data(),
+                            earlier = earlier.get()](const std::pair<qsizetype, qsizetype> &block) {
             for (qsizetype i = block.first; i < block.second; ++i) {
                 if (earlier) {
                     const auto at = earlier->bySid.constFind(in[i].sid);
@@ -861,11 +861,9 @@ QCoro::Task<bool> LocalLibrary::saveLocalSonglist(std::shared_ptr<const Rows> ea
 {
     // the rows are made on the workers from the list as it is now
     auto making = makeRows(localSongsList.song, std::move(earlier), false);
-    std::shared_ptr<const Rows> rows = co_await making;
-    QList<DbRawRow> raw = rows->rows;
-    rows.reset(); // the rows are the write's alone, so nothing copies them
+    const std::shared_ptr<Rows> rows = co_await making;
     // one transaction: a crash keeps the old list whole
-    auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(raw));
+    auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(rows->rows));
     const auto ids = co_await writing;
     co_return ids.has_value();
 }

@@ -123,8 +123,8 @@ public:
         QHash<qint64, qsizetype> bySid;
     };
     // Rows made on the workers; a song equal to one of `earlier` takes that one's row.
-    static QCoro::Task<std::shared_ptr<const Rows>> makeRows(QList<SongEntity_c> songs,
-                                                             std::shared_ptr<const Rows> earlier, bool bySid);
+    static QCoro::Task<std::shared_ptr<Rows>> makeRows(QList<SongEntity_c> songs, std::shared_ptr<const Rows> earlier,
+                                                       bool bySid);
 
     // The audio of the song whose cover locator has this key (the cover is made from it).
     std::optional<SongAudioSrc_c> audioOfCover(const QString &key) const;
