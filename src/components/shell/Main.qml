@@ -38,16 +38,16 @@ Window {
     }
 
     // Set once the window has drawn its first frame: the layers below come after it, as
-    // their texts would load the fonts before it.
+    // their texts would load the fonts before it. They are loaded by address, so their
+    // files also compile after it, not with the window.
     property bool firstFrameDrawn: false
 
     // the running-task panel, over every page
     Loader {
         anchors.fill: parent
         active: win.firstFrameDrawn
-        sourceComponent: Component {
-            MsgPanel { backdrop: stack }
-        }
+        source: "MsgPanel.qml"
+        onLoaded: item.backdrop = stack
     }
 
     // toasts, snack bars and loading boxes of the popup service, above every page
@@ -55,9 +55,7 @@ Window {
         anchors.fill: parent
         z: 10000
         active: win.firstFrameDrawn
-        sourceComponent: Component {
-            MyPopupLayer {}
-        }
+        source: "PopupLayerLate.qml"
     }
 
     // the popup service's sheets and dialogs
