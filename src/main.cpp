@@ -22,7 +22,6 @@
 #include <QFontDatabase>
 #include <QThreadPool>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -114,11 +113,6 @@ int main(int argc, char *argv[])
     // The session bus is connected on a worker too: the event loop's first turn asks for
     // it (the accessibility bridge) and would wait there, before the start's first step.
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
-    // The window's QML compiles on the engine's loader thread from here on, beside the
-    // single-instance check and the stores; a start that hands its files over drops it.
-    WvnAppRoot root;
-    root.compileMainWindowAhead();
-
     // the files named, as paths this process and a running one can open
     const QStringList args = WvnAppRoot::commandLineFiles(given, QDir::currentPath());
     GlobalStore::appArg = args;
@@ -128,9 +122,13 @@ int main(int argc, char *argv[])
         return 0;
     if (claim == ISingleInstance::Claim::Failed)
         std::fprintf(stderr, "wavenest: no single-instance channel (%s); running anyway\n", qPrintable(guard.lastError()));
-    // the database opens on its worker from here, beside the logger's start and the
-    // window's compile; the start's first step takes it up
+    // the database opens on its worker from here, beside the engine's creation, the
+    // logger's start and the window's compile; the start's first step takes it up
     WvnDataBase::openAhead();
+    // The window's QML compiles on the engine's loader thread from here on, beside the
+    // stores.
+    WvnAppRoot root;
+    root.compileMainWindowAhead();
 
     // The fonts' database is read (fontconfig's files and caches) on a worker while the
     // stores load and the window's QML compiles; the first text drawn would wait for it.
@@ -146,7 +144,8 @@ int main(int argc, char *argv[])
     DebugProbe probe;
     if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
         probe.publish();
-    QTimer::singleShot(0, &app, [&] { detach(startUp(&root, args), "runMain"); });
+    // started before the loop, so the logger's files are prepared beside its first turn
+    detach(startUp(&root, args), "runMain");
     const int rc = app.exec();
     MyLogger::flush();
     MyLogger::shutdown();
