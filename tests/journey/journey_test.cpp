@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
@@ -303,14 +304,23 @@ private slots:
         STEP();
         // the empty page offers the scan sheet
         CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
-        // the system's folder dialog takes a typed path (a tap while the sheet still
-        // slides in may miss its button: tapped again)
+        // the folder dialog (Qt Quick's over the window: this desktop offers none of its
+        // own): the parent's path typed in its location field (Ctrl+L), then the folder
+        // picked in its list (a tap while the sheet still slides in may miss its button:
+        // tapped again)
+        const auto dialogShows = [this] {
+            return d.value(QStringLiteral("dialogTitleBarLabel"), QStringLiteral("text")) == QStringLiteral("添加目录");
+        };
         bool dialog = false;
         for (int i = 0; i < 4 && !dialog; ++i)
-            dialog = d.clickText(QStringLiteral("添加目录")) && d.focusWindow(QStringLiteral("添加目录"), 10000);
+            dialog = d.clickText(QStringLiteral("添加目录")) && d.waitFor(dialogShows, 10000);
         CHECK_WHY(dialog);
-        CHECK_WHY(d.type(lib.folder));
+        CHECK_WHY(d.key(QStringLiteral("ctrl+l")));
+        CHECK_WHY(d.type(QFileInfo(lib.folder).path()));
         CHECK_WHY(d.key(QStringLiteral("Return")));
+        CHECK_WHY(d.clickText(QFileInfo(lib.folder).fileName()));
+        CHECK_WHY(d.clickText(QStringLiteral("选择")));
+        CHECK_WHY(d.waitFor([&] { return !dialogShows(); }, 10000));
         CHECK_WHY(d.waitText(QDir::cleanPath(lib.folder)).has_value());
         done(QStringLiteral("03-scan-sheet"));
         CHECK_WHY(d.clickText(QStringLiteral("扫描")));

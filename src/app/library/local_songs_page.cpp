@@ -1,16 +1,13 @@
 #include "app/library/local_songs_page.h"
 
+#include "app/shell/file_dialogs.h"
 #include "app/shell/route_table.h"
 #include "app/shell/text_input_page.h"
 #include "platform/file_shell.h"
 #include "quillon/manager/popup.h"
 #include "store/library/local_library.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 QPointer<LocalLibrary> g_library;
@@ -19,19 +16,7 @@ class DesktopFileShell final : public IFileShell {
 public:
     QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startIn) override
     {
-        // never the process's working folder: the caller's, else the home folder
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, startIn.isEmpty() ? QDir::homePath() : startIn);
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly, true);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-        if (!dialog)
-            co_return std::nullopt;
-        const QStringList chosen = dialog->selectedFiles();
-        dialog->deleteLater();
-        if (result != QDialog::Accepted || chosen.isEmpty())
-            co_return std::nullopt;
-        co_return chosen.first();
+        return WvnFileDialogs::pickFolder(std::move(title), std::move(startIn));
     }
     bool revealFile(const QString &path) override { return revealFileInFolder(path); }
 };

@@ -12,6 +12,7 @@
 #include "store/plugins/plugins_store.h"
 #include "store/plugins/script_manager.h"
 #include "app/shell/first_page.h"
+#include "app/shell/file_dialogs.h"
 #include "app/shell/image_views.h"
 #include "app/lyric/lyric_views.h"
 #include "app/lyric/overlay_hub.h"
@@ -440,6 +441,7 @@ QQmlApplicationEngine &WvnAppRoot::ensureEngine()
             qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
         m_engine = std::make_unique<QQmlApplicationEngine>();
         WvnImages::install(m_engine.get());
+        WvnFileDialogs::install(m_engine.get());
     }
     return *m_engine;
 }

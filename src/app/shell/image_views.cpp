@@ -1,6 +1,7 @@
 #include "app/shell/image_views.h"
 
 #include "app/nowplaying/blurred_field.h"
+#include "app/shell/file_dialogs.h"
 #include "store/drives/drive_folder_list.h"
 
 #include "manager/image_chooser.h"
@@ -12,15 +13,11 @@
 #include "quillon/util/logger.h"
 
 #include <QBuffer>
-#include <QFileDialog>
 #include <QQmlEngine>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QImageReader>
 
 #include <algorithm>
-
-#include <qcoro/qcorosignal.h>
 
 Q_DECLARE_METATYPE(EditImagePageArg_c)
 
@@ -118,19 +115,9 @@ void WvnImages::changePicture(const QString &title, const QJSValue &onPicked)
 
 QCoro::Task<std::optional<QString>> WvnImages::pickPictureFile()
 {
-    // opened with open(), so the event loop keeps running while it shows
-    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, QStringLiteral("选择图片"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), WvnImageChooser_c::nameFilter());
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->open();
-    const int finished = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (finished != QDialog::Accepted || files.isEmpty())
-        co_return std::nullopt;
-    co_return files.first();
+    return WvnFileDialogs::pickFile(QStringLiteral("选择图片"),
+                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                    {WvnImageChooser_c::nameFilter()});
 }
 
 // ---------------------------------------------------------------- crop page
