@@ -40,9 +40,15 @@ struct Start {
     QByteArray renderer;
 };
 
+// A desktop session's runtime folder (/run/user/ID), where the single-instance lock is
+// made, is in memory; so is this one when the machine has /dev/shm.
+QString g_runtime;
+
 QProcessEnvironment environmentFor(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!g_runtime.isEmpty())
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), g_runtime);
     env.insert(QStringLiteral("WAVENEST_FOLDERS"), home);
     env.insert(QStringLiteral("WAVENEST_AUDIO_OUTPUT"), QStringLiteral("null"));
     return env;
@@ -56,6 +62,10 @@ std::optional<Start> firstFrame(const QString &program, const QString &home)
     env.insert(QStringLiteral("WAVENEST_FIRST_FRAME"), QStringLiteral("exit"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A start right after another client left the display waits there (about 45 ms under
+    // Xvfb) for the server to finish with it; a listener's start meets an idle display.
+    // The wait is the same for both programs, so leaving it in would flatter the ratio.
+    QThread::msleep(300);
     QElapsedTimer clock;
     clock.start();
     p.start(program, {});
@@ -154,6 +164,9 @@ int main(int argc, char **argv)
     const QString reference = QDir(dir).filePath(QStringLiteral("empty_quick_window"));
 
     QTemporaryDir temporary;
+    QTemporaryDir runtime(QStringLiteral("/dev/shm/bench_startup-XXXXXX"));
+    if (runtime.isValid())
+        g_runtime = runtime.path();
     const QDir home(seedOnly ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     home.mkpath(QStringLiteral("music"));
     const QString song = home.filePath(QStringLiteral("music/晴天 0.mp3"));
