@@ -16,7 +16,7 @@
 #include "store/shell/global_store.h"
 #include "store/playlists/playlist_store.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFontDatabase>
@@ -92,8 +92,8 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kMainName);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(kMainName);
     FirstFrame::installIfAsked();
     // mpv refuses to start under a non-C numeric locale
     std::setlocale(LC_NUMERIC, "C");
@@ -135,7 +135,7 @@ int main(int argc, char *argv[])
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     // the tray keeps the program when its window is hidden
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // a picture of a page is not held up by the first start's agreement
     root.setAskAgreement(qEnvironmentVariable("WAVENEST_SHOT").isEmpty());
     QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
