@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,9 +55,23 @@ QProcessEnvironment environmentFor(const QString &home)
     return env;
 }
 
+// The database as seeded. A start that ends at its first frame leaves its writes in the
+// database's log, which the next start would read back: each start finds the seeded
+// state, as a start after a normal exit (which folds the log in) does.
+QString g_database;
+
+void restoreSeededDatabase()
+{
+    if (g_database.isEmpty())
+        return;
+    QFile::remove(g_database + QStringLiteral("-wal"));
+    QFile::remove(g_database + QStringLiteral("-shm"));
+}
+
 // Starts the program and waits for its first-frame line; it ends itself after it.
 std::optional<Start> firstFrame(const QString &program, const QString &home)
 {
+    restoreSeededDatabase();
     QProcess p;
     QProcessEnvironment env = environmentFor(home);
     env.insert(QStringLiteral("WAVENEST_FIRST_FRAME"), QStringLiteral("exit"));
@@ -89,6 +104,7 @@ std::optional<Start> firstFrame(const QString &program, const QString &home)
 // The process's resident and proportional set sizes (MiB) `seconds` after its start.
 std::pair<double, double> memoryAfter(const QString &program, const QString &home, int seconds)
 {
+    restoreSeededDatabase();
     QProcess p;
     p.setProcessEnvironment(environmentFor(home));
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -180,6 +196,8 @@ int main(int argc, char **argv)
         return 1;
     }
     WvnDataBase::closeForTests();
+    if (!QFileInfo::exists(WvnDataBase::file() + QStringLiteral("-wal")))
+        g_database = WvnDataBase::file();
     if (seedOnly)
         return 0;
 

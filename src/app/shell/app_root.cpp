@@ -89,6 +89,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -712,7 +713,7 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
     return {
         {QStringLiteral("initDesktopSystemTray"),
          [this]() -> QCoro::Task<> {
-             initDesktopSystemTray();
+             startDesktopSystemTray();
              co_return;
          }},
         {QStringLiteral("initDesktopWindow"),
@@ -911,6 +912,25 @@ void WvnAppRoot::showErrorView(const QString &error, const QString &trace)
 }
 
 // ---------------------------------------------------------------- the start hook's steps
+
+void WvnAppRoot::startDesktopSystemTray()
+{
+    // The tray's and the media controls' bus calls would hold the window's first frame
+    // back: they follow it, or a second, whichever comes first (a window that is not
+    // drawn still gets its tray).
+    if (!m_window || !m_showWindow || m_window->property("firstFrameDrawn").toBool()) {
+        initDesktopSystemTray();
+        return;
+    }
+    auto *once = new QObject(m_window);
+    // either may come twice before the other is dropped: the set-up is done once
+    const auto run = [this, once] {
+        once->deleteLater();
+        initDesktopSystemTray();
+    };
+    connect(m_window, &QQuickWindow::frameSwapped, once, run, Qt::QueuedConnection);
+    QTimer::singleShot(std::chrono::seconds(1), once, run);
+}
 
 void WvnAppRoot::initDesktopSystemTray()
 {

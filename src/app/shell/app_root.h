@@ -132,6 +132,7 @@ private:
     bool loadMainWindow();
     void installPorts();
     QCoro::Task<> initDesktopWindow();
+    void startDesktopSystemTray();
     void initDesktopSystemTray();
     void initMediaControls();
     QCoro::Task<> chooseFirstPage();
