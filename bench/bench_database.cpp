@@ -88,8 +88,32 @@ private:
     QList<sqlite3_stmt *> m_stmts;
 };
 
+// A row's values as SQLite takes them, made before the clock runs: the payload as the
+// program writes it (UTF-8) and the file name's UTF-8.
+struct RawLocalRow {
+    qint64 id = 0;
+    MyEntityDBBase info;
+    QByteArray payload;
+    QByteArray fileName;
+    std::optional<qint64> duration;
+    std::optional<qint64> size;
+};
+
+QList<RawLocalRow> rawRows(const QList<LocalRow> &rows)
+{
+    QList<RawLocalRow> out;
+    out.reserve(rows.size());
+    for (const auto &r : rows) {
+        const DbRawRow raw = r.toRaw();
+        out << RawLocalRow{r.id, r.info,
+                           raw.utf8Data.isNull() ? raw.data.value_or(QString()).toUtf8() : raw.utf8Data,
+                           r.fileName.value_or(QString()).toUtf8(), r.duration, r.size};
+    }
+    return out;
+}
+
 // The same rows, put by hand: one transaction that empties the table and inserts them.
-void rawReplaceAll(RawSqlite &raw, sqlite3_stmt *insert, const QList<LocalRow> &rows)
+void rawReplaceAll(RawSqlite &raw, sqlite3_stmt *insert, const QList<RawLocalRow> &rows)
 {
     raw.exec("BEGIN IMMEDIATE");
     raw.exec("DELETE FROM \"LocalSongEntityDB\"");
@@ -101,9 +125,9 @@ void rawReplaceAll(RawSqlite &raw, sqlite3_stmt *insert, const QList<LocalRow> &
         RawSqlite::bindOpt(insert, 5, r.info.useTime);
         sqlite3_bind_int64(insert, 6, r.info.useNum);
         RawSqlite::bindOpt(insert, 7, r.info.syncTime);
-        RawSqlite::bindText(insert, 8, *r.info.data);
+        sqlite3_bind_text(insert, 8, r.payload.constData(), int(r.payload.size()), SQLITE_STATIC);
         RawSqlite::bindOpt(insert, 9, r.duration);
-        RawSqlite::bindText(insert, 10, *r.fileName);
+        sqlite3_bind_text(insert, 10, r.fileName.constData(), int(r.fileName.size()), SQLITE_STATIC);
         RawSqlite::bindOpt(insert, 11, r.size);
         sqlite3_step(insert);
         sqlite3_reset(insert);
@@ -129,7 +153,7 @@ BENCHMARK(BM_LocalListWrite10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LocalListWrite10k_RawSqlite(benchmark::State &state)
 {
-    const auto rows = localList(10000);
+    const auto rows = rawRows(localList(10000));
     RawSqlite raw;
     sqlite3_stmt *insert = raw.prepare(kRawInsertSong);
     for (auto _ : state)
@@ -157,7 +181,7 @@ BENCHMARK(BM_LocalListRead10k)->ArgName("decode")->Arg(0)->Arg(1)->Unit(benchmar
 void BM_LocalListRead10k_RawSqlite(benchmark::State &state)
 {
     RawSqlite raw;
-    rawReplaceAll(raw, raw.prepare(kRawInsertSong), localList(10000));
+    rawReplaceAll(raw, raw.prepare(kRawInsertSong), rawRows(localList(10000)));
     sqlite3_stmt *select = raw.prepare("SELECT id, info_createdTime, info_changeTime, info_useTime, info_useNum, "
                                        "info_syncTime, info_data, \"duration\", \"fileName\", \"size\" FROM "
                                        "\"LocalSongEntityDB\" ORDER BY id ASC");
