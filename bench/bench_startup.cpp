@@ -1,9 +1,10 @@
 // Start-up of the player with a 10,000-song library beside an empty Qt Quick window
 // (empty_quick_window), in the same run: the time from starting each process to its
-// first frame, the shared libraries it has loaded by then, and its memory 10 s after
-// the start. Both draw with the renderer the player chooses for this machine. The
-// library is the local-songs list, restored as the last queue with its first song (a
-// real file) current, as a listener's second start finds it.
+// first frame (the player's first one showing a page: its window alone, drawn earlier,
+// is not what a listener waits for), the shared libraries it has loaded by then, and
+// its memory 10 s after the start. Both draw with the renderer the player chooses for
+// this machine. The library is the local-songs list, restored as the last queue with
+// its first song (a real file) current, as a listener's second start finds it.
 // Run it on a display, e.g.:  xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_startup [runs]
 #include "database/manager/database.h"
 #include "database/manager/settings_rows_port.h"
@@ -207,7 +208,7 @@ int main(int argc, char **argv)
     std::vector<double> refMs, playerMs;
     int refLibs = -1, playerLibs = -1;
     QByteArray refRenderer, playerRenderer;
-    std::printf("start to the first frame, %d songs (ms):\n", kSongs);
+    std::printf("start to the first frame (the player's with a page), %d songs (ms):\n", kSongs);
     for (int i = 0; i < runs; ++i) {
         const auto r = firstFrame(reference, home.path());
         const auto p = firstFrame(player, home.path());

@@ -17,7 +17,14 @@ protected:
     {
         if (event->type() == QEvent::Expose)
             if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
-                FirstFrame::reportOn(window, m_exitAfter);
+                // the main window counts from its first frame with a page on its stack;
+                // another window (the error view) from its first frame
+                FirstFrame::reportOn(window, m_exitAfter, [window] {
+                    if (!window->findChild<QObject *>(QStringLiteral("pageStackLoader")))
+                        return true;
+                    const QObject *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
+                    return stack && stack->property("depth").toInt() > 0;
+                });
                 QCoreApplication::instance()->removeEventFilter(this);
             }
         return QObject::eventFilter(watched, event);

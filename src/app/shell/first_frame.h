@@ -1,13 +1,15 @@
 #pragma once
 // For the start-up benchmark (bench/bench_startup): with WAVENEST_FIRST_FRAME set, the
-// first frame any window of the program shows prints "first frame: N shared libraries, RENDERER"
-// on stdout; set to "exit", the process then ends. The benchmark's reference window
+// first frame of the program's main window that shows a page (another window: its first
+// frame) prints "first frame: N shared libraries, RENDERER" on stdout; set to "exit", the process then ends. The benchmark's reference window
 // reports through reportOn too.
 #include <QFile>
 #include <QQuickWindow>
 #include <QSet>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,12 +49,23 @@ inline const char *apiName(const QQuickWindow *window)
     }
 }
 
-inline void reportOn(QQuickWindow *window, bool exitAfter)
+// `shows`, when given, tells whether the window's content is there: a frame counts only
+// when it was synchronised with it (the player's first frame is one showing a page, not
+// its empty window).
+inline void reportOn(QQuickWindow *window, bool exitAfter, std::function<bool()> shows = {})
 {
+    auto synced = std::make_shared<std::atomic<bool>>(!shows);
+    if (shows)
+        // with the scene's thread blocked, as the scene is copied for the frame
+        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [synced, shows] {
+            if (!*synced && shows()) {
+                *synced = true;
+            }
+        }, Qt::DirectConnection);
     // frameSwapped comes from the render thread where there is one
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, exitAfter] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, exitAfter, synced] {
         static std::atomic<bool> reported{false};
-        if (reported.exchange(true))
+        if (!*synced || reported.exchange(true))
             return;
         std::printf("first frame: %d shared libraries, %s\n", loadedLibraryCount(), apiName(window));
         std::fflush(stdout);
