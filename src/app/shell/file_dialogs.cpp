@@ -81,9 +81,17 @@ QCoro::Task<std::optional<QString>> run(QByteArray type, QVariantMap properties,
     for (QObject *o : window->children())
         if (o != dialog && !before.contains(o) && o->inherits("QQuickPopup"))
             popups << o;
+    // the dialog and the popups it left in the window go together, whichever way it ends
+    const auto drop = [&dialog, &popups] {
+        if (dialog)
+            dialog->deleteLater();
+        for (const QPointer<QObject> &popup : popups)
+            if (popup)
+                popup->deleteLater();
+    };
     if (!dialog->property("visible").toBool()) { // neither the desktop's nor Qt Quick's could show
         MyLogger::global().warning(MyLogItem(QStringLiteral("fileDialog"), {QStringLiteral("the dialog did not open")}));
-        delete dialog.data();
+        drop();
         co_return std::nullopt;
     }
     const bool accepted = co_await qCoro(&end, &DialogEnd::ended);
@@ -93,10 +101,7 @@ QCoro::Task<std::optional<QString>> run(QByteArray type, QVariantMap properties,
     if (!dialog)
         co_return std::nullopt;
     const QUrl chosen = dialog->property(answer).toUrl();
-    dialog->deleteLater();
-    for (const QPointer<QObject> &popup : popups)
-        if (popup)
-            popup->deleteLater();
+    drop();
     if (!accepted || !chosen.isLocalFile())
         co_return std::nullopt;
     co_return QDir::cleanPath(chosen.toLocalFile());
