@@ -21,8 +21,11 @@ Item {
         routeArgument: page.routeArgument
     }
 
-    // the input takes the focus a moment after the page shows
+    // the input takes the focus a moment after the page shows, unless the page has
+    // been left by then
+    StackView.onDeactivating: focusTimer.stop()
     Timer {
+        id: focusTimer
         interval: 200
         running: true
         onTriggered: { input.forceActiveFocus(); input.selectAll() }

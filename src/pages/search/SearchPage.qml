@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Quillon
 import Wavenest.Shell
 
@@ -12,6 +13,8 @@ MyPageBaseVH {
     property int demoKind: -1
     property string demoText: ""
     property bool focusGiven: false
+    // a page on its way out no longer gives its input the keys
+    StackView.onDeactivating: page.focusGiven = true
 
     title: "搜索"
 
@@ -88,7 +91,8 @@ MyPageBaseVH {
                 hintText: "请输入搜索内容"
                 textObj: search.text
                 onSubmitted: search.search()
-                // the input takes the keys 500 ms after the page opens, once
+                // the input takes the keys 500 ms after the page opens, once, unless the
+                // page has been left by then
                 Timer {
                     interval: 500
                     running: !page.focusGiven

@@ -44,10 +44,23 @@ Item {
         x: page.drawerOpen ? 0 : -width
         Behavior on x { NumberAnimation { duration: page.drawerMs; easing.type: Easing.OutCubic } }
 
-        MainDrawer {
+        // made after the page's first frames: shut, it is not needed for them
+        Loader {
             anchors.fill: parent
+            active: page.drawerOpen || page.drawn || page.Window.window === null
+            sourceComponent: Component { MainDrawer {} }
         }
     }
+
+    // set once the page has been drawn (two frames, or half a second when no frame comes)
+    property bool drawn: false
+    Connections {
+        target: page.Window.window
+        enabled: !page.drawn
+        property int frames: 0
+        function onFrameSwapped() { if (++frames >= 2) page.drawn = true }
+    }
+    Timer { interval: 500; running: !page.drawn; onTriggered: page.drawn = true }
 
     MyWindowBase {
         id: frame

@@ -124,6 +124,8 @@ void MainWindowTest::keysReachTheTabsPage()
     WvnRoute_c::back();
     QTRY_VERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
     settle();
+    // left before its input took the keys, the search page does not take them on its way out
+    QTest::qWait(600);
     // Ctrl+Enter: the now-playing page
     QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"));
