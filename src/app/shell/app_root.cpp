@@ -13,6 +13,7 @@
 #include "store/plugins/script_manager.h"
 #include "app/shell/first_page.h"
 #include "app/shell/file_dialogs.h"
+#include "app/shell/first_frame.h"
 #include "app/shell/image_views.h"
 #include "app/lyric/lyric_views.h"
 #include "app/lyric/overlay_hub.h"
@@ -881,13 +882,21 @@ bool WvnAppRoot::loadMainWindow()
     rescale();
     // the window manager's close (Alt+F4, the taskbar) follows the title bar's exit policy
     m_window->installEventFilter(new WvnWindowCloseFilter(m_window));
-    // its first frame makes the layers over the pages (frameSwapped may come from the
-    // render thread: the property is set on this one)
+    // its first frame that shows a page makes the layers over the pages and the tray: made
+    // before, they would hold that frame back. A window whose page does not come in a
+    // second gets them then.
     auto *untilDrawn = new QObject(m_window);
-    connect(m_window, &QQuickWindow::frameSwapped, untilDrawn, [window = m_window.data(), untilDrawn] {
-        window->setProperty("firstFrameDrawn", true);
+    const auto drawn = [this, untilDrawn] {
+        if (!m_window || m_window->property("firstFrameDrawn").toBool())
+            return;
+        m_window->setProperty("firstFrameDrawn", true);
         untilDrawn->deleteLater();
-    }, Qt::QueuedConnection);
+        if (m_trayAfterFrame)
+            initDesktopSystemTray();
+    };
+    FirstFrame::afterFrameShowing(m_window, [window = m_window.data()] { return FirstFrame::showsPage(window); },
+                                  untilDrawn, drawn);
+    QTimer::singleShot(std::chrono::seconds(1), untilDrawn, drawn);
     return true;
 }
 
@@ -916,20 +925,11 @@ void WvnAppRoot::showErrorView(const QString &error, const QString &trace)
 void WvnAppRoot::startDesktopSystemTray()
 {
     // The tray's and the media controls' bus calls would hold the window's first frame
-    // back: they follow it, or a second, whichever comes first (a window that is not
-    // drawn still gets its tray).
-    if (!m_window || !m_showWindow || m_window->property("firstFrameDrawn").toBool()) {
+    // back: they follow it (see loadMainWindow).
+    if (!m_window || !m_showWindow || m_window->property("firstFrameDrawn").toBool())
         initDesktopSystemTray();
-        return;
-    }
-    auto *once = new QObject(m_window);
-    // either may come twice before the other is dropped: the set-up is done once
-    const auto run = [this, once] {
-        once->deleteLater();
-        initDesktopSystemTray();
-    };
-    connect(m_window, &QQuickWindow::frameSwapped, once, run, Qt::QueuedConnection);
-    QTimer::singleShot(std::chrono::seconds(1), once, run);
+    else
+        m_trayAfterFrame = true;
 }
 
 void WvnAppRoot::initDesktopSystemTray()

@@ -176,6 +176,8 @@ private:
     bool m_askAgreement = true;
     bool m_started = false;
     bool m_compiledAhead = false;
+    // the tray is set up once the window has drawn its first page
+    bool m_trayAfterFrame = false;
     QStringList m_pendingHandOver;
     QList<WvnStepOutcome> m_hookOutcomes;
 };

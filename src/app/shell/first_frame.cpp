@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace {
 
@@ -19,12 +20,7 @@ protected:
             if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
                 // the main window counts from its first frame with a page on its stack;
                 // another window (the error view) from its first frame
-                FirstFrame::reportOn(window, m_exitAfter, [window] {
-                    if (!window->findChild<QObject *>(QStringLiteral("pageStackLoader")))
-                        return true;
-                    const QObject *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
-                    return stack && stack->property("depth").toInt() > 0;
-                });
+                FirstFrame::reportOn(window, m_exitAfter, [window] { return FirstFrame::showsPage(window); });
                 QCoreApplication::instance()->removeEventFilter(this);
             }
         return QObject::eventFilter(watched, event);
@@ -35,6 +31,41 @@ private:
 };
 
 } // namespace
+
+bool FirstFrame::showsPage(const QQuickWindow *window)
+{
+    if (!window->findChild<QObject *>(QStringLiteral("pageStackLoader")))
+        return true;
+    const QObject *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
+    return stack && stack->property("depth").toInt() > 0;
+}
+
+void FirstFrame::afterFrameShowing(QQuickWindow *window, std::function<bool()> shows, QObject *context,
+                                   std::function<void()> then)
+{
+    struct State {
+        std::atomic<bool> synced{false};
+        std::atomic<bool> swapped{false};
+        QMetaObject::Connection sync, swap;
+    };
+    auto state = std::make_shared<State>();
+    // with the scene's thread blocked, as the scene is copied for the frame
+    state->sync = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [state, shows = std::move(shows)] {
+        if (!state->synced.load() && shows())
+            state->synced = true;
+    }, Qt::DirectConnection);
+    // frameSwapped comes from the render thread where there is one
+    state->swap = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                   [state, context = QPointer<QObject>(context), then = std::move(then)] {
+        if (!state->synced.load() || state->swapped.exchange(true))
+            return;
+        QMetaObject::invokeMethod(context.data(), [state, then] {
+            QObject::disconnect(state->sync);
+            QObject::disconnect(state->swap);
+            then();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+}
 
 void FirstFrame::installIfAsked()
 {

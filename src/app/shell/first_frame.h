@@ -74,6 +74,15 @@ inline void reportOn(QQuickWindow *window, bool exitAfter, std::function<bool()>
     }, Qt::DirectConnection);
 }
 
+// Whether a window shows what it is for: the main window a page on its stack; any other
+// window (the error view) always.
+bool showsPage(const QQuickWindow *window);
+
+// Calls `then` once, on `context`'s thread, after the window's first frame that was
+// synchronised while `shows()` held; never when `context` is gone first.
+void afterFrameShowing(QQuickWindow *window, std::function<bool()> shows, QObject *context,
+                       std::function<void()> then);
+
 // Reports the first Qt Quick window of the program that is shown, when asked.
 void installIfAsked();
 
