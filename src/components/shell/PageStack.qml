@@ -1,13 +1,23 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Wavenest.Shell
 
-// The window's page stack, following the route navigator. Its own file: Qt Quick
-// Controls load with it, beside the window's first frame rather than before it.
-StackView {
+// The window's page stack, following the route navigator. Its own file, loaded beside
+// the window's first frame. It is the bare stack with its slides: a style's stack would
+// load Qt Quick Controls before the first page, which does not need them.
+T.StackView {
     id: stack
     objectName: "pageStack"
     required property QtObject router
+
+    // a page comes in from the right and leaves to the right, the one beneath moving aside
+    readonly property int slideMs: 400
+    pushEnter: Transition { XAnimator { from: stack.width; to: 0; duration: stack.slideMs; easing.type: Easing.OutCubic } }
+    pushExit: Transition { XAnimator { from: 0; to: -stack.width; duration: stack.slideMs; easing.type: Easing.OutCubic } }
+    popEnter: Transition { XAnimator { from: -stack.width; to: 0; duration: stack.slideMs; easing.type: Easing.OutCubic } }
+    popExit: Transition { XAnimator { from: 0; to: stack.width; duration: stack.slideMs; easing.type: Easing.OutCubic } }
+    replaceEnter: Transition { XAnimator { from: stack.width; to: 0; duration: stack.slideMs; easing.type: Easing.OutCubic } }
+    replaceExit: Transition { XAnimator { from: 0; to: -stack.width; duration: stack.slideMs; easing.type: Easing.OutCubic } }
 
     focus: true
     onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
@@ -18,7 +28,7 @@ StackView {
     function showBeneath() {
         let reveal = false
         for (let i = stack.depth - 1; i >= 0; --i) {
-            const item = stack.get(i, StackView.DontLoad)
+            const item = stack.get(i, T.StackView.DontLoad)
             if (!item)
                 continue
             if (i === stack.depth - 1) {
@@ -40,7 +50,7 @@ StackView {
             const own = properties.slidesOwn === true
             stack.slidesOwn.push(own)
             stack.push(page, properties,
-                       own || !MyWindowFrame.animatesRoutes ? StackView.Immediate : StackView.PushTransition)
+                       own || !MyWindowFrame.animatesRoutes ? T.StackView.Immediate : T.StackView.PushTransition)
             if (!stack.busy)
                 stack.showBeneath()
         }
@@ -48,9 +58,9 @@ StackView {
             const own = stack.slidesOwn.pop()
             const top = stack.currentItem
             if (own && top && typeof top.slideAway === "function")
-                top.slideAway(() => stack.pop(StackView.Immediate))
+                top.slideAway(() => stack.pop(T.StackView.Immediate))
             else
-                stack.pop(MyWindowFrame.animatesRoutes ? StackView.PopTransition : StackView.Immediate)
+                stack.pop(MyWindowFrame.animatesRoutes ? T.StackView.PopTransition : T.StackView.Immediate)
             if (!stack.busy)
                 stack.showBeneath()
         }

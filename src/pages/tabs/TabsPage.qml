@@ -44,11 +44,12 @@ Item {
         x: page.drawerOpen ? 0 : -width
         Behavior on x { NumberAnimation { duration: page.drawerMs; easing.type: Easing.OutCubic } }
 
-        // made after the page's first frames: shut, it is not needed for them
+        // made after the page's first frames: shut, it is not needed for them. Loaded by
+        // address, so its file and the Qt Quick Controls its dialog needs compile then too.
         Loader {
             anchors.fill: parent
             active: page.drawerOpen || page.drawn || page.Window.window === null
-            sourceComponent: Component { MainDrawer {} }
+            source: "MainDrawer.qml"
         }
     }
 
