@@ -45,10 +45,12 @@ Item {
         Behavior on x { NumberAnimation { duration: page.drawerMs; easing.type: Easing.OutCubic } }
 
         // made after the page's first frames: shut, it is not needed for them. Loaded by
-        // address, so its file and the Qt Quick Controls its dialog needs compile then too.
+        // address, so its file and the Qt Quick Controls its dialog needs compile then too;
+        // made between frames, unless it is opened before it is there.
         Loader {
             anchors.fill: parent
             active: page.drawerOpen || page.drawn || page.Window.window === null
+            asynchronous: !page.drawerOpen
             source: "MainDrawer.qml"
         }
     }
