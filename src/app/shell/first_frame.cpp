@@ -59,7 +59,10 @@ void FirstFrame::afterFrameShowing(QQuickWindow *window, std::function<bool()> s
                                    [state, context = QPointer<QObject>(context), then = std::move(then)] {
         if (!state->synced.load() || state->swapped.exchange(true))
             return;
-        QMetaObject::invokeMethod(context.data(), [state, then] {
+        QObject *target = context.data();
+        if (!target) // gone: there is nobody to tell
+            return;
+        QMetaObject::invokeMethod(target, [state, then] {
             QObject::disconnect(state->sync);
             QObject::disconnect(state->swap);
             then();
