@@ -833,25 +833,13 @@ void WvnAppRoot::compileMainWindowAhead()
 {
     // The window's QML and its imports compile on the engine's loader thread while this
     // thread makes the stores; the window itself is still made after them, from the
-    // compiled type. The page stack and the tabs page follow it there, while this thread
-    // makes and draws the window: started beside it, they would hold the window back.
+    // compiled type. (The home page compiled beside it would hold the window back.)
     if (m_compiledAhead)
         return;
     m_compiledAhead = true;
     QQmlApplicationEngine &engine = ensureEngine();
-    auto *main = new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")),
-                                   QQmlComponent::Asynchronous, &engine);
-    auto *next = new QObject(main);
-    const auto then = [&engine, main, next] {
-        if (main->isLoading())
-            return;
-        next->deleteLater();
-        for (const char *file : {"PageStack.qml", "TabsPage.qml"})
-            new QQmlComponent(&engine, WvnRoute_c::shellPage(QString::fromLatin1(file)), QQmlComponent::Asynchronous,
-                              &engine);
-    };
-    connect(main, &QQmlComponent::statusChanged, next, then);
-    then();
+    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")), QQmlComponent::Asynchronous,
+                      &engine);
 }
 
 bool WvnAppRoot::loadMainWindow()
