@@ -43,31 +43,33 @@ bool FirstFrame::showsPage(const QQuickWindow *window)
 void FirstFrame::afterFrameShowing(QQuickWindow *window, std::function<bool()> shows, QObject *context,
                                    std::function<void()> then)
 {
-    struct State {
-        std::atomic<bool> synced{false};
-        std::atomic<bool> swapped{false};
+    struct Connections {
         QMetaObject::Connection sync, swap;
+        void drop() const
+        {
+            QObject::disconnect(sync);
+            QObject::disconnect(swap);
+        }
     };
-    auto state = std::make_shared<State>();
-    // with the scene's thread blocked, as the scene is copied for the frame
-    state->sync = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [state, shows = std::move(shows)] {
-        if (!state->synced.load() && shows())
-            state->synced = true;
-    }, Qt::DirectConnection);
+    auto connections = std::make_shared<Connections>();
+    const auto synced = syncedWhen(window, std::move(shows), &connections->sync);
+    auto swapped = std::make_shared<std::atomic<bool>>(false);
     // frameSwapped comes from the render thread where there is one
-    state->swap = QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                                   [state, context = QPointer<QObject>(context), then = std::move(then)] {
-        if (!state->synced.load() || state->swapped.exchange(true))
+    connections->swap = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                         [synced, swapped, connections, context = QPointer<QObject>(context),
+                                          then = std::move(then)] {
+        if (!synced->load() || swapped->exchange(true))
             return;
         QObject *target = context.data();
         if (!target) // gone: there is nobody to tell
             return;
-        QMetaObject::invokeMethod(target, [state, then] {
-            QObject::disconnect(state->sync);
-            QObject::disconnect(state->swap);
+        QMetaObject::invokeMethod(target, [connections, then] {
+            connections->drop();
             then();
         }, Qt::QueuedConnection);
     }, Qt::DirectConnection);
+    // a receiver gone before the frame leaves nothing watching the window's frames
+    QObject::connect(context, &QObject::destroyed, window, [connections] { connections->drop(); });
 }
 
 void FirstFrame::installIfAsked()

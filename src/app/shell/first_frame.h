@@ -1,8 +1,8 @@
 #pragma once
 // For the start-up benchmark (bench/bench_startup): with WAVENEST_FIRST_FRAME set, the
 // first frame of the program's main window that shows a page (another window: its first
-// frame) prints "first frame: N shared libraries, RENDERER" on stdout; set to "exit", the process then ends. The benchmark's reference window
-// reports through reportOn too.
+// frame) prints "first frame: N shared libraries, RENDERER" on stdout; set to "exit", the
+// process then ends. The benchmark's reference window reports through reportOn too.
 #include <QFile>
 #include <QQuickWindow>
 #include <QSet>
@@ -49,19 +49,28 @@ inline const char *apiName(const QQuickWindow *window)
     }
 }
 
+// A flag that turns true at the first frame synchronised while `shows()` held (checked
+// with the scene's thread blocked, as the scene is copied for the frame).
+inline std::shared_ptr<std::atomic<bool>> syncedWhen(QQuickWindow *window, std::function<bool()> shows,
+                                                     QMetaObject::Connection *connection = nullptr)
+{
+    auto synced = std::make_shared<std::atomic<bool>>(false);
+    const QMetaObject::Connection c = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
+                                                       [synced, shows = std::move(shows)] {
+        if (!synced->load() && shows())
+            *synced = true;
+    }, Qt::DirectConnection);
+    if (connection)
+        *connection = c;
+    return synced;
+}
+
 // `shows`, when given, tells whether the window's content is there: a frame counts only
 // when it was synchronised with it (the player's first frame is one showing a page, not
 // its empty window).
 inline void reportOn(QQuickWindow *window, bool exitAfter, std::function<bool()> shows = {})
 {
-    auto synced = std::make_shared<std::atomic<bool>>(!shows);
-    if (shows)
-        // with the scene's thread blocked, as the scene is copied for the frame
-        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [synced, shows] {
-            if (!*synced && shows()) {
-                *synced = true;
-            }
-        }, Qt::DirectConnection);
+    const auto synced = shows ? syncedWhen(window, std::move(shows)) : std::make_shared<std::atomic<bool>>(true);
     // frameSwapped comes from the render thread where there is one
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, exitAfter, synced] {
         static std::atomic<bool> reported{false};

@@ -49,21 +49,14 @@ Item {
         // made between frames, unless it is opened before it is there.
         Loader {
             anchors.fill: parent
-            active: page.drawerOpen || page.drawn || page.Window.window === null
+            active: page.drawerOpen || page.drawn
             asynchronous: !page.drawerOpen
             source: "MainDrawer.qml"
         }
     }
 
-    // set once the page has been drawn (two frames, or half a second when no frame comes)
-    property bool drawn: false
-    Connections {
-        target: page.Window.window
-        enabled: !page.drawn
-        property int frames: 0
-        function onFrameSwapped() { if (++frames >= 2) page.drawn = true }
-    }
-    Timer { interval: 500; running: !page.drawn; onTriggered: page.drawn = true }
+    // the main window has drawn its first page (a window that does not tell: at once)
+    readonly property bool drawn: !page.Window.window || page.Window.window.firstFrameDrawn !== false
 
     MyWindowBase {
         id: frame
