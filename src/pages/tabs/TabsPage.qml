@@ -24,8 +24,12 @@ Item {
             page.router.open(name)
     }
 
+    // the tabs wait for the page's tab to be chosen
+    property bool tabChosen: false
+
     Component.onCompleted: {
         TabsPageState.toTab(tabIndex)
+        tabChosen = true
         if (openDrawer)
             TabsPageState.drawerOpen = true
     }
@@ -71,7 +75,7 @@ Item {
             columnBody: Component {
                 Column {
                     TabsAppBar { width: parent.width; onOpenRoute: (name) => page.open(name) }
-                    TabContent { width: parent.width; height: parent.height - MyScale.u(200) - MyScale.u(320) }
+                    TabContent { width: parent.width; height: parent.height - MyScale.u(200) - MyScale.u(320); ready: page.tabChosen }
                     Item {
                         width: parent.width
                         height: MyScale.u(320)
@@ -92,7 +96,7 @@ Item {
                     Row {
                         width: parent.width
                         height: rowBody.height - MyScale.u(200)
-                        TabContent { width: parent.width - nav.width; height: parent.height }
+                        TabContent { width: parent.width - nav.width; height: parent.height; ready: page.tabChosen }
                         Column {
                             id: nav
                             width: MyScale.u(400)

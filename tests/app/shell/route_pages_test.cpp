@@ -4,6 +4,7 @@
 // Each view that adds routes keeps this test passing.
 #include "app/server/server_manage.h"
 #include "app/shell/route_table.h"
+#include "app/shell/tabs_page.h"
 #include "app/user/user_info_page.h"
 #include "quillon/manager/popup.h"
 #include "quillon/store/theme_store_base.h"
@@ -79,8 +80,17 @@ void RoutePagesTest::everyRouteOpens()
     QQuickItem *stack = nullptr;
     QTRY_VERIFY((stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"))));
 
+    // the music page, opened while the run's tab is the home tab, makes the music tab
+    // alone: not the home tab too, to fade it out over the first frames
+    TabsPage::toTabsPage(0);
     nav.open(QStringLiteral("/home/music"));
     QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    auto *tabs = stack->property("currentItem").value<QQuickItem *>();
+    QVERIFY(tabs);
+    QObject *homeTab = tabs->findChild<QObject *>(QStringLiteral("tabsTitle"));
+    QVERIFY(homeTab);
+    QCOMPARE(homeTab->property("item").value<QObject *>(), nullptr);
+    QCOMPARE(TabsPage::get().currentIndex(), 1);
     for (const QString &name : nav.routeNames()) {
         if (name == nav.currentRoute())
             continue;
