@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -101,6 +102,13 @@ QCache<QString, QImage> &layerCache()
     return cache;
 }
 
+// Whole pictures (shadows, fill and border) of the decorations shown, about 32 MB.
+QCache<QString, QImage> &pictureCache()
+{
+    static QCache<QString, QImage> cache(32 * 1024);
+    return cache;
+}
+
 // Below this many alike columns a narrower layer saves too little to be worth it.
 constexpr int kLeastRepeat = 16;
 
@@ -128,9 +136,11 @@ void keepLayer(const QString &key, const QImage &layer)
     layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
 }
 
-// How many device-pixel columns of a box's shadow layer, after column *first, repeat it:
-// those further than every shadow's blur reaches from the rounded ends of its shape.
-int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, int *first)
+// How many device-pixel lines (columns, or rows) of a box's shadow layer, after line
+// *first, repeat it: those further than every shadow's blur reaches from the rounded
+// ends of its shape.
+int repeatedLines(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr,
+    Qt::Orientation lines, int *first)
 {
     if (d.isCircle())
         return 0;
@@ -149,8 +159,9 @@ int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double 
         // pixel for each; the mask's edge pixel is partly covered
         const double sigma = ShadowBlur::sigmaOf(s.blur.at(factor)) * dpr;
         const double reach = (sigma > 0 ? std::ceil(3 * sigma) + 3 : 0) + 2;
-        from = std::max(from, (box.left() + corner) * dpr + reach);
-        to = std::min(to, (box.right() - corner) * dpr - reach);
+        const bool columns = lines == Qt::Vertical;
+        from = std::max(from, ((columns ? box.left() : box.top()) + corner) * dpr + reach);
+        to = std::min(to, ((columns ? box.right() : box.bottom()) - corner) * dpr - reach);
         any = true;
     }
     if (!any || !(to > from))
@@ -159,22 +170,55 @@ int repeatedColumns(const MyDecoration_c &d, double factor, QSizeF size, double 
     return std::max(0, int(std::floor(to)) - *first);
 }
 
-// The layer `narrow` with its column `at` repeated `repeat` more times.
-QImage widened(const QImage &narrow, int at, int repeat)
-{
-    QImage out(narrow.width() + repeat, narrow.height(), narrow.format());
-    if (out.isNull())
-        return {};
-    out.setDevicePixelRatio(narrow.devicePixelRatio());
-    const int right = narrow.width() - at - 1;
-    for (int y = 0; y < narrow.height(); ++y) {
-        const auto *src = reinterpret_cast<const QRgb *>(narrow.constScanLine(y));
-        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-        std::copy(src, src + at + 1, dst);
-        std::fill(dst + at + 1, dst + at + 1 + repeat, src[at]);
-        std::copy(src + at + 1, src + at + 1 + right, dst + at + 1 + repeat);
+// Device-pixel lines [lo, hi] of a picture alike along one axis.
+struct Zone {
+    int lo = std::numeric_limits<int>::min() / 2;
+    int hi = std::numeric_limits<int>::max() / 2;
+    Zone &operator&=(const Zone &o)
+    {
+        lo = std::max(lo, o.lo);
+        hi = std::min(hi, o.hi);
+        return *this;
     }
-    return out;
+    int size() const { return hi - lo; }
+};
+
+// The lines (columns, Qt::Vertical, or rows) of a decoration's whole picture that are alike:
+// clear of its shadows' rounded ends and blur, of the box's corners and of a gradient's run.
+Zone alikeLines(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr,
+    Qt::Orientation lines, bool fills)
+{
+    constexpr Zone none {0, -1};
+    if (d.isCircle())
+        return none;
+    const bool columns = lines == Qt::Vertical;
+    Zone zone;
+    const bool shadowed = std::any_of(d.shadows.begin(), d.shadows.end(),
+        [&](const MyShadow_c &s) { return shadowBox(s, factor, size, outset).has_value(); });
+    if (shadowed) {
+        int first = 0;
+        const int repeat = repeatedLines(d, factor, size, outset, dpr, lines, &first);
+        if (repeat <= 0)
+            return none;
+        zone &= Zone {first, first + repeat};
+    }
+    if (fills) {
+        // a gradient runs from left to right (rows alike) or corner to corner (none)
+        if (!d.gradient.isEmpty() && (columns || d.gradientDiagonal))
+            return none;
+        const Radii r = radiiOf(d, factor, size);
+        const double limit = std::max(0.0, std::min(size.width(), size.height()) / 2);
+        // past the corners, and past the border's inner edge (its own corners lie within both)
+        const double border = d.border ? std::max(0.0, d.border->width.at(factor)) : 0;
+        const auto clamp = [&](double v) { return std::max(std::clamp(v, 0.0, limit), border); };
+        const double start = (columns ? outset + std::max(clamp(r.tl), clamp(r.bl))
+                                      : outset + std::max(clamp(r.tl), clamp(r.tr)));
+        const double end = (columns ? outset + size.width() - std::max(clamp(r.tr), clamp(r.br))
+                                    : outset + size.height() - std::max(clamp(r.bl), clamp(r.br)));
+        // two pixels clear of where the corners' smoothed edges end
+        zone &= Zone {int(std::ceil(start * dpr + 2)), int(std::floor(end * dpr - 2))};
+    }
+    return zone;
 }
 
 } // namespace
@@ -204,20 +248,27 @@ QImage MyDecorationPainter::shadowLayer(
     if (pixels.isEmpty())
         return {};
     // A wide box's shadows are alike in every column of its middle: draw them for a box
-    // narrower by those columns and repeat the one left. A bar whose width glides (a
-    // progress fill) then blurs only its ends at each step, not its whole length.
-    int first = 0;
-    if (const int repeat = whole ? 0 : repeatedColumns(d, factor, size, outset, dpr, &first); repeat >= kLeastRepeat) {
-        const QSizeF narrowSize(size.width() - repeat / dpr, size.height());
+    // narrower by those columns and repeat the one left; a tall box's likewise by rows.
+    // A bar whose width glides (a progress fill) then blurs only its ends at each step,
+    // not its whole length, and a large card only its corners.
+    for (const Qt::Orientation lines : {Qt::Vertical, Qt::Horizontal}) {
+        const bool columns = lines == Qt::Vertical;
+        int first = 0;
+        const int repeat = whole ? 0 : repeatedLines(d, factor, size, outset, dpr, lines, &first);
+        if (repeat < kLeastRepeat)
+            continue;
+        const QSizeF narrowSize = columns ? QSizeF(size.width() - repeat / dpr, size.height())
+                                          : QSizeF(size.width(), size.height() - repeat / dpr);
         const QImage narrow = radiiOf(d, factor, narrowSize) == radiiOf(d, factor, size)
             ? shadowLayer(d, factor, narrowSize, outset, dpr)
             : QImage();
-        if (!narrow.isNull() && narrow.width() + repeat == pixels.width() && narrow.height() == pixels.height()) {
-            QImage layer = widened(narrow, first, repeat);
-            if (!layer.isNull()) {
-                keepLayer(key, layer);
-                return layer;
-            }
+        const QSize expected = narrow.size() + (columns ? QSize(repeat, 0) : QSize(0, repeat));
+        if (narrow.isNull() || expected != pixels)
+            continue;
+        QImage layer = MyPicture::widened(narrow, first, repeat, lines);
+        if (!layer.isNull()) {
+            keepLayer(key, layer);
+            return layer;
         }
     }
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -252,9 +303,8 @@ QImage MyDecorationPainter::shadowLayer(
 }
 
 MyDecorationPainter::MyDecorationPainter(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : MyImageItem(parent)
 {
-    setAntialiasing(true);
 }
 
 void MyDecorationPainter::setDecoration(const QVariant &value)
@@ -298,53 +348,104 @@ void MyDecorationPainter::refresh()
 
 void MyDecorationPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
+    MyImageItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
         emit radiusChanged();
-        update();
-    }
 }
 
-void MyDecorationPainter::paint(QPainter *painter)
+MyPicture MyDecorationPainter::picture(double dpr) const
 {
-    if (!m_decoration)
-        return;
-    const MyDecoration_c &d = *m_decoration;
-    const QRectF box(m_outset, m_outset, width() - 2 * m_outset, height() - 2 * m_outset);
-    if (box.width() <= 0 || box.height() <= 0)
-        return;
-    painter->setRenderHint(QPainter::Antialiasing);
+    return m_decoration ? picture(*m_decoration, m_factor, QSizeF(width(), height()), m_outset, dpr) : MyPicture();
+}
 
-    if (outsetOf(d, m_factor) > 0) {
-        const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        painter->drawImage(QRectF(0, 0, width(), height()), shadowLayer(d, m_factor, box.size(), m_outset, dpr));
+MyPicture MyDecorationPainter::picture(
+    const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool whole)
+{
+    const QSizeF box(size.width() - 2 * outset, size.height() - 2 * outset);
+    const bool fills = (d.color && d.color->alpha() > 0) || !d.gradient.isEmpty()
+        || (d.border && d.border->color.alpha() > 0 && d.border->width.at(factor) > 0);
+    if (box.width() <= 0 || box.height() <= 0 || !(fills || outsetOf(d, factor) > 0))
+        return {};
+    // Drawn for a box smaller by the alike middle lines but three; the middle one of those
+    // stretches back to the item's size. Each axis only where the corners stay as they are.
+    MyPicture out;
+    QSizeF drawn = size;
+    for (const Qt::Orientation lines : {Qt::Vertical, Qt::Horizontal}) {
+        const Zone zone = whole ? Zone {0, -1} : alikeLines(d, factor, box, outset, dpr, lines, fills);
+        if (zone.size() < kLeastRepeat)
+            continue;
+        const bool columns = lines == Qt::Vertical;
+        const double cut = (zone.size() - 2) / dpr;
+        const QSizeF smaller = columns ? QSizeF(drawn.width() - cut, drawn.height()) : QSizeF(drawn.width(), drawn.height() - cut);
+        const QSizeF smallerBox(smaller.width() - 2 * outset, smaller.height() - 2 * outset);
+        if (radiiOf(d, factor, smallerBox) != radiiOf(d, factor, box))
+            continue;
+        drawn = smaller;
+        (columns ? out.stretchColumn : out.stretchRow) = zone.lo + 1;
     }
+    out.image = drawnWhole(d, factor, drawn, outset, dpr, fills);
+    return out;
+}
 
-    const Radii radii = radiiOf(d, m_factor, box.size());
+QImage MyDecorationPainter::drawnWhole(
+    const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool fills)
+{
+    const QRectF box(outset, outset, size.width() - 2 * outset, size.height() - 2 * outset);
+    const QSize pixels = (size * dpr).toSize();
+    if (pixels.isEmpty())
+        return {};
+    QString key = layerKey(d, factor, box.size(), outset, dpr);
+    key += QStringLiteral("|%1x%2").arg(pixels.width()).arg(pixels.height());
+    if (fills) {
+        if (d.color)
+            key += QStringLiteral("|f%1").arg(d.color->rgba());
+        if (!d.gradient.isEmpty()) {
+            key += d.gradientDiagonal ? QStringLiteral("|g\\") : QStringLiteral("|g-");
+            for (const QColor &c : d.gradient)
+                key += QStringLiteral(",%1").arg(c.rgba());
+        }
+        if (d.border)
+            key += QStringLiteral("|b%1:%2").arg(d.border->color.rgba()).arg(d.border->width.at(factor));
+    }
+    if (const QImage *hit = pictureCache().object(key))
+        return *hit;
+
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (outsetOf(d, factor) > 0)
+        painter.drawImage(QRectF(QPointF(0, 0), size), shadowLayer(d, factor, box.size(), outset, dpr));
+
+    const Radii radii = radiiOf(d, factor, box.size());
     const QPainterPath shape = shapePath(box, d.isCircle(), radii);
     if (d.color && d.color->alpha() > 0)
-        painter->fillPath(shape, *d.color);
+        painter.fillPath(shape, *d.color);
     if (!d.gradient.isEmpty()) {
         QLinearGradient g = d.gradientDiagonal ? QLinearGradient(box.topLeft(), box.bottomRight())
                                                : QLinearGradient(box.left(), 0, box.right(), 0);
         const qsizetype n = d.gradient.size();
         for (qsizetype i = 0; i < n; ++i)
             g.setColorAt(n == 1 ? 0 : double(i) / double(n - 1), d.gradient[i]);
-        painter->fillPath(shape, g);
+        painter.fillPath(shape, g);
     }
-    if (d.border && d.border->color.alpha() > 0) {
-        const double w = d.border->width.at(m_factor);
-        if (w > 0) {
-            // drawn inside the box: the ring between the shape and the shape made smaller by the width
-            const QRectF inner = box.adjusted(w, w, -w, -w);
-            QPainterPath ring = shape;
-            if (inner.width() > 0 && inner.height() > 0) {
-                const Radii in {std::max(0.0, radii.tl - w), std::max(0.0, radii.tr - w), std::max(0.0, radii.bl - w),
-                    std::max(0.0, radii.br - w)};
-                ring.addPath(shapePath(inner, d.isCircle(), in));
-                ring.setFillRule(Qt::OddEvenFill);
-            }
-            painter->fillPath(ring, d.border->color);
+    if (d.border && d.border->color.alpha() > 0 && d.border->width.at(factor) > 0) {
+        const double w = d.border->width.at(factor);
+        // drawn inside the box: the ring between the shape and the shape made smaller by the width
+        const QRectF inner = box.adjusted(w, w, -w, -w);
+        QPainterPath ring = shape;
+        if (inner.width() > 0 && inner.height() > 0) {
+            const Radii in {std::max(0.0, radii.tl - w), std::max(0.0, radii.tr - w), std::max(0.0, radii.bl - w),
+                std::max(0.0, radii.br - w)};
+            ring.addPath(shapePath(inner, d.isCircle(), in));
+            ring.setFillRule(Qt::OddEvenFill);
         }
+        painter.fillPath(ring, d.border->color);
     }
+    painter.end();
+    pictureCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
 }

@@ -20,9 +20,8 @@ QString fileOf(const QString &source)
 } // namespace
 
 MySvgPainter::MySvgPainter(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : MyImageItem(parent)
 {
-    setAntialiasing(true);
 }
 
 void MySvgPainter::setSource(const QString &s)
@@ -100,13 +99,9 @@ QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &c
     return image;
 }
 
-void MySvgPainter::paint(QPainter *painter)
+MyPicture MySvgPainter::picture(double dpr) const
 {
-    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
-    QImage image = render(m_source, pixels, m_color, m_tint, m_cover);
-    if (image.isNull())
-        return;
-    image.setDevicePixelRatio(dpr);
-    painter->drawImage(QRectF(0, 0, width(), height()), image);
+    // shown by pixels: setting its ratio would copy the cached image
+    return {render(m_source, pixels, m_color, m_tint, m_cover)};
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "quillon/componets/global/image_item.h"
+
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QString>
 
 // Draws one of the program's vector pictures ("assets/svg/<name>.svg"), optionally
 // tinted: SourceIn gives the picture's shape in the colour (icons), SourceAtop lays
 // the colour over the picture (night dimming). Painted on the CPU and cached by
-// name, size, colour and mode, so it looks the same on every scene-graph backend.
-class MySvgPainter : public QQuickPaintedItem {
+// name, size, colour and mode, so it looks the same on every scene-graph backend; the
+// icons alike in a window share one texture.
+class MySvgPainter : public MyImageItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY changed)
@@ -35,13 +37,14 @@ public:
     void setCover(bool on);
     bool valid() const { return m_valid; }
 
-    void paint(QPainter *painter) override;
-
     // The picture at a pixel size; null when the asset is missing or unreadable.
     static QImage render(const QString &source, QSize pixels, const QColor &color, Tint tint, bool cover);
 
 signals:
     void changed();
+
+protected:
+    MyPicture picture(double dpr) const override;
 
 private:
     QString m_source;

@@ -116,6 +116,23 @@ int distance(const QColor &a, const QColor &b)
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
+// The first pixel where two pictures differ by more than a step in a channel; empty when none.
+QString firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+    const auto near = [](QRgb p, QRgb q) {
+        return qAbs(qRed(p) - qRed(q)) <= 1 && qAbs(qGreen(p) - qGreen(q)) <= 1 && qAbs(qBlue(p) - qBlue(q)) <= 1
+            && qAbs(qAlpha(p) - qAlpha(q)) <= 1;
+    };
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!near(a.pixel(x, y), b.pixel(x, y)))
+                return QStringLiteral("column %1 row %2: %3 against %4").arg(x).arg(y)
+                    .arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16);
+    return {};
+}
+
 } // namespace
 
 class DecorationItemTest : public QObject {
@@ -127,6 +144,8 @@ private slots:
     void paintsWhatTheDecorationSays();
     void aWideShadowIsItsEndsAroundOneMiddle_data();
     void aWideShadowIsItsEndsAroundOneMiddle();
+    void aPictureStretchesToTheOneDrawnWhole_data();
+    void aPictureStretchesToTheOneDrawnWhole();
     void aWarningIsCaught();
 
 private:
@@ -268,13 +287,15 @@ void DecorationItemTest::paintsWhatTheDecorationSays()
     QVERIFY(p.at(QPointF(box(5).center().x(), box(5).bottom() + 60)).red() > 245);
 }
 
-// A wide box's shadow layer is made from a narrower one with its middle column repeated:
+// A wide (or tall) box's shadow layer is made from a narrower (shorter) one with its middle
+// column (row) repeated:
 // it must be the layer drawn whole, but for a step of 255 here and there (the blur sums
 // in floats, so a long row rounds a little differently).
 void DecorationItemTest::aWideShadowIsItsEndsAroundOneMiddle_data()
 {
     QTest::addColumn<MyDecoration_c>("decoration");
     QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
     QTest::addColumn<double>("dpr");
     MyDecoration_c glow;
     glow.color = myArgb(0xFFFFFFFF);
@@ -282,40 +303,96 @@ void DecorationItemTest::aWideShadowIsItsEndsAroundOneMiddle_data()
     glow.shadows = {MyShadow_c {myArgb(0x8025C6DA), MyLen_c::pixels(3), MyLen_c::pixels(3), MyLen_c::pixels(10),
                         MyLen_c::pixels(2)},
         MyShadow_c {myArgb(0x80FF0000), MyLen_c::pixels(-3), MyLen_c::pixels(-3), MyLen_c::pixels(10), MyLen_c::pixels(2)}};
-    QTest::newRow("two soft shadows apart") << glow << 480.3 << 1.0;
-    QTest::newRow("at twice the pixels") << glow << 480.3 << 2.0;
-    QTest::newRow("at a fraction of a pixel") << glow << 300.77 << 1.25;
+    QTest::newRow("two soft shadows apart") << glow << 480.3 << 40.0 << 1.0;
+    QTest::newRow("at twice the pixels") << glow << 480.3 << 40.0 << 2.0;
+    QTest::newRow("at a fraction of a pixel") << glow << 300.77 << 40.0 << 1.25;
     MyDecoration_c sharp = glow;
     sharp.shadows = {MyShadow_c {myArgb(0xFF000000), {}, MyLen_c::pixels(6), {}, MyLen_c::pixels(1)}};
-    QTest::newRow("a sharp shadow") << sharp << 200.5 << 1.0;
+    QTest::newRow("a sharp shadow") << sharp << 200.5 << 40.0 << 1.0;
     MyDecoration_c sharpSquare = sharp;
     sharpSquare.corners.reset();
-    QTest::newRow("a sharp shadow, square corners") << sharpSquare << 200.5 << 1.0;
+    QTest::newRow("a sharp shadow, square corners") << sharpSquare << 200.5 << 40.0 << 1.0;
     MyDecoration_c square = glow;
     square.corners.reset();
-    QTest::newRow("square corners") << square << 200.0 << 1.0;
+    QTest::newRow("square corners") << square << 200.0 << 40.0 << 1.0;
+    QTest::newRow("a tall box") << glow << 60.0 << 300.6 << 1.0;
+    QTest::newRow("a large card, its rows and columns") << glow << 370.6 << 262.9 << 1.25;
+    QTest::newRow("a tall sharp shadow, square corners") << sharpSquare << 30.0 << 200.5 << 2.0;
 }
 
 void DecorationItemTest::aWideShadowIsItsEndsAroundOneMiddle()
 {
     QFETCH(MyDecoration_c, decoration);
     QFETCH(double, width);
+    QFETCH(double, height);
     QFETCH(double, dpr);
     const double outset = MyDecorationPainter::outsetOf(decoration, 1.0);
-    const QSizeF size(width, 40);
+    const QSizeF size(width, height);
     const QImage cut = MyDecorationPainter::shadowLayer(decoration, 1.0, size, outset, dpr);
     const QImage whole = MyDecorationPainter::shadowLayer(decoration, 1.0, size, outset, dpr, true);
     QVERIFY(!whole.isNull());
-    QCOMPARE(cut.size(), whole.size());
-    const auto near = [](QRgb a, QRgb b) {
-        return qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 && qAbs(qBlue(a) - qBlue(b)) <= 1
-            && qAbs(qAlpha(a) - qAlpha(b)) <= 1;
-    };
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            if (!near(cut.pixel(x, y), whole.pixel(x, y)))
-                QFAIL(qPrintable(QStringLiteral("column %1 row %2: %3, drawn whole %4").arg(x).arg(y)
-                                     .arg(cut.pixel(x, y), 8, 16).arg(whole.pixel(x, y), 8, 16)));
+    const QString difference = firstDifference(cut, whole);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A decoration's picture is drawn smaller, its alike middle lines left to stretch: filled
+// out to the item's size it is the picture drawn whole. Where nothing may stretch (a circle,
+// a diagonal gradient) it is drawn whole.
+void DecorationItemTest::aPictureStretchesToTheOneDrawnWhole_data()
+{
+    QTest::addColumn<MyDecoration_c>("decoration");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<double>("dpr");
+    QTest::addColumn<bool>("stretches");
+    MyDecoration_c card;
+    card.color = myArgb(0xFFF0F0F0);
+    card.corners = MyCorners_c::all(MyLen_c::pixels(15));
+    card.border = MyBorder_c {myArgb(0xFF3050A0), MyLen_c::pixels(2)};
+    card.shadows = {MyShadow_c {myArgb(0x8025C6DA), MyLen_c::pixels(3), MyLen_c::pixels(2), MyLen_c::pixels(10),
+                        MyLen_c::pixels(3)},
+        MyShadow_c {myArgb(0x80FF0000), MyLen_c::pixels(-3), MyLen_c::pixels(-2), MyLen_c::pixels(10), MyLen_c::pixels(3)}};
+    QTest::newRow("a card") << card << QSizeF(422.6, 132.2) << 1.0 << true;
+    QTest::newRow("a card at a fraction of a pixel") << card << QSizeF(370.6, 262.9) << 1.25 << true;
+    QTest::newRow("a card at twice the pixels") << card << QSizeF(300.0, 80.5) << 2.0 << true;
+    MyDecoration_c plain;
+    plain.color = myArgb(0xFF20A040);
+    QTest::newRow("a plain box") << plain << QSizeF(200.3, 60.0) << 1.0 << true;
+    MyDecoration_c framed = plain;
+    framed.border = MyBorder_c {myArgb(0xFF0000FF), MyLen_c::pixels(10)};
+    QTest::newRow("a wide border, square corners") << framed << QSizeF(100.0, 60.0) << 1.0 << true;
+    framed.corners = MyCorners_c::all(MyLen_c::pixels(4));
+    QTest::newRow("a border wider than its corners") << framed << QSizeF(100.0, 60.0) << 1.25 << true;
+    MyDecoration_c gradient = card;
+    gradient.gradient = {myArgb(0xFFFF0000), myArgb(0xFF0000FF)};
+    QTest::newRow("a gradient from left to right") << gradient << QSizeF(300.0, 200.0) << 1.0 << true;
+    gradient.gradientDiagonal = true;
+    QTest::newRow("a gradient corner to corner") << gradient << QSizeF(300.0, 200.0) << 1.0 << false;
+    MyDecoration_c circle = card;
+    circle.shape = MyBoxShape_e::Circle;
+    QTest::newRow("a circle") << circle << QSizeF(160.0, 160.0) << 1.0 << false;
+    MyDecoration_c shadowOnly = card;
+    shadowOnly.color.reset();
+    shadowOnly.border.reset();
+    QTest::newRow("a shadow alone") << shadowOnly << QSizeF(250.0, 90.0) << 1.5 << true;
+}
+
+void DecorationItemTest::aPictureStretchesToTheOneDrawnWhole()
+{
+    QFETCH(MyDecoration_c, decoration);
+    QFETCH(QSizeF, size);
+    QFETCH(double, dpr);
+    QFETCH(bool, stretches);
+    const double outset = MyDecorationPainter::outsetOf(decoration, 1.0);
+    const QSizeF item(size.width() + 2 * outset, size.height() + 2 * outset);
+    const MyPicture cut = MyDecorationPainter::picture(decoration, 1.0, item, outset, dpr);
+    const MyPicture whole = MyDecorationPainter::picture(decoration, 1.0, item, outset, dpr, true);
+    QVERIFY(!whole.image.isNull());
+    QCOMPARE(whole.stretchColumn, -1);
+    QCOMPARE(cut.stretchColumn >= 0 || cut.stretchRow >= 0, stretches);
+    if (stretches)
+        QVERIFY(cut.image.width() * cut.image.height() < whole.image.width() * whole.image.height());
+    const QString difference = firstDifference(cut.filled(whole.image.size()), whole.image);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void DecorationItemTest::aWarningIsCaught()
