@@ -864,6 +864,11 @@ bool WvnAppRoot::loadMainWindow()
                       QStringLiteral("Main.qml"));
         return false;
     }
+    // The tabs page, the first page of nearly every start, compiles on the loader thread
+    // behind the page stack while this thread shows the window: opened uncompiled, its
+    // push would wait for that thread.
+    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("TabsPage.qml")), QQmlComponent::Asynchronous,
+                      &engine);
     if (!m_layer) {
         m_ownLayer = std::make_unique<QWindowLayer>(m_window);
         m_layer = m_ownLayer.get();
