@@ -11,6 +11,7 @@
 #include "store/shell/theme_store.h"
 #include "platform/scene_renderer.h"
 #include "platform/single_instance.h"
+#include "quillon/componets/global/text_style.h"
 #include "quillon/util/async.h"
 #include "quillon/util/logger.h"
 #include "store/shell/global_store.h"
@@ -20,6 +21,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -132,7 +135,17 @@ int main(int argc, char *argv[])
 
     // The fonts' database is read (fontconfig's files and caches) on a worker while the
     // stores load and the window's QML compiles; the first text drawn would wait for it.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // So are the fallbacks of the interface's font, for Latin and Han text: fontconfig
+    // sorts every font for them, once per process.
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        const QFont font(MyTextStyles_c::family);
+        QFontMetricsF(font).height();
+        QTextLayout layout(QStringLiteral("塔文 Aa"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    });
 
     // the tray keeps the program when its window is hidden
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -985,10 +985,12 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
         fail(QStringLiteral("no window"));
     m_layer->setFrameless(true);
     m_layer->setSizeCentered(QSize(windowWidth, windowHeight));
-    if (m_showWindow)
-        GlobalStore::desktopShowWindow();
+    // before the window is shown: a see-through background asks for its alpha channel
+    // only while the window does not exist yet
     auto effect = themeStore->updateWindowBackgroundStyle();
     co_await effect;
+    if (m_showWindow)
+        GlobalStore::desktopShowWindow();
 }
 
 QCoro::Task<bool> WvnAppRoot::pageStackReady()
