@@ -95,18 +95,19 @@ QString layerKey(const MyDecoration_c &d, double factor, QSizeF size, double out
     return key;
 }
 
-QCache<QString, QImage> &layerCache()
+// Both are kept to the end of the process: workers may still be drawing into them.
+MyPictureCache &layerCache()
 {
     // cost in kilobytes: about 48 MB of shadow layers
-    static QCache<QString, QImage> cache(48 * 1024);
-    return cache;
+    static auto *cache = new MyPictureCache(48 * 1024);
+    return *cache;
 }
 
 // Whole pictures (shadows, fill and border) of the decorations shown, about 32 MB.
-QCache<QString, QImage> &pictureCache()
+MyPictureCache &pictureCache()
 {
-    static QCache<QString, QImage> cache(32 * 1024);
-    return cache;
+    static auto *cache = new MyPictureCache(32 * 1024);
+    return *cache;
 }
 
 // Below this many alike columns a narrower layer saves too little to be worth it.
@@ -133,7 +134,7 @@ std::optional<QRectF> shadowBox(const MyShadow_c &s, double factor, QSizeF size,
 
 void keepLayer(const QString &key, const QImage &layer)
 {
-    layerCache().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+    layerCache().keep(key, layer);
 }
 
 // How many device-pixel lines (columns, or rows) of a box's shadow layer, after line
@@ -240,8 +241,8 @@ QImage MyDecorationPainter::shadowLayer(
     const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool whole)
 {
     const QString key = layerKey(d, factor, size, outset, dpr);
-    if (const QImage *hit = whole ? nullptr : layerCache().object(key))
-        return *hit;
+    if (QImage hit = whole ? QImage() : layerCache().find(key); !hit.isNull())
+        return hit;
 
     const QSize pixels((QSizeF(size.width() + 2 * outset, size.height() + 2 * outset) * dpr).toSize());
     // nothing to draw on (an item laid out at no size, or too large to allocate)
@@ -343,7 +344,7 @@ void MyDecorationPainter::refresh()
         emit outsetChanged();
     }
     emit radiusChanged();
-    update();
+    pictureChanged();
 }
 
 void MyDecorationPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -356,6 +357,15 @@ void MyDecorationPainter::geometryChange(const QRectF &newGeometry, const QRectF
 MyPicture MyDecorationPainter::picture(double dpr) const
 {
     return m_decoration ? picture(*m_decoration, m_factor, QSizeF(width(), height()), m_outset, dpr) : MyPicture();
+}
+
+std::function<void()> MyDecorationPainter::pictureAhead(double dpr) const
+{
+    if (!m_decoration)
+        return {};
+    return [d = *m_decoration, factor = m_factor, size = QSizeF(width(), height()), outset = m_outset, dpr] {
+        picture(d, factor, size, outset, dpr);
+    };
 }
 
 MyPicture MyDecorationPainter::picture(
@@ -407,8 +417,8 @@ QImage MyDecorationPainter::drawnWhole(
         if (d.border)
             key += QStringLiteral("|b%1:%2").arg(d.border->color.rgba()).arg(d.border->width.at(factor));
     }
-    if (const QImage *hit = pictureCache().object(key))
-        return *hit;
+    if (QImage hit = pictureCache().find(key); !hit.isNull())
+        return hit;
 
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -446,6 +456,6 @@ QImage MyDecorationPainter::drawnWhole(
         painter.fillPath(ring, d.border->color);
     }
     painter.end();
-    pictureCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    pictureCache().keep(key, image);
     return image;
 }

@@ -54,6 +54,7 @@ signals:
 
 protected:
     MyPicture picture(double dpr) const override;
+    std::function<void()> pictureAhead(double dpr) const override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:

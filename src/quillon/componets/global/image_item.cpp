@@ -6,6 +6,9 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QSharedPointer>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <QWeakPointer>
 
 #include <algorithm>
@@ -83,7 +86,65 @@ std::vector<Span> spansOf(int source, int target, int stretch, double dpr)
     return spans;
 }
 
+// Pictures are drawn ahead on threads of their own: a frame's sync waits for them, so
+// they must not queue behind the program's longer work on the global pool.
+QThreadPool &picturePool()
+{
+    static auto *pool = new QThreadPool; // kept to the end, like the caches it fills
+    return *pool;
+}
+
 } // namespace
+
+// Work started ahead for one item's picture. The frame waits for it (the pool's threads
+// draw nothing else), so a picture is never drawn twice at once; work for inputs that
+// changed since is taken back if it has not started, else left to end on its own.
+struct MyImageItem::Ahead {
+    QMutex mutex;
+    QWaitCondition finished;
+    bool dropped = false, started = false, done = false;
+
+    // false when the work was taken back before it started
+    bool begin()
+    {
+        QMutexLocker lock(&mutex);
+        started = !dropped;
+        return started;
+    }
+    void end()
+    {
+        QMutexLocker lock(&mutex);
+        done = true;
+        finished.wakeAll();
+    }
+    void waitForIt()
+    {
+        QMutexLocker lock(&mutex);
+        while (!done)
+            finished.wait(&mutex);
+    }
+    void drop()
+    {
+        QMutexLocker lock(&mutex);
+        if (!started) {
+            dropped = true;
+            done = true;
+        }
+    }
+};
+
+QImage MyPictureCache::find(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    const QImage *hit = m_cache.object(key);
+    return hit ? *hit : QImage();
+}
+
+void MyPictureCache::keep(const QString &key, const QImage &image)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+}
 
 QImage MyPicture::widened(const QImage &image, int at, int repeat, Qt::Orientation lines)
 {
@@ -130,6 +191,8 @@ QSGNode *MyImageItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<PictureNode *>(old);
     QQuickWindow *w = window();
     const double dpr = w ? w->effectiveDevicePixelRatio() : 1.0;
+    if (const std::shared_ptr<Ahead> ahead = std::exchange(m_ahead, nullptr))
+        ahead->waitForIt();
     const MyPicture shown = w && width() > 0 && height() > 0 ? picture(dpr) : MyPicture();
     const QImage &image = shown.image;
     if (image.isNull()) {
@@ -183,16 +246,43 @@ QSGNode *MyImageItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return node;
 }
 
+void MyImageItem::pictureChanged()
+{
+    update();
+    polish();
+}
+
+void MyImageItem::updatePolish()
+{
+    // the inputs changed again: what was started for the old ones is not waited for
+    if (const std::shared_ptr<Ahead> old = std::exchange(m_ahead, nullptr))
+        old->drop();
+    QQuickWindow *w = window();
+    if (!w || width() <= 0 || height() <= 0 || !isVisible())
+        return;
+    std::function<void()> work = pictureAhead(w->effectiveDevicePixelRatio());
+    if (!work)
+        return;
+    auto ahead = std::make_shared<Ahead>();
+    m_ahead = ahead;
+    picturePool().start([ahead, work = std::move(work)] {
+        if (!ahead->begin())
+            return;
+        work();
+        ahead->end();
+    });
+}
+
 void MyImageItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        update();
+        pictureChanged();
 }
 
 void MyImageItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
-        update();
+        pictureChanged();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCache>
 #include <QImage>
+#include <QMutex>
 #include <QQuickItem>
+
+#include <functional>
+#include <memory>
 
 // A picture for an item, drawn on the CPU. It may be smaller than the item: then one of
 // its columns (rows) is stretched to take up the item's extra width (height), so a
@@ -18,6 +23,22 @@ struct MyPicture {
     static QImage widened(const QImage &image, int at, int repeat, Qt::Orientation lines);
 };
 
+// Pictures kept by key, for the GUI thread, render threads and workers alike.
+class MyPictureCache {
+public:
+    explicit MyPictureCache(qsizetype kilobytes)
+        : m_cache(kilobytes)
+    {
+    }
+    // a null image when none is kept
+    QImage find(const QString &key);
+    void keep(const QString &key, const QImage &image);
+
+private:
+    QMutex m_mutex;
+    QCache<QString, QImage> m_cache;
+};
+
 // An item that shows a MyPicture: a subclass says what the picture is at a device pixel
 // ratio. Items whose pictures are the same image (a cached one) share one texture in a
 // window, and nothing is drawn per item: a painted item would allocate, clear and copy a
@@ -30,8 +51,26 @@ public:
 protected:
     // The picture covering the item's whole area at `dpr`; a null image draws nothing.
     virtual MyPicture picture(double dpr) const = 0;
+    // Work that draws that picture into its caches on a worker, or none. It starts when
+    // the item is laid out, so the pictures of a frame are drawn side by side, not one
+    // after the other while the frame is synchronised.
+    virtual std::function<void()> pictureAhead(double dpr) const
+    {
+        Q_UNUSED(dpr)
+        return {};
+    }
+    // the picture's inputs changed: draw it again
+    void pictureChanged();
 
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+public:
+    struct Ahead;
+
+private:
+    // the work started ahead for the picture to come, if any
+    std::shared_ptr<Ahead> m_ahead;
 };

@@ -1,16 +1,15 @@
 #include "quillon/componets/global/svg_item.h"
 
-#include <QCache>
 #include <QFile>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSvgRenderer>
 
 namespace {
-QCache<QString, QImage> &cache()
+MyPictureCache &cache()
 {
-    static QCache<QString, QImage> c(8 * 1024); // kilobytes
-    return c;
+    static auto *c = new MyPictureCache(8 * 1024); // kilobytes; kept to the end, as workers may draw late
+    return *c;
 }
 
 QString fileOf(const QString &source)
@@ -31,7 +30,7 @@ void MySvgPainter::setSource(const QString &s)
     m_source = s;
     m_valid = !s.isEmpty() && QFile::exists(fileOf(s));
     emit changed();
-    update();
+    pictureChanged();
 }
 
 void MySvgPainter::setColor(const QColor &c)
@@ -40,7 +39,7 @@ void MySvgPainter::setColor(const QColor &c)
         return;
     m_color = c;
     emit changed();
-    update();
+    pictureChanged();
 }
 
 void MySvgPainter::setTint(Tint t)
@@ -49,7 +48,7 @@ void MySvgPainter::setTint(Tint t)
         return;
     m_tint = t;
     emit changed();
-    update();
+    pictureChanged();
 }
 
 void MySvgPainter::setCover(bool on)
@@ -58,7 +57,7 @@ void MySvgPainter::setCover(bool on)
         return;
     m_cover = on;
     emit changed();
-    update();
+    pictureChanged();
 }
 
 QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &color, Tint tint, bool cover)
@@ -72,8 +71,8 @@ QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &c
                             .arg(color.rgba())
                             .arg(int(tint))
                             .arg(cover);
-    if (const QImage *hit = cache().object(key))
-        return *hit;
+    if (QImage hit = cache().find(key); !hit.isNull())
+        return hit;
     QSvgRenderer renderer(fileOf(source));
     if (!renderer.isValid())
         return {};
@@ -95,7 +94,7 @@ QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &c
         p.fillRect(image.rect(), color);
     }
     p.end();
-    cache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    cache().keep(key, image);
     return image;
 }
 
@@ -104,4 +103,12 @@ MyPicture MySvgPainter::picture(double dpr) const
     const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
     // shown by pixels: setting its ratio would copy the cached image
     return {render(m_source, pixels, m_color, m_tint, m_cover)};
+}
+
+std::function<void()> MySvgPainter::pictureAhead(double dpr) const
+{
+    const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
+    return [source = m_source, pixels, color = m_color, tint = m_tint, cover = m_cover] {
+        render(source, pixels, color, tint, cover);
+    };
 }

@@ -45,6 +45,7 @@ signals:
 
 protected:
     MyPicture picture(double dpr) const override;
+    std::function<void()> pictureAhead(double dpr) const override;
 
 private:
     QString m_source;
