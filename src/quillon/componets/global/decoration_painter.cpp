@@ -1,14 +1,12 @@
 #include "quillon/componets/global/decoration_painter.h"
 #include "quillon/componets/global/shadow_blur.h"
 
-#include <QCache>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -132,11 +130,6 @@ std::optional<QRectF> shadowBox(const MyShadow_c &s, double factor, QSizeF size,
     return box;
 }
 
-void keepLayer(const QString &key, const QImage &layer)
-{
-    layerCache().keep(key, layer);
-}
-
 // How many device-pixel lines (columns, or rows) of a box's shadow layer, after line
 // *first, repeat it: those further than every shadow's blur reaches from the rounded
 // ends of its shape.
@@ -222,6 +215,64 @@ Zone alikeLines(const MyDecoration_c &d, double factor, QSizeF size, double outs
     return zone;
 }
 
+// How a decoration's picture is drawn for an item of `size`: for a box smaller by its
+// alike middle lines but three, the middle one of those stretching back to the item's
+// size, on each axis where the corners stay as they are.
+struct Plan {
+    bool draws = false;
+    bool fills = false; // a fill, gradient or border to draw
+    QSizeF drawn;
+    int stretchColumn = -1, stretchRow = -1;
+};
+
+Plan planOf(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool whole)
+{
+    Plan plan;
+    const QSizeF box(size.width() - 2 * outset, size.height() - 2 * outset);
+    plan.fills = (d.color && d.color->alpha() > 0) || !d.gradient.isEmpty()
+        || (d.border && d.border->color.alpha() > 0 && d.border->width.at(factor) > 0);
+    plan.draws = box.width() > 0 && box.height() > 0 && (plan.fills || MyDecorationPainter::outsetOf(d, factor) > 0);
+    if (!plan.draws)
+        return plan;
+    plan.drawn = size;
+    for (const Qt::Orientation lines : {Qt::Vertical, Qt::Horizontal}) {
+        const Zone zone = whole ? Zone {0, -1} : alikeLines(d, factor, box, outset, dpr, lines, plan.fills);
+        if (zone.size() < kLeastRepeat)
+            continue;
+        const bool columns = lines == Qt::Vertical;
+        const double cut = (zone.size() - 2) / dpr;
+        const QSizeF smaller = columns ? QSizeF(plan.drawn.width() - cut, plan.drawn.height())
+                                       : QSizeF(plan.drawn.width(), plan.drawn.height() - cut);
+        const QSizeF smallerBox(smaller.width() - 2 * outset, smaller.height() - 2 * outset);
+        if (radiiOf(d, factor, smallerBox) != radiiOf(d, factor, box))
+            continue;
+        plan.drawn = smaller;
+        (columns ? plan.stretchColumn : plan.stretchRow) = zone.lo + 1;
+    }
+    return plan;
+}
+
+// The cache key of the picture drawn for an item of `size` (the drawn size of its plan).
+QString pictureKey(const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool fills)
+{
+    const QSizeF box(size.width() - 2 * outset, size.height() - 2 * outset);
+    const QSize pixels = (size * dpr).toSize();
+    QString key = layerKey(d, factor, box, outset, dpr);
+    key += QStringLiteral("|%1x%2").arg(pixels.width()).arg(pixels.height());
+    if (fills) {
+        if (d.color)
+            key += QStringLiteral("|f%1").arg(d.color->rgba());
+        if (!d.gradient.isEmpty()) {
+            key += d.gradientDiagonal ? QStringLiteral("|g\\") : QStringLiteral("|g-");
+            for (const QColor &c : d.gradient)
+                key += QStringLiteral(",%1").arg(c.rgba());
+        }
+        if (d.border)
+            key += QStringLiteral("|b%1:%2").arg(d.border->color.rgba()).arg(d.border->width.at(factor));
+    }
+    return key;
+}
+
 } // namespace
 
 double MyDecorationPainter::outsetOf(const MyDecoration_c &d, double factor)
@@ -268,7 +319,7 @@ QImage MyDecorationPainter::shadowLayer(
             continue;
         QImage layer = MyPicture::widened(narrow, first, repeat, lines);
         if (!layer.isNull()) {
-            keepLayer(key, layer);
+            layerCache().keep(key, layer);
             return layer;
         }
     }
@@ -299,7 +350,7 @@ QImage MyDecorationPainter::shadowLayer(
     p.end();
     layer.setDevicePixelRatio(dpr);
     if (!whole)
-        keepLayer(key, layer);
+        layerCache().keep(key, layer);
     return layer;
 }
 
@@ -363,7 +414,12 @@ std::function<void()> MyDecorationPainter::pictureAhead(double dpr) const
 {
     if (!m_decoration)
         return {};
-    return [d = *m_decoration, factor = m_factor, size = QSizeF(width(), height()), outset = m_outset, dpr] {
+    const QSizeF size(width(), height());
+    // a picture kept already needs no worker: rows made while a list scrolls mostly are
+    const Plan plan = planOf(*m_decoration, m_factor, size, m_outset, dpr, false);
+    if (!plan.draws || !pictureCache().find(pictureKey(*m_decoration, m_factor, plan.drawn, m_outset, dpr, plan.fills)).isNull())
+        return {};
+    return [d = *m_decoration, factor = m_factor, size, outset = m_outset, dpr] {
         picture(d, factor, size, outset, dpr);
     };
 }
@@ -371,29 +427,13 @@ std::function<void()> MyDecorationPainter::pictureAhead(double dpr) const
 MyPicture MyDecorationPainter::picture(
     const MyDecoration_c &d, double factor, QSizeF size, double outset, double dpr, bool whole)
 {
-    const QSizeF box(size.width() - 2 * outset, size.height() - 2 * outset);
-    const bool fills = (d.color && d.color->alpha() > 0) || !d.gradient.isEmpty()
-        || (d.border && d.border->color.alpha() > 0 && d.border->width.at(factor) > 0);
-    if (box.width() <= 0 || box.height() <= 0 || !(fills || outsetOf(d, factor) > 0))
+    const Plan plan = planOf(d, factor, size, outset, dpr, whole);
+    if (!plan.draws)
         return {};
-    // Drawn for a box smaller by the alike middle lines but three; the middle one of those
-    // stretches back to the item's size. Each axis only where the corners stay as they are.
     MyPicture out;
-    QSizeF drawn = size;
-    for (const Qt::Orientation lines : {Qt::Vertical, Qt::Horizontal}) {
-        const Zone zone = whole ? Zone {0, -1} : alikeLines(d, factor, box, outset, dpr, lines, fills);
-        if (zone.size() < kLeastRepeat)
-            continue;
-        const bool columns = lines == Qt::Vertical;
-        const double cut = (zone.size() - 2) / dpr;
-        const QSizeF smaller = columns ? QSizeF(drawn.width() - cut, drawn.height()) : QSizeF(drawn.width(), drawn.height() - cut);
-        const QSizeF smallerBox(smaller.width() - 2 * outset, smaller.height() - 2 * outset);
-        if (radiiOf(d, factor, smallerBox) != radiiOf(d, factor, box))
-            continue;
-        drawn = smaller;
-        (columns ? out.stretchColumn : out.stretchRow) = zone.lo + 1;
-    }
-    out.image = drawnWhole(d, factor, drawn, outset, dpr, fills);
+    out.stretchColumn = plan.stretchColumn;
+    out.stretchRow = plan.stretchRow;
+    out.image = drawnWhole(d, factor, plan.drawn, outset, dpr, plan.fills);
     return out;
 }
 
@@ -404,19 +444,7 @@ QImage MyDecorationPainter::drawnWhole(
     const QSize pixels = (size * dpr).toSize();
     if (pixels.isEmpty())
         return {};
-    QString key = layerKey(d, factor, box.size(), outset, dpr);
-    key += QStringLiteral("|%1x%2").arg(pixels.width()).arg(pixels.height());
-    if (fills) {
-        if (d.color)
-            key += QStringLiteral("|f%1").arg(d.color->rgba());
-        if (!d.gradient.isEmpty()) {
-            key += d.gradientDiagonal ? QStringLiteral("|g\\") : QStringLiteral("|g-");
-            for (const QColor &c : d.gradient)
-                key += QStringLiteral(",%1").arg(c.rgba());
-        }
-        if (d.border)
-            key += QStringLiteral("|b%1:%2").arg(d.border->color.rgba()).arg(d.border->width.at(factor));
-    }
+    const QString key = pictureKey(d, factor, size, outset, dpr, fills);
     if (QImage hit = pictureCache().find(key); !hit.isNull())
         return hit;
 

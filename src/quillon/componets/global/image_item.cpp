@@ -6,7 +6,6 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QSharedPointer>
-#include <QRunnable>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QWeakPointer>

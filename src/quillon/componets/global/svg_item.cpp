@@ -12,6 +12,17 @@ MyPictureCache &cache()
     return *c;
 }
 
+QString keyOf(const QString &source, QSize pixels, const QColor &color, int tint, bool cover)
+{
+    return QStringLiteral("%1|%2x%3|%4|%5|%6")
+        .arg(source)
+        .arg(pixels.width())
+        .arg(pixels.height())
+        .arg(color.rgba())
+        .arg(tint)
+        .arg(cover);
+}
+
 QString fileOf(const QString &source)
 {
     return QStringLiteral(":/assets/") + source + QStringLiteral(".svg");
@@ -64,13 +75,7 @@ QImage MySvgPainter::render(const QString &source, QSize pixels, const QColor &c
 {
     if (source.isEmpty() || pixels.isEmpty())
         return {};
-    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
-                            .arg(source)
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(color.rgba())
-                            .arg(int(tint))
-                            .arg(cover);
+    const QString key = keyOf(source, pixels, color, int(tint), cover);
     if (QImage hit = cache().find(key); !hit.isNull())
         return hit;
     QSvgRenderer renderer(fileOf(source));
@@ -108,6 +113,10 @@ MyPicture MySvgPainter::picture(double dpr) const
 std::function<void()> MySvgPainter::pictureAhead(double dpr) const
 {
     const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
+    // a picture kept already needs no worker: icons of rows made while a list scrolls mostly are
+    if (m_source.isEmpty() || pixels.isEmpty()
+        || !cache().find(keyOf(m_source, pixels, m_color, int(m_tint), m_cover)).isNull())
+        return {};
     return [source = m_source, pixels, color = m_color, tint = m_tint, cover = m_cover] {
         render(source, pixels, color, tint, cover);
     };
