@@ -1014,23 +1014,25 @@ QCoro::Task<bool> WvnAppRoot::pageStackReady()
 
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
+    // what the first pages read is asked for while the stack loads, side by side:
+    // the music page opens on the collection chosen last
+    auto present = FFMpegHelper::to().isFFMpegPresent();
+    auto contentType = MusicPage::get().initPlaylistContentType();
+    auto rowIcon = WvnSongsPageState::initShowRowIcon();
     // the pages opened below go onto the stack: it has to be there
     auto stackLoading = pageStackReady();
-    if (!co_await stackLoading) {
+    const bool stackLoaded = co_await stackLoading;
+    WvnFirstPageInput in;
+    in.ffmpegPresent = co_await present;
+    co_await contentType;
+    co_await rowIcon;
+    if (!stackLoaded) {
         log().severe(MyLogItem(QStringLiteral("chooseFirstPage"), {QStringLiteral("the page stack did not load")}));
         co_return;
     }
-    WvnFirstPageInput in;
     in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;
     in.startPageName = settingStore->startPageNameOrHome();
-    auto present = FFMpegHelper::to().isFFMpegPresent();
-    in.ffmpegPresent = co_await present;
-    // the music page opens on the collection chosen last
-    auto contentType = MusicPage::get().initPlaylistContentType();
-    co_await contentType;
-    auto rowIcon = WvnSongsPageState::initShowRowIcon();
-    co_await rowIcon;
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
     if (plan.initData)
         log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
