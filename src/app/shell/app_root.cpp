@@ -865,8 +865,8 @@ bool WvnAppRoot::loadMainWindow()
         return false;
     }
     // The tabs page, the first page of nearly every start, compiles on the loader thread
-    // behind the page stack while this thread shows the window: opened uncompiled, its
-    // push would wait for that thread.
+    // while this thread shows the window: opened uncompiled, its push would wait for that
+    // thread.
     new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("TabsPage.qml")), QQmlComponent::Asynchronous,
                       &engine);
     if (!m_layer) {
@@ -993,43 +993,17 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
         GlobalStore::desktopShowWindow();
 }
 
-QCoro::Task<bool> WvnAppRoot::pageStackReady()
-{
-    // the Loader of Main.qml holds the stack once loaded; each change of its status is
-    // looked at again from the window, which may have gone meanwhile
-    for (;;) {
-        QQuickWindow *window = m_window;
-        QObject *loader = window ? window->findChild<QObject *>(QStringLiteral("pageStackLoader")) : nullptr;
-        if (!loader)
-            co_return false;
-        if (window->findChild<QQuickItem *>(QStringLiteral("pageStack")))
-            co_return true;
-        constexpr int loaderLoading = 2; // Loader.Loading
-        if (loader->property("status").toInt() != loaderLoading)
-            co_return false;
-        auto change = nextPropertyChange(loader, "status");
-        co_await change;
-    }
-}
-
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
-    // what the first pages read is asked for while the stack loads, side by side:
-    // the music page opens on the collection chosen last
+    // what the first pages read is asked for side by side: the music page opens on the
+    // collection chosen last
     auto present = FFMpegHelper::to().isFFMpegPresent();
     auto contentType = MusicPage::get().initPlaylistContentType();
     auto rowIcon = WvnSongsPageState::initShowRowIcon();
-    // the pages opened below go onto the stack: it has to be there
-    auto stackLoading = pageStackReady();
-    const bool stackLoaded = co_await stackLoading;
     WvnFirstPageInput in;
     in.ffmpegPresent = co_await present;
     co_await contentType;
     co_await rowIcon;
-    if (!stackLoaded) {
-        log().severe(MyLogItem(QStringLiteral("chooseFirstPage"), {QStringLiteral("the page stack did not load")}));
-        co_return;
-    }
     in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;
     in.startPageName = settingStore->startPageNameOrHome();

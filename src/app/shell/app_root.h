@@ -136,8 +136,6 @@ private:
     void initDesktopSystemTray();
     void initMediaControls();
     QCoro::Task<> chooseFirstPage();
-    // The window's page stack loads beside its first frame; false when it did not load.
-    QCoro::Task<bool> pageStackReady();
     // The first start's agreement; true when accepted (declining ends the process).
     QCoro::Task<bool> askFirstStartAgreement();
     QCoro::Task<> startPlayback();

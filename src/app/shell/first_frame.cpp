@@ -34,10 +34,8 @@ private:
 
 bool FirstFrame::showsPage(const QQuickWindow *window)
 {
-    if (!window->findChild<QObject *>(QStringLiteral("pageStackLoader")))
-        return true;
     const QObject *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
-    return stack && stack->property("depth").toInt() > 0;
+    return !stack || stack->property("depth").toInt() > 0;
 }
 
 void FirstFrame::afterFrameShowing(QQuickWindow *window, std::function<bool()> shows, QObject *context,

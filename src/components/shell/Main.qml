@@ -4,7 +4,7 @@ import Wavenest.Shell
 
 // The main window: the page stack over the whole window, the running-task panel,
 // the popup service's layers. Only Qt Quick is imported here, so the window's first
-// frame does not wait for Qt Quick Controls: the stack brings them, loading beside it.
+// page does not wait for Qt Quick Controls.
 Window {
     id: win
     required property QtObject router
@@ -14,16 +14,13 @@ Window {
 
     // the pages sit inside the margins the user set (fractions of the window); the page
     // on top has the keyboard, so its shortcuts fire
-    Loader {
+    PageStack {
         id: stack
-        objectName: "pageStackLoader"
+        router: win.router
         x: win.width * MyThemeStore.paddingLeft
         y: win.height * MyThemeStore.paddingTop
         width: win.width * (1 - MyThemeStore.paddingLeft - MyThemeStore.paddingRight)
         height: win.height * (1 - MyThemeStore.paddingTop - MyThemeStore.paddingBottom)
-        focus: true
-        asynchronous: true
-        Component.onCompleted: setSource("PageStack.qml", {"router": win.router})
     }
 
     // files dropped on the window play as the temporary list

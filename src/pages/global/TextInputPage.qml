@@ -23,7 +23,7 @@ Item {
 
     // the input takes the focus a moment after the page shows, unless the page has
     // been left by then
-    StackView.onDeactivating: focusTimer.stop()
+    WvnPageStack.onDeactivating: focusTimer.stop()
     Timer {
         id: focusTimer
         interval: 200

@@ -26,7 +26,7 @@ Page {
     Keys.onPressed: (event) => { event.accepted = FullScreenVideoState.keyDown(event.key, event.modifiers) }
     Keys.onReleased: (event) => FullScreenVideoState.keyUp(event.key, event.modifiers, event.isAutoRepeat)
     onActiveFocusChanged: if (!activeFocus) FullScreenVideoState.clearHeldKeys()
-    StackView.onActivated: page.forceActiveFocus()
+    WvnPageStack.onActivated: page.forceActiveFocus()
     Component.onCompleted: {
         page.forceActiveFocus()
         if (showMoreBtn)

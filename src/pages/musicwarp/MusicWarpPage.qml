@@ -26,7 +26,7 @@ Page {
     property var afterSlide: null
 
     // the page beneath shows while this one is pulled down or slides
-    readonly property Item beneath: StackView.view && StackView.index > 0 ? StackView.view.get(StackView.index - 1) : null
+    readonly property Item beneath: WvnPageStack.view && WvnPageStack.index > 0 ? WvnPageStack.view.get(WvnPageStack.index - 1) : null
     onOffsetChanged: if (beneath) beneath.visible = offset > 0
     Component.onCompleted: if (offset > 0) opening.start()
 

@@ -14,7 +14,7 @@ MyPageBaseVH {
     property string demoText: ""
     property bool focusGiven: false
     // a page on its way out no longer gives its input the keys
-    StackView.onDeactivating: page.focusGiven = true
+    WvnPageStack.onDeactivating: page.focusGiven = true
 
     title: "搜索"
 

@@ -35,7 +35,7 @@ struct MyRoutePage_c {
 
 // Navigation by route name over one table, driving a view stack: each open asks the
 // view for a new page (pushed), each back removes the top one (popped). The stack of
-// names here is the truth; a StackView follows the two signals.
+// names here is the truth; a view stack follows the two signals.
 class MyRoute_c : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY currentRouteChanged)
