@@ -26,26 +26,17 @@ Item {
         opacity: root.isLoading ? 0 : 1
         Behavior on opacity { enabled: root.animate; NumberAnimation { duration: 300 } }
 
-        Item {
+        // an icon in the content colour, else a picture as it is: one painter, as rows of
+        // lists make their buttons often
+        MySvgPainter {
             visible: root.hasIcon
             width: root.size / 2
             height: root.size / 2
             anchors.verticalCenter: parent.verticalCenter
-            MySvg {
-                visible: root.svgName !== ""
-                anchors.fill: parent
-                name: root.svgName
-                size: parent.width
-                color: root.contentColor
-                cover: true
-            }
-            MySvgImage {
-                visible: root.svgName === "" && root.svgImg !== ""
-                anchors.fill: parent
-                name: root.svgName === "" ? root.svgImg : ""
-                size: parent.width
-                nightDimming: false
-            }
+            source: root.svgName !== "" ? "svg/" + root.svgName : root.svgImg !== "" ? "svg/img/" + root.svgImg : ""
+            tint: root.svgName !== "" ? MySvgPainter.SourceIn : MySvgPainter.None
+            color: root.svgName !== "" ? root.contentColor : "transparent"
+            cover: root.svgName !== ""
         }
         MyTextCross {
             visible: root.text !== ""
