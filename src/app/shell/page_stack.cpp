@@ -52,12 +52,8 @@ WvnPageStackAttached *WvnPageStack::qmlAttachedProperties(QObject *object)
 {
     auto *attached = new WvnPageStackAttached(object);
     if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        if (auto *stack = qobject_cast<WvnPageStack *>(item->parentItem())) {
-            for (int i = 0; i < stack->m_pages.size(); ++i) {
-                if (stack->m_pages[i].item == item)
-                    attached->setPlace(stack, i);
-            }
-        }
+        if (auto *stack = qobject_cast<WvnPageStack *>(item->parentItem()); stack && stack->indexOf(item) >= 0)
+            attached->setPlace(stack, stack->indexOf(item));
     }
     return attached;
 }
@@ -202,22 +198,26 @@ void WvnPageStack::pop(bool animated)
 
 void WvnPageStack::remove(QQuickItem *page)
 {
-    if (!page)
+    const int i = indexOf(page);
+    if (i < 0)
         return;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (m_pages[i].item != page)
-            continue;
-        if (i == m_pages.size() - 1) {
-            pop(false);
-            return;
-        }
-        const Page gone = m_pages.takeAt(i);
-        placesChanged(currentItem());
-        dispose(gone);
-        if (!busy())
-            showBeneath();
+    if (i == m_pages.size() - 1) {
+        pop(false);
         return;
     }
+    const Page gone = m_pages.takeAt(i);
+    placesChanged(currentItem());
+    dispose(gone);
+    if (!busy())
+        showBeneath();
+}
+
+int WvnPageStack::indexOf(const QQuickItem *page) const
+{
+    if (!page)
+        return -1;
+    const auto at = std::find_if(m_pages.cbegin(), m_pages.cend(), [page](const Page &p) { return p.item == page; });
+    return at == m_pages.cend() ? -1 : int(at - m_pages.cbegin());
 }
 
 void WvnPageStack::slide(QQuickItem *entering, qreal enterFrom, QQuickItem *leaving, qreal leaveTo)

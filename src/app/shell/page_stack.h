@@ -96,6 +96,7 @@ private:
         quint64 id = 0;
     };
 
+    int indexOf(const QQuickItem *page) const; // -1: not on the stack
     QQuickItem *make(const QUrl &url, const QVariantMap &properties, QQmlComponent **component);
     bool isOpaque(const QString &routeName) const;
     // a slide under way ends where it was going

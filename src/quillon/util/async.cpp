@@ -2,11 +2,8 @@
 
 #include "quillon/util/logger.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QMetaProperty>
 #include <QObject>
 #include <QString>
 
@@ -85,34 +82,3 @@ void SerialGate::release()
         },
         Qt::QueuedConnection);
 }
-
-namespace {
-
-// Passes a signal known only by its name on as one QCoro can await, from the event
-// loop (QCoro's own wait resumes through a queued call to the sender).
-class ChangeRelay : public QObject {
-    Q_OBJECT
-public:
-    Q_SLOT void pass() { emit passed(); }
-    Q_SIGNAL void passed();
-};
-
-} // namespace
-
-QCoro::Task<> nextPropertyChange(QObject *object, const char *name)
-{
-    if (!object)
-        co_return;
-    const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(name);
-    if (index < 0 || !meta->property(index).hasNotifySignal())
-        co_return;
-    ChangeRelay relay;
-    QObject::connect(object, meta->property(index).notifySignal(), &relay,
-                     relay.metaObject()->method(relay.metaObject()->indexOfSlot("pass()")));
-    QObject::connect(object, &QObject::destroyed, &relay, &ChangeRelay::pass);
-    auto passing = qCoro(&relay, &ChangeRelay::passed);
-    co_await passing;
-}
-
-#include "async.moc"

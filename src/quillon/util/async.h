@@ -33,11 +33,6 @@ struct WvnObjectGone : std::exception {
 template<typename T>
 void detach(QCoro::Task<T> task, const char *what);
 
-// Completes when the property `name` of `object` signals its next change, or when the
-// object goes; at once when it has no such property with a change signal. For views'
-// properties that C++ waits on (a Loader's status).
-QCoro::Task<> nextPropertyChange(QObject *object, const char *name);
-
 // The liveness of an owner, watched by its suspended steps. A copy of the owner
 // gets a token of its own.
 class AliveToken {

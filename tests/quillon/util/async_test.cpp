@@ -20,13 +20,6 @@ QCoro::Task<int> failsAfterSleep(bool gone)
     throw std::runtime_error("boom");
 }
 
-QCoro::Task<> setsOnChange(QObject *object, const char *name, bool *done)
-{
-    auto change = nextPropertyChange(object, name);
-    co_await change;
-    *done = true;
-}
-
 QCoro::Task<> setsAfterSleep(bool *done)
 {
     co_await Clock::sleep(std::chrono::milliseconds(10));
@@ -69,27 +62,6 @@ private slots:
         QVERIFY(!done);
         clock.advance(10);
         QVERIFY(done);
-    }
-
-    // a wait on a property's change ends with the change or with the object, never before
-    void propertyChangeWait()
-    {
-        auto object = std::make_unique<QObject>();
-        bool changed = false, gone = false, unknown = false;
-        detach(setsOnChange(object.get(), "objectName", &changed), "AsyncTest");
-        detach(setsOnChange(object.get(), "objectName", &gone), "AsyncTest");
-        detach(setsOnChange(object.get(), "noSuchProperty", &unknown), "AsyncTest");
-        QVERIFY(unknown);
-        QCoreApplication::processEvents();
-        QVERIFY(!changed);
-        object->setObjectName(QStringLiteral("a"));
-        QTRY_VERIFY(changed);
-        QTRY_VERIFY(gone); // the same change ends the second wait too
-
-        bool ended = false;
-        detach(setsOnChange(object.get(), "objectName", &ended), "AsyncTest");
-        object.reset();
-        QTRY_VERIFY(ended);
     }
 
     void aliveTokenAndGeneration()
