@@ -417,10 +417,13 @@ void AudioPlayerTest::pauseDuringStartPollCancelsStart()
 {
     ManualClock clock;
     Rig r;
-    r.open(m_song10);
+    // asked to play while the file is still on its way: the poll waits for it
+    auto opening = r.player.openMedia(m_song10);
     r.player.doPlay();
     QVERIFY(r.player.isLoading());
+    QVERIFY(PlayerTestAccess::pollingToPlay(r.player));
     wait(r.player.pause(false));
+    QVERIFY(wait(opening));
     QTRY_VERIFY_WITH_TIMEOUT(!r.engine()->isBuffering(), 5000); // the file is in, paused
     clock.advance(500); // the poll's ticks would have come by now
     QCoreApplication::processEvents();
