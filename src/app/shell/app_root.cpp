@@ -87,6 +87,7 @@
 #include "quillon/util/logger.h"
 
 #include <QFileInfo>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -858,6 +859,10 @@ bool WvnAppRoot::loadMainWindow()
                                  {QStringLiteral("height"), windowHeight}});
     engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
     disconnect(conn);
+    // The engine's first load adds a file selector. No file of ours is chosen by platform
+    // or locale, and the selector would look for such variants of every file loaded after.
+    for (QQmlAbstractUrlInterceptor *interceptor : engine.urlInterceptors())
+        engine.removeUrlInterceptor(interceptor);
     m_window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().last());
     if (!m_window) {
         showErrorView(errors.isEmpty() ? QStringLiteral("the main window did not load") : errors.join(u'\n'),
