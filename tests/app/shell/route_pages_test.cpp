@@ -19,6 +19,8 @@
 namespace {
 
 QStringList g_warnings;
+// a page's compile and slide, on a loaded machine under the sanitizers
+constexpr int kPageMs = 30000;
 QtMessageHandler g_previous = nullptr;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -76,15 +78,14 @@ void RoutePagesTest::everyRouteOpens()
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     QVERIFY(window);
     window->show();
-    // the stack loads beside the window's first frame
-    QQuickItem *stack = nullptr;
-    QTRY_VERIFY((stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"))));
+    QQuickItem *stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    QVERIFY(stack);
 
     // the music page, opened while the run's tab is the home tab, makes the music tab
     // alone: not the home tab too, to fade it out over the first frames
     TabsPage::toTabsPage(0);
     nav.open(QStringLiteral("/home/music"));
-    QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->property("depth").toInt(), 1, kPageMs);
     auto *tabs = stack->property("currentItem").value<QQuickItem *>();
     QVERIFY(tabs);
     QObject *homeTab = tabs->findChild<QObject *>(QStringLiteral("tabsTitle"));
@@ -95,19 +96,19 @@ void RoutePagesTest::everyRouteOpens()
         if (name == nav.currentRoute())
             continue;
         nav.open(name);
-        QTRY_COMPARE(stack->property("depth").toInt(), 2);
-        QTRY_VERIFY(!stack->property("busy").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(stack->property("depth").toInt(), 2, kPageMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), kPageMs);
         auto *page = stack->property("currentItem").value<QQuickItem *>();
         QVERIFY2(page, qPrintable(name));
         QCOMPARE(page->property("routeName").toString(), name);
         QVERIFY(!window->grabWindow().isNull());
         nav.back();
-        QTRY_COMPARE(stack->property("depth").toInt(), 1);
-        QTRY_VERIFY(!stack->property("busy").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(stack->property("depth").toInt(), 1, kPageMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), kPageMs);
     }
     // an unknown name shows the unknown page's text
     nav.open(QStringLiteral("/no/such/page"));
-    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), kPageMs);
     auto *unknown = stack->property("currentItem").value<QQuickItem *>();
     QVERIFY(unknown);
     auto *text = unknown->findChild<QQuickItem *>(QStringLiteral("unknownText"));
