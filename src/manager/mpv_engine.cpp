@@ -14,6 +14,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -405,6 +406,7 @@ void MpvEngine::openWhenStarted(QString uri, MyHeaders headers)
 QCoro::Task<int> MpvEngine::open(QString uri, MyHeaders headers)
 {
     m_openAtStart.reset();
+    m_seekOnLoad.reset(); // asked for the file before
     m_holdPlaying = true;
     m_playing = false;
     m_headers = std::move(headers);
@@ -459,6 +461,12 @@ QCoro::Task<int> MpvEngine::pause()
 
 QCoro::Task<int> MpvEngine::seek(qint64 ms)
 {
+    // the engine refuses a seek until the file is in: it is made then
+    if (m_opening || (m_starting && !m_fileLoaded)) {
+        m_seekOnLoad = ms;
+        co_return 0;
+    }
+    m_seekOnLoad.reset();
     const QStringList args{QStringLiteral("seek"), QString::number(double(ms) / 1000.0, 'f', 3),
                            QStringLiteral("absolute")};
     co_return co_await command(args);
@@ -617,6 +625,8 @@ void MpvEngine::handleEvent(mpv_event *event)
     case MPV_EVENT_FILE_LOADED:
         m_fileLoaded = true;
         m_hasFile = true;
+        if (m_seekOnLoad)
+            detach(seek(*std::exchange(m_seekOnLoad, std::nullopt)), "MpvEngine.seek");
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         m_starting = false;
@@ -631,6 +641,7 @@ void MpvEngine::handleEvent(mpv_event *event)
         const auto *end = static_cast<mpv_event_end_file *>(event->data);
         if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
             m_hasFile = false;
+            m_seekOnLoad.reset();
             m_failed = true;
             setPlaying(false);
         }

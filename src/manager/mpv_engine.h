@@ -174,6 +174,7 @@ private:
     bool m_starting = false;
     bool m_fileLoaded = false;
     bool m_hasFile = false; // opened or loaded, and not ended in an error
+    std::optional<qint64> m_seekOnLoad; // asked while the file was still loading
     bool m_failed = false;  // the last file ended in an error
     bool m_buffering = false;
     qint64 m_duration = 0;

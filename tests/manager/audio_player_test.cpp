@@ -84,6 +84,7 @@ private slots:
     void newerFadeCancelsOlder();
     void pauseResumeStopSeek();
     void pauseDuringStartPollCancelsStart();
+    void seekWhileTheFileOpens();
     void clamps_data();
     void clamps();
     void stateFromReports();
@@ -431,6 +432,29 @@ void AudioPlayerTest::pauseDuringStartPollCancelsStart()
     QCOMPARE(r.player.isLoading(), false);
     QVERIFY(!PlayerTestAccess::pollingToPlay(r.player));
     QCOMPARE(r.prop("pause"), QStringLiteral("yes"));
+}
+
+void AudioPlayerTest::seekWhileTheFileOpens()
+{
+    Rig r;
+    // asked before the engine has the file: it lands once the file is in
+    auto opening = r.player.openMedia(m_song10);
+    wait(r.player.setCurrent(6000));
+    QVERIFY(wait(opening));
+    QTRY_VERIFY_WITH_TIMEOUT(!r.engine()->isBuffering(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(r.player.current() - 6000) < 300, 5000);
+
+    // a seek for a file still on its way is not one for the file opened after it
+    auto first = r.player.openMedia(m_song10);
+    wait(r.player.setCurrent(2000));
+    auto next = r.player.openMedia(m_song3);
+    wait(first);
+    QVERIFY(wait(next));
+    QTRY_VERIFY_WITH_TIMEOUT(!r.engine()->isBuffering(), 5000);
+    r.player.doPlay();
+    QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Play, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.player.current() > 0, 5000);
+    QVERIFY(r.player.current() < 1500);
 }
 
 void AudioPlayerTest::clamps_data()
