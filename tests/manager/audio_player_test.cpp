@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -451,10 +452,14 @@ void AudioPlayerTest::seekWhileTheFileOpens()
     wait(first);
     QVERIFY(wait(next));
     QTRY_VERIFY_WITH_TIMEOUT(!r.engine()->isBuffering(), 5000);
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     r.player.doPlay();
     QTRY_COMPARE_WITH_TIMEOUT(r.player.state(), WvnAudioState_e::Play, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(r.player.current() > 0, 5000);
-    QVERIFY(r.player.current() < 1500);
+    // from the start: no further than the time played, however slow the machine
+    QVERIFY2(r.player.current() <= sincePlay.elapsed() + 300,
+             qPrintable(QString::number(r.player.current())));
 }
 
 void AudioPlayerTest::clamps_data()
