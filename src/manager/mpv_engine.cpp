@@ -461,6 +461,9 @@ QCoro::Task<int> MpvEngine::pause()
 
 QCoro::Task<int> MpvEngine::seek(qint64 ms)
 {
+    // a file kept for the start goes out first, as the seek starts the engine
+    if (m_openAtStart)
+        ensureStarted();
     // the engine refuses a seek until the file is in: it is made then
     if (m_opening || (m_starting && !m_fileLoaded)) {
         m_seekOnLoad = ms;

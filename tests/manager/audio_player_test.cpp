@@ -460,6 +460,15 @@ void AudioPlayerTest::seekWhileTheFileOpens()
     // from the start: no further than the time played, however slow the machine
     QVERIFY2(r.player.current() <= sincePlay.elapsed() + 300,
              qPrintable(QString::number(r.player.current())));
+
+    // a song kept for the engine's start (the restored queue): the seek starts the engine and lands
+    Rig kept;
+    kept.player.setOpenWithoutEngine(true);
+    QVERIFY(wait(kept.player.openMedia(m_song10)));
+    QVERIFY(!kept.engine()->isStarted());
+    wait(kept.player.setCurrent(6000));
+    QTRY_VERIFY_WITH_TIMEOUT(!kept.engine()->isBuffering(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(kept.player.current() - 6000) < 300, 5000);
 }
 
 void AudioPlayerTest::clamps_data()
