@@ -52,8 +52,9 @@ WvnPageStackAttached *WvnPageStack::qmlAttachedProperties(QObject *object)
 {
     auto *attached = new WvnPageStackAttached(object);
     if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        if (auto *stack = qobject_cast<WvnPageStack *>(item->parentItem()); stack && stack->indexOf(item) >= 0)
-            attached->setPlace(stack, stack->indexOf(item));
+        auto *stack = qobject_cast<WvnPageStack *>(item->parentItem());
+        if (const int i = stack ? stack->indexOf(item) : -1; i >= 0)
+            attached->setPlace(stack, i);
     }
     return attached;
 }
