@@ -1,10 +1,13 @@
-// Start-up of the player with a 10,000-song library beside an empty Qt Quick window
-// (empty_quick_window), in the same run: the time from starting each process to its
-// first frame (the player's first one showing a page: its window alone, drawn earlier,
-// is not what a listener waits for), the shared libraries it has loaded by then, and
-// its memory 10 s after the start. Both draw with the renderer the player chooses for
-// this machine. The library is the local-songs list, restored as the last queue with
-// its first song (a real file) current, as a listener's second start finds it.
+// Start-up of the player with a 10,000-song library beside two references in the same
+// run: an empty Qt Quick window (empty_quick_window), and the same window showing the
+// first page's texts and icons on a plain page (empty_quick_window --page), so that what
+// the player adds to drawing that content shows as a ratio of its own. Measured for each
+// process: the time from its start to its first frame (the player's first one showing a
+// page: its window alone, drawn earlier, is not what a listener waits for) and the
+// shared libraries it has loaded by then; for the player and the empty window, the
+// memory 10 s after the start. All draw with the renderer the player chooses for this
+// machine. The library is the local-songs list, restored as the last queue with its
+// first song (a real file) current, as a listener's second start finds it.
 // Run it on a display, e.g.:  xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_startup [runs]
 #include "database/manager/database.h"
 #include "database/manager/settings_rows_port.h"
@@ -70,7 +73,7 @@ void restoreSeededDatabase()
 }
 
 // Starts the program and waits for its first-frame line; it ends itself after it.
-std::optional<Start> firstFrame(const QString &program, const QString &home)
+std::optional<Start> firstFrame(const QString &program, const QString &home, const QStringList &args = {})
 {
     restoreSeededDatabase();
     QProcess p;
@@ -84,7 +87,7 @@ std::optional<Start> firstFrame(const QString &program, const QString &home)
     QThread::msleep(300);
     QElapsedTimer clock;
     clock.start();
-    p.start(program, {});
+    p.start(program, args);
     QByteArray out;
     while (!out.contains('\n') && p.waitForReadyRead(60000))
         out += p.readAllStandardOutput();
@@ -203,34 +206,42 @@ int main(int argc, char **argv)
         return 0;
 
     // one start of each first: the files they read are in the page cache for all runs
+    const QStringList pageArgs{QStringLiteral("--page")};
     firstFrame(reference, home.path());
+    firstFrame(reference, home.path(), pageArgs);
     firstFrame(player, home.path());
-    std::vector<double> refMs, playerMs;
+    std::vector<double> refMs, pageMs, playerMs;
     int refLibs = -1, playerLibs = -1;
     QByteArray refRenderer, playerRenderer;
     std::printf("start to the first frame (the player's with a page), %d songs (ms):\n", kSongs);
     for (int i = 0; i < runs; ++i) {
         const auto r = firstFrame(reference, home.path());
+        const auto s = firstFrame(reference, home.path(), pageArgs);
         const auto p = firstFrame(player, home.path());
-        if (!r || !p) {
+        if (!r || !s || !p) {
             std::fprintf(stderr, "bench_startup: a program printed no first frame\n");
             return 1;
         }
         refMs.push_back(r->ms);
+        pageMs.push_back(s->ms);
         playerMs.push_back(p->ms);
         refLibs = r->libraries;
         playerLibs = p->libraries;
         refRenderer = r->renderer;
         playerRenderer = p->renderer;
-        std::printf("  run %d: empty window %.0f, player %.0f\n", i + 1, r->ms, p->ms);
+        std::printf("  run %d: empty window %.0f, static page %.0f, player %.0f\n", i + 1, r->ms, s->ms, p->ms);
         std::fflush(stdout);
     }
-    const double refMedian = median(refMs), playerMedian = median(playerMs);
-    std::printf("  min: empty window %.0f, player %.0f = %.2fx\n", *std::min_element(refMs.begin(), refMs.end()),
-                *std::min_element(playerMs.begin(), playerMs.end()),
-                *std::min_element(playerMs.begin(), playerMs.end()) / *std::min_element(refMs.begin(), refMs.end()));
-    std::printf("  median: empty window %.0f, player %.0f = %.2fx (goal <= 1.25x)\n", refMedian, playerMedian,
-                playerMedian / refMedian);
+    const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    const double refMin = least(refMs), pageMin = least(pageMs), playerMin = least(playerMs);
+    const double refMedian = median(refMs), pageMedian = median(pageMs), playerMedian = median(playerMs);
+    std::printf("  min: empty window %.0f, static page %.0f (%.2fx), player %.0f = %.2fx the empty window, "
+                "%.2fx the static page\n",
+                refMin, pageMin, pageMin / refMin, playerMin, playerMin / refMin, playerMin / pageMin);
+    std::printf("  median: empty window %.0f, static page %.0f (%.2fx), player %.0f = %.2fx the empty window "
+                "(goal <= 1.25x), %.2fx the static page\n",
+                refMedian, pageMedian, pageMedian / refMedian, playerMedian, playerMedian / refMedian,
+                playerMedian / pageMedian);
     std::printf("shared libraries at the first frame: empty window %d, player %d\n", refLibs, playerLibs);
     // both follow the same choice (QSG_RHI_BACKEND=opengl in the environment compares on GL)
     std::printf("renderer: empty window %s, player %s\n", refRenderer.constData(), playerRenderer.constData());

@@ -1,6 +1,7 @@
-// The start-up benchmark's reference: an empty Qt Quick window of the player's size,
+// The start-up benchmark's references: an empty Qt Quick window of the player's size,
 // made from QML, drawn by the renderer the player chooses, reporting its first frame as
-// the player does.
+// the player does; with "--page", the same window showing what the player's first page
+// shows (static_page.qml, compiled ahead as the player's pages are).
 #include "app/shell/first_frame.h"
 #include "platform/scene_renderer.h"
 
@@ -13,7 +14,10 @@ int main(int argc, char **argv)
     if (SceneRenderer::software(SceneRenderer::gather()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nWindow { width: 960; height: 540; visible: true }");
+    if (argc > 1 && qstrcmp(argv[1], "--page") == 0)
+        engine.load(QUrl(QStringLiteral("qrc:/bench/BenchReference/static_page.qml")));
+    else
+        engine.loadData("import QtQuick\nWindow { width: 960; height: 540; visible: true }");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
