@@ -489,6 +489,7 @@ bool WvnAudioPlayer_c::decideFade(std::optional<bool> doAnimiated) const
 
 void WvnAudioPlayer_c::doPlay()
 {
+    m_playAsked = true;
     const Generation::Ticket poll = m_polls.next();
     m_pollResuming = false;
     m_pollFirst = true;
@@ -552,6 +553,7 @@ QCoro::Task<> WvnAudioPlayer_c::resumeStep()
         detach(setAudioSessionActive(), "WvnAudioPlayer_c.setAudioSessionActive");
     }
     m_stopped = false;
+    m_playAsked = true;
     co_await m_mkPlayer->play();
     m_taskbarItem.updateState();
 }
@@ -577,6 +579,13 @@ QCoro::Task<> WvnAudioPlayer_c::resume(std::optional<bool> doAnimiated, bool aut
 {
     if (autoHandleDurationToNextSong && _handleDurationToNextSong())
         co_return;
+    // Nothing is open: the current song's open failed (its file was gone at start, say)
+    // or none was made. The song is opened again and plays, or fails as any song does;
+    // a play sent to the empty engine would leave the player showing play in silence.
+    if (!m_mkPlayer->hasMedia() && m_ports.playlist && m_ports.playlist->currentSong()) {
+        m_ports.playlist->replayCurrentSong();
+        co_return;
+    }
     if (decideFade(doAnimiated)) {
         const Step step = [this] { return resumeStep(); };
         auto fade = animatedVolumeChange(m_volumeUserLast, 0, step);

@@ -199,6 +199,8 @@ public:
     Generation::Ticket openingTicket() const { return m_openings.current(); }
     // Stopped: the position stays 0 until the media moves again.
     bool isStopped() const { return m_stopped; }
+    // Asked to play since the current song began to open.
+    bool isPlayAsked() const { return m_playAsked; }
     // The local-copy search over this player's audio cache.
     QCoro::Task<CacheSrc> tryGetCacheSrc(SongAudioSrc_c source, std::optional<qint64> audioSrcKey = std::nullopt,
                                          bool enableVideo = true, bool enableAutoBiliVideo = true);
@@ -306,6 +308,7 @@ private:
     bool m_videoTrack = false;
 
     SourceResolver m_resolver{m_ports};
+    bool m_playAsked = false;
     bool m_stopped = false;      // stopped: the position stays 0 until the media moves again
     Generation m_openings;       // the newest opening of a song
     Generation m_polls;          // the start poll that timerDoPlay belongs to

@@ -45,6 +45,7 @@ QCoro::Task<bool> WvnAudioPlayer_c::resetSource(qint64 sid, QList<SongAudioSrc_c
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket opening = m_openings.next();
     m_openFailure.reset();
+    m_playAsked = false;
     co_await stop(false);
     if (!alive)
         throw WvnPlayerGone();

@@ -447,6 +447,9 @@ QCoro::Task<int> MpvEngine::play()
     // a song kept for the start is opened before it is played
     if (m_openAtStart)
         ensureStarted();
+    // with nothing open the engine plays nothing: it is not reported playing
+    if (!hasMedia())
+        co_return MPV_ERROR_COMMAND;
     m_holdPlaying = false;
     // reported even when the engine never stopped: the player may have called it paused
     m_playing = true;

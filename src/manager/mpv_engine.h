@@ -90,6 +90,8 @@ public:
     // more of its data. A file still starting counts: the engine holds the sound until
     // it is there, and starting it paused would cost a restart of the audio.
     bool isReadyToPlay() const { return m_hasFile && !m_pausedForCache; }
+    // Something to play: a file open or on its way, or one kept for the engine's start.
+    bool hasMedia() const { return m_hasFile || m_opening || m_openAtStart.has_value(); }
 
     // The "af" value that a chain and a pitch give.
     static QString composeAudioFilters(const QString &chain, double pitch);

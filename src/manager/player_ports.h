@@ -49,6 +49,8 @@ public:
     virtual void songlistScrollPostion_addTime(qint64 seconds) = 0;
     // Queues a move on mustToNextSongEvent; true also leaves a song repeat-one would repeat.
     virtual void notifyMustToNextSong(bool leaveRepeated) = 0;
+    // Opens the current song again and plays it: a play asked while nothing is open.
+    virtual void replayCurrentSong() {}
 };
 
 // The lyric store's current lyric.

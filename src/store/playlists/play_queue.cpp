@@ -142,6 +142,7 @@ QCoro::Task<bool> PlayQueue::play_ssong(PlaylistEntity_c list, SongEntity_c song
                                             bool isMustResetSlist)
 {
     const AliveToken::Watch alive = m_alive.watch();
+    m_nextStartPlays = true;
     auto setting = set_ssong(std::move(list), std::move(song), canShuffle, isMustResetSlist);
     const bool opened = co_await setting;
     if (!alive || !opened)
@@ -156,6 +157,7 @@ QCoro::Task<bool> PlayQueue::set_ssong(PlaylistEntity_c list, SongEntity_c song,
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket start = m_starts.next();
+    m_startPlays = std::exchange(m_nextStartPlays, false);
     if (m_player) {
         auto stopping = m_player->stop(false);
         co_await stopping;
@@ -349,7 +351,7 @@ bool PlayQueue::startMove(bool ignoreGuard)
     return true;
 }
 
-QCoro::Task<bool> PlayQueue::next_click(bool skipRepeatOne, bool ignoreDisableResetSong)
+QCoro::Task<bool> PlayQueue::next_click(bool skipRepeatOne, bool ignoreDisableResetSong, bool plays)
 {
     if (!startMove(ignoreDisableResetSong))
         co_return false;
@@ -399,6 +401,10 @@ QCoro::Task<bool> PlayQueue::next_click(bool skipRepeatOne, bool ignoreDisableRe
         ++passes;
         if (passes > n || isSongAvailable(candidate))
             break;
+    }
+    if (!plays) {
+        auto setting = set_ssong(m_slist, candidate, false);
+        co_return co_await setting;
     }
     auto playing = play_ssong(m_slist, candidate, false);
     co_return co_await playing;
@@ -476,8 +482,17 @@ QCoro::Task<bool> PlayQueue::onMustToNextSong(bool failed)
         }
         co_return true;
     }
-    auto moving = next_click(failed, true);
+    // a song that failed as it opened without playing (the queue restored at start) is
+    // passed over without starting the next: the listener has not asked for sound
+    const bool plays = !failed || m_startPlays || (m_player && m_player->isPlayAsked());
+    auto moving = next_click(failed, true, plays);
     co_return co_await moving;
+}
+
+void PlayQueue::replayCurrentSong()
+{
+    if (m_ssong)
+        detach(play_ssong(m_slist, *m_ssong, false), "PlayQueue.replayCurrentSong");
 }
 
 void PlayQueue::previousSong()

@@ -94,7 +94,8 @@ public:
     // The next playable song by the play model; `skipRepeatOne` leaves a song that
     // repeat-one would repeat. Within a second of the last move it gives false unless
     // `ignoreDisableResetSong`.
-    QCoro::Task<bool> next_click(bool skipRepeatOne, bool ignoreDisableResetSong = false);
+    // With `plays` false the next song opens paused, as set_ssong does.
+    QCoro::Task<bool> next_click(bool skipRepeatOne, bool ignoreDisableResetSong = false, bool plays = true);
     // Restarts a song played 10 s or more (when asked to), else the previous playable song.
     QCoro::Task<bool> prev_click(bool ignoreDisableResetSong = false);
     // Plays the song at a position of the queue.
@@ -119,6 +120,8 @@ public:
     // the song failed, false when it ended.
     MyEventLine_c<bool> &mustToNextSongEvent();
     void notifyMustToNextSong(bool leaveRepeated);
+    // Opens the current song again and plays it.
+    void replayCurrentSong();
     // The sleep timer's ask: the next song's end pauses instead of moving on.
     bool stopAfterCurrentSong() const { return m_stopAfterSong; }
     void setStopAfterCurrentSong(bool value) { m_stopAfterSong = value; }
@@ -157,6 +160,10 @@ private:
     std::list<std::unique_ptr<ClockTimer>> m_historyTimers; // each start keeps its song, even after a newer one
     std::unique_ptr<MyEventLine_c<bool>> m_mustToNextSongEvent;
     bool m_stopAfterSong = false;
+    // whether the newest start was to play (play_ssong) or only to open (set_ssong, the
+    // queue restored at start): a song that fails moves the queue on the same way
+    bool m_startPlays = false;
+    bool m_nextStartPlays = false;
     Generation m_starts;      // the newest song start
     SerialGate m_historyGate; // history steps, one after another
     AliveToken m_alive;

@@ -271,6 +271,7 @@ public:
     bool isSonglistAutoScroll() const override { return songlistScrollType != SonglistAutoScrollType_e::None; }
     void songlistScrollPostion_addTime(qint64 seconds) override;
     void notifyMustToNextSong(bool leaveRepeated) override { m_queue->notifyMustToNextSong(leaveRepeated); }
+    void replayCurrentSong() override { m_queue->replayCurrentSong(); }
 
     // --- the shell's hand-over, the taskbar's and tray's moves, the sleep timer
     void playShareList(QStringList paths) override;

@@ -162,6 +162,8 @@ private:
 
 void SettingsEffectTest::initTestCase()
 {
+    // the autoplay row plays a file: no sound device is opened for it
+    MpvEngine::setStartOptions({{QStringLiteral("ao"), QStringLiteral("null")}});
     m_rig = std::make_unique<RootRig>();
     m_root = &m_rig->root;
     QVERIFY(m_rig->start(m_root->storeSteps(), m_root->firstBuildSteps(), {}));
@@ -338,8 +340,12 @@ void SettingsEffectTest::everyPlaybackRowChangesTheProgram()
     const QMap<QString, Probe> probes{
         {QStringLiteral("切换上一曲时重新播放"),
          [&root] { return QVariant(root.playlistStore->queue().restartsOnPrevAt(PlayQueue::restartAfterMs)); }},
-        // the start step that resumes or pauses the restored queue
+        // the start step that resumes or pauses the restored queue (a song open: with
+        // nothing open the engine neither plays nor reports playing)
         {QStringLiteral("自动播放"), [&root] {
+             static QTemporaryDir dir;
+             if (!root.audioStore->player->mkPlayer()->hasMedia())
+                 QCoro::waitFor(root.audioStore->player->openMedia(makeSineWav(dir.path(), QStringLiteral("auto.wav"), 3)));
              for (const WvnStartStep &step : root.startHookSteps())
                  if (step.name == QStringLiteral("startPlayback"))
                      QCoro::waitFor(step.run());

@@ -49,6 +49,15 @@ struct EventsRig {
     ~EventsRig() { wait(store.onClose()); }
 };
 
+// The song's file open in the engine, paused, its load's reports in: a resume has
+// something to play.
+void openAndSettle(WvnAudioPlayer_c &player, const QString &path)
+{
+    QVERIFY(wait(player.openMedia(path)));
+    QTRY_VERIFY_WITH_TIMEOUT(player.mkPlayer()->isReadyToPlay() && player.duration() > 0, 10000);
+    QTest::qWait(100);
+}
+
 } // namespace
 
 class AudioStoreEventsTest : public QObject {
@@ -143,6 +152,7 @@ void AudioStoreEventsTest::errorPolicy()
     r.playlist.follow = false;
     r.playlist.song = std::make_shared<const SongEntity_c>(song(3, {local(m_wav)}));
     r.playlist.switchOnFailure = switchOff ? MyAbilityState_e::Disable : MyAbilityState_e::Auto;
+    openAndSettle(r.player, m_wav);
     wait(r.player._onUpdateDuration(durationMs));
     r.player.setCurrentValue(positionMs);
     r.player.setCacheLength(buffered);
@@ -159,6 +169,7 @@ void AudioStoreEventsTest::errorPolicy()
     QCOMPARE(r.player.state() == WvnAudioState_e::Play, resumed);
     // a resume reports playing, but only playing that moves on clears the count
     QCOMPARE(r.store.errorCount, errorsBefore + 1);
+    wait(r.player.pause(false));
     QCOMPARE(log.count(MyLogLevel::WARNING, QStringLiteral("停止播放")), errorsBefore == 8 ? 1 : 0);
 }
 
@@ -169,13 +180,21 @@ void AudioStoreEventsTest::resumedErrorsStillCount()
     EventsRig r;
     r.playlist.follow = false;
     r.playlist.song = std::make_shared<const SongEntity_c>(song(3, {local(m_wav)}));
-    wait(r.player._onUpdateDuration(20000));
-    r.player.setCurrentValue(10000);
-    r.player.setCacheLength(0.5);
+    openAndSettle(r.player, m_wav);
+    // the song as the errors find it: far from its end, with data buffered
+    const auto midSong = [&r] {
+        wait(r.player.pause(false));
+        wait(r.player._onUpdateDuration(20000));
+        r.player.setCurrentValue(10000);
+        r.player.setCacheLength(0.5);
+    };
+    midSong();
     using Answer = WvnAudioPlayer_c::ErrorAnswer;
     QCOMPARE(wait(r.store.onPlayerError(true)), Answer(std::pair{false, false})); // resumed
     QCOMPARE(r.player.state(), WvnAudioState_e::Play);
+    midSong();
     QCOMPARE(wait(r.store.onPlayerError(true)), Answer(std::pair{false, false})); // resumed again
+    midSong();
     QCOMPARE(wait(r.store.onPlayerError(true)), Answer(std::pair{true, false}));  // left for the next song
     QCOMPARE(r.playlist.nextSongMoves, QList<bool>{true});
     QCOMPARE(r.store.errorCount, 3);

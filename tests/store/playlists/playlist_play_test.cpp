@@ -7,9 +7,11 @@
 #include "support/file_fixture.h"
 #include "support/media_fixture.h"
 #include "support/player_doubles.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -79,6 +81,8 @@ private slots:
     void cleanupTestCase();
     void playsThroughInOrderThenRepeatsOne();
     void songThatFailsToOpenIsSkipped();
+    void restoredSongWithoutItsFileIsPassedOverSilently();
+    void playWithNothingOpenOpensTheSongAgain();
 
 private:
     QTemporaryDir m_dir;
@@ -136,6 +140,60 @@ void PlaylistPlayTest::songThatFailsToOpenIsSkipped()
     QCOMPARE(r.started.mid(0, 2), (QList<qint64>{1, 3}));
     QCOMPARE(r.store.songSrcAvailable().value(PlayQueue::audioKey(list.song.at(1))).faildNum, 1);
     wait(r.audio.player->pause(false));
+}
+
+// The queue restored at start opens its song without playing: when that song's file is
+// gone, the queue moves to the next song, named in a toast, and nothing starts to play.
+void PlaylistPlayTest::restoredSongWithoutItsFileIsPassedOverSilently()
+{
+    ScriptedPopup toasts;
+    PlayRig r;
+    const PlaylistEntity_c list = localList({playSongOf(1, m_dir.filePath(QStringLiteral("gone.flac"))),
+                                             playSongOf(2, m_files.at(1)), playSongOf(3, m_files.at(2))});
+    QVERIFY(!wait(r.store.set_ssong(list, list.song.at(0), false)));
+    QTRY_COMPARE_WITH_TIMEOUT(r.store.ssongSid(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!r.audio.player->isLoading(), 5000);
+    QTest::qWait(1500);
+    QVERIFY2(r.started.isEmpty(), qPrintable(QString::number(r.started.value(0))));
+    QVERIFY(r.audio.player->state() != WvnAudioState_e::Play);
+    // no sound: the position (the one saved at the last exit, when there is one) stays
+    const qint64 at = r.audio.player->current();
+    QTest::qWait(500);
+    QCOMPARE(r.audio.player->current(), at);
+    QVERIFY(toasts.toasts().value(0).startsWith(AudioStore::openFailureText(QStringLiteral("歌1"), QStringLiteral("文件不存在"))));
+    // the listener's play plays the song the queue moved to
+    wait(r.audio.player->playOrPause(std::nullopt, true));
+    QTRY_VERIFY_WITH_TIMEOUT(r.audio.player->current() >= 300, 10000);
+    QCOMPARE(r.started.value(0), 2);
+    wait(r.audio.player->pause(false));
+}
+
+// A play while nothing is open (the song's open failed and the queue stayed on it)
+// opens the song again: it fails again, told and not shown as playing, or it plays once
+// its file is back.
+void PlaylistPlayTest::playWithNothingOpenOpensTheSongAgain()
+{
+    ScriptedPopup toasts;
+    PlayRig r;
+    r.store.setSwitchNextWhenPlayFaild(MyAbilityState_e::Disable);
+    const QString path = m_dir.filePath(QStringLiteral("back.flac"));
+    const PlaylistEntity_c list = localList({playSongOf(1, path), playSongOf(2, m_files.at(1))});
+    QVERIFY(!wait(r.store.set_ssong(list, list.song.at(0), false)));
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.toasts().size(), 1, 5000);
+
+    wait(r.audio.player->playOrPause(std::nullopt, true));
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.toasts().size(), 2, 5000);
+    QTest::qWait(500);
+    QVERIFY(r.audio.player->state() != WvnAudioState_e::Play);
+    QCOMPARE(r.store.ssongSid(), 1);
+
+    QVERIFY(QFile::copy(m_files.at(0), path));
+    wait(r.audio.player->playOrPause(std::nullopt, true));
+    QTRY_VERIFY_WITH_TIMEOUT(r.audio.player->current() >= 300, 10000);
+    QCOMPARE(r.audio.player->playingAudioSrc()->src, path);
+    QCOMPARE(r.store.ssongSid(), 1);
+    wait(r.audio.player->pause(false));
+    r.store.setSwitchNextWhenPlayFaild(MyAbilityState_e::Auto);
 }
 
 WVN_TEST_MAIN(PlaylistPlayTest)
