@@ -41,7 +41,9 @@ template void detach<QString>(QCoro::Task<QString>, const char *);
 
 SerialGate::Holder::~Holder()
 {
-    if (m_gate)
+    if (!m_gate)
+        return;
+    if (const auto alive = m_gateAlive.lock(); alive && *alive)
         m_gate->release();
 }
 

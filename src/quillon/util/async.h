@@ -83,13 +83,15 @@ public:
     class Holder {
     public:
         Holder() = default;
-        explicit Holder(SerialGate *gate) : m_gate(gate) {}
-        Holder(Holder &&o) noexcept : m_gate(std::exchange(o.m_gate, nullptr)) {}
+        explicit Holder(SerialGate *gate) : m_gate(gate), m_gateAlive(gate->m_alive) {}
+        Holder(Holder &&o) noexcept : m_gate(std::exchange(o.m_gate, nullptr)), m_gateAlive(std::move(o.m_gateAlive)) {}
         Holder &operator=(Holder &&) = delete;
         ~Holder();
 
     private:
         SerialGate *m_gate = nullptr;
+        // a step may end after its gate's owner has gone: it then releases nothing
+        std::weak_ptr<bool> m_gateAlive;
     };
     struct Awaiter {
         SerialGate *gate;

@@ -20,6 +20,15 @@ QCoro::Task<int> failsAfterSleep(bool gone)
     throw std::runtime_error("boom");
 }
 
+// Holds the gate across a sleep, as a step that waits on the database does.
+QCoro::Task<> holdsAcrossSleep(SerialGate *gate, bool *done)
+{
+    auto locking = gate->lock();
+    const SerialGate::Holder held = co_await locking;
+    co_await Clock::sleep(std::chrono::milliseconds(10));
+    *done = true;
+}
+
 QCoro::Task<> setsAfterSleep(bool *done)
 {
     co_await Clock::sleep(std::chrono::milliseconds(10));
@@ -60,6 +69,21 @@ private slots:
         bool done = false;
         detach(setsAfterSleep(&done), "AsyncTest");
         QVERIFY(!done);
+        clock.advance(10);
+        QVERIFY(done);
+    }
+
+    // A step that ends after its gate's owner has gone (the store closed while the step
+    // waited) releases nothing: the gate is not touched. Under the sanitizers a release
+    // into the freed gate fails here.
+    void holderOutlivesItsGate()
+    {
+        ManualClock clock;
+        bool done = false;
+        auto gate = std::make_unique<SerialGate>();
+        detach(holdsAcrossSleep(gate.get(), &done), "AsyncTest");
+        QVERIFY(gate->isHeld());
+        gate.reset();
         clock.advance(10);
         QVERIFY(done);
     }
