@@ -142,8 +142,7 @@ QCoro::Task<bool> PlayQueue::play_ssong(PlaylistEntity_c list, SongEntity_c song
                                             bool isMustResetSlist)
 {
     const AliveToken::Watch alive = m_alive.watch();
-    m_nextStartPlays = true;
-    auto setting = set_ssong(std::move(list), std::move(song), canShuffle, isMustResetSlist);
+    auto setting = openSong(std::move(list), std::move(song), canShuffle, isMustResetSlist, true);
     const bool opened = co_await setting;
     if (!alive || !opened)
         co_return false;
@@ -155,9 +154,15 @@ QCoro::Task<bool> PlayQueue::play_ssong(PlaylistEntity_c list, SongEntity_c song
 QCoro::Task<bool> PlayQueue::set_ssong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
                                            bool isMustResetSlist)
 {
+    return openSong(std::move(list), std::move(song), canShuffle, isMustResetSlist, false);
+}
+
+QCoro::Task<bool> PlayQueue::openSong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle,
+                                          bool isMustResetSlist, bool plays)
+{
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket start = m_starts.next();
-    m_startPlays = std::exchange(m_nextStartPlays, false);
+    m_startPlays = plays;
     if (m_player) {
         auto stopping = m_player->stop(false);
         co_await stopping;

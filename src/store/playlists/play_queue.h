@@ -134,6 +134,9 @@ public:
     void bindSongLyric(qint64 pid, const SongEntity_c &song, const SongLyricSrc_c &binding);
 
 private:
+    // the start both share; `plays` tells a failure how to move the queue on
+    QCoro::Task<bool> openSong(PlaylistEntity_c list, SongEntity_c song, bool canShuffle, bool isMustResetSlist,
+                               bool plays);
     void setSsong(const SongEntity_c &song);
     // Whether next or previous may move now (outside the guard, a playable song in the
     // queue, else a toast); a move starts the guard.
@@ -163,7 +166,6 @@ private:
     // whether the newest start was to play (play_ssong) or only to open (set_ssong, the
     // queue restored at start): a song that fails moves the queue on the same way
     bool m_startPlays = false;
-    bool m_nextStartPlays = false;
     Generation m_starts;      // the newest song start
     SerialGate m_historyGate; // history steps, one after another
     AliveToken m_alive;
