@@ -212,7 +212,7 @@ public:
     void setNavigator(MyRoute_c *navigator);
 
     const LyricEntity_c &lyric() const { return m_lyric; }
-    QString title() const { return m_editing ? QStringLiteral("修改歌词信息") : QStringLiteral("添加歌词"); }
+    QString title() const { return m_editing ? QStringLiteral("修改歌词信息") : QStringLiteral("创建歌词"); }
     QString buttonText() const;
     MyTextBox *nameBox() { return &m_name; }
     MyTextBox *artistBox() { return &m_artist; }

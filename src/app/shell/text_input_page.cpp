@@ -56,6 +56,8 @@ void TextInputPage::setRouteArgument(const QVariant &argument)
         return;
     m_taken = true;
     m_arg = qobject_cast<TextInputPageArg_c *>(argument.value<QObject *>());
+    if (m_arg)
+        emit pageArgChanged();
 }
 
 TextInputPageArg_c *TextInputPage::pageArg() const

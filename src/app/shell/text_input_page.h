@@ -94,7 +94,7 @@ class TextInputPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
-    Q_PROPERTY(TextInputPageArg_c *pageArg READ pageArg CONSTANT)
+    Q_PROPERTY(TextInputPageArg_c *pageArg READ pageArg NOTIFY pageArgChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     static constexpr double portraitTitleMinHeight = 700;  // design units
@@ -120,6 +120,8 @@ public:
 
 signals:
     void busyChanged();
+    // the caller's record arrived after the page's bindings had read the defaults
+    void pageArgChanged();
 
 private:
     QCoro::Task<> runAsync(TextInputPageArg_c::ConfirmAsync action, QPointer<TextInputPageArg_c> arg);

@@ -11,7 +11,9 @@
 #undef QT_WIDGETS_LIB
 
 #include "app/shell/app_root.h"
+#include "app/shell/debug_probe.h"
 #include "app/shell/route_table.h"
+#include "app/shell/text_input_page.h"
 #include "app/shell/tabs_page.h"
 #include "database/manager/database.h"
 #include "fakes/fake_service.h"
@@ -44,6 +46,7 @@ private slots:
     void keysReachTheTabsPage();
     void pageChangesFollowTheAnimationLevel();
     void dialogRouteKeepsThePageBeneath();
+    void textInputPageEditsTheCallersText();
     void droppedFilesPlay();
     void windowManagerCloseHidesToTheTray();
     void userAvatarIsRound();
@@ -183,6 +186,35 @@ void MainWindowTest::dialogRouteKeepsThePageBeneath()
     WvnRoute_c::back();
     settle();
     QVERIFY(tabs->isVisible());
+}
+
+// The page shows the caller's title and tip, and what is typed lands in the caller's box,
+// which its confirm reads.
+void MainWindowTest::textInputPageEditsTheCallersText()
+{
+    QString confirmed;
+    TextInputPageOptions options;
+    options.title = QStringLiteral("添加路径");
+    options.tip = QStringLiteral("请输入歌曲文件夹路径");
+    options.onConfirm = [&confirmed](TextInputPageArg_c *arg) {
+        confirmed = arg->bindStr()->value();
+        WvnRoute_c::back();
+    };
+    TextInputPageArg_c arg(options);
+    WvnRoute_c::to().open(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(&arg));
+    settle();
+    const QStringList shown = DebugProbe::texts(m_window->contentItem());
+    QVERIFY2(shown.contains(options.title) && shown.contains(options.tip), qPrintable(shown.join(u'|')));
+    QTRY_VERIFY(m_window->activeFocusItem() && m_window->activeFocusItem()->inherits("QQuickTextEdit"));
+    for (const char c : {'m', 'u', 's', 'i', 'c'})
+        QTest::keyClick(m_window, c);
+    QTRY_COMPARE(arg.bindStr()->value(), QStringLiteral("music"));
+    auto *page = m_window->findChild<TextInputPage *>();
+    QVERIFY(page);
+    page->confirm();
+    QCOMPARE(confirmed, QStringLiteral("music"));
+    settle();
+    QVERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
 }
 
 void MainWindowTest::droppedFilesPlay()
