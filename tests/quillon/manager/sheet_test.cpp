@@ -486,6 +486,19 @@ void SheetTest::inputFlushes()
     input.flushInput(QString::fromUcs4(U"\U0001F3B5"));
     QCOMPARE(input.countNum(), 2); // UTF-16 units
 
+    // the form fills its box after the input was built (a page given its record late):
+    // the input shows it, as if built with it; its own writes are not taken back
+    QSignalSpy shown(&input, &MyInputBase::initialTextChanged);
+    edited.clear();
+    box.setValue(QStringLiteral("晴天"));
+    QCOMPARE(input.initialText(), QStringLiteral("晴天"));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(input.counterText(), QStringLiteral("2/50"));
+    input.flushInput(QStringLiteral("晴天2"));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(input.initialText(), QStringLiteral("晴天"));
+
     MyInputBase noLimit;
     noLimit.componentComplete();
     QCOMPARE(noLimit.counterText(), QString());

@@ -12,8 +12,18 @@ void MyInputBase::setTextObj(MyTextBox *box)
 {
     if (box == m_box)
         return;
+    if (m_box)
+        disconnect(m_box, nullptr, this, nullptr);
     m_box = box;
+    if (m_box)
+        connect(m_box, &MyTextBox::valueChanged, this, [this] {
+            // the input's own writes come back here too
+            if (m_complete && m_box->value() != m_written)
+                takeBoxText();
+        });
     emit configChanged();
+    if (m_complete)
+        takeBoxText();
 }
 
 void MyInputBase::setRegex(const QString &pattern)
@@ -59,13 +69,20 @@ QString MyInputBase::counterText() const
 
 void MyInputBase::componentComplete()
 {
+    m_complete = true;
+    takeBoxText();
+}
+
+void MyInputBase::takeBoxText()
+{
     m_initial = m_box ? m_box->value() : QString();
-    emit configChanged();
+    emit initialTextChanged();
     flushInput(m_initial);
 }
 
 void MyInputBase::flushInput(const QString &text)
 {
+    m_written = text;
     if (m_box)
         m_box->setValue(text);
     flushIsFormat(text);

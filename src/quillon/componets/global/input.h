@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-// A caller's text box: an input reads it once when it is built and writes every later
+// A caller's text box: an input shows it from when it is built and writes every later
 // change back, so a form reads its fields from its own boxes.
 class MyTextBox : public QObject {
     Q_OBJECT
@@ -25,7 +25,9 @@ private:
 // The state behind one MyInput: whether the text matches the pattern (an unanchored
 // search; patterns anchor themselves) and keeps the length range, and, with a limit, its length in UTF-16 units.
 // The limit only counts. When the object is complete it runs flushInput once with
-// the box's text, so `edited` fires once before any typing.
+// the box's text, so `edited` fires once before any typing. A box that its form fills
+// or resets afterwards (a page given its record after its inputs were built) is shown
+// the same way.
 class MyInputBase : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -38,7 +40,7 @@ class MyInputBase : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isFormat READ isFormat NOTIFY isFormatChanged)
     Q_PROPERTY(int countNum READ countNum NOTIFY countNumChanged)
     Q_PROPERTY(QString counterText READ counterText NOTIFY countNumChanged)
-    Q_PROPERTY(QString initialText READ initialText NOTIFY configChanged)
+    Q_PROPERTY(QString initialText READ initialText NOTIFY initialTextChanged)
 public:
     explicit MyInputBase(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -61,7 +63,7 @@ public:
     int countNum() const { return m_countNum; }
     // "count/limit", empty without a limit
     QString counterText() const;
-    // the box's text when the input was built
+    // the box's text when the input was built, or when its form last set it
     QString initialText() const { return m_initial; }
 
     // Every change of the text: into the box, then the pattern, the count and `edited`.
@@ -74,13 +76,18 @@ public:
 
 signals:
     void configChanged();
+    void initialTextChanged();
     void isFormatChanged();
     void countNumChanged();
     // the caller's onChanged
     void edited(const QString &text);
 
 private:
+    void takeBoxText();
+
     MyTextBox *m_box = nullptr;
+    bool m_complete = false;
+    QString m_written; // what the input last wrote into the box
     QRegularExpression m_regex;
     bool m_hasRegex = false;
     int m_limit = -1;
