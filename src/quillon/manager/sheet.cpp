@@ -252,6 +252,18 @@ void MySheets::back()
         closeSheet(t);
 }
 
+bool MySheets::takesEscape(int routeDepth) const
+{
+    const MySheet *t = top();
+    return t && !t->isClosed() && (t->openedAtDepth() < 0 || routeDepth <= t->openedAtDepth());
+}
+
+void MySheets::escape()
+{
+    if (MySheet *t = top())
+        t->dismiss();
+}
+
 void MySheets::resetForTests()
 {
     while (!m_stack.isEmpty())

@@ -252,6 +252,11 @@ public:
     Q_INVOKABLE QVariantMap alertBox(double viewHeight) const;
     // Closes the top-most sheet.
     Q_INVOKABLE void back();
+    // Whether Esc is the top sheet's: one shows, no page having opened over it since
+    // (with the stack `routeDepth` deep). The page beneath never sees that key.
+    Q_INVOKABLE bool takesEscape(int routeDepth) const;
+    // Esc: dismisses the top sheet as a tap outside does; one that must be answered stays.
+    Q_INVOKABLE void escape();
     MySheet *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
     QList<MySheet *> sheets() const { return m_stack; }
     bool overlayReady() const { return m_overlayReady || !m_layers.isEmpty(); }

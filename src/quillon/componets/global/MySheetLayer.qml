@@ -18,6 +18,14 @@ Item {
     Component.onCompleted: MySheets.attachLayer(sheetLayer)
     Component.onDestruction: MySheets.detachLayer(sheetLayer)
 
+    // Esc closes the top sheet, never the page beneath it
+    Shortcut {
+        sequence: "Esc"
+        enabled: MySheets.layer === sheetLayer && MySheets.sheets.length > 0
+                 && MySheets.takesEscape(sheetLayer.routeDepth)
+        onActivated: MySheets.escape()
+    }
+
     Repeater {
         model: MySheets.layer === sheetLayer ? MySheets.sheets : []
         // a sheet's popup is made from its file's address: the panel's kinds (pickers,
