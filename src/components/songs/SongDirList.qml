@@ -64,7 +64,7 @@ MyList {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 TapHandler {
-                    onTapped: if (root.router) root.router.toNamed("/setting/localFileView")
+                    onTapped: if (root.router) root.router.open("/setting/localFileView")
                 }
             }
         }
