@@ -201,6 +201,14 @@ Item {
             width: parent.width
             tileColor: MyThemeStore.theme.contentDecoration.contentListColor
         }
+        MyTextCross {
+            visible: text !== ""
+            x: MyScale.u(50)
+            width: parent.width - 2 * MyScale.u(50)
+            bottomPadding: MyScale.u(20)
+            text: root.sheet && root.kind === MySheet.Content ? root.sheet.depict : ""
+            wrapMode: Text.Wrap
+        }
         Loader {
             id: contentLoader
             width: parent.width
