@@ -12,7 +12,8 @@ Flickable {
 
     Column {
         id: col
-        width: root.width
+        x: MyScale.u(50)
+        width: root.width - 2 * MyScale.u(50)
         MySettingRow {
             objectName: "sortDesc"
             width: parent.width

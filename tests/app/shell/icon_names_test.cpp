@@ -33,8 +33,13 @@ const QList<std::pair<Kind, QRegularExpression>> &namings()
         // helpers that build a menu row or a task from a title (or list) and an icon
         {Kind::Icon, QRegularExpression(QStringLiteral("(?:menuRow|biliAddTickedEntry)\\([^,()]*(?:\\([^()]*\\))?,\\s*QStringLiteral\\(\"(\\w+)\"\\)"))},
         {Kind::Icon, QRegularExpression(QStringLiteral("insertTask\\(QStringLiteral\\(\"(\\w+)\"\\)"))},
+        // a sheet's rows (an icon, then the title) and a settings row (title, icon, action)
+        {Kind::Icon, QRegularExpression(QStringLiteral("\\brow\\(\"(\\w+)\","))},
+        {Kind::Icon, QRegularExpression(QStringLiteral("arrowRow\\(\"[^\"]*\",\\s*\"(\\w+)\""))},
         {Kind::Picture, QRegularExpression(QStringLiteral("(?:svgImg|leaderSvgImg|\\bpicture)\\s*:\\s*\"(\\w+)\""))},
         {Kind::Picture, QRegularExpression(QStringLiteral("(?:\\.picture|leaderSvgImg)\\s*=\\s*QStringLiteral\\(\"(\\w+)\"\\)"))},
+        // the lyric menu's rows: a picture, then the title
+        {Kind::Picture, QRegularExpression(QStringLiteral("\\brow\\(QStringLiteral\\(\"(\\w+)\"\\),\\s*QStringLiteral\\(\"[^\"]*\\p{Han}"))},
         {Kind::Picture, QRegularExpression(QStringLiteral("set\\(\"picture\",\\s*QStringLiteral\\(\"(\\w+)\"\\)\\)"))},
     };
     return list;
