@@ -9,6 +9,7 @@
 #include "store/lyric/lyric_store.h"
 #include "store/playlists/play_queue.h"
 #include "store/playlists/playlist_store.h"
+#include "store/playlists/song_list_rules.h"
 
 // ---------------------------------------------------------------- the offset sheet
 
@@ -415,6 +416,23 @@ QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c
     co_return sheet->close();
 }
 
+namespace {
+// The picker over a binding for a song, searching for `search` at once; until its sheet closes.
+QCoro::Task<> showPickerFor(QPointer<LyricStore> store, SongLyricSrc_c binding, QString search,
+    WvnLyricPicker::OnDone onDone, std::optional<SongEntity_c> song)
+{
+    // the view may still hold the picker while the panel closes: it goes with the event loop
+    std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
+        new WvnLyricPicker(binding, search, store.data(), std::move(onDone)), [](WvnLyricPicker *p) { p->deleteLater(); });
+    picker->player = store->tracker().player();
+    picker->song = std::move(song);
+    if (!picker->searchStr().isEmpty())
+        picker->loadSearch();
+    auto showing = showPicker(picker.get());
+    co_await showing;
+}
+} // namespace
+
 QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
 {
     if (!store)
@@ -447,14 +465,36 @@ QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
         }
         MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
     };
-    std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
-        new WvnLyricPicker(binding, search, store.data(), std::move(onDone)), [](WvnLyricPicker *p) { p->deleteLater(); });
-    picker->player = store->tracker().player();
-    picker->song = song;
-    if (!picker->searchStr().isEmpty())
-        picker->loadSearch();
-    auto showing = showPicker(picker.get());
+    auto showing = showPickerFor(store, binding, search, std::move(onDone), song);
     co_await showing;
+}
+
+namespace {
+QCoro::Task<> applySongPick(QPointer<LyricStore> store, SongEntity_c song, SongLyricSrc_c chosen)
+{
+    const PlaylistStore *lists = PlaylistStore::to();
+    const auto current = lists ? lists->currentSong() : nullptr;
+    if (store && current && current->sid == song.sid && PlayQueue::audioKey(*current) == PlayQueue::audioKey(song)) {
+        auto setting = store->set_slrc(chosen, WvnSongListRules::lyricSourceKind(chosen));
+        co_await setting;
+    }
+    MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
+}
+} // namespace
+
+QCoro::Task<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>> showSelectSongLyric(QPointer<LyricStore> store,
+    SongEntity_c song)
+{
+    if (!store)
+        co_return std::nullopt;
+    auto picked = std::make_shared<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>>();
+    WvnLyricPicker::OnDone onDone = [store, song, picked](LyricEntity_c lyric, SongLyricSrc_c chosen) {
+        *picked = std::pair(std::move(lyric), chosen);
+        return applySongPick(store, song, std::move(chosen));
+    };
+    auto showing = showPickerFor(store, song.lyric, song.name, std::move(onDone), song);
+    co_await showing;
+    co_return *picked;
 }
 
 } // namespace WvnLyricSheets

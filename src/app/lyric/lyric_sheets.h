@@ -195,4 +195,9 @@ WvnLyricOffsetSheet::SongPort playlistSongPort(SongEntity_c song);
 // cloud-id one of the current lyric), the song's name and artist as the search; "确定"
 // makes the choice the store's and closes the sheet.
 QCoro::Task<> showSelectLyric(QPointer<LyricStore> store);
+// The picker for a song of a list over its own binding, its name as the search: the
+// pick once "确定" closed the sheet, none when it was left; the playing song (same
+// id and sources) takes the pick in the lyric store at once.
+QCoro::Task<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>> showSelectSongLyric(QPointer<LyricStore> store,
+    SongEntity_c song);
 } // namespace WvnLyricSheets

@@ -198,7 +198,16 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistSongs::onItemMenu(int 
         item.arrow = true;
         switch (e.entry) {
         case E::BindLyric:
-            continue; // its picker belongs to the lyric views; none installed yet
+            if (!ports.pickLyric)
+                continue;
+            item.icon = QStringLiteral("lyric");
+            item.depict = WvnSongListRules::lyricBindText(song.lyric);
+            item.action = [this, alive, song] {
+                if (alive)
+                    detach(dropSongListResult(m_ctl->autoSave([this, song] { return bindLyric(song); })),
+                        "PlaylistSongs.bindLyric");
+            };
+            break;
         case E::Script:
             if (!ports.showSongScript)
                 continue;
@@ -315,16 +324,37 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::editScript(So
     const auto alive = m_alive.watch();
     auto showing = WvnSongListPorts::get().showSongScript(song.script);
     const std::optional<ScriptEntity_c> tasks = co_await showing;
-    if (!tasks || !alive)
+    if (!tasks || !alive || !changeSong(song.sid, [&tasks](SongEntity_c &s) { s.script = *tasks; }))
         co_return MyListCtrlBehavior_e::None;
-    // the list may have changed while the sheet was open: the song is found again by its id
-    QList<SongEntity_c> songs = m_ctl->list();
-    const auto it = std::find_if(songs.begin(), songs.end(), [&song](const SongEntity_c &s) { return s.sid == song.sid; });
-    if (it == songs.end())
-        co_return MyListCtrlBehavior_e::None;
-    it->script = *tasks;
-    m_ctl->update_list(songs, false);
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::bindLyric(SongEntity_c song)
+{
+    const auto alive = m_alive.watch();
+    auto picking = WvnSongListPorts::get().pickLyric(song);
+    const auto pick = co_await picking;
+    if (!pick || !alive)
+        co_return MyListCtrlBehavior_e::None;
+    const auto binding = WvnSongListRules::pickedLyricBinding(pick->first, pick->second);
+    const bool found = changeSong(song.sid, [&binding](SongEntity_c &s) {
+        if (binding)
+            s.lyric = *binding;
+    });
+    co_return found ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
+}
+
+bool WvnPlaylistSongs::changeSong(qint64 sid, const std::function<void(SongEntity_c &)> &change)
+{
+    QList<SongEntity_c> songs = m_ctl->list();
+    const auto it = std::find_if(songs.begin(), songs.end(), [sid](const SongEntity_c &s) { return s.sid == sid; });
+    if (it == songs.end()) {
+        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+        return false;
+    }
+    change(*it);
+    m_ctl->update_list(songs, false);
+    return true;
 }
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::removeOne(SongEntity_c song, int index)

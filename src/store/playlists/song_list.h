@@ -33,6 +33,9 @@ struct WvnSongListPorts {
     // the task-list sheet over a song's tasks: the new task list when confirmed, none otherwise
     std::function<QCoro::Task<std::optional<ScriptEntity_c>>(ScriptEntity_c)> showSongScript;
     bool scriptPlugin = false;
+    // the lyric picker over a song's binding, searching its name: the pick (lyric,
+    // source) once confirmed (the playing song takes it at once), none when closed
+    std::function<QCoro::Task<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>>(SongEntity_c)> pickLyric;
 
     static WvnSongListPorts &get();
 };
@@ -146,6 +149,10 @@ protected:
 private:
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> removeOne(SongEntity_c song, int index);
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> editScript(SongEntity_c song);
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> bindLyric(SongEntity_c song);
+    // Changes the list's song with this id (found again: the list may have changed
+    // while a sheet was open); false when it is gone.
+    bool changeSong(qint64 sid, const std::function<void(SongEntity_c &)> &change);
     QCoro::Task<> clearCache(SongEntity_c song);
     QList<SongEntity_c> checkedSongs() const;
     bool canModify() const;

@@ -176,6 +176,28 @@ QString WvnSongListRules::lyricBindText(const SongLyricSrc_c &lyric)
     return ok && id >= 1 ? lyric.src : QStringLiteral("未绑定");
 }
 
+std::optional<SongLyricSrc_c> WvnSongListRules::pickedLyricBinding(const LyricEntity_c &lyric,
+    const SongLyricSrc_c &source)
+{
+    if (source.info->type == MySrcType_e::Disable)
+        return source;
+    if (lyric.lrcid < 0)
+        return SongLyricSrc_c(QString(), std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::Undefined));
+    if (lyric.type == 200 || lyric.type == -1)
+        return source;
+    return std::nullopt;
+}
+
+std::optional<LyricSourceType_e> WvnSongListRules::lyricSourceKind(const SongLyricSrc_c &source)
+{
+    switch (source.info->type) {
+    case MySrcType_e::Local: return LyricSourceType_e::Local;
+    case MySrcType_e::MyId: return LyricSourceType_e::MyId;
+    case MySrcType_e::Disable: return LyricSourceType_e::Disable;
+    default: return std::nullopt;
+    }
+}
+
 QList<SongEntity_c> WvnSongListRules::historySongs(const QList<HistorySongEntityDB> &rows)
 {
     QList<SongEntity_c> songs;

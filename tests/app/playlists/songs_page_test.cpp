@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -99,6 +100,7 @@ private slots:
     void itemMenuRemovesTheSongAskedAbout_data();
     void itemMenuRemovesTheSongAskedAbout();
     void itemMenuPlaysTheSongItNamed();
+    void itemMenuBindsTheLyricOfTheSongItNamed();
     void refreshKeepsAnEditUnderWay();
     void resumeSeeksOnlyTheSongItStarted();
     void removeOneThatCannotBeSaved();
@@ -622,6 +624,48 @@ void SongsPageTest::itemMenuPlaysTheSongItNamed()
     QVERIFY(ScriptedListPrompts::choose(QStringLiteral("播放")));
     QTRY_VERIFY(m_store->ssong() != nullptr);
     QCOMPARE(m_store->ssong()->name, QStringLiteral("b"));
+    MyListPrompts::get().resetForTests();
+}
+
+void SongsPageTest::itemMenuBindsTheLyricOfTheSongItNamed()
+{
+    PlaylistEntity_c list = record(1000001);
+    list.song = songsOf({{11, "a"}, {12, "b"}});
+    list.songAvailable = true;
+    auto page = openPage(list);
+    // the picker stays open until the test picks a cloud lyric
+    auto opened = std::make_shared<std::optional<SongEntity_c>>();
+    auto picked = std::make_shared<bool>(false);
+    WvnSongListPorts::get().pickLyric = [opened, picked](SongEntity_c song)
+        -> QCoro::Task<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>> {
+        *opened = song;
+        while (!*picked)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        LyricEntity_c lyric;
+        lyric.lrcid = 42;
+        lyric.type = 200;
+        co_return std::pair(lyric, SongLyricSrc_c(QStringLiteral("42"), std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::MyId)));
+    };
+    wait(page->controller()->onItemMenuDo(1));
+    QCOMPARE(MyListPrompts::get().entries().first().title, QStringLiteral("绑定歌词"));
+    QCOMPARE(MyListPrompts::get().entries().first().depict, QStringLiteral("未绑定"));
+    QVERIFY(ScriptedListPrompts::choose(QStringLiteral("绑定歌词")));
+    QTRY_VERIFY(opened->has_value());
+    QCOMPARE((*opened)->name, QStringLiteral("b"));
+    // a song added on top while the picker is open moves "b" down a row
+    page->controller()->update_list(songsOf({{10, "新"}, {11, "a"}, {12, "b"}}));
+    *picked = true;
+    const auto lyricOf = [this](const QString &name) {
+        for (const Json &s : m_service->list(1000001)->songs)
+            if (const SongEntity_c song = SongEntity_c::fromJson(s); song.name == name)
+                return song.lyric.src;
+        return QStringLiteral("<none>");
+    };
+    QTRY_COMPARE(lyricOf(QStringLiteral("b")), QStringLiteral("42"));
+    QCOMPARE(serviceSongNames(m_service->list(1000001)->songs), (QStringList{"新", "a", "b"}));
+    QCOMPARE(lyricOf(QStringLiteral("a")), QString());
+    QCOMPARE(page->controller()->list()[2].lyric.info->type, MySrcType_e::MyId);
+    WvnSongListPorts::get().pickLyric = nullptr;
     MyListPrompts::get().resetForTests();
 }
 

@@ -241,6 +241,39 @@ void SongListTest::lyricBindText()
     QCOMPARE(WvnSongListRules::lyricBindText(lyric), QStringLiteral("未绑定"));
     lyric.info->type = MySrcType_e::Disable;
     QCOMPARE(WvnSongListRules::lyricBindText(lyric), QStringLiteral("禁用歌词"));
+
+    // a pick in the picker: (lyric's lrcid, type, source kind) → the binding's text and kind, or kept
+    struct Pick {
+        qint64 lrcid, type;
+        MySrcType_e kind;
+        std::optional<std::pair<QString, MySrcType_e>> binding;
+    };
+    const QList<Pick> picks{
+        {-1, -1, MySrcType_e::Disable, std::pair(QStringLiteral("-1"), MySrcType_e::Disable)}, // "禁用歌词"
+        {-1, -1, MySrcType_e::MyId, std::pair(QString(), MySrcType_e::Undefined)},            // no choice
+        {42, 200, MySrcType_e::MyId, std::pair(QStringLiteral("-1"), MySrcType_e::MyId)},     // a cloud lyric
+        {42, -1, MySrcType_e::Local, std::pair(QStringLiteral("-1"), MySrcType_e::Local)},    // unset kind
+        {42, 100, MySrcType_e::MyId, std::nullopt},                                           // another kind keeps it
+    };
+    for (const Pick &p : picks) {
+        LyricEntity_c record;
+        record.lrcid = p.lrcid;
+        record.type = p.type;
+        const SongLyricSrc_c source(QStringLiteral("-1"), std::make_shared<SongAppendLyricInfo_c>(p.kind));
+        const auto got = WvnSongListRules::pickedLyricBinding(record, source);
+        QCOMPARE(got.has_value(), p.binding.has_value());
+        if (got) {
+            QCOMPARE(got->src, p.binding->first);
+            QCOMPARE(got->info->type, p.binding->second);
+        }
+    }
+    const auto kindOf = [](MySrcType_e t) {
+        return WvnSongListRules::lyricSourceKind(SongLyricSrc_c(QString(), std::make_shared<SongAppendLyricInfo_c>(t)));
+    };
+    QCOMPARE(kindOf(MySrcType_e::Local), std::optional(LyricSourceType_e::Local));
+    QCOMPARE(kindOf(MySrcType_e::MyId), std::optional(LyricSourceType_e::MyId));
+    QCOMPARE(kindOf(MySrcType_e::Disable), std::optional(LyricSourceType_e::Disable));
+    QVERIFY(!kindOf(MySrcType_e::Undefined));
 }
 
 void SongListTest::historyLoader()
