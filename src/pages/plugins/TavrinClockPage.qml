@@ -28,11 +28,12 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        hoverEnabled: true
         onPressed: clock.setIsHideMax(false)
-        onPositionChanged: clock.setIsHideMax(false)
-        onEntered: clock.setIsHideMax(false)
-        onExited: clock.setIsHideMax(true)
+    }
+    // the pointer over a control is still over the page: the controls stay
+    HoverHandler {
+        onHoveredChanged: clock.setIsHideMax(!hovered)
+        onPointChanged: if (hovered) clock.setIsHideMax(false)
     }
 
     MyDecoration {

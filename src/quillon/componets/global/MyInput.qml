@@ -7,8 +7,8 @@ import Quillon
 // UTF-16 units that only counts, and an optional button on the right (`rightBtn`,
 // any item). The text lives in the caller's MyTextBox (`textObj`): read once at build,
 // every change written back; `changed(text)` also fires once at build.
-// maxLines: 1 one line, 0 unlimited.
-Item {
+// maxLines: 1 one line, 0 unlimited. Giving the input the focus gives it to its field.
+FocusScope {
     id: root
 
     property MyTextBox textObj: null
@@ -91,6 +91,7 @@ Item {
                 TextField {
                     id: one
                     visible: root.maxLines === 1
+                    focus: visible
                     width: parent.width
                     padding: 0
                     background: null
@@ -117,6 +118,7 @@ Item {
                 TextArea {
                     id: many
                     visible: root.maxLines !== 1
+                    focus: visible
                     width: parent.width
                     padding: 0
                     background: null
