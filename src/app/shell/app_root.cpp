@@ -15,6 +15,7 @@
 #include "app/shell/file_dialogs.h"
 #include "app/shell/first_frame.h"
 #include "app/shell/image_views.h"
+#include "app/lyric/lyric_sheets.h"
 #include "app/lyric/lyric_views.h"
 #include "app/lyric/overlay_hub.h"
 #include "app/settings/lyric_setting_page.h"
@@ -277,6 +278,34 @@ private:
     IWindowLayer *m_layer;
 };
 
+// The setting store's window: the main window's size, place and full screen.
+class LayerSettingWindowPort final : public ISettingWindowPort {
+public:
+    LayerSettingWindowPort(IWindowLayer *layer, QWindow *window)
+        : m_layer(layer)
+        , m_window(window)
+    {
+    }
+    std::optional<QSize> windowSize() const override
+    {
+        return m_window ? std::optional(m_window->size()) : std::nullopt;
+    }
+    void moveWindow(QPoint topLeft) override
+    {
+        if (m_window)
+            m_window->setPosition(topLeft);
+    }
+    void setFullScreen(bool on) override
+    {
+        if (m_layer)
+            m_layer->setFullScreen(on);
+    }
+
+private:
+    IWindowLayer *m_layer;
+    QPointer<QWindow> m_window;
+};
+
 } // namespace
 
 const MyLogger &WvnAppRoot::log()
@@ -297,6 +326,8 @@ WvnAppRoot::~WvnAppRoot()
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
     }
+    if (settingStore)
+        settingStore->window = nullptr;
     if (audioStore) {
         audioStore->player->ports().playlist = nullptr;
         audioStore->player->ports().taskbar = nullptr;
@@ -627,6 +658,10 @@ void WvnAppRoot::installPorts()
         if (downloads)
             downloads->addDownloadSongList(songs);
     };
+    // "绑定歌词" of a list's song menu
+    WvnSongListPorts::get().pickLyric = [lyrics = QPointer<LyricStore>(lyricStore)](SongEntity_c song) {
+        return WvnLyricSheets::showSelectSongLyric(lyrics, std::move(song));
+    };
     m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
     WvnLyricViews::get().setCurrent(m_lyricSource.get());
     queue->ports.settings = m_userSettings.get();
@@ -722,6 +757,14 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          [this]() -> QCoro::Task<> {
              auto show = initDesktopWindow();
              co_await show;
+         }},
+        {QStringLiteral("SettingStore.setImmersionModel"),
+         [this]() -> QCoro::Task<> {
+             // the stored mode was read without touching the window
+             if (settingStore->immersionModel != MyImmersionModel_e::OnlyHide) {
+                 auto apply = settingStore->setImmersionModel(settingStore->immersionModel, false);
+                 co_await apply;
+             }
          }},
         {QStringLiteral("chooseFirstPage"),
          [this]() -> QCoro::Task<> {
@@ -879,6 +922,8 @@ bool WvnAppRoot::loadMainWindow()
         m_layer = m_ownLayer.get();
     }
     globalStore->window = m_layer;
+    m_settingWindow = std::make_unique<LayerSettingWindowPort>(m_layer, m_window);
+    settingStore->window = m_settingWindow.get();
     // the theme's window effects reach this window; applied once it is shown
     m_effectLayer = std::make_unique<QtWindowEffectLayer>(m_window);
     themeStore->effectLayer = m_effectLayer.get();

@@ -35,6 +35,7 @@ class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
 class IWindowLayer;
+class ISettingWindowPort;
 class WvnLyricSource;
 class QQmlApplicationEngine;
 class SettingStore;
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<MprisTaskbar> m_taskbar;
     std::unique_ptr<WvnAudioHandler> m_audioHandler;
     std::unique_ptr<IMainWindowPort> m_windowShown;
+    std::unique_ptr<ISettingWindowPort> m_settingWindow;
     std::unique_ptr<IUserSettingsPort> m_userSettings;
     std::unique_ptr<IPlaylistUserPort> m_playlistUser;
     std::unique_ptr<IPlaylistViewPort> m_playlistView;

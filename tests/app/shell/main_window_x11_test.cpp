@@ -20,6 +20,8 @@
 #include "manager/audio_player.h"
 #include "manager/mpv_engine.h"
 #include "manager/net_manager.h"
+#include "quillon/manager/sheet.h"
+#include "quillon/util/async.h"
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/playback/audio_store.h"
@@ -47,6 +49,8 @@ private slots:
     void pageChangesFollowTheAnimationLevel();
     void dialogRouteKeepsThePageBeneath();
     void textInputPageEditsTheCallersText();
+    void searchInputTakesTheKeys();
+    void escapeClosesTheSheetBeforeThePage();
     void droppedFilesPlay();
     void windowManagerCloseHidesToTheTray();
     void userAvatarIsRound();
@@ -115,6 +119,14 @@ void MainWindowTest::keysReachTheTabsPage()
     const MyImmersionModel_e immersion = m_root->settingStore->immersionModel;
     QTest::keyClick(m_window, Qt::Key_F11);
     QTRY_VERIFY(m_root->settingStore->immersionModel != immersion);
+    // the window follows: full screen while the mode is on, and back
+    const auto fullScreenFollows = [this] {
+        return m_root->windowLayer()->isFullScreen() == (m_root->settingStore->immersionModel == MyImmersionModel_e::Enable);
+    };
+    QTRY_VERIFY(fullScreenFollows());
+    QTest::keyClick(m_window, Qt::Key_F11);
+    QTRY_COMPARE(m_root->settingStore->immersionModel, immersion);
+    QTRY_VERIFY(fullScreenFollows());
     // Space: play and pause
     WvnAudioPlayer_c *player = m_root->audioStore->player;
     const bool playing = player->state() == WvnAudioState_e::Play;
@@ -215,6 +227,62 @@ void MainWindowTest::textInputPageEditsTheCallersText()
     QCOMPARE(confirmed, QStringLiteral("music"));
     settle();
     QVERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
+}
+
+void MainWindowTest::searchInputTakesTheKeys()
+{
+    WvnRoute_c::to().open(QStringLiteral("/search"));
+    settle();
+    const auto inSearchInput = [this] {
+        for (QQuickItem *i = m_window->activeFocusItem(); i; i = i->parentItem())
+            if (i->objectName() == QStringLiteral("searchInput"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(inSearchInput());
+    for (const char c : {'j', 'a', 'z', 'z'})
+        QTest::keyClick(m_window, c);
+    QTRY_COMPARE(m_window->activeFocusItem()->property("text").toString(), QStringLiteral("jazz"));
+    WvnRoute_c::back();
+    settle();
+    QVERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
+}
+
+namespace {
+QCoro::Task<> escapeTestAlert(bool dismissible)
+{
+    MyAlertOptions options;
+    options.enableDismissible = dismissible;
+    auto showing = MySheets::showAlert(QStringLiteral("提示"), options);
+    co_await showing;
+}
+} // namespace
+
+void MainWindowTest::escapeClosesTheSheetBeforeThePage()
+{
+    WvnRoute_c::to().open(QStringLiteral("/songs/local"));
+    settle();
+    QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/songs/local"));
+    // the sheet shows: its panel is in the window
+    const auto sheetShows = [this] { return !DebugProbe::find(m_window->contentItem(), QStringLiteral("提示"), false).isEmpty(); };
+    detach(escapeTestAlert(true), "test.alert");
+    QTRY_VERIFY(sheetShows());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(MySheets::get().sheets().isEmpty());
+    QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/songs/local"));
+    // a sheet that must be answered stays, and the page with it
+    detach(escapeTestAlert(false), "test.alert");
+    QTRY_VERIFY(sheetShows());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(MySheets::get().sheets().size(), 1);
+    QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/songs/local"));
+    MySheets::get().back();
+    QTRY_VERIFY(MySheets::get().sheets().isEmpty());
+    // without a sheet the key is the page's again
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(WvnRoute_c::currentRoute() != QStringLiteral("/songs/local"));
+    settle();
 }
 
 void MainWindowTest::droppedFilesPlay()
