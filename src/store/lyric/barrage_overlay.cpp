@@ -266,8 +266,10 @@ void WvnBarrageOverlay::onNewConnection()
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (m_client == socket) {
-                // the lyric process went away: the overlay is off
-                detach(close(), "WvnBarrageOverlay.close");
+                // the lyric process went away (killed, or it crashed): the overlay is off
+                // for now, and the row still says it was on, so the next start shows it
+                dropSockets();
+                setShowOverlay(false);
                 return;
             }
             socket->deleteLater();

@@ -213,7 +213,12 @@ void BarrageOverlayTest::onlyTheStartedProcessMaySpeak()
 void BarrageOverlayTest::processExitLeavesTheRow()
 {
     startConnected();
-    m_peer->onExit(false); // killed from outside
+    // killed from outside: its connection ends first, then the process
+    m_peer->socket->abort();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_overlay->isShowOverlay(), kNetMs);
+    m_clock->advance(1000);
+    QTest::qWait(50);
+    m_peer->onExit(false);
     QVERIFY(!m_overlay->isShowOverlay());
     QCOMPARE(m_rows->rows.value(qint64(WvnSettingKey::OverlayShown)), QStringLiteral("true"));
     // the next show starts a new process

@@ -234,8 +234,12 @@ QFont SoftShadowText::fontOf(const MyTextStyle_c &style)
 
 QSizeF SoftShadowText::boxSize(const Look &look)
 {
-    if (look.text.isEmpty())
-        return {};
+    if (look.text.isEmpty()) {
+        // an empty line keeps a line's height, as a text item's does (a lyric's blank rows)
+        Look blank = look;
+        blank.text = QStringLiteral(" ");
+        return QSizeF(0, boxSize(blank).height());
+    }
     const QFont font = fontOf(look.style);
     QTextLayout layout(shadowTextShown(look, font), font);
     return shadowTextInBox(layout, look);

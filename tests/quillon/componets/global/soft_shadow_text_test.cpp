@@ -164,7 +164,10 @@ void SoftShadowTextTest::boxMatchesTheFontsMeasure()
 void SoftShadowTextTest::nothingToDraw()
 {
     QVERIFY(SoftShadowText::render(Look{QString(), styleOf(Qt::white)}, 1).image.isNull());
-    QVERIFY(SoftShadowText::boxSize(Look{QString(), styleOf(Qt::white)}).isEmpty());
+    // nothing to draw, yet an empty line keeps a line's height (a lyric's blank rows)
+    const QSizeF empty = SoftShadowText::boxSize(Look{QString(), styleOf(Qt::white)});
+    QCOMPARE(empty.width(), 0.0);
+    QCOMPARE(empty.height(), SoftShadowText::boxSize(Look{QStringLiteral("a"), styleOf(Qt::white)}).height());
     // only the shadows asked for, and there are none
     Look noShadow{QStringLiteral("a"), styleOf(Qt::white)};
     noShadow.shadowOnly = true;
