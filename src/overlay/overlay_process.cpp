@@ -5,6 +5,7 @@
 #include "overlay/barrage_store.h"
 #include "platform/display_geometry.h"
 #include "platform/single_instance.h"
+#include "platform/x11_click_through.h"
 #include "quillon/componets/global/soft_shadow_text.h"
 #include "quillon/componets/global/text_style.h"
 #include "quillon/util/async.h"
@@ -217,6 +218,8 @@ int WvnOverlayProcess::run(const QStringList &args)
             driver->install();
         }
     }
+    // clicks pass through the window manager's frame too, not only the lyric's window
+    X11ClickThrough::install();
     ThemeStore theme(false);
     QQuickView view;
     QtOverlayWindow window(&view);
