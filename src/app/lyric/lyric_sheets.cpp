@@ -1,5 +1,6 @@
 #include "app/lyric/lyric_sheets.h"
 
+#include "app/nowplaying/music_warp_lyric.h"
 #include "manager/audio_player.h"
 #include "quillon/manager/popup.h"
 #include "quillon/componets/global/button.h"
@@ -9,7 +10,6 @@
 #include "store/lyric/lyric_store.h"
 #include "store/playlists/play_queue.h"
 #include "store/playlists/playlist_store.h"
-#include "store/playlists/song_list_rules.h"
 
 // ---------------------------------------------------------------- the offset sheet
 
@@ -475,7 +475,7 @@ QCoro::Task<> applySongPick(QPointer<LyricStore> store, SongEntity_c song, SongL
     const PlaylistStore *lists = PlaylistStore::to();
     const auto current = lists ? lists->currentSong() : nullptr;
     if (store && current && current->sid == song.sid && PlayQueue::audioKey(*current) == PlayQueue::audioKey(song)) {
-        auto setting = store->set_slrc(chosen, WvnSongListRules::lyricSourceKind(chosen));
+        auto setting = store->set_slrc(chosen, MusicWarpLyricChoice::sourceKindOf(chosen));
         co_await setting;
     }
     MySheets::get().back(); // the picker's sheet is the top one while it is confirmed

@@ -188,16 +188,6 @@ std::optional<SongLyricSrc_c> WvnSongListRules::pickedLyricBinding(const LyricEn
     return std::nullopt;
 }
 
-std::optional<LyricSourceType_e> WvnSongListRules::lyricSourceKind(const SongLyricSrc_c &source)
-{
-    switch (source.info->type) {
-    case MySrcType_e::Local: return LyricSourceType_e::Local;
-    case MySrcType_e::MyId: return LyricSourceType_e::MyId;
-    case MySrcType_e::Disable: return LyricSourceType_e::Disable;
-    default: return std::nullopt;
-    }
-}
-
 QList<SongEntity_c> WvnSongListRules::historySongs(const QList<HistorySongEntityDB> &rows)
 {
     QList<SongEntity_c> songs;

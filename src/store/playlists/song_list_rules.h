@@ -83,8 +83,6 @@ public:
     // source, no lyric (lrcid below 0) an empty binding, a cloud or unset-kind lyric its
     // source; any other lyric keeps the binding (none).
     static std::optional<SongLyricSrc_c> pickedLyricBinding(const LyricEntity_c &lyric, const SongLyricSrc_c &source);
-    // The lyric store's kind a picked source is made current with; none for other kinds.
-    static std::optional<LyricSourceType_e> lyricSourceKind(const SongLyricSrc_c &source);
 
     // The history rows (newest first) as songs: each takes its position among the
     // rows read as its id, so a skipped row (no song) leaves a gap.

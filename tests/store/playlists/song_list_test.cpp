@@ -267,13 +267,6 @@ void SongListTest::lyricBindText()
             QCOMPARE(got->info->type, p.binding->second);
         }
     }
-    const auto kindOf = [](MySrcType_e t) {
-        return WvnSongListRules::lyricSourceKind(SongLyricSrc_c(QString(), std::make_shared<SongAppendLyricInfo_c>(t)));
-    };
-    QCOMPARE(kindOf(MySrcType_e::Local), std::optional(LyricSourceType_e::Local));
-    QCOMPARE(kindOf(MySrcType_e::MyId), std::optional(LyricSourceType_e::MyId));
-    QCOMPARE(kindOf(MySrcType_e::Disable), std::optional(LyricSourceType_e::Disable));
-    QVERIFY(!kindOf(MySrcType_e::Undefined));
 }
 
 void SongListTest::historyLoader()
