@@ -203,6 +203,9 @@ void BiliSettingPageTest::expiredCodeIsReplaced()
     QCOMPARE(polls[0].query.queryItemValue("qrcode_key"), QStringLiteral("qr-key-1"));
     QCOMPARE(polls[1].query.queryItemValue("qrcode_key"), QStringLiteral("qr-key-2"));
     MySheets::get().top()->dismiss();
+    // a loop asleep between passes wakes on this clock only: it ends before the clock goes
+    QTRY_VERIFY(!machine);
+    m_clock->advance(QrLoginMachine::passMs);
 }
 
 void BiliSettingPageTest::unbind()
