@@ -336,10 +336,14 @@ QCoro::Task<> WvnLyricPicker::confirmTask()
     // the service learns of a chosen cloud lyric; nobody waits for its answer
     if (m_port && m_state.reportsUse())
         m_port->reportUse(m_state.selectLyric, m_state.selectSrc);
+    const QPointer<WvnLyricPicker> self(this);
     if (m_onDone) {
         auto done = m_onDone(m_state.selectLyric, m_state.selectSrc);
         co_await done;
     }
+    // its own sheet: another one may have opened over it while the choice was applied
+    if (self)
+        MySheets::get().closeShowing(self);
 }
 
 void WvnLyricPicker::show()
@@ -463,7 +467,6 @@ QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
             auto writing = lists->setSongLyricInCurrentList(*song, std::move(chosen));
             co_await writing;
         }
-        MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
     };
     auto showing = showPickerFor(store, binding, search, std::move(onDone), song);
     co_await showing;
@@ -478,7 +481,6 @@ QCoro::Task<> applySongPick(QPointer<LyricStore> store, SongEntity_c song, SongL
         auto setting = store->set_slrc(chosen, MusicWarpLyricChoice::sourceKindOf(chosen));
         co_await setting;
     }
-    MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
 }
 } // namespace
 

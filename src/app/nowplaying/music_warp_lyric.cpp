@@ -130,7 +130,6 @@ QCoro::Task<> chooseForPlaying()
                                                                    SongLyricSrc_c chosen) -> QCoro::Task<> {
         auto applying = apply(playlists.data(), lyrics.data(), song, queue, std::move(lyric), std::move(chosen));
         co_await applying;
-        MySheets::get().back(); // the picker's sheet is the top one while it is confirmed
     };
     std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
         new WvnLyricPicker(offered, song.name + u' ' + song.artist, lyrics.data(), std::move(onDone)),

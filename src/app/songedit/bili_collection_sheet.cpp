@@ -73,11 +73,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> BiliCollectionSheet::show(QPoin
 {
     auto *sheet = new BiliCollectionSheet(list, &MySheets::get());
     QPointer<BiliCollectionSheet> guard(sheet);
-    QObject::connect(sheet, &BiliCollectionSheet::closeRequested, sheet, [sheet] {
-        for (MySheet *s : MySheets::get().sheets())
-            if (s->contentProperties().value(QStringLiteral("sheet")).value<QObject *>() == sheet)
-                MySheets::get().close(s);
-    });
+    QObject::connect(sheet, &BiliCollectionSheet::closeRequested, sheet, [sheet] { MySheets::get().closeShowing(sheet); });
     MyBottomSheetOptions options;
     options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
     options.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}};

@@ -113,11 +113,7 @@ QCoro::Task<std::optional<SongEditorPorts::PartPick>> BiliPartChoice::showOver(B
 QCoro::Task<std::optional<SongEditorPorts::PartPick>> BiliPartChoice::open(BiliPartChoice *choice)
 {
     QPointer<BiliPartChoice> guard(choice);
-    QObject::connect(choice, &BiliPartChoice::closeRequested, choice, [choice] {
-        for (MySheet *s : MySheets::get().sheets())
-            if (s->contentProperties().value(QStringLiteral("choice")).value<QObject *>() == choice)
-                MySheets::get().close(s);
-    });
+    QObject::connect(choice, &BiliPartChoice::closeRequested, choice, [choice] { MySheets::get().closeShowing(choice); });
     MyBottomSheetOptions options;
     options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
     options.contentProperties = {{QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}};

@@ -95,9 +95,7 @@ void BiliVideoSheetView::importTap()
 
 void BiliVideoSheetView::closeSheetOf(QObject *sheetObject)
 {
-    for (MySheet *s : MySheets::get().sheets())
-        if (s->contentProperties().value(QStringLiteral("sheet")).value<QObject *>() == sheetObject)
-            MySheets::get().close(s);
+    MySheets::get().closeShowing(sheetObject);
 }
 
 QCoro::Task<bool> BiliVideoSheetView::show(BiliVideoSheetView *view, QString title)

@@ -155,9 +155,9 @@ QCoro::Task<> WvnWebdavPicker::showFiles(WebdavEntity_c record)
     auto showing = MySheets::showBottomSheet(record.name, WvnRoute_c::shellPage(QStringLiteral("WebdavPickFilesContent.qml")),
                                              std::move(o));
     co_await showing;
-    // confirmed in the file sheet: the connection sheet closes too
+    // confirmed in the file sheet: the connection sheet closes too, not what opened over it
     if (alive && m_confirmed)
-        MySheets::get().back();
+        MySheets::get().closeShowing(this);
 }
 
 void WvnWebdavPicker::up()

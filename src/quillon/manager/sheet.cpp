@@ -9,6 +9,8 @@
 #include <QJSEngine>
 #include <QJSValue>
 
+#include <algorithm>
+
 
 using namespace std::chrono_literals;
 
@@ -198,6 +200,18 @@ void MySheets::close(MySheet *sheet)
 {
     if (sheet)
         closeSheet(sheet);
+}
+
+void MySheets::closeShowing(const QObject *content)
+{
+    if (!content)
+        return;
+    const QList<MySheet *> open = m_stack;
+    for (MySheet *s : open) {
+        const QVariantMap &props = s->contentProperties();
+        if (std::any_of(props.cbegin(), props.cend(), [content](const QVariant &v) { return v.value<QObject *>() == content; }))
+            closeSheet(s);
+    }
 }
 
 void MySheet::setSizeRule(std::function<MySize_c(double viewHeight)> rule)

@@ -268,6 +268,9 @@ public:
     QObject *layer() const;
     // Closes this sheet (one asked for by its owner, not by the user).
     Q_INVOKABLE void close(MySheet *sheet);
+    // Closes the sheets that show `content` (one of their content properties is it),
+    // wherever they stand: an owner closes its own sheet, never the one on top.
+    void closeShowing(const QObject *content);
     // The help text of a help button: its title and Markdown in a sheet.
     Q_INVOKABLE void help(const QString &title, const QString &markdown);
 
