@@ -42,11 +42,27 @@ WvnSongEditor::WvnSongEditor(QObject *parent) : QObject(parent)
 {
     resetNew(true);
     loadBoxes();
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
 }
 
 MyRoute_c &WvnSongEditor::navigator() const
 {
     return m_navigator ? *m_navigator : WvnRoute_c::to();
+}
+
+void WvnSongEditor::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
+}
+
+SongEntity_c WvnSongEditor::saved() const
+{
+    SongEntity_c out = m_song;
+    const int at = m_opened.at;
+    if (m_opened.shownAsCustom && at >= 0 && at < out.audio.size() && out.audio[at].info->type == MySrcType_e::Undefined)
+        out.audio[at].info->type = m_opened.kind;
+    return out;
 }
 
 void WvnSongEditor::resetNew(bool withSource)
@@ -91,25 +107,36 @@ void WvnSongEditor::setRouteArgument(const QVariant &argument)
     }
     if (m_song.audio.isEmpty())
         m_song.audio << emptySource(MySrcType_e::Undefined);
-    m_song.audio[0].info->type = SongSrcKinds::keptOnOpen(m_song.audio[0].info->type, m_plugins);
+    // decided once the plug-ins are known: read before them, every kind would look off
+    m_opened = OpenedKind{0, m_song.audio[0].info->type, false};
+    applyOpenedKind();
     m_index = 0;
     loadBoxes();
     emit changed();
     refresh();
 }
 
+void WvnSongEditor::applyOpenedKind()
+{
+    if (!m_editing || !m_pluginsKnown || m_opened.at < 0 || m_opened.at >= m_song.audio.size())
+        return;
+    const MySrcType_e shown = SongSrcKinds::keptOnOpen(m_opened.kind, m_plugins);
+    m_song.audio[m_opened.at].info->type = shown;
+    m_opened.shownAsCustom = shown != m_opened.kind;
+}
+
 void WvnSongEditor::setPlugins(const WvnPluginSwitches &plugins)
 {
     m_plugins = plugins;
+    m_pluginsKnown = true;
     if (!m_song.audio.isEmpty()) {
         SongAudioSrc_c &first = m_song.audio[0];
         // a new song's empty first source follows the video site's plug-in
         if (!m_editing && m_song.audio.size() == 1 && first.src.isEmpty()
             && (first.info->type == MySrcType_e::Bili || first.info->type == MySrcType_e::Local))
             first.info->type = plugins.bili ? MySrcType_e::Bili : MySrcType_e::Local;
-        if (m_editing)
-            first.info->type = SongSrcKinds::keptOnOpen(first.info->type, plugins);
     }
+    applyOpenedKind();
     emit changed();
     refresh();
 }
@@ -235,6 +262,8 @@ void WvnSongEditor::setKind(MySrcType_e kind)
     if (!info || info->type == kind)
         return;
     info->type = kind; // the text and the other fields stay
+    if (m_index == m_opened.at)
+        m_opened.at = -1; // chosen: saved as chosen
     refresh();
 }
 
@@ -269,8 +298,7 @@ bool WvnSongEditor::save()
         m_song.info.created_time = now;
         m_song.info.append_time = now;
     }
-    navigator().back(QVariant::fromValue(m_song));
-    return true;
+    return m_place.back(QVariant::fromValue(saved()));
 }
 
 void WvnSongEditor::setImporting(bool on)
@@ -322,6 +350,12 @@ QCoro::Task<bool> WvnSongEditor::importBiliDo()
     const auto current = [&] { return alive && m_importGen.isCurrent(ticket); };
     setImporting(true);
     const QString text = m_src.value();
+    const int index = m_index;
+    // the source the id was looked up for, found again when the answer comes: another
+    // source made current, or this one changed or removed meanwhile, takes nothing
+    const auto sourceStill = [this, index](const QString &id) {
+        return m_index == index && index >= 0 && index < m_song.audio.size() && m_song.audio[index].src == id;
+    };
     bool done = false;
     if (const auto bvid = text.isEmpty() ? std::nullopt : BiliIds::getBvidFromStr(text)) {
         setSrc(*bvid);
@@ -329,6 +363,10 @@ QCoro::Task<bool> WvnSongEditor::importBiliDo()
         const auto video = co_await asking;
         if (!current())
             co_return false;
+        if (!sourceStill(*bvid)) {
+            setImporting(false);
+            co_return false;
+        }
         if (video) {
             fillFromVideo(*video);
             done = true;
@@ -339,6 +377,10 @@ QCoro::Task<bool> WvnSongEditor::importBiliDo()
         const auto audio = co_await asking;
         if (!current())
             co_return false;
+        if (!sourceStill(*auid)) {
+            setImporting(false);
+            co_return false;
+        }
         if (audio) {
             m_name.setValue(audio->title);
             m_artist.setValue(audio->uname);
@@ -374,8 +416,11 @@ void WvnSongEditor::applySongPick(MySrcType_e, const SongEntity_c &transient, co
     if (picked == transient)
         return;
     setSrc(source ? source->src : QString());
-    if (source && m_index >= 0 && m_index < m_song.audio.size())
+    if (source && m_index >= 0 && m_index < m_song.audio.size()) {
         m_song.audio[m_index] = SongAudioSrc_c(m_src.value(), *source->info);
+        if (m_index == m_opened.at)
+            m_opened.at = -1;
+    }
     if (result.loadInfo) {
         m_song.icon = picked.icon;
         m_song.info = picked.info;
@@ -480,13 +525,15 @@ QCoro::Task<> WvnSongEditor::showSrcListDo()
     const auto answer = co_await showing;
     if (!alive)
         co_return;
-    takeSrcList(answer.sources, answer.current);
+    takeSrcList(answer.sources, answer.current, answer.origins);
 }
 
-void WvnSongEditor::takeSrcList(QList<SongAudioSrc_c> sources, int current)
+void WvnSongEditor::takeSrcList(QList<SongAudioSrc_c> sources, int current, QList<int> origins)
 {
     if (sources.isEmpty())
         return;
+    if (m_opened.at >= 0 && origins.size() == sources.size())
+        m_opened.at = int(origins.indexOf(m_opened.at));
     m_song.audio = std::move(sources);
     m_index = std::clamp(current, 0, int(m_song.audio.size()) - 1);
     const SongAudioSrc_c &now = m_song.audio[m_index];

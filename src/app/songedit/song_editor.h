@@ -5,6 +5,7 @@
 #include "entity/song_entity.h"
 #include "plugin/bili/bili_entities.h"
 #include "quillon/componets/global/input.h"
+#include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 
 #include <QObject>
@@ -15,8 +16,6 @@
 
 #include <functional>
 #include <optional>
-
-class MyRoute_c;
 
 // What a song picker is asked: several songs or one, whether it offers the switch that
 // takes the chosen song's information over, its start, and the songs chosen at first.
@@ -93,9 +92,12 @@ public:
     void setPlugins(const WvnPluginSwitches &plugins);
     Q_INVOKABLE void start();
     QCoro::Task<> startDo();
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    void setNavigator(MyRoute_c *navigator);
 
     const SongEntity_c &song() const { return m_song; }
+    // The song as saving hands it back: an opened source shown as 自定义 only because
+    // its plug-in is off keeps its own kind.
+    SongEntity_c saved() const;
     QString title() const;
     QString buttonText() const;
     MyTextBox *nameBox() { return &m_name; }
@@ -140,8 +142,9 @@ public:
     // The source list sheet.
     Q_INVOKABLE void showSrcList();
     QCoro::Task<> showSrcListDo();
-    // After the source list closed: the list and the current index it gives back.
-    void takeSrcList(QList<SongAudioSrc_c> sources, int current);
+    // After the source list closed: the list, the current index and where each source
+    // stood before (none: the same order) it gives back.
+    void takeSrcList(QList<SongAudioSrc_c> sources, int current, QList<int> origins = {});
     Q_INVOKABLE void pickIcon();
     QCoro::Task<bool> pickIconDo();
 
@@ -163,10 +166,22 @@ private:
     void setImporting(bool on);
     SongAudioSrcInfo_c *currentInfo();
     void fillFromVideo(const BiliVideoInfoEntity_c &video);
+    // Shows the opened first source as its plug-ins allow, once they are known.
+    void applyOpenedKind();
 
     bool m_editing = false;
     bool m_taken = false;
     WvnPluginSwitches m_plugins;
+    bool m_pluginsKnown = false;
+    // The edit page's first source as it came in: shown as 自定义 while its plug-in is
+    // off, it is saved with its own kind unless the user picks another one. `at` follows
+    // it through the source list; -1 once its kind was chosen or it was removed.
+    struct OpenedKind {
+        int at = -1;
+        MySrcType_e kind = MySrcType_e::Undefined;
+        bool shownAsCustom = false;
+    };
+    OpenedKind m_opened;
     SongEntity_c m_song;
     int m_index = 0;
     MyTextBox m_name;
@@ -177,5 +192,6 @@ private:
     bool m_importing = false;
     bool m_started = false;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

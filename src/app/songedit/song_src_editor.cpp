@@ -80,6 +80,8 @@ SongSrcList::SongSrcList(QList<SongAudioSrc_c> sources, int current)
     : m_sources(std::move(sources))
     , m_current(current)
 {
+    for (int i = 0; i < m_sources.size(); ++i)
+        m_origins << i;
 }
 
 bool SongSrcList::tap(int index)
@@ -93,6 +95,7 @@ bool SongSrcList::tap(int index)
 void SongSrcList::add()
 {
     m_sources.push_back(SongAudioSrc_c(QString(), SongAudioSrcInfo_c(MySrcType_e::Bili)));
+    m_origins << -1;
 }
 
 std::optional<QString> SongSrcList::remove(QList<int> ticked)
@@ -103,8 +106,10 @@ std::optional<QString> SongSrcList::remove(QList<int> ticked)
                  ticked.end());
     if (ticked.size() >= m_sources.size())
         return keepOneTip();
-    for (auto i = ticked.size() - 1; i >= 0; --i)
+    for (auto i = ticked.size() - 1; i >= 0; --i) {
         m_sources.removeAt(ticked[i]);
+        m_origins.removeAt(ticked[i]);
+    }
     if (m_current >= count())
         m_current = count() - 1;
     return std::nullopt;
@@ -115,6 +120,7 @@ bool SongSrcList::move(int from, int to)
     if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
         return false;
     m_sources.move(from, to);
+    m_origins.move(from, to);
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     SongSrcList(QList<SongAudioSrc_c> sources, int current);
 
     const QList<SongAudioSrc_c> &sources() const { return m_sources; }
+    // Where each source stood in the list handed in; -1 for one added here.
+    const QList<int> &origins() const { return m_origins; }
     int current() const { return m_current; }
     int count() const { return int(m_sources.size()); }
 
@@ -50,5 +52,6 @@ public:
 
 private:
     QList<SongAudioSrc_c> m_sources;
+    QList<int> m_origins;
     int m_current = 0;
 };

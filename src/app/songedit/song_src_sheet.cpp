@@ -1,11 +1,15 @@
 #include "app/songedit/song_src_sheet.h"
 
 #include "app/shell/route_table.h"
+#include "quillon/componets/global/list_prompts.h"
+#include "quillon/componets/global/list_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 
 #include <QPointer>
 #include <QVariantMap>
+
+#include <algorithm>
 
 SongSrcSheet::SongSrcSheet(QList<SongAudioSrc_c> sources, int current, QObject *parent)
     : QObject(parent)
@@ -40,6 +44,7 @@ void SongSrcSheet::tap(int index)
 void SongSrcSheet::add()
 {
     m_list.add();
+    ++m_revision;
     emit changed();
 }
 
@@ -49,20 +54,43 @@ void SongSrcSheet::toggleCheck(int index)
         return;
     if (!m_checked.removeOne(index))
         m_checked << index;
+    ++m_revision;
     emit changed();
 }
 
-bool SongSrcSheet::removeChecked()
+void SongSrcSheet::removeChecked()
+{
+    detach(removeCheckedDo(), "SongSrcSheet.removeChecked");
+}
+
+QCoro::Task<bool> SongSrcSheet::removeCheckedDo()
 {
     if (m_checked.isEmpty())
-        return false;
+        co_return false;
+    QList<int> asked = m_checked;
+    std::sort(asked.begin(), asked.end());
+    QString lines;
+    for (int i = 0; i < asked.size(); ++i)
+        lines += QString::number(i + 1) + QStringLiteral(". ") + SongSrcList::removeLine(m_list.sources().at(asked[i])) + u'\n';
+    const auto alive = m_alive.watch();
+    const quint64 revision = m_revision;
+    auto asking = MyListPrompts::get().alert(QStringLiteral("确认删除?（") + QString::number(asked.size()) + QStringLiteral("）"), lines);
+    const bool confirmed = co_await asking;
+    if (!alive || !confirmed)
+        co_return false;
+    // the question named these rows: rows changed meanwhile remove nothing
+    if (m_revision != revision) {
+        MyPopup::showSWinToast(MyListBaseStore::changedTip());
+        co_return false;
+    }
     if (const auto refused = m_list.remove(m_checked)) {
         MyPopup::showSWinToast(*refused);
-        return false;
+        co_return false;
     }
     m_checked.clear();
+    ++m_revision;
     emit changed();
-    return true;
+    co_return true;
 }
 
 void SongSrcSheet::move(int from, int to)
@@ -70,6 +98,7 @@ void SongSrcSheet::move(int from, int to)
     if (!m_list.move(from, to))
         return;
     m_checked.clear();
+    ++m_revision;
     emit changed();
 }
 
@@ -77,10 +106,7 @@ QCoro::Task<SongSrcSheet::Answer> SongSrcSheet::show(QList<SongAudioSrc_c> sourc
 {
     auto *sheet = new SongSrcSheet(std::move(sources), current, &MySheets::get());
     QPointer<SongSrcSheet> guard(sheet);
-    QObject::connect(sheet, &SongSrcSheet::closeRequested, sheet, [] {
-        if (MySheet *top = MySheets::get().top())
-            MySheets::get().close(top);
-    });
+    QObject::connect(sheet, &SongSrcSheet::closeRequested, sheet, [sheet] { MySheets::get().closeShowing(sheet); });
     MyBottomSheetOptions options;
     options.depict = QStringLiteral("可对一首歌指定多个音源，在播放失败时会从上往下依次尝试播放");
     options.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}};

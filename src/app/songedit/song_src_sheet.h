@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/songedit/song_src_editor.h"
+#include "quillon/util/async.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -22,6 +23,7 @@ public:
     struct Answer {
         QList<SongAudioSrc_c> sources;
         int current = 0;
+        QList<int> origins; // where each source stood when the sheet opened; -1 added
     };
 
     SongSrcSheet(QList<SongAudioSrc_c> sources, int current, QObject *parent = nullptr);
@@ -30,14 +32,17 @@ public:
     QVariantList rows() const;
     int current() const { return m_list.current(); }
     int checkedCount() const { return int(m_checked.size()); }
-    Answer answer() const { return {m_list.sources(), m_list.current()}; }
+    Answer answer() const { return {m_list.sources(), m_list.current(), m_list.origins()}; }
     const SongSrcList &list() const { return m_list; }
 
     Q_INVOKABLE void tap(int index);
     Q_INVOKABLE void add();
     Q_INVOKABLE void toggleCheck(int index);
-    // Removes the ticked rows; false (with the toast) when that would leave none.
-    Q_INVOKABLE bool removeChecked();
+    // "删除选中": asks "确认删除?（n）" over the ticked rows' lines, then removes them;
+    // false when declined, refused (with the toast) when that would leave none, or
+    // when the rows changed while the question was open.
+    Q_INVOKABLE void removeChecked();
+    QCoro::Task<bool> removeCheckedDo();
     Q_INVOKABLE void move(int from, int to);
 
     // Opens the sheet; the sources and the current index when it closed.
@@ -50,4 +55,6 @@ signals:
 private:
     SongSrcList m_list;
     QList<int> m_checked;
+    quint64 m_revision = 0; // each change of the rows or ticks
+    AliveToken m_alive;
 };

@@ -7,13 +7,19 @@
 #include "app/songedit/bili_part_choice.h"
 #include "app/songedit/song_editor.h"
 #include "app/songedit/song_src_editor.h"
+#include "app/songedit/song_src_sheet.h"
 #include "database/manager/database.h"
+#include "database/sql/plugin.h"
 #include "database/sql/record_rows.h"
 #include "database/sql/singletion.h"
+#include "entity/playlist_entity.h"
 #include "manager/view_str.h"
+#include "quillon/componets/global/list_prompts.h"
+#include "quillon/componets/global/list_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
+#include "quillon/util/json.h"
 #include "store/playlists/playlist_ports.h"
 #include "store/playlists/playlist_store.h"
 #include "support/player_doubles.h"
@@ -75,7 +81,11 @@ private slots:
     void kindsOffered();
     void srcList_data();
     void srcList();
+    void srcSheetAsksBeforeRemoving();
     void editPageOpening();
+    void openedKindFollowsThePlugins_data();
+    void openedKindFollowsThePlugins();
+    void saveClosesOnlyItsOwnPage();
     void saveRules_data();
     void saveRules();
     void savedTimes();
@@ -85,6 +95,7 @@ private slots:
     void importPicksThePart_data();
     void importPicksThePart();
     void staleImportIsDropped();
+    void importLandsOnItsOwnSource();
     void partChoiceNeedsAPart();
     void addAndEditThroughTheSongsPage();
 
@@ -118,6 +129,7 @@ void SongEditorTest::init()
 
 void SongEditorTest::cleanup()
 {
+    QVERIFY(wait(WvnDataBase::plugins().clear()));
     SongEditorPorts::get() = m_savedPorts;
     MySheets::get().resetForTests();
     m_nav.reset();
@@ -195,6 +207,40 @@ void SongEditorTest::srcList()
     QCOMPARE(SongSrcList::removeLine(songEditSrc("x", MySrcType_e::Bili)), QStringLiteral("bili x"));
 }
 
+void SongEditorTest::srcSheetAsksBeforeRemoving()
+{
+    ScriptedPopup popup;
+    MyListPrompts &prompts = MyListPrompts::get();
+    prompts.resetForTests();
+    SongSrcSheet sheet({songEditSrc("a", MySrcType_e::Local), songEditSrc("b", MySrcType_e::UrlLink),
+                        songEditSrc("c", MySrcType_e::Undefined)},
+                       0);
+    sheet.toggleCheck(2);
+    sheet.toggleCheck(1);
+    // declined: nothing goes
+    auto declined = sheet.removeCheckedDo();
+    QVERIFY(prompts.alertOpen());
+    QCOMPARE(prompts.alertTitle(), QStringLiteral("确认删除?（2）"));
+    QCOMPARE(prompts.alertText(), QStringLiteral("1. link b\n2.  c\n"));
+    prompts.answerAlert(false);
+    QVERIFY(!wait(std::move(declined)));
+    QCOMPARE(sheet.list().count(), 3);
+    // the ticks changed while asked: the rows named are not the ones ticked now
+    auto changed = sheet.removeCheckedDo();
+    sheet.toggleCheck(0);
+    prompts.answerAlert(true);
+    QVERIFY(!wait(std::move(changed)));
+    QCOMPARE(sheet.list().count(), 3);
+    QCOMPARE(popup.toasts().last(), MyListBaseStore::changedTip());
+    sheet.toggleCheck(0);
+    // confirmed: removed
+    auto confirmed = sheet.removeCheckedDo();
+    prompts.answerAlert(true);
+    QVERIFY(wait(std::move(confirmed)));
+    QCOMPARE(sheet.list().count(), 1);
+    QCOMPARE(sheet.list().sources().first().src, QStringLiteral("a"));
+}
+
 void SongEditorTest::editPageOpening()
 {
     // no source: one empty source of kind Undefined, counted one of one
@@ -230,6 +276,102 @@ void SongEditorTest::editPageOpening()
     QCOMPARE(other.song().name, QString());
 }
 
+void SongEditorTest::openedKindFollowsThePlugins_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("label");
+    const QString webdav = QStringLiteral("{\"path\":\"/歌/a.mp3\"}7");
+    QTest::newRow("video site, plug-in on") << int(MySrcType_e::Bili) << "BV1xx411c7mD" << true << "Bili";
+    QTest::newRow("video site, plug-in off") << int(MySrcType_e::Bili) << "BV1xx411c7mD" << false << "自定义";
+    QTest::newRow("music cloud, plug-in on") << int(MySrcType_e::MyId) << "9001" << true << "音乐云盘";
+    QTest::newRow("music cloud, plug-in off") << int(MySrcType_e::MyId) << "9001" << false << "自定义";
+    QTest::newRow("WebDAV, plug-in on") << int(MySrcType_e::Webdav) << webdav << true << "webdav";
+    QTest::newRow("WebDAV, plug-in off") << int(MySrcType_e::Webdav) << webdav << false << "自定义";
+}
+
+void SongEditorTest::openedKindFollowsThePlugins()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, on);
+    QFETCH(QString, label);
+    const auto k = MySrcType_e(kind);
+    const qint64 tag = k == MySrcType_e::Bili ? 1 : k == MySrcType_e::MyId ? 2 : 3;
+    // the installed plug-ins as the page reads them at its start
+    QVERIFY(wait(WvnDataBase::plugins().clear()));
+    if (on)
+        QVERIFY(wait(WvnDataBase::plugins().sets({PluginEntityDB::fromCreate(Json::object(), tag)})));
+    SongEntity_c song = songEditSong(8, QStringLiteral("原名"), {songEditSrc(text, k)});
+    song.audio[0].info->addInfos = {QStringLiteral("2")};
+
+    // the page's own order: the form, its argument, then the start that reads the plug-ins
+    auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
+    WvnSongEditor editor;
+    editor.setNavigator(m_nav.get());
+    editor.setEditing(true);
+    editor.setRouteArgument(QVariant::fromValue(song));
+    wait(editor.startDo());
+    QCOMPARE(editor.kindLabels().value(editor.kindIndex()), label);
+    QCOMPARE(editor.srcBox()->value(), text);
+
+    // the name changed and saved: the song keeps what it is, so it still plays and a
+    // later import of the same source is still caught as a repeat
+    editor.nameBox()->setValue(QStringLiteral("新名"));
+    QVERIFY(editor.save());
+    const SongEntity_c saved = wait(std::move(editing)).value<SongEntity_c>();
+    QCOMPARE(saved.name, QStringLiteral("新名"));
+    QCOMPARE(saved.audio.size(), 1);
+    QCOMPARE(saved.audio[0].info->type, k);
+    QVERIFY(PlaylistEntity_c::contrastSongAudio(saved.audio, song.audio));
+    if (on)
+        return;
+
+    // shown as 自定义 with its plug-in off: moved in the source list it is still saved as
+    // itself; another kind chosen for it is saved as chosen
+    auto again = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
+    WvnSongEditor moved;
+    moved.setNavigator(m_nav.get());
+    moved.setEditing(true);
+    moved.setRouteArgument(QVariant::fromValue(song));
+    wait(moved.startDo());
+    SongSrcList list(moved.song().audio, 0);
+    list.add();
+    QVERIFY(list.move(0, 1));
+    moved.takeSrcList(list.sources(), 1, list.origins());
+    QCOMPARE(moved.currentKind(), MySrcType_e::Undefined);
+    QVERIFY(moved.save());
+    const SongEntity_c movedSaved = wait(std::move(again)).value<SongEntity_c>();
+    QCOMPARE(movedSaved.audio[1].info->type, k);
+    QCOMPARE(movedSaved.audio[0].info->type, MySrcType_e::Bili); // the added one
+
+    auto third = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
+    WvnSongEditor chosen;
+    chosen.setNavigator(m_nav.get());
+    chosen.setEditing(true);
+    chosen.setRouteArgument(QVariant::fromValue(song));
+    wait(chosen.startDo());
+    chosen.selectKind(int(chosen.kindLabels().indexOf(QStringLiteral("链接"))));
+    QVERIFY(chosen.save());
+    QCOMPARE(wait(std::move(third)).value<SongEntity_c>().audio[0].info->type, MySrcType_e::UrlLink);
+}
+
+void SongEditorTest::saveClosesOnlyItsOwnPage()
+{
+    // a double tap on "修改": the first closes the form, the second closes nothing
+    m_nav->open(QStringLiteral("/songs"));
+    auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
+    WvnSongEditor editor;
+    editor.setNavigator(m_nav.get());
+    editor.setEditing(true);
+    editor.setRouteArgument(QVariant::fromValue(songEditSong(4, QStringLiteral("歌"), {})));
+    QVERIFY(editor.save());
+    QVERIFY(!editor.save());
+    QCOMPARE(m_nav->currentRoute(), QStringLiteral("/songs"));
+    QCOMPARE(wait(std::move(editing)).value<SongEntity_c>().sid, qint64(4));
+}
+
 void SongEditorTest::saveRules_data()
 {
     QTest::addColumn<QString>("name");
@@ -249,9 +391,9 @@ void SongEditorTest::saveRules()
     QFETCH(QString, artist);
     QFETCH(QString, toast);
     ScriptedPopup popup;
+    auto opening = m_nav->toNamed(QStringLiteral("/playlist/addsong"));
     WvnSongEditor editor;
     editor.setNavigator(m_nav.get());
-    auto opening = m_nav->toNamed(QStringLiteral("/playlist/addsong"));
     editor.nameBox()->setValue(name);
     editor.artistBox()->setValue(artist);
     QCOMPARE(editor.save(), toast.isEmpty());
@@ -269,6 +411,7 @@ void SongEditorTest::saveRules()
 void SongEditorTest::savedTimes()
 {
     // the add page stamps created and appended alike, over an imported publish time
+    auto opening = m_nav->toNamed(QStringLiteral("/playlist/addsong"));
     WvnSongEditor add;
     add.setNavigator(m_nav.get());
     SongEditorPorts::get().videoInfo = [](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
@@ -277,7 +420,6 @@ void SongEditorTest::savedTimes()
     add.srcBox()->setValue(QStringLiteral("BV1xx411c7mD"));
     QVERIFY(wait(add.importBiliDo()));
     QCOMPARE(add.song().info.created_time, std::optional<qint64>(1600000000000));
-    auto opening = m_nav->toNamed(QStringLiteral("/playlist/addsong"));
     QVERIFY(add.save());
     const SongEntity_c added = wait(std::move(opening)).value<SongEntity_c>();
     QCOMPARE(added.info.created_time, std::optional(m_clock->nowMs()));
@@ -285,6 +427,7 @@ void SongEditorTest::savedTimes()
     QVERIFY(added.sid >= 0);
 
     // the edit page keeps the imported publish time and stamps the change
+    auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
     WvnSongEditor edit;
     edit.setNavigator(m_nav.get());
     edit.setEditing(true);
@@ -292,7 +435,6 @@ void SongEditorTest::savedTimes()
     m_clock->advance(1000);
     edit.srcBox()->setValue(QStringLiteral("BV1xx411c7mD"));
     QVERIFY(wait(edit.importBiliDo()));
-    auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
     QVERIFY(edit.save());
     const SongEntity_c edited = wait(std::move(editing)).value<SongEntity_c>();
     QCOMPARE(edited.info.created_time, std::optional<qint64>(1600000000000));
@@ -456,6 +598,43 @@ void SongEditorTest::staleImportIsDropped()
     QCOMPARE(editor.srcBox()->value(), QStringLiteral("BV1234567BBB"));
     QCOMPARE(popup.toasts().size(), 1);
     QVERIFY(!editor.importing());
+}
+
+void SongEditorTest::importLandsOnItsOwnSource()
+{
+    // while the lookup runs the user makes another source current: the answer finds the
+    // source it was asked for gone from view and writes nothing into the one now shown
+    SongEditorPorts::get().videoInfo = [](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
+        co_await Clock::sleep(std::chrono::milliseconds(100));
+        BiliVideoInfoEntity_c v = threeParts(bvid);
+        v.pages.resize(1);
+        co_return v;
+    };
+    ScriptedPopup popup;
+    WvnSongEditor editor;
+    editor.setPlugins(WvnPluginSwitches{});
+    editor.setKind(MySrcType_e::Bili);
+    editor.setSrc(QStringLiteral("BV1xx411c7mD"));
+    auto importing = editor.importBiliDo();
+    QList<SongAudioSrc_c> sources = editor.song().audio;
+    sources << songEditSrc(QStringLiteral("/m/b.flac"), MySrcType_e::Local);
+    editor.takeSrcList(sources, 1, {0, -1});
+    m_clock->advance(100);
+    QVERIFY(!wait(std::move(importing)));
+    QVERIFY(!editor.importing());
+    QCOMPARE(editor.song().audio[1].info->duration, qint64(-1));
+    QCOMPARE(editor.song().audio[0].info->duration, qint64(-1));
+    QCOMPARE(editor.nameBox()->value(), QString());
+    QVERIFY(popup.toasts().isEmpty());
+
+    // with its source still current the same answer fills the form and that source
+    editor.takeSrcList(editor.song().audio, 0, {0, 1});
+    auto again = editor.importBiliDo();
+    m_clock->advance(100);
+    QVERIFY(wait(std::move(again)));
+    QCOMPARE(editor.song().audio[0].info->duration, qint64(300000));
+    QCOMPARE(editor.song().audio[1].info->duration, qint64(-1));
+    QCOMPARE(editor.nameBox()->value(), QStringLiteral("合集"));
 }
 
 void SongEditorTest::partChoiceNeedsAPart()
