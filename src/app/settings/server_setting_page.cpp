@@ -1,5 +1,6 @@
 #include "app/settings/server_setting_page.h"
 
+#include "app/cloud/ask_confirm.h"
 #include "app/shell/route_table.h"
 #include "manager/net_manager.h"
 #include "quillon/manager/popup.h"
@@ -8,13 +9,12 @@
 #include "store/shell/global_store.h"
 #include "store/user/user_store.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
 
 const QString ServerNetWorkSettingPage::basePattern = QStringLiteral("^http[s]?://.*/$");
-const QString ServerNetWorkSettingPage::refusedText = QStringLiteral("BaseUrl不符合要求");
-const QString ServerNetWorkSettingPage::plainHttpText = QStringLiteral("http 只能用于本机服务器，其他服务器请使用 https");
+const QString ServerNetWorkSettingPage::signOutTitle = QStringLiteral("是否更换服务器?");
+const QString ServerNetWorkSettingPage::signOutText = QStringLiteral("更换服务器将退出当前登录的账号，之后需要在新的服务器上重新登录");
 
 ServerSettingPort ServerSettingPort::program()
 {
@@ -32,6 +32,11 @@ ServerSettingPort ServerSettingPort::program()
             co_await out;
         }
     };
+    p.signedIn = [] {
+        const UserStore *user = UserStore::to();
+        return user && user->isLogin();
+    };
+    p.confirm = [](QString title, QString text) { return askConfirm(std::move(title), std::move(text)); };
     p.save = []() -> QCoro::Task<bool> {
         WvnNetManager_c::to().setServer(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix,
                                         MyUrl_e::myUrl_referer);
@@ -39,29 +44,6 @@ ServerSettingPort ServerSettingPort::program()
         co_return co_await writing;
     };
     return p;
-}
-
-bool ServerNetWorkSettingPage::isLoopback(const QUrl &url)
-{
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-QString ServerNetWorkSettingPage::checkBaseUrl(const QString &url)
-{
-    static const QRegularExpression pattern(basePattern);
-    if (!pattern.match(url).hasMatch())
-        return refusedText;
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
-        return refusedText;
-    // the session token and the saved sign-in would cross the network unencrypted
-    if (parsed.scheme() == QLatin1String("http") && !isLoopback(parsed))
-        return plainHttpText;
-    return {};
 }
 
 std::optional<QString> ServerNetWorkSettingPage::statusText(qint64 status)
@@ -90,6 +72,13 @@ ServerNetWorkSettingPage::ServerNetWorkSettingPage(QObject *parent)
     m_origin->setValue(MyUrl_e::myUrl_origin);
     m_host->setValue(MyUrl_e::myUrl_host);
     m_saveTap->setAction([this] { return saveDo(); });
+    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
+}
+
+void ServerNetWorkSettingPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(navigator ? *navigator : WvnRoute_c::to());
 }
 
 ServerNetWorkSettingPage::~ServerNetWorkSettingPage() = default;
@@ -100,7 +89,7 @@ void ServerNetWorkSettingPage::apply()
     url.remove(QRegularExpression(QStringLiteral("\\s")));
     if (!url.endsWith(u'/'))
         url += u'/';
-    const QString why = checkBaseUrl(url);
+    const QString why = MyUrl_e::checkBaseUrl(url);
     if (!why.isEmpty()) {
         MyPopup::showSWinToast(why);
         return;
@@ -123,7 +112,7 @@ void ServerNetWorkSettingPage::probe()
 QCoro::Task<> ServerNetWorkSettingPage::probeDo()
 {
     const QString url = m_baseUrl->value();
-    const QString why = checkBaseUrl(url);
+    const QString why = MyUrl_e::checkBaseUrl(url);
     if (!why.isEmpty()) {
         MyPopup::showSWinToast(why);
         co_return;
@@ -152,15 +141,14 @@ QCoro::Task<> ServerNetWorkSettingPage::probeDo()
 QCoro::Task<> ServerNetWorkSettingPage::saveDo()
 {
     const QString url = m_baseUrl->value();
-    const QString why = checkBaseUrl(url);
+    const QString why = MyUrl_e::checkBaseUrl(url);
     if (!why.isEmpty()) {
         MyPopup::showSWinToast(why);
         co_return;
     }
     for (MyTextBox *box : {m_referer, m_origin, m_host}) {
-        // a header value with a line break could add headers of its own
-        if (box->value().contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")))) {
-            MyPopup::showSWinToast(refusedText);
+        if (!MyUrl_e::isHeaderValue(box->value())) {
+            MyPopup::showSWinToast(MyUrl_e::refusedText);
             co_return;
         }
     }
@@ -168,6 +156,16 @@ QCoro::Task<> ServerNetWorkSettingPage::saveDo()
     const bool changed = url != MyUrl_e::myUrl_prefix || referer != MyUrl_e::myUrl_referer
         || origin != MyUrl_e::myUrl_origin || host != MyUrl_e::myUrl_host;
     const auto alive = m_alive.watch();
+    // another server signs the user out: they are asked first
+    if (changed && m_port.signedIn && m_port.signedIn() && m_port.confirm) {
+        auto asking = m_port.confirm(signOutTitle, signOutText);
+        if (!co_await asking || !alive)
+            co_return;
+        // the boxes may have changed while the question was open: what was asked about is saved
+        if (url != m_baseUrl->value() || referer != m_referer->value() || origin != m_origin->value()
+            || host != m_host->value())
+            co_return;
+    }
     if (changed && m_port.forgetSignIn) {
         // the old service's credentials never reach the new one
         auto forgetting = m_port.forgetSignIn();
@@ -183,5 +181,5 @@ QCoro::Task<> ServerNetWorkSettingPage::saveDo()
     }
     if (!alive)
         co_return;
-    (m_navigator ? *m_navigator : WvnRoute_c::to()).back();
+    m_place.back();
 }

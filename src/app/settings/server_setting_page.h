@@ -2,6 +2,7 @@
 
 #include "quillon/componets/global/button.h"
 #include "quillon/componets/global/input.h"
+#include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 #include "quillon/util/headers.h"
 
@@ -13,14 +14,15 @@
 
 #include <functional>
 
-class MyRoute_c;
-
 // What the custom server page needs of the program; the real stores by default.
 struct ServerSettingPort {
     // Asks a server whether it is available: the status (500 when unreachable).
     std::function<QCoro::Task<qint64>(QString prefix, MyHeaders headers)> probe;
     // Signs out here and clears the stored credentials, before another server is used.
     std::function<QCoro::Task<>()> forgetSignIn;
+    // Whether someone is signed in, and the question asked before signing them out.
+    std::function<bool()> signedIn;
+    std::function<QCoro::Task<bool>(QString title, QString text)> confirm;
     // Writes the four address values to their row and points the client at them.
     std::function<QCoro::Task<bool>()> save;
 
@@ -32,7 +34,7 @@ struct ServerSettingPort {
 //
 // A base URL is https, or http on this machine only: the session token and the
 // saved sign-in go to whatever server is saved here. Saving checks the URL again,
-// and a change of server signs out first.
+// and a change of server signs out first, once the user agreed to it.
 class ServerNetWorkSettingPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ServerNetWorkSettingPageCtrl)
@@ -46,13 +48,9 @@ class ServerNetWorkSettingPage : public QObject {
     Q_PROPERTY(QString pattern READ pattern CONSTANT)
 public:
     static const QString basePattern; // "^http[s]?://.*/$"
-    static const QString refusedText; // "BaseUrl不符合要求"
-    static const QString plainHttpText;
+    static const QString signOutTitle;
+    static const QString signOutText;
 
-    // Why a base URL cannot be used; empty when it can.
-    static QString checkBaseUrl(const QString &url);
-    // The host of a URL names this machine.
-    static bool isLoopback(const QUrl &url);
     // The status text of a probe's answer; none leaves it as it is.
     static std::optional<QString> statusText(qint64 status);
 
@@ -69,7 +67,7 @@ public:
     QString pattern() const { return basePattern; }
 
     void setPort(ServerSettingPort port) { m_port = std::move(port); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    void setNavigator(MyRoute_c *navigator);
 
     // The "download" button: blanks out, a final "/", then the three headers.
     Q_INVOKABLE void apply();
@@ -95,5 +93,6 @@ private:
     Generation m_probes;
     ServerSettingPort m_port;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -21,8 +21,18 @@ public:
     // The settings row holding {"prefix", "referer", "origin", "host"}.
     static constexpr qint64 rowMyServer = WvnSettingKey::MyServer;
 
-    // Replaces each value whose key the row holds (and is not null). A row that is
-    // not a JSON object is logged and the values stay.
+    static const QString refusedText;   // "BaseUrl不符合要求"
+    static const QString plainHttpText; // http off this machine
+    // Why a base URL cannot be the service's: not "http[s]://…/", no host, a user part,
+    // or plain http off this machine (the token and the saved sign-in would cross the
+    // network unencrypted). Empty when it can.
+    static QString checkBaseUrl(const QString &url);
+    // A header value with a control character could add headers of its own.
+    static bool isHeaderValue(const QString &value);
+
+    // Replaces the values with the row's (each key it holds and is not null). A row
+    // that is not a JSON object, or whose address the check above refuses, is logged
+    // and the built-in values stay.
     static QCoro::Task<> initDo();
     // Writes the four current values to the row.
     static QCoro::Task<bool> save_myServer();

@@ -12,10 +12,12 @@
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/setting_keys/user.h"
+#include "quillon/util/settings_rows.h"
 #include "quillon/util/url.h"
 #include "store/shell/global_store.h"
 #include "store/shell/setting_store.h"
 #include "support/popup_double.h"
+#include "support/sheet_answers.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 #include "support/user_fixture.h"
@@ -30,6 +32,8 @@ private slots:
     void apply();
     void probeRace();
     void saveAnotherServer();
+    void storedServerIsChecked_data();
+    void storedServerIsChecked();
     void saveChecksAgain_data();
     void saveChecksAgain();
     void adminGuard();
@@ -166,6 +170,18 @@ void ServerPagesTest::saveAnotherServer()
     page.setNavigator(&nav);
     page.baseUrl()->setValue(other.prefix());
     page.apply();
+    // the user is told first: declined, nothing changes and the page stays
+    {
+        SheetAnswers sheets;
+        QVERIFY(wait(page.saveTap()->run()));
+        QCOMPARE(sheets.titles, QStringList{ServerNetWorkSettingPage::signOutTitle});
+        QCOMPARE(sheets.contents, QStringList{ServerNetWorkSettingPage::signOutText});
+    }
+    QVERIFY(fx.store->isLogin());
+    QVERIFY(!UserFixture::row(MyUrl_e::rowMyServer));
+    QCOMPARE(nav.currentRoute(), routes[1].name);
+    SheetAnswers sheets;
+    sheets.answers[ServerNetWorkSettingPage::signOutTitle] = QStringLiteral("confirm");
     QVERIFY(wait(page.saveTap()->run()));
     // signed out here, and nothing of the old sign-in is left to send
     QVERIFY(!fx.store->isLogin());
@@ -184,6 +200,36 @@ void ServerPagesTest::saveAnotherServer()
     QVERIFY(!wait(fx.store->flushSignIn()));
     QCOMPARE(other.count(QStringLiteral("/api/user/login/signin")), 0);
     QCOMPARE(other.count(QStringLiteral("/api/user/login/auto_signin")), 0);
+}
+
+void ServerPagesTest::storedServerIsChecked_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("https elsewhere") << "https://api.example.org/" << "api.example.org" << true;
+    QTest::newRow("plain http on this machine") << "http://127.0.0.1:8080/" << "127.0.0.1:8080" << true;
+    QTest::newRow("plain http elsewhere") << "http://api.example.org/" << "api.example.org" << false;
+    QTest::newRow("a line break in a header") << "https://api.example.org/" << "api.example.org\\r\\nX-Evil: 1" << false;
+    QTest::newRow("not an address") << "api.example.org" << "api.example.org" << false;
+}
+
+void ServerPagesTest::storedServerIsChecked()
+{
+    // the row read at start passes the page's own check, or the built-in server stays
+    QFETCH(QString, prefix);
+    QFETCH(QString, host);
+    QFETCH(bool, taken);
+    MyUrl_e::resetToDefaults();
+    const QString builtIn = MyUrl_e::myUrl_prefix;
+    QVERIFY(wait(ISettingsRowsPort::get()->setRow(MyUrl_e::rowMyServer,
+        QStringLiteral("{\"prefix\":\"%1\",\"referer\":\"%1\",\"origin\":\"x\",\"host\":\"%2\"}").arg(prefix, host))));
+    LogCapture log;
+    wait(MyUrl_e::initDo());
+    QCOMPARE(MyUrl_e::myUrl_prefix, taken ? prefix : builtIn);
+    QCOMPARE(MyUrl_e::myUrl_host == host, taken);
+    QCOMPARE(log.containsText(QStringLiteral("服务器地址不可用")), !taken);
+    MyUrl_e::resetToDefaults();
 }
 
 void ServerPagesTest::saveChecksAgain_data()
