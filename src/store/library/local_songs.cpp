@@ -1073,14 +1073,36 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int
 {
     if (index < 0 || index >= m_songs->count())
         co_return MyListCtrlBehavior_e::None;
+    const SongEntity_c &song = m_songs->list()[index];
+    auto deleting = deleteFileOf(song.sid, firstPath(song));
+    co_return co_await deleting;
+}
+
+std::optional<SongEntity_c> WvnLocalSongs::shownSong(qint64 sid, const QString &path) const
+{
+    for (const SongEntity_c &s : m_songs->list())
+        if (s.sid == sid && firstPath(s) == path)
+            return s;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileOf(qint64 sid, QString path)
+{
+    // the song the menu was opened on: a scan may have moved or replaced the rows since
+    const std::optional<SongEntity_c> asked = shownSong(sid, path);
+    if (!asked)
+        co_return MyListCtrlBehavior_e::None;
     const auto alive = m_alive.watch();
-    const SongEntity_c song = m_songs->list()[index];
-    const QString path = firstPath(song);
     auto asking = m_ports.confirm(QStringLiteral("是否删除该歌曲文件"),
                                   QStringLiteral("• 即将删除歌曲源文件，真的会失去它的！\n• ") + path);
     const bool confirmed = co_await asking;
     if (!alive || !confirmed)
         co_return MyListCtrlBehavior_e::None;
+    // found again after the question: gone or changed, nothing is deleted
+    const std::optional<SongEntity_c> now = shownSong(sid, path);
+    if (!now || !sameAudio(*now, *asked))
+        co_return MyListCtrlBehavior_e::None;
+    const SongEntity_c &song = *now;
     auto permitting = m_ports.storagePermission();
     const bool permitted = co_await permitting;
     if (!alive)
@@ -1177,9 +1199,11 @@ QList<MyListMenuItem_c> WvnLocalSongs::fileMenuRows(int index)
     remove.title = QStringLiteral("删除文件");
     remove.icon = QStringLiteral("delete");
     remove.depict = QStringLiteral("这将把这个歌曲文件删除，而不是移出歌单！");
-    remove.action = [this, alive, index] {
+    // the song of the row the menu opened on, by its identity, not its row
+    remove.action = [this, alive, sid = song.sid, path = firstPath(song)] {
         if (alive)
-            detach(dropLocalSongsResult(m_songs->autoSave([this, index] { return deleteFileAt(index); })), "LocalSongs.deleteFile");
+            detach(dropLocalSongsResult(m_songs->autoSave([this, sid, path] { return deleteFileOf(sid, path); })),
+                   "LocalSongs.deleteFile");
     };
     MyListMenuItem_c where;
     where.title = QStringLiteral("歌曲文件所在位置");

@@ -197,6 +197,9 @@ public:
     // Deletes the files of the checked songs; the toast counts them.
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteSelectedFiles(QList<int> checks);
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteFileAt(int index);
+    // "删除文件" of the song with this sid and file: asks, then finds it again; a song
+    // gone or changed meanwhile is left alone.
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteFileOf(qint64 sid, QString path);
     // Shows the song's file in its folder.
     Q_INVOKABLE bool revealAt(int index);
     // Whether the deletion may touch this file: a local source with an absolute path
@@ -234,6 +237,8 @@ public:
     // An album's songs by track number, those without one last, otherwise as they were.
     static QList<SongEntity_c> byTrack(QList<SongEntity_c> songs);
     static QString firstPath(const SongEntity_c &song);
+    // The song shown with this sid and file, if any.
+    std::optional<SongEntity_c> shownSong(qint64 sid, const QString &path) const;
 
 signals:
     void isScanningChanged();

@@ -96,6 +96,7 @@ private slots:
     void deletingSelectedFiles();
     void deletingChosenPositionsOnly();
     void deletingOneFile();
+    void deletingTheMenusSong();
     void deletingAfterTheListMoved();
     void deletingWhenTheListCannotBeSaved();
     void ignoringSongsAppendsPaths();
@@ -387,6 +388,36 @@ void LocalSongsTest::deletingOneFile()
     QVERIFY(!QFile::exists(other));
     QCOMPARE(m_view->songCount(), 2);
     QCOMPARE(m_lib->localSongsList.song.size(), 2);
+}
+
+// "删除文件" deletes the song its menu was opened on: a scan re-sorting the rows under
+// the open menu, or taking the song away while the question is open, deletes nothing else.
+void LocalSongsTest::deletingTheMenusSong()
+{
+    useLibrary(4, true);
+    ScriptedPopup popup;
+    const QList<SongEntity_c> shown = m_view->songs().list();
+    const QList<MyListMenuItem_c> menu = m_view->fileMenuRows(1);
+    QCOMPARE(menu.first().title, QStringLiteral("删除文件"));
+    QList<SongEntity_c> moved = shown;
+    std::reverse(moved.begin(), moved.end());
+    m_view->songs().update_list(moved);
+    menu.first().action();
+    QTRY_VERIFY(!QFile::exists(shown[1].audio.first().src));
+    for (int i : {0, 2, 3})
+        QVERIFY(QFile::exists(shown[i].audio.first().src));
+    QTRY_COMPARE(m_view->songCount(), 3);
+
+    // gone from the list while the question was open: the file stays
+    const SongEntity_c asked = m_view->songs().list()[0];
+    m_whileAsked = [this] {
+        QList<SongEntity_c> left = m_view->songs().list();
+        left.removeFirst();
+        m_view->songs().update_list(left);
+    };
+    QCOMPARE(wait(m_view->deleteFileOf(asked.sid, asked.audio.first().src)), std::optional(MyListCtrlBehavior_e::None));
+    QVERIFY(QFile::exists(asked.audio.first().src));
+    QCOMPARE(m_confirms, 2);
 }
 
 // The files go, the list cannot be saved: the toast says so, and the list shown is the
