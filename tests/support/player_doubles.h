@@ -101,6 +101,8 @@ struct PlayerTestAccess {
     static MyAudioQuality_e playingQuality(const WvnAudioPlayer_c &p) { return p.m_playingQuality.value; }
     static bool throttlingPosition(const WvnAudioPlayer_c &p) { return p.m_currentTimeThrottle.isRunning(); }
     static bool pollingToPlay(const WvnAudioPlayer_c &p) { return bool(p.m_timerDoPlay); }
+    // Another song begins to open, as a tap on it does.
+    static void newOpening(WvnAudioPlayer_c &p) { p.m_openings.next(); }
 };
 
 struct FakePlaylistPort : IPlayerPlaylistPort {

@@ -114,6 +114,7 @@ void LyricStore::setDoCacheAndUploadLyric()
 void LyricStore::setCurrent(std::optional<LyricEntity_c> slrc, std::optional<SongLyricSrc_c> lyricSrc,
                             std::optional<LyricSourceType_e> kind)
 {
+    m_slrcChanges.invalidate();
     m_slrcSourceType = kind;
     m_tracker->setCurrentLyric(std::move(slrc), std::move(lyricSrc), true);
     emit slrcChanged();
@@ -122,6 +123,7 @@ void LyricStore::setCurrent(std::optional<LyricEntity_c> slrc, std::optional<Son
 
 void LyricStore::clear_slrc()
 {
+    m_slrcChanges.invalidate();
     m_tracker->setCurrentLyric(std::nullopt, std::nullopt, false);
     emit slrcChanged();
     update();
@@ -164,9 +166,10 @@ QCoro::Task<bool> LyricStore::set_slrc(std::optional<SongLyricSrc_c> binding, st
         co_return false;
     }
     const AliveToken::Watch alive = m_alive.watch();
+    const Generation::Ticket ticket = m_slrcChanges.next();
     auto loading = get_lrcSrc(*binding, true, doReLoad);
     const std::optional<LyricSrcEntity_c> lyric = co_await loading;
-    if (!alive)
+    if (!alive || !m_slrcChanges.isCurrent(ticket))
         co_return false;
     if (!lyric) {
         setCurrent(std::nullopt, binding, kind);

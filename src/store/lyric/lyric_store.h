@@ -154,4 +154,7 @@ private:
     static void lyricFileFailed(const QString &error, const QString &file);
     std::optional<LyricSourceType_e> m_slrcSourceType;
     AliveToken m_alive;
+    // each change of the current lyric; a lyric still loading when another change came
+    // (the next song's clearing, a newer choice) is dropped when it arrives
+    Generation m_slrcChanges;
 };

@@ -165,8 +165,14 @@ QCoro::Task<> AudioStore::initCurrent()
         co_return;
     // taken at once, so two songs reporting their durations quickly seek only once
     hasInitCurrent = true;
+    // the position saved at the last exit is the song opening now; another one opened
+    // while the row was read is left where it starts
+    const QPointer<AudioStore> self(this);
+    const Generation::Ticket opening = player->openingTicket();
     const QList<qint64> keys{WvnSettingKey::PlayerCurrent};
     const auto rows = co_await WvnDataBase::singletion().gets(keys);
+    if (!self || player->openingTicket() != opening)
+        co_return;
     std::optional<qint64> ms;
     if (rows && !rows->isEmpty())
         WvnParse_c::parseSingletionEntityDB_int(rows->first(), [&](qint64 v) { ms = v; });

@@ -85,6 +85,7 @@ private slots:
     void init();
     void cleanup();
     void textFallsBackOnlyWithoutReply();
+    void slowLyricStaysWithItsSong();
     void searchAndRecommendPutIdsInOrder();
     void recordsByIdOffline();
     void createdLyricsNetOrCache();
@@ -181,6 +182,29 @@ void LyricCloudTest::textFallsBackOnlyWithoutReply()
     m_service->addLyric(3009, 7, QStringLiteral("空"));
     const auto empty = wait(m_cloud->loadCloudLyric(3009, false));
     QVERIFY(empty && empty->lrc.isEmpty());
+}
+
+// A cloud lyric chosen for the playing song is still on its way when the next song
+// starts (the queue clears the lyric): it arrives for a song that no longer plays and
+// is not shown; a newer choice made meanwhile wins over the older one.
+void LyricCloudTest::slowLyricStaysWithItsSong()
+{
+    const auto binding = [](qint64 id) {
+        return SongLyricSrc_c(QString::number(id), std::make_shared<SongAppendLyricInfo_c>(MySrcType_e::MyId));
+    };
+    auto choosing = m_store->set_slrc(binding(3001), LyricSourceType_e::MyId);
+    m_store->clear_slrc(); // the next song
+    QVERIFY(!wait(std::move(choosing)));
+    QVERIFY(!m_store->slrc());
+
+    // 3002 asks the service; 3001, fetched above, is at hand and lands at once
+    auto older = m_store->set_slrc(binding(3002), LyricSourceType_e::MyId);
+    auto newer = m_store->set_slrc(binding(3001), LyricSourceType_e::MyId);
+    QVERIFY(wait(std::move(newer)));
+    QVERIFY(!wait(std::move(older)));
+    QVERIFY(m_store->slrc());
+    QCOMPARE(m_store->slrc()->lrcid, qint64(3001));
+    QCOMPARE(m_store->slrc()->src.lrc[0].content, QStringLiteral("故事的小黄花"));
 }
 
 void LyricCloudTest::searchAndRecommendPutIdsInOrder()

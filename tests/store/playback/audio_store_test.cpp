@@ -85,6 +85,7 @@ private slots:
     void anime4K();
     void iconShowTypeDebounced();
     void savedPositionOncePerRun();
+    void savedPositionKeepsToItsSong();
     void userValuesMoveThePlayer_data();
     void userValuesMoveThePlayer();
     void volumeDragWritesOnceSettled();
@@ -553,6 +554,28 @@ void AudioStoreTest::savedPositionOncePerRun()
         QVERIFY2(at >= 0 && at < 200, qPrintable(QString::number(at)));
         QVERIFY(!r.store.hasInitCurrent);
     }
+}
+
+void AudioStoreTest::savedPositionKeepsToItsSong()
+{
+    // the song restored at start asks for its saved position; before the row is read the
+    // user starts another song, which starts at its beginning
+    ManualClock clock;
+    putRow(WvnSettingKey::PlayerCurrent, "4000");
+    const QString shorter = QFileInfo::exists(m_dir.filePath("five.wav")) ? m_dir.filePath("five.wav")
+                                                                          : makeSineWav(m_dir.path(), "five.wav", 5);
+    StoreRig r;
+    AudioStore &s = r.store;
+    auto deciding = s.initCurrent();
+    PlayerTestAccess::newOpening(*s.player);
+    QVERIFY(wait(s.player->openMedia(shorter)));
+    wait(std::move(deciding));
+    QTRY_COMPARE_WITH_TIMEOUT(s.duration(), qint64(5000), 10000);
+    settleDatabase();
+    QCOMPARE(wait(r.engine()->setProperty("title", "塔文")), 0);
+    const qint64 at = qRound(r.engine()->propertyString("time-pos").value_or("-1").toDouble() * 1000);
+    QVERIFY2(at >= 0 && at < 200, qPrintable(QString::number(at)));
+    QVERIFY(s.hasInitCurrent);
 }
 
 void AudioStoreTest::userValuesMoveThePlayer_data()
