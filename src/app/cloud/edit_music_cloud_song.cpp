@@ -1,9 +1,15 @@
 #include "app/cloud/edit_music_cloud_song.h"
 
+#include "app/shell/route_table.h"
 #include "plugin/cloud/music_cloud_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 #include "store/shell/image_picker.h"
+
+WvnEditMusicCloudSong::WvnEditMusicCloudSong(QObject *parent) : QObject(parent)
+{
+    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
+}
 
 void WvnEditMusicCloudSong::setRouteArgument(const QVariant &arg)
 {
@@ -111,7 +117,9 @@ QCoro::Task<bool> WvnEditMusicCloudSong::save()
         co_return ok;
     m_busy = false;
     emit changed();
-    if (ok)
+    if (ok) {
         emit finished(true);
+        m_place.back(true);
+    }
     co_return ok;
 }

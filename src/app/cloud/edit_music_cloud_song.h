@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/music_cloud_entity.h"
+#include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ class WvnEditMusicCloudSong : public QObject {
     Q_PROPERTY(QString cover READ cover NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    explicit WvnEditMusicCloudSong(QObject *parent = nullptr) : QObject(parent) {}
+    explicit WvnEditMusicCloudSong(QObject *parent = nullptr);
 
     QVariant routeArgument() const { return m_id; }
     void setRouteArgument(const QVariant &arg);
@@ -42,13 +43,15 @@ public:
     QCoro::Task<bool> pickCoverDo();
     Q_INVOKABLE void submit();
     QCoro::Task<bool> save();
+    void setNavigator(MyRoute_c *navigator) { m_place.take(*navigator); }
 
 signals:
     void changed();
-    // the page closes with this result (true: saved)
+    // saved: the form's own page closes with this result (true)
     void finished(const QVariant &result);
 
 private:
+    MyRoutePlace m_place; // the page this form closes
     QString m_id;
     MusicCloudFileEntity_c m_song;
     QString m_name;

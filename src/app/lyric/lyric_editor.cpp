@@ -133,7 +133,7 @@ QCoro::Task<> WvnLyricTimeSheet::editMsDo()
     TextInputPageOptions o;
     o.title = WvnViewStr_e::labelText_editLyricTime_ms();
     o.text = QString::number(m_value.msPart());
-    o.onConfirm = [this, alive, nav](TextInputPageArg_c *arg) {
+    o.onConfirm = [this, alive](TextInputPageArg_c *arg) {
         if (!alive)
             return;
         if (!m_value.setMsText(arg->bindStr() ? arg->bindStr()->value() : QString())) {
@@ -141,7 +141,7 @@ QCoro::Task<> WvnLyricTimeSheet::editMsDo()
             return;
         }
         emit changed();
-        nav->back();
+        arg->close();
     };
     auto arg = std::make_unique<TextInputPageArg_c>(o);
     auto opening = nav->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));

@@ -426,7 +426,7 @@ QCoro::Task<std::optional<QString>> pickText()
         if (value.isEmpty())
             return;
         *text = value;
-        WvnRoute_c::back();
+        arg->close();
     };
     auto arg = std::make_unique<TextInputPageArg_c>(o);
     auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QString>> askEqText(QString title, QString tip, QStrin
             return;
         }
         *accepted = typed;
-        WvnRoute_c::back();
+        arg->close();
     };
     auto arg = std::make_unique<TextInputPageArg_c>(o);
     auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));

@@ -434,10 +434,11 @@ void WvnAppRoot::installDrivePorts()
             o.text = text;
             // a false answer keeps the page open for the text to be mended
             o.onConfirmAsync = [confirm](TextInputPageArg_c *arg) -> QCoro::Task<> {
+                const QPointer<TextInputPageArg_c> page(arg);
                 const QString value = arg->bindStr() ? arg->bindStr()->value() : QString();
                 auto asking = confirm(value);
-                if (co_await asking)
-                    WvnRoute_c::back();
+                if (co_await asking && page)
+                    page->close();
             };
             auto arg = std::make_unique<TextInputPageArg_c>(o);
             auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));

@@ -2,6 +2,7 @@
 
 #include "app/nowplaying/blurred_field.h"
 #include "app/shell/file_dialogs.h"
+#include "app/shell/route_table.h"
 #include "store/drives/drive_folder_list.h"
 
 #include "manager/image_chooser.h"
@@ -125,6 +126,7 @@ QCoro::Task<std::optional<QString>> WvnImages::pickPictureFile()
 WvnEditImage::WvnEditImage(QObject *parent)
     : QObject(parent)
 {
+    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
 }
 
 QVariant WvnEditImage::toVariant(const EditImagePageArg_c &arg)
@@ -218,18 +220,21 @@ void WvnEditImage::confirm(const QRectF &rect, const QSizeF &shown, double rotat
     }
     m_busy = true;
     emit changed();
+    detach(confirmDo(rect, shown, rotation), "图片截取失败");
+}
+
+QCoro::Task<> WvnEditImage::confirmDo(QRectF rect, QSizeF shown, double rotation)
+{
+    // a member coroutine: a lambda's captures would be gone once confirm() returned
     const auto alive = m_alive.watch();
-    auto run = [this, alive, rect, shown, rotation]() -> QCoro::Task<> {
-        auto cutting = crop(rect, shown, rotation);
-        std::optional<QByteArray> bytes = co_await cutting;
-        if (!alive)
-            co_return;
-        m_busy = false;
-        emit changed();
-        if (bytes)
-            emit finished(*bytes);
-    };
-    detach(run(), "图片截取失败");
+    auto cutting = crop(rect, shown, rotation);
+    std::optional<QByteArray> bytes = co_await cutting;
+    if (!alive)
+        co_return;
+    m_busy = false;
+    emit changed();
+    if (bytes)
+        m_place.back(QVariant(*bytes));
 }
 
 // ---------------------------------------------------------------- local disks

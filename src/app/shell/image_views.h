@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/image_crop.h"
+#include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 #include "store/drives/dir_browser.h"
 #include "store/shell/image_picker.h"
@@ -92,18 +93,21 @@ public:
     Q_INVOKABLE void rotate();
     // The bytes of the cropped picture; none when it failed (the toast said so).
     QCoro::Task<std::optional<QByteArray>> crop(QRectF rect, QSizeF shown, double rotation);
+    // confirm's step: the cut, then this page closes with the bytes.
+    QCoro::Task<> confirmDo(QRectF rect, QSizeF shown, double rotation);
 
     static QVariant toVariant(const EditImagePageArg_c &arg);
 
+    void setNavigator(MyRoute_c *navigator) { m_place.take(*navigator); }
+
 signals:
     void changed();
-    // the page goes back with this result (bytes, or undefined when it failed)
-    void finished(const QVariant &result);
 
 private:
     void useDemoAsset();
 
     EditImagePageArg_c m_arg;
+    MyRoutePlace m_place; // the page this state closes with the cut picture
     QString m_demoAsset;
     bool m_hasArg = false;
     bool m_busy = false;

@@ -111,6 +111,13 @@ QCoro::Task<std::optional<bool>> InitDataPage::checkTools()
 InitDataPage::InitDataPage(QObject *parent)
     : QObject(parent)
 {
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+}
+
+void InitDataPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 InitDataPage::~InitDataPage() = default;
@@ -154,7 +161,7 @@ QCoro::Task<> InitDataPage::run()
         if (m_closed)
             return;
         m_closed = true;
-        navigator().back(ok);
+        m_place.back(ok);
     });
 }
 
@@ -169,5 +176,5 @@ void InitDataPage::skip()
     if (m_closed)
         return;
     m_closed = true;
-    navigator().back(false);
+    m_place.back(false);
 }

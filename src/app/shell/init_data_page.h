@@ -58,7 +58,7 @@ public:
     bool loading() const { return m_loading; }
     QString message() const { return m_message; }
     bool isMissing() const { return !m_missing.isEmpty(); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    void setNavigator(MyRoute_c *navigator);
 
     // Starts the 700 ms delay, then the work (the view calls it once shown).
     Q_INVOKABLE void start();
@@ -79,5 +79,6 @@ private:
     bool m_closed = false;
     ClockTimer m_timer;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -43,6 +43,15 @@ void TextInputPageArg_c::setBindStr(const QString &text)
 TextInputPage::TextInputPage(QObject *parent)
     : QObject(parent)
 {
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+}
+
+void TextInputPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
+    if (m_arg)
+        m_arg->setPlace(m_place);
 }
 
 TextInputPage::~TextInputPage()
@@ -56,8 +65,10 @@ void TextInputPage::setRouteArgument(const QVariant &argument)
         return;
     m_taken = true;
     m_arg = qobject_cast<TextInputPageArg_c *>(argument.value<QObject *>());
-    if (m_arg)
+    if (m_arg) {
+        m_arg->setPlace(m_place);
         emit pageArgChanged();
+    }
 }
 
 TextInputPageArg_c *TextInputPage::pageArg() const
@@ -87,7 +98,7 @@ void TextInputPage::confirm()
         arg->onConfirm()(arg);
         return;
     }
-    navigator().back(arg->bindStr()->value());
+    m_place.back(arg->bindStr()->value());
 }
 
 QCoro::Task<> TextInputPage::runAsync(TextInputPageArg_c::ConfirmAsync action, QPointer<TextInputPageArg_c> arg)
@@ -113,7 +124,7 @@ QCoro::Task<> TextInputPage::runAsync(TextInputPageArg_c::ConfirmAsync action, Q
 
 void TextInputPage::cancel()
 {
-    navigator().back();
+    m_place.back();
 }
 
 bool TextInputPage::showTitleBlock(double height, bool landscape)

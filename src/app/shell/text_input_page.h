@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillon/manager/route.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class MyRoute_c;
 
 // The text box a caller hands to the text input page: it starts with the text to
 // edit and holds the edited text afterwards.
@@ -76,12 +76,17 @@ public:
     int maxLinesOrZero() const { return m_options.maxLines.value_or(0); }
     const Confirm &onConfirm() const { return m_options.onConfirm; }
     const ConfirmAsync &onConfirmAsync() const { return m_options.onConfirmAsync; }
+    // Closes the page that shows this record, and only that page: a callback that
+    // waited may find another page on top, which stays. False when nothing closed.
+    bool close(const QVariant &result = QVariant()) const { return m_place.back(result); }
+    void setPlace(const MyRoutePlace &place) { m_place = place; }
 
 signals:
     void noteTextChanged();
     void bindStrChanged();
 
 private:
+    MyRoutePlace m_place;
     Options m_options;
     QString m_noteText;
     TextInputBox *m_box = nullptr;
@@ -109,8 +114,8 @@ public:
     QVariant routeArgument() const { return QVariant::fromValue<QObject *>(pageArg()); }
     TextInputPageArg_c *pageArg() const;
     bool busy() const { return m_busy; }
-    // The navigator that back() goes to (the program's by default).
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    // The navigator whose top page this is (the program's by default).
+    void setNavigator(MyRoute_c *navigator);
 
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void cancel();
@@ -131,6 +136,7 @@ private:
     QPointer<TextInputPageArg_c> m_arg;
     std::unique_ptr<TextInputPageArg_c> m_own;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
     bool m_busy = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

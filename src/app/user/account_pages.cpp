@@ -39,6 +39,13 @@ AccountForm::AccountForm(QObject *parent)
 {
     connect(m_submit, &MyAsyncTap::isLoadingChanged, this, &AccountForm::busyChanged);
     m_submit->setAction([this] { return submission(); });
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+}
+
+void AccountForm::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 QVariantMap AccountForm::texts()
@@ -63,7 +70,7 @@ MyRoute_c &AccountForm::navigator() const
 
 void AccountForm::back() const
 {
-    navigator().back();
+    close();
 }
 
 MyTextBox *AccountForm::box(const QString &initial)
@@ -115,7 +122,7 @@ QCoro::Task<> ResetUserNamePage::submission()
     if (!alive)
         co_return;
     MyPopup::showEasySuccess(QStringLiteral("修改成功"));
-    navigator().back(true);
+    close(true);
 }
 
 // ---------------------------------------------------------------- e-mail binding
@@ -162,7 +169,7 @@ QCoro::Task<> UserBindEmail::submission()
     MyPopup::showSWinToast(QStringLiteral("绑定成功"));
     if (UserStore *now = accountStore())
         detach(now->getUserInfo(), "UserStore.getUserInfo");
-    navigator().back();
+    close();
 }
 
 // ---------------------------------------------------------------- password recovery
@@ -264,9 +271,12 @@ QString UserResetPasswd::check(const QString &oldPasswd, const QString &newPassw
     return {};
 }
 
-void UserResetPasswd::openRetrieve() const
+bool UserResetPasswd::openRetrieve() const
 {
+    if (busy())
+        return false;
     navigator().open(QStringLiteral("/user/retrieve"));
+    return true;
 }
 
 QCoro::Task<> UserResetPasswd::submission()
@@ -287,7 +297,10 @@ QCoro::Task<> UserResetPasswd::submission()
     if (!co_await changing || !alive)
         co_return;
     MyPopup::showSWinToast(QStringLiteral("密码修改成功"));
-    navigator().back();
+    // the passwords are spent: they stay in no box, whatever page is on top
+    m_old->setValue(QString());
+    m_new->setValue(QString());
+    close();
     // the same account signs in again with its new password
     UserStore *now = accountStore();
     if (now && now->isLogin() && now->uid() == uid)
@@ -348,7 +361,7 @@ QCoro::Task<> SignUpByQQPage::onSignUpDo()
     const auto alive = m_alive.watch();
     auto signing = store->signUp_byqq(m_signUpPasswd->value(), m_token, m_name->value());
     if (co_await signing && alive)
-        navigator().back(true);
+        close(true);
 }
 
 QCoro::Task<> SignUpByQQPage::onBindDo()
@@ -373,7 +386,7 @@ QCoro::Task<> SignUpByQQPage::onBindDo()
         co_return; // signed in, not tied: the page stays
     if (UserStore *again = accountStore())
         detach(again->getUserInfo(MyLoadPlain_e::NetOrCache, false), "UserStore.getUserInfo");
-    navigator().back(true);
+    close(true);
 }
 
 QCoro::Task<> SignUpByQQPage::onQQLoginResp(std::optional<QString> qqToken, MyRoute_c *navigator)
@@ -387,19 +400,24 @@ QCoro::Task<> SignUpByQQPage::onQQLoginResp(std::optional<QString> qqToken, MyRo
         MyPopup::closeEasy();
         co_return;
     }
+    // the handler answers for the login page, on top while it is asked
+    MyRoute_c *nav = navigator ? navigator : &WvnRoute_c::to();
+    const QPointer<MyRoute_c> navAlive(nav);
+    MyRoutePlace login;
+    login.take(*nav);
     auto code = std::make_shared<MyObj_c<int>>(-1);
     auto signing = store->signIn_byqq(*qqToken, false, code);
     const bool signedIn = co_await signing;
     MyPopup::closeEasy();
-    MyRoute_c &nav = navigator ? *navigator : WvnRoute_c::to();
     if (signedIn) {
-        nav.back();
+        login.back();
         co_return;
     }
-    if (code->value != 4004)
+    // the sign-up page opens over the login page only while the user is still there
+    if (code->value != 4004 || !navAlive || navAlive->topId() != login.id())
         co_return;
-    auto opening = nav.toNamed(QStringLiteral("/user/login/signup/qq"), *qqToken);
+    auto opening = navAlive->toNamed(QStringLiteral("/user/login/signup/qq"), *qqToken);
     const QVariant result = co_await opening;
     if (result.toBool())
-        nav.back();
+        login.back();
 }

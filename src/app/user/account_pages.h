@@ -3,6 +3,7 @@
 #include "app/user/login_page.h"
 #include "quillon/componets/global/button.h"
 #include "quillon/componets/global/input.h"
+#include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 
 #include <QObject>
@@ -11,8 +12,6 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <qcoro/qcorotask.h>
-
-class MyRoute_c;
 
 // The account forms share their shape: text boxes, one submission at a time through
 // the submit button's busy flag (Enter goes through it too), checks in a fixed order
@@ -32,7 +31,7 @@ public:
     bool busy() const { return m_submit->isLoading(); }
     MyAsyncTap *submitTap() const { return m_submit; }
     static QVariantMap texts();
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    void setNavigator(MyRoute_c *navigator);
 
     // Enter in a field or the button: nothing while a submission runs.
     Q_INVOKABLE void submit() { m_submit->trigger(); }
@@ -45,12 +44,15 @@ signals:
 protected:
     virtual QCoro::Task<> submission() = 0;
     MyRoute_c &navigator() const;
+    // Closes this form's own page; a page opened over it meanwhile stays.
+    bool close(const QVariant &result = QVariant()) const { return m_place.back(result); }
     MyTextBox *box(const QString &initial = {});
     AliveToken m_alive;
 
 private:
     MyAsyncTap *m_submit;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this form closes
 };
 
 // "/user/reset/name": renames the signed-in account.
@@ -155,7 +157,8 @@ public:
     MyTextBox *newPasswd() const { return m_new; }
     QString accountLine() const { return m_accountLine; }
     static QString check(const QString &oldPasswd, const QString &newPasswd);
-    Q_INVOKABLE void openRetrieve() const;
+    // "验证邮箱修改密码": leaves the page, so not while a change is being sent.
+    Q_INVOKABLE bool openRetrieve() const;
 
 protected:
     QCoro::Task<> submission() override;

@@ -61,6 +61,13 @@ UserInfoPage::UserInfoPage(QObject *parent)
     const QString email = m_store ? m_store->user().email : QString();
     m_offersBinding = email.isEmpty();
     m_emailLine = QStringLiteral("• 邮箱: ") + (email.isEmpty() ? QStringLiteral("未绑定") : email);
+    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+}
+
+void UserInfoPage::setNavigator(MyRoute_c *navigator)
+{
+    m_navigator = navigator;
+    m_place.take(this->navigator());
 }
 
 UserStore *UserInfoPage::store() const
@@ -134,9 +141,12 @@ QString UserInfoPage::qqLine() const
     return QStringLiteral("• QQ: ") + (tied ? QStringLiteral("已绑定") : QStringLiteral("未绑定"));
 }
 
-void UserInfoPage::open(const QString &route) const
+bool UserInfoPage::open(const QString &route) const
 {
+    if (m_busy)
+        return false;
     navigator().open(route);
+    return true;
 }
 
 QCoro::Task<bool> UserInfoPage::refresh()
@@ -207,12 +217,17 @@ QCoro::Task<> UserInfoPage::signOutDo()
     };
     auto asking = MySheets::showAlert(WvnViewStr_e::alert_signOut(), std::move(o));
     co_await asking;
-    if (!*confirmed)
+    if (!*confirmed || !alive || m_busy)
         co_return;
+    m_busy = true;
+    emit busyChanged();
     if (UserStore *user = UserStore::to()) {
         auto out = user->signOut();
         co_await out;
     }
-    if (alive)
-        navigator().back();
+    if (!alive)
+        co_return;
+    m_busy = false;
+    emit busyChanged();
+    m_place.back();
 }

@@ -42,6 +42,8 @@ class UserInfoPage : public QObject {
     // the e-mail row is read when the account block is built
     Q_PROPERTY(QString emailLine READ emailLine CONSTANT)
     Q_PROPERTY(bool offersEmailBinding READ offersEmailBinding CONSTANT)
+    // signing out: the rows that leave the page wait
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     explicit UserInfoPage(QObject *parent = nullptr);
 
@@ -60,7 +62,8 @@ public:
     // The progress of an experience towards a level; the bar clamps it.
     static double expFraction(qint64 experience, qint64 level);
 
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
+    bool busy() const { return m_busy; }
+    void setNavigator(MyRoute_c *navigator);
     // The favourite list's reload after a refresh; the playlist store's by default.
     void setLoadFavorites(std::function<QCoro::Task<bool>()> load) { m_loadFavorites = std::move(load); }
 
@@ -71,13 +74,15 @@ public:
     // service; a refusal puts the icon shown before back.
     Q_INVOKABLE void changeIcon(const QString &locator);
     QCoro::Task<> changeIconDo(QString locator);
-    Q_INVOKABLE void open(const QString &route) const;
+    // A page of the account; nothing while the page signs out. False when nothing opened.
+    Q_INVOKABLE bool open(const QString &route) const;
     Q_INVOKABLE void signOut();
     QCoro::Task<> signOutDo();
 
 signals:
     void userChanged();
     void refreshed(bool ok);
+    void busyChanged();
 
 private:
     UserStore *store() const;
@@ -87,6 +92,8 @@ private:
     QString m_emailLine;
     bool m_offersBinding = false;
     MyRoute_c *m_navigator = nullptr;
+    MyRoutePlace m_place; // the page this state closes
+    bool m_busy = false;
     std::function<QCoro::Task<bool>()> m_loadFavorites;
     AliveToken m_alive;
 };

@@ -1,6 +1,7 @@
 #include "app/webdav/webdav_form.h"
 
 #include "app/cloud/ask_confirm.h"
+#include "app/shell/route_table.h"
 #include "plugin/webdav/webdav_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
@@ -28,6 +29,7 @@ WvnWebdavForm::WvnWebdavForm(QObject *parent) : QObject(parent), ask(askSpaced)
     fresh.access = 0;
     fresh.state = 200;
     setRecord(fresh, false);
+    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
 }
 
 void WvnWebdavForm::setRouteArgument(const QVariant &arg)
@@ -217,6 +219,7 @@ QCoro::Task<bool> WvnWebdavForm::save()
             co_return ok;
         done(ok);
         emit finished(true);
+        m_place.back(true);
         co_return ok;
     }
     co_return done(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/webdav_entity.h"
+#include "quillon/manager/route.h"
 #include "quillon/util/async.h"
 
 #include <QObject>
@@ -63,6 +64,8 @@ public:
     QStringList spacedFields() const;
 
     AskFn ask;
+    // The navigator whose top page this form is (the program's by default).
+    void setNavigator(MyRoute_c *navigator) { m_place.take(*navigator); }
 
     Q_INVOKABLE void test();
     QCoro::Task<> testDo();
@@ -72,10 +75,11 @@ public:
 signals:
     void changed();
     void testChanged();
-    // the page closes with this result (true: saved)
+    // saved: the form's own page closes with this result (true)
     void finished(const QVariant &result);
 
 private:
+    MyRoutePlace m_place; // the page this form closes
     QVariant m_arg;
     bool m_editing = false;
     WebdavEntity_c m_record;

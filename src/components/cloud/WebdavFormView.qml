@@ -13,10 +13,7 @@ MyPageBaseVH {
     title: form.title
     padding: [30, 30, 0, 0]
 
-    WvnWebdavForm {
-        id: form
-        onFinished: (result) => { if (page.router) page.router.back(result) }
-    }
+    WvnWebdavForm { id: form }
     Component.onCompleted: {
         if (page.routeArgument !== undefined && page.routeArgument !== null)
             form.routeArgument = page.routeArgument

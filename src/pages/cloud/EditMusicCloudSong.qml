@@ -16,7 +16,6 @@ MyPageBaseVH {
     WvnEditMusicCloudSong {
         id: form
         routeArgument: page.routeArgument
-        onFinished: (result) => { if (page.router) page.router.back(result) }
     }
     MyTextBox { id: nameBox; value: form.name; onValueChanged: form.name = value }
     MyTextBox { id: artistBox; value: form.artist; onValueChanged: form.artist = value }

@@ -25,7 +25,6 @@ MyPageBaseVH {
         id: edit
         routeArgument: page.routeArgument
         demoAsset: page.demoAsset
-        onFinished: (result) => { if (page.router) page.router.back(result) }
     }
 
     readonly property real gap: MyScale.u(30)

@@ -154,7 +154,7 @@ MyPageBaseVH {
                             visible: info.offersEmailBinding
                             svgName: "addEmail"
                             text: "绑定"
-                            tapAction: () => info.open("/user/bindEmail")
+                            tapAction: info.busy ? null : () => info.open("/user/bindEmail")
                         }
                     }
                     MyTextCross { text: info.qqLine }
@@ -174,9 +174,10 @@ MyPageBaseVH {
                             required property var modelData
                             width: parent.width
                             isInContent: true
+                            // the rows leave the page: not while it signs out
                             row: ({ title: modelData.title, infoCross: "", leaderSvgName: modelData.icon, leaderSvgImg: "",
                                     trailing: MySettingTrailing.Arrow, trailingText: "", switchValue: false,
-                                    isTrailingInTitle: false, isEnable: true })
+                                    isTrailingInTitle: false, isEnable: !info.busy })
                             onTapped: modelData.act()
                         }
                     }

@@ -53,14 +53,22 @@ MyPageBase {
                 text: " 确定 "
                 asyncTap: form.submitTap
             }
+            // leaves the page: not while a change is being sent
             MyTextCross {
+                objectName: "retrieveLink"
                 width: parent.width
                 height: MyScale.u(100)
                 text: "验证邮箱修改密码"
                 color: MyKit.accentChipColor
+                opacity: form.busy ? 0.4 : 1
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.openRetrieve() }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: !form.busy
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: form.openRetrieve()
+                }
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "quillon/util/url.h"
 #include "quillon/util/wvn_global_util.h"
 #include "store/shell/image_picker.h"
+#include "support/route_stack.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -216,7 +217,10 @@ void CloudViewsTest::editSavesDirectory()
 {
     m_cloud->dir["files"] = cloudFiles({cloudRow("a", "旧名", "旧人")});
     QVERIFY(wait(m_store->cloud_netGetRootDir()));
+    const QStringList pages{"/plugins/musicCloud", "/plugins/musicCloud/edit"};
+    RouteStack stack(pages, pages);
     WvnEditMusicCloudSong page;
+    page.setNavigator(&stack.nav);
     page.setRouteArgument(QStringLiteral("a"));
     QCOMPARE(page.name(), QStringLiteral("旧名"));
     QSignalSpy finished(&page, &WvnEditMusicCloudSong::finished);
@@ -227,6 +231,7 @@ void CloudViewsTest::editSavesDirectory()
     page.setArtist(QString());
     QVERIFY(wait(page.save()));
     QCOMPARE(finished.size(), 1);
+    QCOMPARE(stack.nav.currentRoute(), pages[0]); // its own page closed
     MusicCloudEntity_c saved = MusicCloudEntity_c::fromJson(m_cloud->dir);
     QVERIFY(saved.parseContentFiles());
     QCOMPARE(saved.fileList->first().info.name, QStringLiteral("新名"));

@@ -106,6 +106,20 @@ void InitDataPageTest::pageWithTools()
     clock.advance(InitDataPage::closeDelayMs);
     QCOMPARE(s.nav.currentRoute(), QStringLiteral("/home/music"));
     QCOMPARE(wait(std::move(closed)), QVariant(true));
+
+    // a page opened during the closing delay stays: the page closes only itself
+    Stack moved;
+    auto second = moved.nav.toNamed(QStringLiteral("/global/initData"));
+    InitDataPage again;
+    again.setNavigator(&moved.nav);
+    again.start();
+    clock.advance(InitDataPage::startDelayMs);
+    QTRY_VERIFY(!again.loading());
+    moved.nav.open(QStringLiteral("/home/music"));
+    clock.advance(InitDataPage::closeDelayMs);
+    QCOMPARE(moved.nav.stackNames(), (QStringList{"/home/music", "/global/initData", "/home/music"}));
+    moved.nav.clear();
+    QCOMPARE(wait(std::move(second)), QVariant());
 }
 
 void InitDataPageTest::pageWithoutTools()

@@ -59,6 +59,7 @@ private slots:
     void retrievePrefillsOwnAddress();
     void recoveredPasswordKeptOnlyForOwnAddress();
     void resetPasswd();
+    void answerAfterTheUserMovedOn();
     void qqToken();
     void qqLoginHandler();
     void infoLines();
@@ -66,6 +67,7 @@ private slots:
     void expFraction();
     void refusedIconGoesBack();
     void signOutAsks();
+    void signOutClosesOnlyItsPage();
 
 private:
     UserFixture fx;
@@ -270,6 +272,43 @@ void AccountPagesTest::resetPasswd()
     QTRY_COMPARE(fx.store->user().passwd, QStringLiteral("alice.next1"));
 }
 
+// A form's answer comes when the user has opened another page over it: that page
+// stays, and the spent passwords stay in no box. The link that leaves the form is off
+// while the change is sent.
+void AccountPagesTest::answerAfterTheUserMovedOn()
+{
+    QVERIFY(fx.signInAlice());
+    ScriptedPopup popups;
+    Nav n(QStringLiteral("/user/resetPasswd"));
+    UserResetPasswd page;
+    page.setNavigator(&n.nav);
+    page.oldPasswd()->setValue(UserFixture::alicePw);
+    page.newPasswd()->setValue(QStringLiteral("alice.next1"));
+    auto sending = page.submitAwaited();
+    QVERIFY(page.busy());
+    QVERIFY(!page.openRetrieve());
+    QCOMPARE(n.nav.currentRoute(), QStringLiteral("/user/resetPasswd"));
+    n.nav.open(QStringLiteral("/user/retrieve")); // reached another way meanwhile
+    wait(std::move(sending));
+    QCOMPARE(fx.account->user(7)->passwd, QStringLiteral("alice.next1"));
+    QCOMPARE(n.nav.stackNames(), (QStringList{"/home/user", "/user/resetPasswd", "/user/retrieve"}));
+    QCOMPARE(page.oldPasswd()->value(), QString());
+    QCOMPARE(page.newPasswd()->value(), QString());
+    QVERIFY(page.openRetrieve()); // free again
+
+    // the rename: its page stays under the one opened over it, which stays too
+    Nav r(QStringLiteral("/user/reset/name"));
+    ResetUserNamePage rename;
+    rename.setNavigator(&r.nav);
+    rename.name()->setValue(QStringLiteral("alicia"));
+    auto renaming = rename.submitAwaited();
+    r.nav.open(QStringLiteral("/user/info"));
+    wait(std::move(renaming));
+    QCOMPARE(fx.account->user(7)->name, QStringLiteral("alicia"));
+    QCOMPARE(r.nav.currentRoute(), QStringLiteral("/user/info"));
+    QCOMPARE(r.nav.depth(), 3);
+}
+
 void AccountPagesTest::qqToken()
 {
     SignUpByQQPage page;
@@ -402,6 +441,31 @@ void AccountPagesTest::signOutAsks()
     QCOMPARE(n.nav.currentRoute(), QStringLiteral("/home/user"));
     // the guard sends a guest to the login page
     QCOMPARE(UserInfoMiddleware_c::shared()->redirect(QStringLiteral("/user/info")), std::optional<QString>(QStringLiteral("/user/login")));
+}
+
+void AccountPagesTest::signOutClosesOnlyItsPage()
+{
+    // confirmed; while the sign-out runs the rows that leave the page are off, and a
+    // page opened over it meanwhile is not the one that closes
+    QVERIFY(fx.signInAlice());
+    Nav n(QStringLiteral("/user/info"));
+    UserInfoPage page;
+    page.setNavigator(&n.nav);
+    bool offered = true;
+    connect(&page, &UserInfoPage::busyChanged, &page, [&] {
+        if (!page.busy())
+            return;
+        offered = page.open(QStringLiteral("/user/reset/name"));
+        n.nav.open(QStringLiteral("/user/login"));
+    });
+    auto confirming = page.signOutDo();
+    QTRY_VERIFY(MySheets::get().top());
+    MySheets::get().top()->confirm();
+    wait(std::move(confirming));
+    QVERIFY(!offered);
+    QVERIFY(!fx.store->isLogin());
+    QVERIFY(!page.busy());
+    QCOMPARE(n.nav.stackNames(), (QStringList{"/home/user", "/user/info", "/user/login"}));
 }
 
 WVN_TEST_MAIN(AccountPagesTest)

@@ -1,4 +1,5 @@
 // test-label: cloudviews
+#include "support/route_stack.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -137,22 +138,32 @@ void WebdavViewsTest::savedConnectionIsAdded()
 {
     m_http->on(kAddPath, FakeReply::envelope(2000, 1));
     m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(5, "家", 0)})));
+    RouteStack stack({"/webdav", "/webdav/add", "/other"}, {"/webdav", "/webdav/add"});
+    MyRoute_c &nav = stack.nav;
     WvnWebdavForm form;
+    form.setNavigator(&nav);
     form.setProperty("name", QStringLiteral("家"));
     form.setLink(m_dav.davUrl());
     form.setProperty("username", QStringLiteral("a b"));
     int asks = 0;
-    form.ask = [&asks](QString, QString) -> QCoro::Task<bool> {
-        ++asks;
+    // while the question is open the user goes on to another page: it stays on top
+    form.ask = [&asks, &nav](QString, QString) -> QCoro::Task<bool> {
+        if (++asks == 1)
+            nav.open(QStringLiteral("/other"));
         co_return true;
     };
     QSignalSpy finished(&form, &WvnWebdavForm::finished);
     QVERIFY(wait(form.save()));
     QCOMPARE(asks, 1);
     QCOMPARE(finished.size(), 1);
+    QCOMPARE(nav.stackNames(), (QStringList{"/webdav", "/webdav/add", "/other"}));
     const Json sent = m_http->requestsTo(kAddPath).first().json();
     QCOMPARE(QString::fromStdString(sent.dump()).contains("a b"), true);
     QCOMPARE(m_store->list_my().size(), 1);
+    // saved with its page on top: that page closes
+    nav.back();
+    QVERIFY(wait(form.save()));
+    QCOMPARE(nav.stackNames(), QStringList{"/webdav"});
 }
 
 void WebdavViewsTest::pingStatus()
