@@ -31,7 +31,9 @@ std::optional<QString> LocalSongPicker::markKey(const SongEntity_c &song)
     const auto source = song.tryGetAudioSrc(0);
     if (!source)
         return std::nullopt;
-    return source->toString();
+    // kind and path only: the editor's song names its file without the size or the
+    // duration that the library's song carries
+    return source->info->typeStr() + u'\n' + source->src;
 }
 
 bool LocalSongPicker::isChosen(const SongEntity_c &song) const
@@ -116,6 +118,12 @@ int LocalSongPicker::firstChosenRow() const
         if (isChosen(m_rows->at(i)))
             return i;
     return -1;
+}
+
+void LocalSongPicker::position()
+{
+    if (const int row = firstChosenRow(); row >= 0)
+        emit scrollTo(row);
 }
 
 void LocalSongPicker::confirm()

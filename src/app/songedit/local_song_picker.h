@@ -11,7 +11,7 @@
 #include <optional>
 
 // The local song picker ("选择本地歌曲") over the local library's songs: search, the
-// chosen marks keyed by the text of each song's first source, single or multiple
+// chosen marks keyed by the kind and path of each song's first source, single or multiple
 // choice, select all over the rows shown, the chosen songs' own list, and the
 // information switch. LocalSongPickerContent.qml lays it out.
 class LocalSongPicker : public QObject {
@@ -30,7 +30,7 @@ class LocalSongPicker : public QObject {
 public:
     LocalSongPicker(QList<SongEntity_c> songs, SongPickOptions options, QObject *parent = nullptr);
 
-    // The mark's key of a song: its first source's text form; none without a source.
+    // The mark's key of a song: its first source's kind and path; none without a source.
     static std::optional<QString> markKey(const SongEntity_c &song);
 
     QAbstractItemModel *rowsModel() const { return m_rows; }
@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE void removeChosen(int index);
     // The position button: the first chosen row shown, -1 (with the toast) when none.
     Q_INVOKABLE int firstChosenRow() const;
+    // The button itself: the list scrolls to that row.
+    Q_INVOKABLE void position();
     // "确定": the chosen songs become the result (none when nothing is chosen); closes.
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void showChosen();

@@ -139,6 +139,17 @@ Item {
             visible: list.count === 0
             text: "『空空如也』"
         }
+        Connections {
+            target: root.picker
+            function onScrollTo(row) { if (row >= 0 && row < list.count) list.positionViewAtIndex(row, ListView.Beginning) }
+        }
+        // the position button: the first chosen row, or the toast when nothing is chosen
+        MyListKitBtn {
+            objectName: "pickerPosition"
+            anchors { right: parent.right; bottom: parent.bottom; margins: MyScale.u(30) }
+            svgName: "dotCircle"
+            onTapped: root.picker.position()
+        }
     }
 
     MyFullBtn {

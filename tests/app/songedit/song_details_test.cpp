@@ -72,6 +72,7 @@ private slots:
     void pickerSelectAllFollowsTheSearch();
     void pickerMarksBySourceText();
     void pickerStartAndConfirm();
+    void pickerMarksTheEditorsFile();
 };
 
 void SongDetailsTest::embeddedLyric_data()
@@ -293,6 +294,31 @@ void SongDetailsTest::pickerStartAndConfirm()
     QVERIFY(p.result());
     QVERIFY(p.result()->songs.first() == start); // handed back unchanged
     QVERIFY(!p.result()->loadInfo);
+}
+
+void SongDetailsTest::pickerMarksTheEditorsFile()
+{
+    // the library's rows carry the file's size and duration; the editor's song only its
+    // kind and path: the file is still the one marked, and the position button finds it
+    QList<SongEntity_c> rows;
+    for (int i = 0; i < 5; ++i) {
+        SongEntity_c s = pickerSong(i + 1, QStringLiteral("歌%1").arg(i), QStringLiteral("/m/%1.flac").arg(i));
+        s.audio[0] = SongAudioSrc_c(s.audio[0].src, SongAudioSrcInfo_c(MySrcType_e::Local, 4000000 + i, 180000 + i));
+        rows << s;
+    }
+    ScriptedPopup popup;
+    LocalSongPicker none(rows, SongPickOptions{});
+    QCOMPARE(none.firstChosenRow(), -1);
+    QCOMPARE(popup.toasts(), QStringList{"还没有选择歌曲"});
+    SongPickOptions o;
+    o.startSongs = {pickerSong(-1, QString(), "/m/3.flac")};
+    LocalSongPicker p(rows, o);
+    QVERIFY(p.isChosen(p.shown()[3]));
+    QCOMPARE(p.firstChosenRow(), 3);
+    // another kind at the same path is another song
+    SongEntity_c link = pickerSong(-1, QString(), "/m/3.flac");
+    link.audio[0].info->type = MySrcType_e::UrlLink;
+    QVERIFY(LocalSongPicker::markKey(link) != LocalSongPicker::markKey(rows[3]));
 }
 
 WVN_TEST_MAIN(SongDetailsTest)
