@@ -16,6 +16,10 @@ public:
     QCoro::Task<std::optional<QString>> getRow(qint64 id) override
     {
         ++reads;
+        if (rowDelayMs > 0) {
+            auto nap = Clock::sleep(std::chrono::milliseconds(rowDelayMs));
+            co_await nap;
+        }
         if (!rows.contains(id))
             co_return std::nullopt;
         co_return rows.value(id);
@@ -49,4 +53,5 @@ public:
     int reads = 0; // one per getRow or getRows
     bool failReads = false;
     qint64 readDelayMs = 0; // getRows answers after this long on the test clock
+    qint64 rowDelayMs = 0;  // getRow the same
 };

@@ -88,21 +88,6 @@ WvnSongsAddPorts &WvnSongsAddPorts::get()
     return ports;
 }
 
-void WvnOnceLatch::fire()
-{
-    if (m_fired)
-        return;
-    m_fired = true;
-    emit fired();
-}
-
-QCoro::Task<> WvnOnceLatch::wait()
-{
-    if (m_fired)
-        co_return;
-    co_await qCoro(this, &WvnOnceLatch::fired);
-}
-
 // ---------------------------------------------------------------- the page
 
 WvnSongsPage::WvnSongsPage(QObject *parent) : QObject(parent)
@@ -305,7 +290,7 @@ void WvnSongsPage::applySongs(const QList<SongEntity_c> &songs)
 QCoro::Task<bool> WvnSongsPage::loadCacheOnce()
 {
     if (!m_cacheLatch) {
-        m_cacheLatch = std::make_unique<WvnOnceLatch>();
+        m_cacheLatch = std::make_unique<OnceLatch>();
         const auto alive = m_alive.watch();
         PlaylistStore *store = PlaylistStore::to();
         std::optional<QList<SongEntity_c>> songs;
@@ -382,11 +367,11 @@ QCoro::Task<bool> WvnSongsPage::load()
     }
 
     // the service raced against the cached copy: whichever is in after 2 s shows
-    auto netDone = std::make_shared<WvnOnceLatch>();
-    auto wake = std::make_shared<WvnOnceLatch>();
+    auto netDone = std::make_shared<OnceLatch>();
+    auto wake = std::make_shared<OnceLatch>();
     auto netSongs = std::make_shared<std::optional<QList<SongEntity_c>>>();
-    detach([](PlaylistStore *store, PlaylistEntity_c list, std::shared_ptr<WvnOnceLatch> done,
-               std::shared_ptr<WvnOnceLatch> wake, std::shared_ptr<std::optional<QList<SongEntity_c>>> out)
+    detach([](PlaylistStore *store, PlaylistEntity_c list, std::shared_ptr<OnceLatch> done,
+               std::shared_ptr<OnceLatch> wake, std::shared_ptr<std::optional<QList<SongEntity_c>>> out)
                -> QCoro::Task<> {
         auto loading = store->load_playList_song(list, true, MyLoadPlain_e::OnlyNet);
         *out = co_await loading;

@@ -3,6 +3,7 @@
 #include "app/shell/home_pages.h"
 #include "store/playlists/song_list.h"
 #include "quillon/manager/route.h"
+#include "quillon/util/once_latch.h"
 
 #include <QHash>
 #include <QObject>
@@ -59,19 +60,6 @@ struct WvnSongsAddPorts {
     using Lead = std::function<QCoro::Task<std::optional<MyListCtrlBehavior_e>>(WvnSongListStore &)>;
     QHash<int, Lead> leads; // by WvnSongsAddEntry_e
     static WvnSongsAddPorts &get();
-};
-
-// A one-shot signal: fired once, awaited by whoever comes (at once when already fired).
-class WvnOnceLatch : public QObject {
-    Q_OBJECT
-public:
-    void fire();
-    bool isFired() const { return m_fired; }
-    QCoro::Task<> wait();
-signals:
-    void fired();
-private:
-    bool m_fired = false;
 };
 
 // The page of one playlist ("/songs"): who may change it, the guard of private and
@@ -187,7 +175,7 @@ private:
     bool m_started = false;
     std::unique_ptr<WvnSongListStore> m_ctl;
     std::unique_ptr<WvnPlaylistSongs> m_songs;
-    std::unique_ptr<WvnOnceLatch> m_cacheLatch; // the cache load, started at most once
+    std::unique_ptr<OnceLatch> m_cacheLatch; // the cache load, started at most once
     ClockTimer m_scrollTimer;
     ClockTimer m_resumeTimer;
     MyRoute_c *m_navigator = nullptr;

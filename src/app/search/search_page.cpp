@@ -187,8 +187,7 @@ SearchPage::SearchPage(QObject *parent)
         emit kindChanged();
         emit resultsChanged();
     });
-    m_history.load();
-    m_historyLoaded = true;
+    m_history.load(); // a search made before the row is read waits for it
     ensureLocalView();
 }
 
@@ -339,14 +338,6 @@ QCoro::Task<> SearchPage::onSearchBtnTap()
     if (MyLifeHelp_c::matches(text))
         MyLifeHelp_c::showTip();
     emit focusOut();
-    const auto alive = m_alive.watch();
-    if (!m_historyLoaded) {
-        auto loading = m_history.loadHistorySearchList();
-        co_await loading;
-        if (!alive)
-            co_return;
-        m_historyLoaded = true;
-    }
     m_history.add(text);
     const SearchType_e kind = g_searchType;
     if (kind == SearchType_e::LocalSong) {
@@ -366,6 +357,9 @@ QCoro::Task<> SearchPage::searchLocal(QString text)
 {
     ensureLocalView();
     const Generation::Ticket ticket = m_localRequests.next();
+    // the library as it is now: songs scanned since the page opened are found too
+    if (m_sources.localList)
+        m_localView->setPlaylist(m_sources.localList());
     const QList<SongEntity_c> all = m_localView->playlist().song;
     ++m_localPending;
     const auto alive = m_alive.watch();

@@ -178,7 +178,6 @@ private:
 
     MyTextBox *m_text;
     MySearchHistory m_history{historyKey};
-    bool m_historyLoaded = false;
     bool m_kindGiven = false;
     Kind m_kinds[4];
     QList<PlaylistEntity_c> m_playlists;

@@ -54,6 +54,8 @@ private slots:
     void failuresAndEmptyText();
     void switchingKinds();
     void localFilterOnTenThousandSongs();
+    void earlySearchKeepsTheHistory();
+    void localSearchFindsSongsScannedLater();
     void encouragement();
 
 private:
@@ -264,6 +266,38 @@ void SearchPageTest::localFilterOnTenThousandSongs()
     wait(page.onSearchBtnTap());
     QVERIFY(popups.toasts().isEmpty());
     QCOMPARE(shown().size(), 10000);
+}
+
+void SearchPageTest::earlySearchKeepsTheHistory()
+{
+    // a search made while the stored history is still being read adds to it
+    ManualClock clock;
+    MemorySettingsRows rows;
+    rows.rows[SearchPage::historyKey] = QStringLiteral("[\"晴天\",\"七里香\"]");
+    rows.rowDelayMs = 100;
+    SearchPage::setSearchType(SearchType_e::LocalSong);
+    SearchPage page;
+    page.text()->setValue(QStringLiteral("夜曲"));
+    wait(page.onSearchBtnTap());
+    clock.advance(100);
+    QTRY_COMPARE(page.history()->list(), (QStringList{"晴天", "七里香", "夜曲"}));
+    QCOMPARE(rows.rows.value(SearchPage::historyKey), QStringLiteral("[\"晴天\",\"七里香\",\"夜曲\"]"));
+}
+
+void SearchPageTest::localSearchFindsSongsScannedLater()
+{
+    MemorySettingsRows rows;
+    SearchPage::setSearchType(SearchType_e::LocalSong);
+    SearchPage page;
+    // a scan adds a song after the page opened
+    SongEntity_c later(900001, QStringLiteral("刚扫描到的歌"), QStringLiteral("新人"));
+    later.audio = {SongAudioSrc_c(QStringLiteral("/m/later.flac"), SongAudioSrcInfo_c(MySrcType_e::Local))};
+    m_local.song << later;
+    page.text()->setValue(QStringLiteral("刚扫描到"));
+    wait(page.onSearchBtnTap());
+    const QList<SongEntity_c> shown = page.localSongs()->controller()->list();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().sid, qint64(900001));
 }
 
 void SearchPageTest::encouragement()

@@ -5,6 +5,8 @@
 #include "quillon/util/logger.h"
 #include "quillon/util/settings_rows.h"
 
+#include <QPointer>
+
 namespace {
 template<class T> QCoro::Task<> dropHistoryResult(QCoro::Task<T> task)
 {
@@ -32,6 +34,13 @@ QCoro::Task<> MySearchHistory::loadHistorySearchList()
     if (!rows || m_key < 0)
         co_return;
     QPointer<MySearchHistory> self(this);
+    const auto loaded = std::make_shared<OnceLatch>();
+    m_loaded = loaded;
+    // the adds waiting for this read go on however it ends
+    struct Fire {
+        std::shared_ptr<OnceLatch> latch;
+        ~Fire() { latch->fire(); }
+    } fire{loaded};
     auto reading = rows->getRow(m_key);
     const std::optional<QString> value = co_await reading;
     if (!self || !value)
@@ -55,6 +64,13 @@ QCoro::Task<> MySearchHistory::loadHistorySearchList()
 
 QCoro::Task<bool> MySearchHistory::addDo(QString text)
 {
+    if (const std::shared_ptr<OnceLatch> loading = m_loaded; loading && !loading->isFired()) {
+        QPointer<MySearchHistory> self(this);
+        auto waiting = loading->wait();
+        co_await waiting;
+        if (!self)
+            co_return false;
+    }
     if (text.isEmpty() || (!m_list.isEmpty() && m_list.last() == text))
         co_return false;
     m_list.removeOne(text);

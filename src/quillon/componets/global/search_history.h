@@ -1,8 +1,12 @@
 #pragma once
 
+#include "quillon/util/once_latch.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -27,8 +31,10 @@ public:
     QStringList chips() const;
 
     QCoro::Task<> loadHistorySearchList();
+    bool isLoading() const { return m_loaded && !m_loaded->isFired(); }
     // An empty text or the most recent one changes nothing; else the text moves to
-    // the end and the row is written. The write is awaitable for tests.
+    // the end and the row is written. An add made while the row is being read waits
+    // for it, so the texts stored before are kept. The write is awaitable for tests.
     QCoro::Task<bool> addDo(QString text);
     QCoro::Task<bool> clearDo();
     Q_INVOKABLE void load();
@@ -40,6 +46,8 @@ signals:
     void listChanged();
 
 private:
+    // the newest read of the row; adds made while it runs wait for it
+    std::shared_ptr<OnceLatch> m_loaded;
     qint64 m_key = -1;
     QStringList m_list;
 };
