@@ -13,44 +13,44 @@
 
 namespace {
 
-// Songs grouped by a cheap key that equal audio lists always share, so the
-// same-audio test compares a song only with the few songs of its group.
+// The source lists of songs by their same-audio key: a repeat is one hash look-up.
 class SameAudioIndex {
 public:
     explicit SameAudioIndex(const QList<SongEntity_c> &songs)
     {
+        m_keys.reserve(songs.size());
         for (const auto &s : songs)
-            add(s.audio);
+            m_keys.insert(PlaylistEntity_c::sameAudioKey(s.audio));
     }
-    void add(const QList<SongAudioSrc_c> &audio) { m_groups[key(audio)].push_back(audio); }
-    bool contains(const QList<SongAudioSrc_c> &audio) const
+    bool hasKey(const QString &key) const { return m_keys.contains(key); }
+    // False when the sources were there already.
+    bool add(const QList<SongAudioSrc_c> &audio)
     {
-        auto it = m_groups.constFind(key(audio));
-        if (it == m_groups.constEnd())
-            return false;
-        for (const auto &other : *it)
-            if (PlaylistEntity_c::contrastSongAudio(other, audio))
-                return true;
-        return false;
+        const qsizetype before = m_keys.size();
+        m_keys.insert(PlaylistEntity_c::sameAudioKey(audio));
+        return m_keys.size() > before;
     }
 
 private:
-    static QString key(const QList<SongAudioSrc_c> &audio)
-    {
-        QString k = QString::number(audio.size());
-        if (audio.isEmpty())
-            return k;
-        const auto &first = audio.first();
-        k += u'|' + QString::number(int(first.info->type)) + u'|';
-        // WebDAV sources compare by the inner path and id, not by their whole text
-        if (first.info->type == MySrcType_e::Webdav)
-            k += WebdavSrc_c::fromString(first.src).src;
-        else
-            k += first.src;
-        return k;
-    }
-    QHash<QString, QList<QList<SongAudioSrc_c>>> m_groups;
+    QSet<QString> m_keys;
 };
+
+// One field of a key, written with its length (or "-" for none): different field
+// lists never make the same text.
+void keyField(QString &key, QStringView value)
+{
+    key += QString::number(value.size());
+    key += u':';
+    key += value;
+}
+
+void keyField(QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        keyField(key, QStringView(*value));
+    else
+        key += u'-';
+}
 
 QSet<qint64> sidsOf(const QList<SongEntity_c> &list)
 {
@@ -92,11 +92,8 @@ qsizetype addTo(QList<SongEntity_c> &list, Songs &&songs, bool checkSameAudio, Q
     if (const qsizetype needed = list.size() + songs.size(); list.capacity() < needed)
         list.reserve(qMax(needed, list.capacity() + list.capacity() / 2));
     for (auto &s : songs) {
-        if (index) {
-            if (index->contains(s.audio))
-                continue;
-            index->add(s.audio);
-        }
+        if (index && !index->add(s.audio))
+            continue;
         if constexpr (std::is_const_v<std::remove_reference_t<Songs>>)
             list.push_back(takeIn(s, taken, now));
         else {
@@ -289,15 +286,28 @@ qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, QList<SongEntit
     return addTo(list, std::as_const(songs), false, &taken);
 }
 
-qsizetype PlaylistEntity_c::cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs)
+qsizetype PlaylistEntity_c::cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool dropRepeats)
 {
     const qint64 now = Clock::get().nowMs();
     QSet<qint64> taken = sidsOf(list);
     const SameAudioIndex index(list); // only the songs that were there before
+    QSet<QString> batch;
+    if (dropRepeats)
+        batch.reserve(songs.size());
     QList<SongEntity_c> block;
-    for (const auto &s : songs)
-        if (!index.contains(s.audio))
-            block.push_back(takeIn(s, taken, now));
+    block.reserve(songs.size() + list.size());
+    for (const auto &s : songs) {
+        QString key = sameAudioKey(s.audio);
+        if (index.hasKey(key))
+            continue;
+        if (dropRepeats) {
+            const qsizetype before = batch.size();
+            batch.insert(std::move(key));
+            if (batch.size() == before)
+                continue;
+        }
+        block.push_back(takeIn(s, taken, now));
+    }
     const qsizetype added = block.size();
     block.append(std::move(list));
     list = std::move(block);
@@ -325,6 +335,38 @@ void PlaylistEntity_c::removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio
             return;
         }
     }
+}
+
+QString PlaylistEntity_c::sameAudioKey(const QList<SongAudioSrc_c> &audio)
+{
+    // the fields contrastAudioSrc compares, kind by kind
+    QString key;
+    key.reserve(48 * audio.size());
+    for (const SongAudioSrc_c &a : audio) {
+        const SongAudioSrcInfo_c &info = *a.info;
+        key += QString::number(int(info.type));
+        key += u'|';
+        switch (info.type) {
+        case MySrcType_e::Webdav: {
+            const WebdavSrc_c inner = WebdavSrc_c::fromString(a.src);
+            keyField(key, QStringView(inner.info->path));
+            keyField(key, QStringView(inner.src));
+            break;
+        }
+        case MySrcType_e::AliDrive:
+            keyField(key, info.appInfo1);
+            keyField(key, QStringView(a.src));
+            break;
+        case MySrcType_e::Bili:
+            keyField(key, info.firstAddInfo());
+            keyField(key, QStringView(a.src));
+            break;
+        default:
+            keyField(key, QStringView(a.src));
+            break;
+        }
+    }
+    return key;
 }
 
 bool PlaylistEntity_c::contrastSongAudio(const QList<SongAudioSrc_c> &a, const QList<SongAudioSrc_c> &b)

@@ -62,11 +62,18 @@ struct PlaylistEntity_c {
     // The same without the audio check, the songs moved in; `taken` holds the list's
     // sids and is kept up to date, so a list filled a chunk at a time does not gather them again.
     static qsizetype cAddSongs(QList<SongEntity_c> &list, QList<SongEntity_c> &&songs, QSet<qint64> &taken);
-    static qsizetype cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs);
+    // Puts copies of `songs` at the front of `list` in their order, each with a fresh
+    // sid; a song whose sources a song of the list (as it was) has is left out, and with
+    // `dropRepeats` also one whose sources an earlier song of `songs` has. The count added.
+    static qsizetype cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool dropRepeats = false);
     bool removeFirstSongBySid(qint64 sid);
     void removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio);
 
     static bool contrastSongAudio(const QList<SongAudioSrc_c> &a, const QList<SongAudioSrc_c> &b);
+    // A text that two source lists share exactly when contrastSongAudio finds them equal:
+    // a hash of these finds repeats without comparing every pair. A WebDAV locator is
+    // read once here.
+    static QString sameAudioKey(const QList<SongAudioSrc_c> &audio);
     // One of the signed-in user's own lists on the service.
     bool isNetMine(qint64 signedInUid) const;
     // Whether the play order may stay when list b is replaced by list a; `keepsRandomOrder`

@@ -57,6 +57,7 @@ private slots:
     void scriptAsTextOrObject();
     void copyWith();
     void ownListsAndOrderReset();
+    void sameAudioKeyAgreesWithTheComparison();
 };
 
 void PlaylistEntityTest::operations_data()
@@ -289,6 +290,53 @@ void PlaylistEntityTest::ownListsAndOrderReset()
     b = startList();
     b.song.removeLast();
     QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
+}
+
+// The hashed key finds the same repeats as the pairwise comparison: over every pair of
+// a set of sources that differ in each field the comparison reads (and in some it does
+// not), two lists share a key exactly when they compare equal.
+void PlaylistEntityTest::sameAudioKeyAgreesWithTheComparison()
+{
+    const auto src = [](MySrcType_e kind, const QString &text) { return SongAudioSrc_c(text, SongAudioSrcInfo_c(kind)); };
+    const auto bili = [](const QString &bvid, std::optional<QString> page, qint64 size = -1) {
+        SongAudioSrcInfo_c info(MySrcType_e::Bili, size);
+        if (page)
+            info.addInfos = {*page};
+        return SongAudioSrc_c(bvid, info);
+    };
+    const auto ali = [](const QString &text, std::optional<QString> drive) {
+        SongAudioSrcInfo_c info(MySrcType_e::AliDrive);
+        info.appInfo1 = drive;
+        return SongAudioSrc_c(text, info);
+    };
+    const QString dav = QStringLiteral("{\"type\":\"myid\",\"path\":\"/歌/a.mp3\"}7");
+    const QList<SongAudioSrc_c> one{
+        src(MySrcType_e::Local, u"/m/a.flac"_qs), src(MySrcType_e::Local, u"/m/b.flac"_qs),
+        src(MySrcType_e::UrlLink, u"/m/a.flac"_qs), src(MySrcType_e::Undefined, u""_qs),
+        src(MySrcType_e::Undefined, u"1:"_qs), src(MySrcType_e::Local, u"1:x"_qs),
+        bili(u"BV1xx411c7mD"_qs, u"1"_qs), bili(u"BV1xx411c7mD"_qs, u"1"_qs, 999), bili(u"BV1xx411c7mD"_qs, u"2"_qs),
+        bili(u"BV1xx411c7mD"_qs, std::nullopt), bili(u"BV1xx411c7mD"_qs, u""_qs),
+        ali(u"f1"_qs, u"d1"_qs), ali(u"f1"_qs, u"d2"_qs), ali(u"f1"_qs, std::nullopt), ali(u"f1"_qs, u""_qs),
+        src(MySrcType_e::Webdav, dav), src(MySrcType_e::Webdav, u"{ \"path\" : \"/歌/a.mp3\", \"type\" : \"myid\" }7"_qs),
+        src(MySrcType_e::Webdav, u"{\"type\":\"myid\",\"path\":\"/歌/a.mp3\"}8"_qs),
+        src(MySrcType_e::Webdav, u"{\"type\":\"myid\",\"path\":\"/歌/b.mp3\"}7"_qs),
+        src(MySrcType_e::Webdav, u"not a locator"_qs),
+    };
+    QList<QList<SongAudioSrc_c>> lists;
+    for (const auto &a : one)
+        lists << QList<SongAudioSrc_c>{a};
+    for (int i = 0; i + 1 < one.size(); i += 3)
+        lists << QList<SongAudioSrc_c>{one[i], one[i + 1]} << QList<SongAudioSrc_c>{one[i + 1], one[i]};
+    lists << QList<SongAudioSrc_c>{};
+    int equalPairs = 0;
+    for (int i = 0; i < lists.size(); ++i)
+        for (int j = 0; j < lists.size(); ++j) {
+            const bool equal = PlaylistEntity_c::contrastSongAudio(lists[i], lists[j]);
+            const bool sameKey = PlaylistEntity_c::sameAudioKey(lists[i]) == PlaylistEntity_c::sameAudioKey(lists[j]);
+            QVERIFY2(equal == sameKey, qPrintable(QStringLiteral("lists %1 and %2").arg(i).arg(j)));
+            equalPairs += equal && i != j;
+        }
+    QVERIFY(equalPairs >= 4); // the set holds equal lists of other texts (the spaced locator, the size)
 }
 
 WVN_TEST_MAIN(PlaylistEntityTest)

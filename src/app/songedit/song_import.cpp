@@ -13,19 +13,8 @@ namespace SongImport {
 
 qsizetype prepend(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs)
 {
-    QList<SongEntity_c> batch;
-    batch.reserve(songs.size());
-    for (const SongEntity_c &s : songs) {
-        bool repeated = false;
-        for (const SongEntity_c &b : std::as_const(batch))
-            if (PlaylistEntity_c::contrastSongAudio(b.audio, s.audio)) {
-                repeated = true;
-                break;
-            }
-        if (!repeated)
-            batch << s;
-    }
-    return PlaylistEntity_c::cPrevSongs(list, batch);
+    // one hash pass: a batch of thousands (a WebDAV folder) compares no pair of songs
+    return PlaylistEntity_c::cPrevSongs(list, songs, true);
 }
 
 QString notice(qsizetype added, const QString &prefix, const QString &suffix)
@@ -51,7 +40,8 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> lead(QPointer<WvnSongListStore>
         co_return MyListCtrlBehavior_e::None;
     auto picking = picker();
     const auto songs = co_await picking;
-    if (!songs || songs->isEmpty() || !list)
+    // nothing picked says nothing; a pick that held no song (folders only) says 0 added
+    if (!songs || !list)
         co_return MyListCtrlBehavior_e::None;
     const qsizetype added = intoList(*list, *songs);
     co_return added > 0 ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
@@ -80,7 +70,7 @@ Picker fromEntries(EntriesPicker pick)
     return [pick]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
         auto picking = pick();
         const auto entries = co_await picking;
-        if (!entries)
+        if (!entries || entries->isEmpty())
             co_return std::nullopt;
         co_return songsOfEntries(*entries);
     };
@@ -91,7 +81,7 @@ Picker fromSongs(SongPicker pick, SongPickOptions options)
     return [pick, options]() -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
         auto picking = pick(options);
         const auto result = co_await picking;
-        if (!result)
+        if (!result || result->songs.isEmpty())
             co_return std::nullopt;
         co_return result->songs;
     };

@@ -27,7 +27,8 @@ qsizetype intoList(WvnSongListStore &list, const QList<SongEntity_c> &songs,
                    const QString &prefix = QStringLiteral("『去重』成功添加"),
                    const QString &suffix = QStringLiteral("首歌曲"));
 
-// A picker's result: the chosen songs, none when it was closed or chose nothing.
+// A picker's result: the songs of what was chosen (empty when only folders were), none
+// when it was closed or chose nothing.
 using Picker = std::function<QCoro::Task<std::optional<QList<SongEntity_c>>>()>;
 // The import of one picker into a list: SaveAndUpdate when songs were added, else None.
 // The list is found again after the picker: one that went away meanwhile takes nothing.
