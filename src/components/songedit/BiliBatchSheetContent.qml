@@ -2,9 +2,9 @@ import QtQuick
 import Quillon
 import Wavenest.Shell
 
-// "导入多个Bili歌曲": one row per id (the row being loaded marked), then " 返回 ", the
-// pause-and-resume button and " 导入 ". Wide: the list on the right, the buttons at
-// the foot of the left half.
+// "导入多个Bili歌曲": one row per id (the row being loaded marked; a tap on a loaded
+// video opens its parts), then " 返回 ", the pause-and-resume button and " 导入 ".
+// Wide: the list on the right, the buttons at the foot of the left half.
 Item {
     id: root
     // a BiliBatchSheet
@@ -18,17 +18,29 @@ Item {
         width: root.wide ? root.width / 2 : root.width
         height: root.wide ? root.height : root.height - buttons.height
         clip: true
-        model: root.sheet ? root.sheet.rows : []
+        model: root.sheet ? root.sheet.rows : null
         delegate: Item {
             id: row
-            required property var modelData
             required property int index
+            required property string title
+            required property string pages
+            required property string tag
+            required property bool loaded
+            required property bool hasParts
             width: list.width
             height: MyScale.u(150)
+            objectName: "batchRow_" + index
             MyDecoration {
                 anchors.fill: parent
                 visible: root.sheet && row.index === root.sheet.currentIndex
                 decoration: { MyScale.factor; return MyThemeStore.theme.listItemDecoration(true) }
+            }
+            // a loaded video's parts are chosen in their own sheet
+            MouseArea {
+                anchors.fill: parent
+                enabled: row.hasParts
+                cursorShape: row.hasParts ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: root.sheet.tapRow(row.index)
             }
             MyTextCross {
                 id: position
@@ -39,8 +51,8 @@ Item {
             Column {
                 anchors { left: position.right; right: trail.left; rightMargin: MyScale.u(20); verticalCenter: parent.verticalCenter }
                 spacing: MyScale.u(8)
-                MyTextMain { width: parent.width; text: row.modelData.title; elide: Text.ElideRight }
-                MyTextCross { width: parent.width; text: row.modelData.pages; elide: Text.ElideRight }
+                MyTextMain { width: parent.width; text: row.title; elide: Text.ElideRight }
+                MyTextCross { width: parent.width; text: row.pages; elide: Text.ElideRight }
             }
             Row {
                 id: trail
@@ -48,13 +60,13 @@ Item {
                 spacing: MyScale.u(16)
                 MyTag {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.modelData.tag !== ""
+                    visible: row.tag !== ""
                     leadSvg: "music"
-                    text: row.modelData.tag
+                    text: row.tag
                 }
                 MySvg {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: row.modelData.loaded ? "pointRight" : "rotate"
+                    name: row.loaded ? "pointRight" : "rotate"
                     size: MyScale.u(50)
                 }
             }

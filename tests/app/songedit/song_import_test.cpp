@@ -5,6 +5,7 @@
 // into a local playlist, stored and read back from the database.
 #include "app/library/local_songs_page.h"
 #include "app/playlists/songs_page.h"
+#include "app/shell/text_input_page.h"
 #include "app/songedit/bili_batch_sheet.h"
 #include "app/songedit/bili_collection_sheet.h"
 #include "app/songedit/bili_import.h"
@@ -34,6 +35,7 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -129,6 +131,8 @@ private slots:
     void biliBatchPass();
     void biliCollectionSheet();
     void biliBatchSheetClosedEndsThePass();
+    void biliBatchPartsAreChosen();
+    void biliBatchTextTakesManyLines();
     void biliStarSheet();
     void biliUpSheet();
     void biliUpUploads();
@@ -229,6 +233,13 @@ void SongImportTest::prepend_data()
     QTest::newRow("a song the list holds is skipped") << QStringList{"again=/old", "y=/y"} << QStringList{"y", "old"} << 1;
     QTest::newRow("a repeat within the batch is skipped") << QStringList{"x=/x", "x2=/x"} << QStringList{"x", "old"} << 1;
     QTest::newRow("nothing new") << QStringList{"again=/old"} << QStringList{"old"} << 0;
+    // a WebDAV file is its connection and path, however its locator is written
+    QTest::newRow("WebDAV files by connection and path")
+        << QStringList{"w=dav:{\"type\":\"myid\",\"path\":\"/a.mp3\"}7",
+                       "w2=dav:{ \"path\" : \"/a.mp3\", \"type\" : \"myid\" }7",
+                       "other=dav:{\"type\":\"myid\",\"path\":\"/a.mp3\"}8",
+                       "b=dav:{\"type\":\"myid\",\"path\":\"/b.mp3\"}7"}
+        << QStringList{"w", "other", "b", "old"} << 3;
 }
 
 void SongImportTest::prepend()
@@ -238,8 +249,13 @@ void SongImportTest::prepend()
     QFETCH(int, added);
     QList<SongEntity_c> list{importSong(5, QStringLiteral("old"), QStringLiteral("/old"))};
     QList<SongEntity_c> songs;
-    for (const QString &b : batch)
-        songs << importSong(5, b.section(u'=', 0, 0), b.section(u'=', 1));
+    for (const QString &b : batch) {
+        const QString path = b.section(u'=', 1);
+        SongEntity_c song = importSong(5, b.section(u'=', 0, 0), path);
+        if (path.startsWith(QStringLiteral("dav:")))
+            song.audio = {SongAudioSrc_c(path.mid(4), SongAudioSrcInfo_c(MySrcType_e::Webdav))};
+        songs << song;
+    }
     QCOMPARE(SongImport::prepend(list, songs), qsizetype(added));
     QCOMPARE(importNames(list), after);
     QSet<qint64> sids;
@@ -275,6 +291,21 @@ void SongImportTest::leadResults()
         co_return QList<SongEntity_c>{importSong(1, "z", "/z")};
     };
     QCOMPARE(wait(SongImport::lead(watched, late)), std::optional(MyListCtrlBehavior_e::None));
+
+    // a drive pick of folders only: nothing added, and the notice says so
+    const SongImport::Pickers saved = SongImport::Pickers::get();
+    SongImport::Pickers::get().baiduPan = []() -> QCoro::Task<std::optional<QList<MyDirEntity_c>>> {
+        MyDirEntity_c folder;
+        folder.name = QStringLiteral("文件夹");
+        co_return QList<MyDirEntity_c>{folder};
+    };
+    SongImport::installLeads();
+    const auto drive = WvnSongsAddPorts::get().leads.value(int(WvnSongsAddEntry_e::LeadBaiduPan));
+    QVERIFY(drive);
+    const int shown = int(popup.shown().size());
+    QCOMPARE(wait(drive(*ctl)), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(popup.shown().mid(shown), QStringList{"success:『去重』成功添加0首歌曲"});
+    SongImport::Pickers::get() = saved;
 }
 
 void SongImportTest::localImportThroughTheSheet()
@@ -660,6 +691,104 @@ void SongImportTest::biliBatchSheetClosedEndsThePass()
     QCOMPARE(asked, QStringList{"BV1aa411c7mD"});
     QVERIFY(ctl->list().isEmpty());
     Clock::install(nullptr);
+}
+
+void SongImportTest::biliBatchPartsAreChosen()
+{
+    ManualClock clock;
+    int asked = 0;
+    const auto lookup = [&asked](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
+        ++asked;
+        co_await Clock::sleep(std::chrono::milliseconds(50));
+        co_return biliRow(bvid, bvid, bvid.endsWith(u'D') ? 3 : 1);
+    };
+    auto ctl = WvnPlaylistSongs::makeController({});
+    BiliBatchSheet sheet(ctl.get(), QStringLiteral("BV1aa411c7mD\nBV1bb411c7mE"), lookup);
+    QSignalSpy resets(sheet.rowsModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy rowChanges(sheet.rowsModel(), &QAbstractItemModel::dataChanged);
+    auto starting = sheet.start();
+    clock.advance(BiliBatchSheet::readDelayMs);
+    for (int i = 0; i < 2; ++i) {
+        QTRY_COMPARE(asked, i + 1);
+        clock.advance(50);
+        clock.advance(BiliBatchImport::pauseMs);
+    }
+    wait(std::move(starting));
+    QVERIFY(!sheet.loading());
+    // rows reach the list one by one: it is made once and keeps its place while it fills
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(rowChanges.count() >= 2);
+    QCOMPARE(sheet.rows()[0].pages, QStringLiteral("[1]"));
+    QCOMPARE(sheet.rows()[0].tag, QStringLiteral("1/3"));
+    QVERIFY(sheet.rows()[0].hasParts);
+
+    // the part sheet: ticks in the order tapped; P1 let go, P3 then P2 chosen
+    QStringList titles;
+    const auto choosing = [&titles](QList<int> taps) {
+        return [&titles, taps](BiliBatchParts *parts, QString title) -> QCoro::Task<> {
+            titles << title;
+            for (int t : taps)
+                parts->tap(t);
+            parts->confirm();
+            co_return;
+        };
+    };
+    QVERIFY(wait(sheet.chooseParts(0, choosing({2, 0, 1}))));
+    QCOMPARE(titles, QStringList{"BV1aa411c7mD"});
+    QCOMPARE(sheet.rows()[0].pages, QStringLiteral("[3, 2]"));
+    QCOMPARE(sheet.rows()[0].tag, QStringLiteral("2/3"));
+    // every tick let go: the first part alone
+    QVERIFY(wait(sheet.chooseParts(0, choosing({2, 1}))));
+    QCOMPARE(sheet.rows()[0].pages, QStringLiteral("[1]"));
+    QVERIFY(wait(sheet.chooseParts(0, choosing({2, 1}))));
+    // closed without " 确定 ": nothing changes
+    const auto closing = [](BiliBatchParts *parts, QString) -> QCoro::Task<> {
+        parts->tap(0);
+        parts->cancel();
+        co_return;
+    };
+    QVERIFY(!wait(sheet.chooseParts(0, closing)));
+    QCOMPARE(sheet.rows()[0].pages, QStringLiteral("[1, 3, 2]"));
+    // " 导入 ": the video's parts in the order chosen, then the next video
+    ScriptedPopup popup;
+    sheet.importTap();
+    QCOMPARE(importNames(ctl->list()), (QStringList{"BV1aa411c7mD-P1", "BV1aa411c7mD-P3", "BV1aa411c7mD-P2", "BV1bb411c7mE-P1"}));
+    QCOMPARE(popup.shown().last(), QStringLiteral("success:『去重』成功添加4首歌曲"));
+}
+
+void SongImportTest::biliBatchTextTakesManyLines()
+{
+    // the ids page holds as many lines as pasted: no line count confirms it
+    MyRoute_c nav;
+    nav.setRoutes({importRoute(QStringLiteral("/songs")), importRoute(QStringLiteral("/global/textInput"))});
+    nav.open(QStringLiteral("/songs"));
+    TextInputPageArg_c *arg = nullptr;
+    connect(&nav, &MyRoute_c::pushed, this, [&arg](const QString &, const QUrl &, const QVariantMap &props) {
+        arg = qobject_cast<TextInputPageArg_c *>(props.value(QStringLiteral("routeArgument")).value<QObject *>());
+    });
+    auto ctl = WvnPlaylistSongs::makeController({});
+    MySheets::get().setOverlayReady(true);
+    auto showing = BiliBatchSheet::show(ctl.get(), &nav);
+    QVERIFY(arg);
+    QVERIFY(!arg->maxLines());
+    TextInputPage page;
+    page.setNavigator(&nav);
+    page.setRouteArgument(QVariant::fromValue<QObject *>(arg));
+    // an empty text keeps the page; a confirmed one closes it and only it
+    ScriptedPopup popup;
+    page.confirm();
+    QCOMPARE(popup.toasts(), QStringList{"请分行输入bv号"});
+    QCOMPARE(nav.currentRoute(), QStringLiteral("/global/textInput"));
+    arg->bindStr()->setValue(QStringList(30, QStringLiteral("BV1aa411c7mD")).join(u'\n'));
+    nav.open(QStringLiteral("/songs")); // another page over it: the confirm closes nothing else
+    page.confirm();
+    QCOMPARE(nav.stackNames(), (QStringList{"/songs", "/global/textInput", "/songs"}));
+    nav.back();
+    page.confirm();
+    QCOMPARE(nav.currentRoute(), QStringLiteral("/songs"));
+    QTRY_VERIFY(MySheets::get().top());
+    MySheets::get().top()->dismiss();
+    QCOMPARE(wait(std::move(showing)), std::optional(MyListCtrlBehavior_e::None));
 }
 
 void SongImportTest::biliStarSheet()
