@@ -6,6 +6,7 @@
 #include "quillon/util/logger.h"
 
 #include <QHash>
+#include <QMultiHash>
 #include <QSet>
 
 #include <type_traits>
@@ -13,44 +14,40 @@
 
 namespace {
 
-// The source lists of songs by their same-audio key: a repeat is one hash look-up.
+// The source lists of songs by their same-audio hash: a repeat is found by one look-up
+// and compared only with the lists of its hash, never with every list.
 class SameAudioIndex {
 public:
+    SameAudioIndex() = default;
     explicit SameAudioIndex(const QList<SongEntity_c> &songs)
     {
-        m_keys.reserve(songs.size());
+        m_lists.reserve(songs.size());
         for (const auto &s : songs)
-            m_keys.insert(PlaylistEntity_c::sameAudioKey(s.audio));
+            m_lists.insert(PlaylistEntity_c::sameAudioHash(s.audio), s.audio);
     }
-    bool hasKey(const QString &key) const { return m_keys.contains(key); }
+    void reserve(qsizetype n) { m_lists.reserve(n); }
+    bool contains(const QList<SongAudioSrc_c> &audio, size_t hash) const
+    {
+        for (auto it = m_lists.constFind(hash); it != m_lists.cend() && it.key() == hash; ++it)
+            if (PlaylistEntity_c::contrastSongAudio(*it, audio))
+                return true;
+        return false;
+    }
+    // the lists are shared, not copied
+    void add(const QList<SongAudioSrc_c> &audio, size_t hash) { m_lists.insert(hash, audio); }
     // False when the sources were there already.
     bool add(const QList<SongAudioSrc_c> &audio)
     {
-        const qsizetype before = m_keys.size();
-        m_keys.insert(PlaylistEntity_c::sameAudioKey(audio));
-        return m_keys.size() > before;
+        const size_t hash = PlaylistEntity_c::sameAudioHash(audio);
+        if (contains(audio, hash))
+            return false;
+        add(audio, hash);
+        return true;
     }
 
 private:
-    QSet<QString> m_keys;
+    QMultiHash<size_t, QList<SongAudioSrc_c>> m_lists;
 };
-
-// One field of a key, written with its length (or "-" for none): different field
-// lists never make the same text.
-void keyField(QString &key, QStringView value)
-{
-    key += QString::number(value.size());
-    key += u':';
-    key += value;
-}
-
-void keyField(QString &key, const std::optional<QString> &value)
-{
-    if (value)
-        keyField(key, QStringView(*value));
-    else
-        key += u'-';
-}
 
 QSet<qint64> sidsOf(const QList<SongEntity_c> &list)
 {
@@ -290,21 +287,21 @@ qsizetype PlaylistEntity_c::cPrevSongs(QList<SongEntity_c> &list, const QList<So
 {
     const qint64 now = Clock::get().nowMs();
     QSet<qint64> taken = sidsOf(list);
+    taken.reserve(list.size() + songs.size());
     const SameAudioIndex index(list); // only the songs that were there before
-    QSet<QString> batch;
+    SameAudioIndex batch;
     if (dropRepeats)
         batch.reserve(songs.size());
     QList<SongEntity_c> block;
     block.reserve(songs.size() + list.size());
     for (const auto &s : songs) {
-        QString key = sameAudioKey(s.audio);
-        if (index.hasKey(key))
+        const size_t hash = sameAudioHash(s.audio);
+        if (index.contains(s.audio, hash))
             continue;
         if (dropRepeats) {
-            const qsizetype before = batch.size();
-            batch.insert(std::move(key));
-            if (batch.size() == before)
+            if (batch.contains(s.audio, hash))
                 continue;
+            batch.add(s.audio, hash);
         }
         block.push_back(takeIn(s, taken, now));
     }
@@ -337,36 +334,40 @@ void PlaylistEntity_c::removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio
     }
 }
 
-QString PlaylistEntity_c::sameAudioKey(const QList<SongAudioSrc_c> &audio)
+size_t PlaylistEntity_c::sameAudioHash(const QList<SongAudioSrc_c> &audio)
 {
     // the fields contrastAudioSrc compares, kind by kind
-    QString key;
-    key.reserve(48 * audio.size());
+    size_t h = qHash(audio.size());
+    const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const auto mixOptional = [&mix](const std::optional<QString> &v) { mix(v ? qHash(*v) + 1 : 0); };
     for (const SongAudioSrc_c &a : audio) {
         const SongAudioSrcInfo_c &info = *a.info;
-        key += QString::number(int(info.type));
-        key += u'|';
+        mix(size_t(info.type));
         switch (info.type) {
-        case MySrcType_e::Webdav: {
-            const WebdavSrc_c inner = WebdavSrc_c::fromString(a.src);
-            keyField(key, QStringView(inner.info->path));
-            keyField(key, QStringView(inner.src));
+        case MySrcType_e::Webdav:
+            if (const auto inner = WebdavSrcParts::simple(a.src)) {
+                mix(qHash(inner->path));
+                mix(qHash(inner->src));
+            } else {
+                const WebdavSrc_c read = WebdavSrc_c::fromString(a.src);
+                mix(qHash(QStringView(read.info->path)));
+                mix(qHash(QStringView(read.src)));
+            }
             break;
-        }
         case MySrcType_e::AliDrive:
-            keyField(key, info.appInfo1);
-            keyField(key, QStringView(a.src));
+            mixOptional(info.appInfo1);
+            mix(qHash(a.src));
             break;
         case MySrcType_e::Bili:
-            keyField(key, info.firstAddInfo());
-            keyField(key, QStringView(a.src));
+            mixOptional(info.firstAddInfo());
+            mix(qHash(a.src));
             break;
         default:
-            keyField(key, QStringView(a.src));
+            mix(qHash(a.src));
             break;
         }
     }
-    return key;
+    return h;
 }
 
 bool PlaylistEntity_c::contrastSongAudio(const QList<SongAudioSrc_c> &a, const QList<SongAudioSrc_c> &b)

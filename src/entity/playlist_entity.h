@@ -70,10 +70,9 @@ struct PlaylistEntity_c {
     void removeFirstSongByAudio(const QList<SongAudioSrc_c> &audio);
 
     static bool contrastSongAudio(const QList<SongAudioSrc_c> &a, const QList<SongAudioSrc_c> &b);
-    // A text that two source lists share exactly when contrastSongAudio finds them equal:
-    // a hash of these finds repeats without comparing every pair. A WebDAV locator is
-    // read once here.
-    static QString sameAudioKey(const QList<SongAudioSrc_c> &audio);
+    // A hash of the fields contrastSongAudio compares: lists it finds equal hash alike, so
+    // repeats are found without comparing every pair. A WebDAV locator is read once here.
+    static size_t sameAudioHash(const QList<SongAudioSrc_c> &audio);
     // One of the signed-in user's own lists on the service.
     bool isNetMine(qint64 signedInUid) const;
     // Whether the play order may stay when list b is replaced by list a; `keepsRandomOrder`

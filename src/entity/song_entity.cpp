@@ -323,6 +323,11 @@ bool SongEntity_c::contrastAudioSrc(const SongAudioSrc_c &a, const SongAudioSrc_
             return false;
         break;
     case MySrcType_e::Webdav: {
+        // the program's own form is read without a JSON parser
+        const auto sa = WebdavSrcParts::simple(a.src);
+        const auto sb = WebdavSrcParts::simple(b.src);
+        if (sa && sb)
+            return sa->path == sb->path && sa->src == sb->src;
         const auto wa = WebdavSrc_c::fromString(a.src);
         const auto wb = WebdavSrc_c::fromString(b.src);
         return wa.info->path == wb.info->path && wa.src == wb.src;

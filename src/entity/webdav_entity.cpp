@@ -4,6 +4,8 @@
 #include "entity/record_json.h"
 #include "quillon/util/logger.h"
 
+#include <algorithm>
+#include <array>
 #include <typeinfo>
 
 Json WebdavSrcInfo_c::toJson() const
@@ -40,6 +42,100 @@ bool WebdavSrcInfo_c::sameFields(const MySrcInfo_c &other) const
         return false;
     const auto &o = static_cast<const WebdavSrcInfo_c &>(other);
     return type == o.type && path == o.path;
+}
+
+namespace {
+// A flat object of plain string members at the start of `text`: the members read into
+// `path` and `type` and where the object ends; none for anything else (escapes, control
+// characters, other values, nesting, a key twice), which the full reader takes.
+struct SimpleWebdavInfo {
+    QStringView path;
+    QStringView type;
+    qsizetype end = 0;
+};
+
+std::optional<SimpleWebdavInfo> readSimpleWebdavInfo(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
+            ++i;
+    };
+    // a string without escapes or control characters; its inside
+    const auto plainString = [&]() -> std::optional<QStringView> {
+        if (i >= n || text[i] != u'"')
+            return std::nullopt;
+        const qsizetype start = ++i;
+        while (i < n && text[i] != u'"') {
+            if (text[i] == u'\\' || text[i].unicode() < 0x20)
+                return std::nullopt;
+            ++i;
+        }
+        if (i >= n)
+            return std::nullopt;
+        return text.mid(start, i++ - start);
+    };
+    if (n == 0 || text[0] != u'{')
+        return std::nullopt;
+    ++i;
+    SimpleWebdavInfo out;
+    bool hasPath = false, hasType = false;
+    // the keys seen: a few; more goes to the full reader
+    std::array<QStringView, 8> keys;
+    qsizetype keyCount = 0;
+    skipSpace();
+    if (i < n && text[i] == u'}')
+        return std::nullopt; // no kind: the full reader refuses it
+    for (;;) {
+        skipSpace();
+        const auto key = plainString();
+        if (!key || keyCount == qsizetype(keys.size())
+            || std::find(keys.begin(), keys.begin() + keyCount, *key) != keys.begin() + keyCount)
+            return std::nullopt;
+        keys[keyCount++] = *key;
+        skipSpace();
+        if (i >= n || text[i] != u':')
+            return std::nullopt;
+        ++i;
+        skipSpace();
+        const auto value = plainString();
+        if (!value)
+            return std::nullopt;
+        if (*key == u"path") {
+            out.path = *value;
+            hasPath = true;
+        } else if (*key == u"type") {
+            out.type = *value;
+            hasType = true;
+        }
+        skipSpace();
+        if (i < n && text[i] == u',') {
+            ++i;
+            continue;
+        }
+        if (i < n && text[i] == u'}')
+            break;
+        return std::nullopt;
+    }
+    if (!hasPath || !hasType)
+        return std::nullopt;
+    out.end = i + 1;
+    return out;
+}
+} // namespace
+
+std::optional<WebdavSrcParts> WebdavSrcParts::simple(const QString &text)
+{
+    if (!QStringView(text).isValidUtf16())
+        return std::nullopt;
+    const auto info = readSimpleWebdavInfo(text);
+    if (!info)
+        return std::nullopt;
+    // a kind the reader knows takes the object; another leaves the whole text
+    if (MySrcTypeStr_e::toType(info->type))
+        return WebdavSrcParts{info->path, QStringView(text).mid(info->end)};
+    return WebdavSrcParts{QStringView(), QStringView(text)};
 }
 
 QString WebdavEntity_c::toString() const

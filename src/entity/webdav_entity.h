@@ -3,6 +3,9 @@
 #include "quillon/util/src.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // A location on a WebDAV connection: the kind (MyId in a WebDAV locator) and the
 // server path, relative to the connection's link or a full web URL.
@@ -27,6 +30,16 @@ public:
 
 // A WebDAV locator: its text is the decimal id of the connection.
 using WebdavSrc_c = MySrc_c<WebdavSrcInfo_c>;
+
+// The path and connection id of a WebDAV locator's text as WebdavSrc_c::fromString
+// reads them, for the form this program writes (a flat object of plain strings, then
+// the id), read without a JSON parser: views into `text`. None for any other form,
+// which the full reader takes.
+struct WebdavSrcParts {
+    QStringView path;
+    QStringView src;
+    static std::optional<WebdavSrcParts> simple(const QString &text);
+};
 
 // The app information of a connection: only a kind, carried for the service.
 class WebdavAppInfo_c : public MySrcInfo_c {

@@ -57,7 +57,7 @@ private slots:
     void scriptAsTextOrObject();
     void copyWith();
     void ownListsAndOrderReset();
-    void sameAudioKeyAgreesWithTheComparison();
+    void sameAudioHashAgreesWithTheComparison();
 };
 
 void PlaylistEntityTest::operations_data()
@@ -292,12 +292,15 @@ void PlaylistEntityTest::ownListsAndOrderReset()
     QVERIFY(!PlaylistEntity_c::contrastPlaylist_resetslist(a, b, true));
 }
 
-// The hashed key finds the same repeats as the pairwise comparison: over every pair of
-// a set of sources that differ in each field the comparison reads (and in some it does
-// not), two lists share a key exactly when they compare equal.
-void PlaylistEntityTest::sameAudioKeyAgreesWithTheComparison()
+// The same-audio hash agrees with the pairwise comparison: over every pair of a set of
+// sources that differ in each field the comparison reads (and in some it does not),
+// lists that compare equal hash alike, and here no two unequal ones do. WebDAV
+// locators come in the program's own form (read without a JSON parser) and in others
+// (escapes, unknown kinds, other values) that the full reader takes: both agree.
+void PlaylistEntityTest::sameAudioHashAgreesWithTheComparison()
 {
     const auto src = [](MySrcType_e kind, const QString &text) { return SongAudioSrc_c(text, SongAudioSrcInfo_c(kind)); };
+    const auto dav = [&src](const QString &text) { return src(MySrcType_e::Webdav, text); };
     const auto bili = [](const QString &bvid, std::optional<QString> page, qint64 size = -1) {
         SongAudioSrcInfo_c info(MySrcType_e::Bili, size);
         if (page)
@@ -309,7 +312,6 @@ void PlaylistEntityTest::sameAudioKeyAgreesWithTheComparison()
         info.appInfo1 = drive;
         return SongAudioSrc_c(text, info);
     };
-    const QString dav = QStringLiteral("{\"type\":\"myid\",\"path\":\"/歌/a.mp3\"}7");
     const QList<SongAudioSrc_c> one{
         src(MySrcType_e::Local, u"/m/a.flac"_qs), src(MySrcType_e::Local, u"/m/b.flac"_qs),
         src(MySrcType_e::UrlLink, u"/m/a.flac"_qs), src(MySrcType_e::Undefined, u""_qs),
@@ -317,10 +319,16 @@ void PlaylistEntityTest::sameAudioKeyAgreesWithTheComparison()
         bili(u"BV1xx411c7mD"_qs, u"1"_qs), bili(u"BV1xx411c7mD"_qs, u"1"_qs, 999), bili(u"BV1xx411c7mD"_qs, u"2"_qs),
         bili(u"BV1xx411c7mD"_qs, std::nullopt), bili(u"BV1xx411c7mD"_qs, u""_qs),
         ali(u"f1"_qs, u"d1"_qs), ali(u"f1"_qs, u"d2"_qs), ali(u"f1"_qs, std::nullopt), ali(u"f1"_qs, u""_qs),
-        src(MySrcType_e::Webdav, dav), src(MySrcType_e::Webdav, u"{ \"path\" : \"/歌/a.mp3\", \"type\" : \"myid\" }7"_qs),
-        src(MySrcType_e::Webdav, u"{\"type\":\"myid\",\"path\":\"/歌/a.mp3\"}8"_qs),
-        src(MySrcType_e::Webdav, u"{\"type\":\"myid\",\"path\":\"/歌/b.mp3\"}7"_qs),
-        src(MySrcType_e::Webdav, u"not a locator"_qs),
+        dav(u"{\"type\":\"myid\",\"path\":\"/歌/a.mp3\"}7"_qs),
+        dav(u"{ \"path\" : \"/歌/a.mp3\", \"type\" : \"myid\" }7"_qs),
+        dav(u"{\"type\":\"myid\",\"path\":\"\\/歌\\/a.mp3\"}7"_qs),    // escapes: the full reader
+        dav(u"{\"type\":\"myid\",\"path\":\"/歌/a.mp3\",\"size\":3}7"_qs), // a number: the full reader
+        dav(u"{\"type\":\"myid\",\"path\":\"/歌/a.mp3\"}8"_qs),
+        dav(u"{\"type\":\"myid\",\"path\":\"/歌/b.mp3\"}7"_qs),
+        dav(u"{\"type\":\"nokind\",\"path\":\"/歌/a.mp3\"}7"_qs),          // not read: the whole text
+        dav(u"{\"path\":\"/歌/a.mp3\"}7"_qs),                                   // no kind: the whole text
+        dav(u"{\"type\":\"myid\",\"path\":\"/歌/a.mp3\",\"path\":\"/b\"}7"_qs), // a key twice
+        dav(u"not a locator"_qs), dav(QStringLiteral("{\"type\":\"myid\",\"path\":\"/a\"}") + QChar(0xD800)),
     };
     QList<QList<SongAudioSrc_c>> lists;
     for (const auto &a : one)
@@ -328,15 +336,17 @@ void PlaylistEntityTest::sameAudioKeyAgreesWithTheComparison()
     for (int i = 0; i + 1 < one.size(); i += 3)
         lists << QList<SongAudioSrc_c>{one[i], one[i + 1]} << QList<SongAudioSrc_c>{one[i + 1], one[i]};
     lists << QList<SongAudioSrc_c>{};
+    LogCapture log; // the unreadable locators are logged as they always were
     int equalPairs = 0;
     for (int i = 0; i < lists.size(); ++i)
         for (int j = 0; j < lists.size(); ++j) {
             const bool equal = PlaylistEntity_c::contrastSongAudio(lists[i], lists[j]);
-            const bool sameKey = PlaylistEntity_c::sameAudioKey(lists[i]) == PlaylistEntity_c::sameAudioKey(lists[j]);
-            QVERIFY2(equal == sameKey, qPrintable(QStringLiteral("lists %1 and %2").arg(i).arg(j)));
+            const bool sameHash = PlaylistEntity_c::sameAudioHash(lists[i]) == PlaylistEntity_c::sameAudioHash(lists[j]);
+            QVERIFY2(equal == sameHash, qPrintable(QStringLiteral("lists %1 and %2").arg(i).arg(j)));
             equalPairs += equal && i != j;
         }
-    QVERIFY(equalPairs >= 4); // the set holds equal lists of other texts (the spaced locator, the size)
+    // the equal lists of other texts: the size, the spaced and the escaped and widened locators
+    QVERIFY(equalPairs >= 2 + 4 * 3);
 }
 
 WVN_TEST_MAIN(PlaylistEntityTest)
