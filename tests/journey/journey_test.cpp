@@ -95,15 +95,7 @@ class JourneyTest : public QObject {
     // (its transition) may let a tap fall on the page beneath.
     bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (d.find(text) && !d.clickText(text, false, 2000))
-                return false;
-            if (d.waitFor(led, 3000))
-                return true;
-        }
-        return led();
+        return d.tapUntil(text, led, ms);
     }
     // Scrolls the page until the text stands inside the window.
     bool reveal(const QString &text)
@@ -285,10 +277,7 @@ private slots:
     {
         STEP();
         CHECK_WHY(d.startProgram());
-        // the agreement sheet, then the welcome page's way in
-        CHECK_WHY(d.waitText(QStringLiteral("同意并进入"), false, 60000).has_value());
-        CHECK_WHY(tapUntil(QStringLiteral("同意并进入"), [this] { return d.page() == QStringLiteral("/hello"); }));
-        CHECK_WHY(tapUntil(QStringLiteral(" 开始使用 "), [this] { return d.page().startsWith(QStringLiteral("/home")); }));
+        CHECK_WHY(d.enterFirstStart());
         passed(QStringLiteral("01-home"));
     }
 
@@ -446,18 +435,7 @@ private slots:
         STEP();
         // the "+" of the local lists makes one
         CHECK_WHY(openLocalLists());
-        CHECK_WHY(tapUntil(QStringLiteral("svg:addition"),
-                           [this] { return d.page() == QStringLiteral("/playlist/addlist"); }));
-        // the name field lies below the cover in a short window: scroll the form to it
-        const QRect win = d.windowRect();
-        for (int i = 0; i < 6; ++i)
-            CHECK_WHY(d.click(QPoint(win.left() + win.width() / 4, win.center().y()), 5));
-        CHECK_WHY(d.clickText(QStringLiteral("name:nameInput")));
-        CHECK_WHY(d.key(QStringLiteral("ctrl+a")));
-        CHECK_WHY(d.type(playlistName));
-        CHECK_WHY(d.clickText(QStringLiteral("name:editorAction")));
-        CHECK_WHY(d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }));
-        CHECK_WHY(d.waitText(playlistName).has_value());
+        CHECK_WHY(d.makeLocalList(playlistName));
         // two songs from the local songs, each by its row's menu
         CHECK_WHY(backHome() && d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));

@@ -425,6 +425,41 @@ bool JourneyDriver::clickText(const QString &text, bool part, int ms)
     return click(*at);
 }
 
+bool JourneyDriver::tapUntil(const QString &text, const std::function<bool()> &led, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (find(text) && !clickText(text, false, 2000))
+            return false;
+        if (waitFor(led, 3000))
+            return true;
+    }
+    return led();
+}
+
+bool JourneyDriver::enterFirstStart()
+{
+    // the agreement sheet, then the welcome page's way in
+    return waitText(QStringLiteral("同意并进入"), false, 60000).has_value()
+        && tapUntil(QStringLiteral("同意并进入"), [this] { return page() == QStringLiteral("/hello"); })
+        && tapUntil(QStringLiteral(" 开始使用 "), [this] { return page().startsWith(QStringLiteral("/home")); });
+}
+
+bool JourneyDriver::makeLocalList(const QString &name)
+{
+    if (!tapUntil(QStringLiteral("svg:addition"), [this] { return page() == QStringLiteral("/playlist/addlist"); }))
+        return false;
+    // the name field lies below the cover in a short window: scroll the form to it
+    const QRect win = windowRect();
+    for (int i = 0; i < 6; ++i)
+        if (!click(QPoint(win.left() + win.width() / 4, win.center().y()), 5))
+            return false;
+    return clickText(QStringLiteral("name:nameInput")) && key(QStringLiteral("ctrl+a")) && type(name)
+        && clickText(QStringLiteral("name:editorAction"))
+        && waitFor([this] { return page().startsWith(QStringLiteral("/home")); }) && waitText(name).has_value();
+}
+
 bool JourneyDriver::key(const QString &keys)
 {
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), keys});

@@ -67,6 +67,15 @@ public:
     // Waits for a top-level window of that title (a system dialog) and gives it the focus.
     bool focusWindow(const QString &title, int ms = 30000);
 
+    // Ways through the program that journeys share.
+    // Taps a text until what it leads to shows: a page still sliding in may let a tap
+    // fall on the page beneath.
+    bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000);
+    // A first start: the agreement accepted, the welcome page's way in, the tabs page.
+    bool enterFirstStart();
+    // On the local lists of the tabs page: "+" makes a list of that name.
+    bool makeLocalList(const QString &name);
+
     // MPRIS2 of the program on the private bus.
     QVariant mpris(const QString &property) const;
     QString playbackStatus() const;
