@@ -42,6 +42,17 @@ void BiliBatchParts::tap(int row)
     m_rows->rowsLookChanged(row, row, MyListModel::FirstItemRole + 3);
 }
 
+QCoro::Task<> BiliBatchParts::open(BiliBatchParts *parts, QString title)
+{
+    connect(parts, &BiliBatchParts::closeRequested, parts, [parts] { MySheets::get().closeShowing(parts); });
+    MyBottomSheetOptions options;
+    options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
+    options.contentProperties = {{QStringLiteral("parts"), QVariant::fromValue<QObject *>(parts)}};
+    auto showing = MySheets::showBottomSheet(std::move(title),
+        WvnRoute_c::shellPage(QStringLiteral("BiliBatchPartsContent.qml")), std::move(options));
+    co_await showing;
+}
+
 void BiliBatchParts::confirm()
 {
     // none ticked: the first part alone (the batch import's own rule)
@@ -145,16 +156,8 @@ QCoro::Task<bool> BiliBatchSheet::chooseParts(int row, PartsSheet open)
     const auto alive = m_alive.watch();
     auto *parts = new BiliBatchParts(video, m_batch.selections().value(row), this);
     const QPointer<BiliBatchParts> guard(parts);
-    connect(parts, &BiliBatchParts::closeRequested, parts, [parts] { MySheets::get().closeShowing(parts); });
     if (!open)
-        open = [](BiliBatchParts *parts, QString title) -> QCoro::Task<> {
-            MyBottomSheetOptions options;
-            options.sizeBuilder = [](double h) { return std::optional(MySheetRules::bottomSheetMaxSize(h)); };
-            options.contentProperties = {{QStringLiteral("parts"), QVariant::fromValue<QObject *>(parts)}};
-            auto showing = MySheets::showBottomSheet(std::move(title),
-                WvnRoute_c::shellPage(QStringLiteral("BiliBatchPartsContent.qml")), std::move(options));
-            co_await showing;
-        };
+        open = &BiliBatchParts::open;
     auto showing = open(parts, video.title);
     co_await showing;
     if (!alive || !guard)

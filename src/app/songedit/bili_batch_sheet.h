@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void cancel() { emit closeRequested(); }
     // The pages chosen by " 确定 "; none when the sheet closed otherwise.
     std::optional<QList<qint64>> result() const { return m_result; }
+    // Its sheet, titled with the video's title at the largest size; done when it closed.
+    static QCoro::Task<> open(BiliBatchParts *parts, QString title);
 
 signals:
     void closeRequested();

@@ -166,6 +166,9 @@ void WvnSongEditDemo::show(const QString &kind)
         sheet->input()->setValue(QStringLiteral("12345"));
         sheet->setFolders(folders);
         showDemoSheet(QStringLiteral("导入B站UP的视频"), QStringLiteral("BiliUpSheetContent.qml"), sheet, false);
+    } else if (kind == QLatin1String("batchParts")) {
+        auto *parts = new BiliBatchParts(demoVideo(QStringLiteral("BV1xx411c7mD"), 12), {3, 1}, this);
+        detach(BiliBatchParts::open(parts, QStringLiteral("演示视频 BV1xx411c7mD")), "SongEditDemo.batchParts");
     } else if (kind == QLatin1String("batch")) {
         QStringList ids;
         for (int i = 0; i < 30; ++i)

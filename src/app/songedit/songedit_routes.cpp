@@ -15,6 +15,7 @@ QList<MyRoutePage_c> songeditRoutes()
         page(QStringLiteral("/dev/songedit/part"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("part")}}),
         page(QStringLiteral("/dev/songedit/collection"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("collection")}}),
         page(QStringLiteral("/dev/songedit/batch"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("batch")}}),
+        page(QStringLiteral("/dev/songedit/batchParts"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("batchParts")}}),
         page(QStringLiteral("/dev/songedit/star"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("star")}}),
         page(QStringLiteral("/dev/songedit/starFolder"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("starFolder")}}),
         page(QStringLiteral("/dev/songedit/up"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("up")}}),
