@@ -321,7 +321,7 @@ QCoro::Task<> WvnSongsPage::askPassword()
         if (!alive)
             return;
         m_playlist.passwd = arg->bindStr() ? arg->bindStr()->value() : QString();
-        navigator().back();
+        arg->close();
     };
     auto arg = std::make_unique<TextInputPageArg_c>(o);
     auto opening = navigator().toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
