@@ -22,6 +22,7 @@
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/text_input_double.h"
 #include "support/wait.h"
 
 #include <QStandardPaths>
@@ -98,13 +99,14 @@ struct EditorRig {
                 return;
             QObject::disconnect(*c);
             auto *arg = qobject_cast<TextInputPageArg_c *>(p.value(QStringLiteral("routeArgument")).value<QObject *>());
-            QTimer::singleShot(0, &nav, [this, arg, text] {
+            TextInputPage *page = textInputPageFor(nav, p);
+            QTimer::singleShot(0, &nav, [this, arg, page, text] {
                 if (!text) {
                     nav.back();
                     return;
                 }
                 arg->bindStr()->setValue(*text);
-                arg->onConfirm()(arg);
+                page->confirm();
             });
         });
     }

@@ -23,6 +23,7 @@
 #include "support/list_doubles.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
+#include "support/text_input_double.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
@@ -276,7 +277,8 @@ void SongsPageTest::passwordThroughTheTextInputPage()
         asked = arg->title();
         QVERIFY(arg->bindStr()->value().isEmpty());
         arg->bindStr()->setValue(QStringLiteral("abcd"));
-        QTimer::singleShot(0, [arg] { arg->onConfirm()(arg); }); // the user taps confirm
+        TextInputPage *page = textInputPageFor(*m_nav, p);
+        QTimer::singleShot(0, page, [page] { page->confirm(); }); // the user taps confirm
     });
     PlaylistEntity_c list = record(1000011);
     list.passwd.clear(); // nothing remembered

@@ -16,6 +16,7 @@
 #include "store/playback/audio_store.h"
 #include "support/player_doubles.h"
 #include "support/test_support.h"
+#include "support/text_input_double.h"
 #include "support/wait.h"
 
 #include "quillon/componets/global/scale.h"
@@ -175,13 +176,14 @@ void EqPageTest::answerInputs(EqInputScript &script)
         script.titles << arg->title();
         script.tips << arg->tip();
         script.texts << arg->bindStr()->value();
-        QTimer::singleShot(0, [&script, arg] {
+        QPointer<TextInputPage> page = textInputPageFor(WvnRoute_c::to(), p);
+        QTimer::singleShot(0, [&script, arg, page] {
             if (const auto meanwhile = std::exchange(script.meanwhile, {}))
                 meanwhile();
-            while (arg && WvnRoute_c::currentRoute() == QStringLiteral("/global/textInput") && !script.typed.isEmpty()) {
+            while (arg && page && WvnRoute_c::currentRoute() == QStringLiteral("/global/textInput")
+                   && !script.typed.isEmpty()) {
                 arg->bindStr()->setValue(script.typed.takeFirst());
-                const auto confirm = arg->onConfirm();
-                confirm(arg);
+                page->confirm();
             }
             if (WvnRoute_c::currentRoute() == QStringLiteral("/global/textInput"))
                 WvnRoute_c::back();
