@@ -9,10 +9,14 @@
 #include "fakes/fake_service.h"
 #include "manager/net_manager.h"
 #include "plugin/webdav/webdav_store.h"
+#include "plugin/webdav/webdav_upload.h"
+#include "support/clock_drive.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/setting_keys/drives.h"
 #include "quillon/util/url.h"
 #include "support/memory_settings_rows.h"
+
+#include <QSignalSpy>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -75,6 +79,9 @@ private slots:
     void recordFallsBackToRowWithoutReply();
     void addSendsCredentialsInTheBody();
     void trustedSongsKeepOwnRelativeSources();
+    void ownConnectionsNeedNoKey();
+    void songInfoFileIsBounded();
+    void uploadSlotFreedWhenARunCannotStart();
 
 private:
     void pointAt(bool down);
@@ -265,6 +272,79 @@ void WebdavStoreTest::trustedSongsKeepOwnRelativeSources()
     const QList<SongEntity_c> kept = WebdavStore::trustedSongs(stored, 7);
     QCOMPARE(kept.size(), 1);
     QVERIFY(kept.first().icon.src.isEmpty()); // a cover elsewhere is dropped too
+}
+
+// The user's own connections come from the service in the clear: they work without the
+// deployment key. Another user's public one is encrypted: without the key it is not
+// tried, and the user is told so once.
+void WebdavStoreTest::ownConnectionsNeedNoKey()
+{
+    m_store->setFieldKeyPem(QString());
+    WebdavEntity_c own;
+    own.id = 61;
+    own.name = QStringLiteral("自己的");
+    own.link = QStringLiteral("http://127.0.0.1:1/dav/");
+    own.username = QStringLiteral("u");
+    own.passwd = QStringLiteral("p w");
+    m_store->set_list_my({own});
+    const WebdavStore::ClientAnswer mine = wait(m_store->clientOf(61, false));
+    QVERIFY(mine.client);
+    QCOMPARE(mine.client->base(), own.link);
+    QCOMPARE(mine.client->password(), own.passwd);
+    QCOMPARE(m_http->count("/api/webdav/get/webdav"), 0);
+
+    Json data = record(0, "别人的");
+    data["link"] = m_key.encrypt(QStringLiteral("http://127.0.0.1:1/x/"));
+    data["passwd"] = m_key.encrypt(QStringLiteral("secret"));
+    m_http->on("/api/webdav/get/webdav", FakeReply::envelope(2000, data));
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+    LogCapture log;
+    for (const qint64 id : {62, 63}) {
+        const WebdavStore::ClientAnswer other = wait(m_store->clientOf(id, false));
+        QVERIFY(!other.client);
+        QCOMPARE(other.why, QStringLiteral("缺少解密webdav连接所需的密钥，只能使用自己创建的连接"));
+    }
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "RSA解密错误"), 1);
+}
+
+void WebdavStoreTest::songInfoFileIsBounded()
+{
+    FakeService dav;
+    FakeReply folder = FakeReply::bytes("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response>"
+                                        "<d:href>/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+                                        "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
+                                        "</d:propstat></d:response></d:multistatus>", "application/xml");
+    folder.status = 207;
+    dav.on("/", folder);
+    dav.on("/big/.wavenest/info.json", FakeReply::bytes(QByteArray(int(WebdavStore::maxInfoBytes) + 1, ' ')));
+    dav.on("/ok/.wavenest/info.json", FakeReply::bytes(SongEntity_c::listToJsonUtf8({SongEntity_c(-1, "s", "")})));
+    WebdavEntity_c r;
+    r.id = 64;
+    r.link = dav.url("/");
+    // too large to be a song-info file: unreadable, so a later write keeps what it holds
+    QCOMPARE(wait(m_store->tryReadSongsInfo(r, QStringLiteral("/big/"))).state, DriveSongsInfo_c::State::Unreadable);
+    QCOMPARE(wait(m_store->tryReadSongsInfo(r, QStringLiteral("/none/"))).state, DriveSongsInfo_c::State::Absent);
+    QCOMPARE(wait(m_store->tryReadSongsInfo(r, QStringLiteral("/ok/"))).songs.size(), 1);
+}
+
+// A run that cannot load the user's lyrics pauses, and frees the store's upload slot.
+void WebdavStoreTest::uploadSlotFreedWhenARunCannotStart()
+{
+    ManualClock clock;
+    WebdavEntity_c r;
+    r.id = 65;
+    r.link = QStringLiteral("http://127.0.0.1:1/dav/");
+    SongEntity_c s(1000000, "s", "");
+    s.audio = {SongAudioSrc_c(QStringLiteral("/tmp/none.mp3"), SongAudioSrcInfo_c(MySrcType_e::Local))};
+    UploadSteps steps;
+    steps.createdLyrics = []() -> QCoro::Task<std::optional<QList<LyricEntity_c>>> { co_return std::nullopt; };
+    int ends = 0;
+    QVERIFY(WebdavUploadRun::begin(r, QStringLiteral("/up/"), {s}, [&ends] { ++ends; }, steps));
+    QVERIFY(m_store->runningUpload());
+    QVERIFY(stepClockUntil(clock, [&ends] { return ends == 1; }));
+    QCOMPARE(MyPopup::get().slotText(), QStringLiteral("加载创建的歌词列表失败"));
+    QVERIFY(!m_store->runningUpload());
 }
 
 WVN_TEST_MAIN(WebdavStoreTest)
