@@ -317,7 +317,7 @@ void WebdavStoreTest::songInfoFileIsBounded()
                                         "</d:propstat></d:response></d:multistatus>", "application/xml");
     folder.status = 207;
     dav.on("/", folder);
-    dav.on("/big/.wavenest/info.json", FakeReply::bytes(QByteArray(int(WebdavStore::maxInfoBytes) + 1, ' ')));
+    dav.on("/big/.wavenest/info.json", FakeReply::bytes("[" + QByteArray(int(WebdavStore::maxInfoBytes), ' ') + "]"));
     dav.on("/ok/.wavenest/info.json", FakeReply::bytes(SongEntity_c::listToJsonUtf8({SongEntity_c(-1, "s", "")})));
     WebdavEntity_c r;
     r.id = 64;
