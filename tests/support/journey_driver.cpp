@@ -67,8 +67,11 @@ JourneyDriver::~JourneyDriver()
 
 QString JourneyDriver::program()
 {
-    const QString given = qEnvironmentVariable("WAVENEST_PROGRAM");
-    return given.isEmpty() ? QStringLiteral("wavenest") : given;
+    // the one named to this run wins over the build's own
+    for (const char *name : {"WAVENEST_PROGRAM", "WAVENEST_BUILT_PROGRAM"})
+        if (const QString given = qEnvironmentVariable(name); !given.isEmpty())
+            return given;
+    return QStringLiteral("wavenest");
 }
 
 QString JourneyDriver::shotFolder()
@@ -186,6 +189,8 @@ QProcessEnvironment JourneyDriver::programEnv() const
     // a sanitized program: what the GL driver keeps under Xvfb is reported from an
     // unloaded module and would turn a clean quit into a failed one
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    for (const QString &name : m_extraEnv.keys())
+        env.insert(name, m_extraEnv.value(name));
     return env;
 }
 

@@ -23,13 +23,15 @@ public:
     JourneyDriver();
     ~JourneyDriver();
 
-    // The program under test: WAVENEST_PROGRAM, else the release build beside the tests.
+    // The program under test: WAVENEST_PROGRAM, else the build's own (WAVENEST_BUILT_PROGRAM).
     static QString program();
     // Xvfb, the window manager and the bus; false with `error()` when one did not come up.
     bool startDesktop();
     QString error() const { return m_error; }
 
     QString home() const { return m_home.path(); }
+    // A variable of the program's environment from its next start on.
+    void setProgramEnv(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
     // Starts the program (a first start or a later one); `cwd` is the folder it starts in.
     bool startProgram(const QStringList &args = {}, const QString &cwd = {});
     // Runs a second start that hands its arguments over and ends; its exit code.
@@ -96,5 +98,6 @@ private:
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_program;
     QString m_programLog;
+    QProcessEnvironment m_extraEnv;
     std::unique_ptr<QDBusConnection> m_conn;
 };

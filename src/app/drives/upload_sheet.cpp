@@ -122,8 +122,10 @@ QVariantList WvnDriveUploadSheet::buttonsFor(OutDriveUploadState_e state)
 
 QString WvnDriveUploadSheet::tipText() const
 {
+    // a controller that has gone is done with
     if (!m_c)
-        return {};
+        return QStringLiteral("请保持应用前台运行上传，等待上传完成\n")
+             + statusText(OutDriveUploadState_e::Stop, -1, 0, OutDriveUploadItemState_e::Success, QString()) + u'\n';
     const int i = m_c->nowIndex();
     const QString name = i >= 0 && i < m_c->count() ? m_c->uploadList()[i].song.name : QString();
     return QStringLiteral("请保持应用前台运行上传，等待上传完成\n")

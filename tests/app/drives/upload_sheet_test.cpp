@@ -176,6 +176,7 @@ void UploadSheetTest::buttonsByStateOffscreen()
             QTRY_VERIFY(MySheets::get().top());
             delete gone;
             QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), QStringList{"done= 已完成 "});
+            QVERIFY(visibleTexts(root, "uploadTip").value(0).contains(QStringLiteral("已全部完成上传")));
             if (byEscape) {
                 MySheets::get().escape();
             } else {

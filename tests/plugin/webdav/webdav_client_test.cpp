@@ -3,6 +3,7 @@
 #include "support/wait.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/fake_webdav.h"
 #include "plugin/webdav/webdav_client.h"
 #include "support/apache_dav.h"
 #include "support/clock_drive.h"
@@ -26,24 +27,6 @@ QString param(const QByteArray &header, const QString &key)
 {
     const QRegularExpression re(key + QStringLiteral("=\"?([^\",]*)\"?"));
     return re.match(QString::fromLatin1(header)).captured(1);
-}
-
-FakeReply davMultistatus(const QByteArray &xml)
-{
-    FakeReply r = FakeReply::bytes(xml, "application/xml; charset=utf-8");
-    r.status = 207;
-    return r;
-}
-
-QByteArray davResponse(const QByteArray &href, const QByteArray &props, const QByteArray &status = "HTTP/1.1 200 OK")
-{
-    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props + "</d:prop><d:status>" + status
-         + "</d:status></d:propstat></d:response>";
-}
-
-QByteArray davListing(const QByteArray &responses)
-{
-    return "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">" + responses + "</d:multistatus>";
 }
 
 constexpr qint64 kAnySize = 1 << 20;
@@ -276,26 +259,26 @@ void WebdavClientTest::multistatusReading_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QStringList>("entries"); // path|size, in order; "none" for no multistatus
     const QByteArray len3 = "<d:getcontentlength>3</d:getcontentlength>";
-    QTest::newRow("plain") << davListing(davResponse("/dav/a/", "<d:resourcetype><d:collection/></d:resourcetype>")
-                                      + davResponse("/dav/a/x%23y.mp3", len3))
+    QTest::newRow("plain") << FakeDavReplies::listing(FakeDavReplies::response("/dav/a/", "<d:resourcetype><d:collection/></d:resourcetype>")
+                                      + FakeDavReplies::response("/dav/a/x%23y.mp3", len3))
                            << QStringList{"/a/|0", "/a/x#y.mp3|3"};
     // an entry the server reports as gone is no entry
-    QTest::newRow("404 response") << davListing(davResponse("/dav/a/x.mp3", len3)
+    QTest::newRow("404 response") << FakeDavReplies::listing(FakeDavReplies::response("/dav/a/x.mp3", len3)
                                              + "<d:response><d:href>/dav/a/gone.mp3</d:href>"
                                                "<d:status>HTTP/1.1 404 Not Found</d:status></d:response>")
                                   << QStringList{"/a/x.mp3|3"};
-    QTest::newRow("only a 404 propstat") << davListing(davResponse("/dav/a/x.mp3", len3, "HTTP/1.1 404 Not Found"))
+    QTest::newRow("only a 404 propstat") << FakeDavReplies::listing(FakeDavReplies::response("/dav/a/x.mp3", len3, "HTTP/1.1 404 Not Found"))
                                          << QStringList{};
     // properties count by the status of their own set, wherever it stands
-    QTest::newRow("404 propstat after") << davListing("<d:response><d:href>/dav/a/x.mp3</d:href><d:propstat><d:prop>"
+    QTest::newRow("404 propstat after") << FakeDavReplies::listing("<d:response><d:href>/dav/a/x.mp3</d:href><d:propstat><d:prop>"
                                                    "<d:getcontentlength>7</d:getcontentlength></d:prop>"
                                                    "<d:status>HTTP/1.1 200 OK</d:status></d:propstat><d:propstat>"
                                                    "<d:prop><d:getcontentlength>99</d:getcontentlength></d:prop>"
                                                    "<d:status>HTTP/1.1 404 Not Found</d:status></d:propstat>"
                                                    "</d:response>")
                                         << QStringList{"/a/x.mp3|7"};
-    QTest::newRow("dot names") << davListing(davResponse("/dav/a/.", len3) + davResponse("/dav/a/..", len3)
-                                          + davResponse("/dav/a/ok.mp3", len3))
+    QTest::newRow("dot names") << FakeDavReplies::listing(FakeDavReplies::response("/dav/a/.", len3) + FakeDavReplies::response("/dav/a/..", len3)
+                                          + FakeDavReplies::response("/dav/a/ok.mp3", len3))
                                << QStringList{"/a/ok.mp3|3"};
     QTest::newRow("no multistatus") << QByteArray("<html>hello</html>") << QStringList{"none"};
     QByteArray deep = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>";
@@ -327,13 +310,13 @@ void WebdavClientTest::hostileAnswersAreBounded()
     QByteArray deep = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>";
     for (int i = 0; i < 100000; ++i)
         deep += "<x>";
-    fake.on("/deep/", davMultistatus(deep));
+    fake.on("/deep/", FakeDavReplies::multistatus(deep));
     WebdavClient c(fake.url("/"), "u", "p", {});
     QCOMPARE(wait(c.list(QStringLiteral("/deep/"))).kind, DavError::Malformed);
 
     QByteArray huge(int(WebdavClient::maxListBytes) + 1024, ' ');
     huge.replace(0, 9, "<?xml ?> ");
-    fake.on("/huge/", davMultistatus(huge));
+    fake.on("/huge/", FakeDavReplies::multistatus(huge));
     const auto tooLarge = wait(c.list(QStringLiteral("/huge/")));
     QCOMPARE(tooLarge.kind, DavError::TooLarge);
     QCOMPARE(tooLarge.tip(), QStringLiteral("服务器返回的内容过大"));
@@ -343,7 +326,7 @@ void WebdavClientTest::hostileAnswersAreBounded()
 
     // a byte a second: the whole answer has its time on the program's clock
     ManualClock clock;
-    fake.on("/drip/", davMultistatus(davListing(davResponse("/drip/a.mp3", "")).leftJustified(4000, ' ')).dripping(1, 1000));
+    fake.on("/drip/", FakeDavReplies::multistatus(FakeDavReplies::listing(FakeDavReplies::response("/drip/a.mp3", "")).leftJustified(4000, ' ')).dripping(1, 1000));
     std::optional<DavResult<QList<WebdavEntry_c>>> dripped;
     auto run = [&]() -> QCoro::Task<> { dripped = co_await c.list(QStringLiteral("/drip/")); };
     QCoro::Task<> task = run();
@@ -360,9 +343,7 @@ void WebdavClientTest::putMakesOnlyMissingFolders()
 {
     FakeService fake;
     QStringList asked;
-    const auto folder = [](const QByteArray &href) {
-        return davMultistatus(davListing(davResponse(href, "<d:resourcetype><d:collection/></d:resourcetype>")));
-    };
+    const auto folder = &FakeDavReplies::folder;
     fake.on("/", [&](const FakeRequest &r) {
         asked << r.method + ' ' + r.target;
         return r.method == "PROPFIND" ? folder("/") : FakeReply::html(403, "");

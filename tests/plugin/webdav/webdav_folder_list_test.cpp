@@ -10,6 +10,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/url.h"
 #include "fakes/fake_service.h"
+#include "fakes/fake_webdav.h"
 #include "support/apache_dav.h"
 #include "support/file_fixture.h"
 #include "support/media_fixture.h"
@@ -353,17 +354,11 @@ void WebdavFolderListTest::targetsTakenBeforeTheAwait()
 void WebdavFolderListTest::listingSaysWhatIsWrong()
 {
     FakeService fake;
-    FakeReply folder = FakeReply::bytes("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response>"
-                                        "<d:href>/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
-                                        "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
-                                        "</d:propstat></d:response></d:multistatus>", "application/xml");
-    folder.status = 207;
+    const FakeReply folder = FakeDavReplies::folder("/");
     fake.on("/", [folder](const FakeRequest &r) {
         if (r.header("depth") == "0")
             return folder;
-        FakeReply huge = FakeReply::bytes(QByteArray(int(WebdavClient::maxListBytes) + 1, ' '), "application/xml");
-        huge.status = 207;
-        return huge;
+        return FakeDavReplies::multistatus(QByteArray(int(WebdavClient::maxListBytes) + 1, ' '));
     });
     WebdavEntity_c r = connection(33, fake.url("/"));
     r.username.clear();

@@ -7,6 +7,7 @@
 #include "database/sql/record_rows.h"
 #include "entity/record_json.h"
 #include "fakes/fake_service.h"
+#include "fakes/fake_webdav.h"
 #include "manager/net_manager.h"
 #include "plugin/webdav/webdav_store.h"
 #include "plugin/webdav/webdav_upload.h"
@@ -18,43 +19,8 @@
 
 #include <QSignalSpy>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 namespace {
-
-// A key pair made for the test: the service side encrypts, the store decrypts.
-struct TestKey {
-    QString privatePem;
-    EVP_PKEY *key = nullptr;
-    TestKey()
-    {
-        key = EVP_RSA_gen(2048);
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-        char *data = nullptr;
-        const long n = BIO_get_mem_data(bio, &data);
-        privatePem = QString::fromLatin1(data, n);
-        BIO_free(bio);
-    }
-    ~TestKey() { EVP_PKEY_free(key); }
-    QString encrypt(const QString &text) const
-    {
-        const QByteArray plain = text.toUtf8();
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
-        EVP_PKEY_encrypt_init(ctx);
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
-        size_t len = 0;
-        EVP_PKEY_encrypt(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size()));
-        QByteArray out(qsizetype(len), Qt::Uninitialized);
-        EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                         reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size()));
-        EVP_PKEY_CTX_free(ctx);
-        out.resize(qsizetype(len));
-        return QString::fromLatin1(out.toHex());
-    }
-};
 
 Json record(qint64 id, const QString &name)
 {
@@ -88,7 +54,7 @@ private:
     std::unique_ptr<FakeService> m_http;
     std::unique_ptr<MemorySettingsRows> m_rows;
     std::unique_ptr<WebdavStore> m_store;
-    TestKey m_key;
+    FakeRsaKey m_key;
     bool m_signedIn = true;
     bool m_offline = false;
 };
@@ -125,7 +91,7 @@ void WebdavStoreTest::init()
     m_offline = false;
     m_store->isSignedIn = [this] { return m_signedIn; };
     m_store->offlineStart = [this] { return m_offline; };
-    m_store->setFieldKeyPem(m_key.privatePem);
+    m_store->setFieldKeyPem(m_key.privatePem());
     pointAt(false);
 }
 
@@ -311,12 +277,7 @@ void WebdavStoreTest::ownConnectionsNeedNoKey()
 void WebdavStoreTest::songInfoFileIsBounded()
 {
     FakeService dav;
-    FakeReply folder = FakeReply::bytes("<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response>"
-                                        "<d:href>/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
-                                        "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
-                                        "</d:propstat></d:response></d:multistatus>", "application/xml");
-    folder.status = 207;
-    dav.on("/", folder);
+    dav.on("/", FakeDavReplies::folder("/"));
     dav.on("/big/.wavenest/info.json", FakeReply::bytes("[" + QByteArray(int(WebdavStore::maxInfoBytes), ' ') + "]"));
     dav.on("/ok/.wavenest/info.json", FakeReply::bytes(SongEntity_c::listToJsonUtf8({SongEntity_c(-1, "s", "")})));
     WebdavEntity_c r;
