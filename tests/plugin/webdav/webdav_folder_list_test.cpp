@@ -230,13 +230,14 @@ void WebdavFolderListTest::uploadWritesFilesInfoAndCovers()
 
 void WebdavFolderListTest::headersForBasicAndDigest()
 {
-    QVERIFY(m_dav.putFile(QStringLiteral("h/a b.mp3"), "basic"));
-    QVERIFY(m_dav.putDigestFile(QStringLiteral("h/a b.mp3"), "digest"));
+    // a "#" in the name: the Digest answer is made for the URI the request sends
+    QVERIFY(m_dav.putFile(QStringLiteral("h/a b#1.mp3"), "basic"));
+    QVERIFY(m_dav.putDigestFile(QStringLiteral("h/a b#1.mp3"), "digest"));
     QVERIFY(wait(m_store->getClientByInfo(connection(11, m_dav.davUrl()))));
     QVERIFY(wait(m_store->getClientByInfo(connection(12, m_dav.digestUrl()))));
     for (const qint64 id : {11, 12}) {
         const auto access = wait(WvnNetManager_c::getWebdavAccess(
-            WebdavSrc_c(QString::number(id), WebdavSrcInfo_c(MySrcType_e::MyId, QStringLiteral("/h/a b.mp3")))));
+            WebdavSrc_c(QString::number(id), WebdavSrcInfo_c(MySrcType_e::MyId, QStringLiteral("/h/a b#1.mp3")))));
         QVERIFY(access);
         const std::optional<QString> auth = access->headers.value("authorization");
         QVERIFY(auth);
