@@ -16,8 +16,11 @@ QUrl WebdavSrcInfo_c::urlUnder(const QString &link, const QString &path)
 {
     if (isWebUrl(path))
         return QUrl(path, QUrl::TolerantMode);
-    const QUrl base = QUrl(link.endsWith(u'/') ? link : link + u'/', QUrl::TolerantMode)
-                          .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // joined with exactly one "/", whatever the link ends with
+    QString trimmed = link;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const QUrl base = QUrl(trimmed + u'/', QUrl::TolerantMode).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
     if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
         return QUrl();
     QStringList segments;

@@ -497,15 +497,15 @@ QCoro::Task<std::optional<IWebdavClientsPort::Client>> WebdavStore::getClient(We
     std::shared_ptr<WebdavClient> client = co_await getting;
     if (!alive || !client)
         co_return std::nullopt;
-    // a new client was checked as it was made; a cached one is checked here. A client
-    // that never learned how the server asks for credentials learns it now, whatever
-    // asked: a request must not go out without them to a server that wants them.
-    if ((doCheck && cached) || (client->auth() == WebdavClient::Auth::None && !client->username().isEmpty())) {
+    // a new client was checked as it was made; a cached one is checked here, so the
+    // scheme is known (the check asks for credentials where OPTIONS would not) and a
+    // Digest nonce fresh for the headers made from it
+    if (doCheck && cached) {
         auto checking = client->check();
         const DavResult<bool> checked = co_await checking;
         if (!alive)
             co_return std::nullopt;
-        if (!checked && doCheck) {
+        if (!checked) {
             logger().severe(MyLogItem(QStringLiteral("webdav加载失败"), {checked.error, source.toString()}));
             co_return std::nullopt;
         }
