@@ -10,12 +10,12 @@
 // screenshot of each step is kept (WAVENEST_JOURNEY_SHOTS).
 #include "support/dav_server.h"
 #include "support/journey_driver.h"
+#include "support/journey_steps.h"
 #include "support/journey_service.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -36,43 +36,18 @@ const QStringList kLyric{QStringLiteral("井号也是名字"), QStringLiteral("�
 
 } // namespace
 
-class JourneyWebdavTest : public QObject {
+class JourneyWebdavTest : public JourneySteps {
     Q_OBJECT
 
-    JourneyDriver d;
     JourneyService service;
     RcloneDav dav;
     QTemporaryDir media;
-    bool broken = false;
     const QString connectionName = QStringLiteral("家里的歌");
 
-    void done(const QString &name) { d.shot(QStringLiteral("webdav-") + name); }
-    bool go()
-    {
-        if (broken)
-            return false;
-        broken = true; // until the step reaches its end
-        return true;
-    }
-    void passed(const QString &name)
-    {
-        done(name);
-        broken = false;
-    }
-    // Taps a text until the window shows what the tap leads to (a page still sliding in
-    // may let a tap fall on the page beneath).
-    bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (d.find(text) && !d.clickText(text, false, 2000))
-                return false;
-            if (d.waitFor(led, 3000))
-                return true;
-        }
-        return led();
-    }
+public:
+    JourneyWebdavTest() : JourneySteps(QStringLiteral("webdav-")) {}
+
+private:
     bool noSheet() const { return !d.page().contains(u'|'); }
     // Back to the tabs page: a page's back button, else Escape (a sheet, the now-playing page).
     bool backHome()
@@ -87,9 +62,9 @@ class JourneyWebdavTest : public QObject {
             return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")) && noSheet(); }, 3000);
         }, 60000);
     }
-    // Scrolls the page until the text stands inside the window; a wide page scrolls its
-    // two columns apart, so both are tried.
-    bool reveal(const QString &text)
+    // Scrolls until the text stands inside the window; a wide page scrolls its two
+    // columns apart, so both are tried.
+    bool revealInColumns(const QString &text)
     {
         const QRect win = d.windowRect();
         for (int i = 0; i < 24; ++i) {
@@ -108,7 +83,7 @@ class JourneyWebdavTest : public QObject {
     {
         const QString name = QStringLiteral("name:") + input;
         return d.waitFor([&] {
-            if (!reveal(name))
+            if (!revealInColumns(name))
                 return false;
             const std::optional<QPoint> at = d.waitRest(name, false, 5000);
             if (!at || !d.click(*at)
@@ -119,23 +94,6 @@ class JourneyWebdavTest : public QObject {
                 && (secret || d.waitText(text, false, 3000).has_value());
         }, 60000);
     }
-    QString why() const
-    {
-        return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
-            .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
-    }
-
-#define STEP()                                                                                                         \
-    if (!go())                                                                                                         \
-        QSKIP("an earlier step failed");
-#define CHECK_WHY(cond)                                                                                                \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            done(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("-failed"));                     \
-            QFAIL(qPrintable(QStringLiteral(#cond) + QStringLiteral("\n") + why()));                                  \
-        }                                                                                                              \
-    } while (false)
-
 private slots:
     void initTestCase()
     {
@@ -162,10 +120,7 @@ private slots:
     void firstStart()
     {
         STEP();
-        CHECK_WHY(d.startProgram());
-        CHECK_WHY(d.waitText(QStringLiteral("同意并进入"), false, 60000).has_value());
-        CHECK_WHY(tapUntil(QStringLiteral("同意并进入"), [this] { return d.page() == QStringLiteral("/hello"); }));
-        CHECK_WHY(tapUntil(QStringLiteral(" 开始使用 "), [this] { return d.page().startsWith(QStringLiteral("/home")); }));
+        CHECK_WHY(throughFirstStart());
         passed(QStringLiteral("01-home"));
     }
 
@@ -174,20 +129,7 @@ private slots:
         STEP();
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
         CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
-        // the folder dialog: the folder's parent typed in its location field, the folder picked
-        const auto dialogShows = [this] {
-            return d.value(QStringLiteral("dialogTitleBarLabel"), QStringLiteral("text")) == QStringLiteral("添加目录");
-        };
-        bool dialog = false;
-        for (int i = 0; i < 4 && !dialog; ++i)
-            dialog = d.clickText(QStringLiteral("添加目录")) && d.waitFor(dialogShows, 10000);
-        CHECK_WHY(dialog);
-        CHECK_WHY(d.key(QStringLiteral("ctrl+l")));
-        CHECK_WHY(d.type(media.path()));
-        CHECK_WHY(d.key(QStringLiteral("Return")));
-        CHECK_WHY(d.clickText(QStringLiteral("mine")));
-        CHECK_WHY(d.clickText(QStringLiteral("选择")));
-        CHECK_WHY(d.waitFor([&] { return !dialogShows(); }, 10000));
+        CHECK_WHY(addScanFolder(media.path() + QStringLiteral("/mine")));
         CHECK_WHY(d.clickText(QStringLiteral("扫描")));
         CHECK_WHY(d.waitText(QStringLiteral("扫描完成"), true, 120000).has_value());
         CHECK_WHY(d.waitText(kUpload).has_value());
@@ -207,7 +149,7 @@ private slots:
         STEP();
         CHECK_WHY(backHome());
         CHECK_WHY(tapUntil(QStringLiteral("插件"), [this] { return d.page() == QStringLiteral("/plugins/manager"); }));
-        CHECK_WHY(reveal(QStringLiteral("name:pluginBtn3")));
+        CHECK_WHY(revealInColumns(QStringLiteral("name:pluginBtn3")));
         CHECK_WHY(tapUntil(QStringLiteral("name:pluginBtn3"),
                            [this] { return d.find(QStringLiteral("安装完成"), true).has_value(); }));
         done(QStringLiteral("04-installed"));
@@ -227,10 +169,10 @@ private slots:
         CHECK_WHY(fill(QStringLiteral("webdavUser"), DavServer::user));
         CHECK_WHY(fill(QStringLiteral("webdavPasswd"), DavServer::password, true)); // it shows dots
         CHECK_WHY(d.find(connectionName).has_value());
-        CHECK_WHY(reveal(QStringLiteral("name:webdavTest")) && d.clickText(QStringLiteral("name:webdavTest")));
+        CHECK_WHY(revealInColumns(QStringLiteral("name:webdavTest")) && d.clickText(QStringLiteral("name:webdavTest")));
         CHECK_WHY(d.waitText(QStringLiteral("webdav服务器正常可用"), false, 60000).has_value());
         done(QStringLiteral("06-checked"));
-        CHECK_WHY(reveal(QStringLiteral("name:webdavSave")));
+        CHECK_WHY(revealInColumns(QStringLiteral("name:webdavSave")));
         CHECK_WHY(tapUntil(QStringLiteral("name:webdavSave"), [this] { return d.page() == QStringLiteral("/webdav"); }));
         CHECK_WHY(d.waitText(connectionName, false, 30000).has_value());
         CHECK_WHY(service.webdav().records.size() == 1);
