@@ -1,9 +1,7 @@
 #include "entity/src_image_extend.h"
 
 #include "quillon/util/assets.h"
-#include "quillon/util/global_util.h"
 #include "quillon/util/logger.h"
-#include "quillon/util/net.h"
 
 #include <QFileInfo>
 
@@ -33,12 +31,6 @@ std::optional<QUrl> fileUri(const QString &path)
     return QUrl::fromLocalFile(path);
 }
 
-bool isWebUrl(const QString &text)
-{
-    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 QCoro::Task<std::optional<QUrl>> webdavUri(const QString &text)
 {
     const WebdavSrc_c locator = WebdavSrc_c::fromString(text);
@@ -49,8 +41,8 @@ QCoro::Task<std::optional<QUrl>> webdavUri(const QString &text)
     const std::optional<QString> base = co_await asked;
     if (!base)
         co_return std::nullopt;
-    const QString &path = locator.info->path;
-    co_return MyGlobalUtil_c::tryParseFullUri(isWebUrl(path) ? path : MyNet_c::urlJoinPath(*base, path));
+    const QUrl url = WebdavSrcInfo_c::urlUnder(*base, locator.info->path);
+    co_return url.isValid() && !url.scheme().isEmpty() ? std::optional<QUrl>(url) : std::nullopt;
 }
 
 } // namespace

@@ -8,6 +8,36 @@
 #include <array>
 #include <typeinfo>
 
+bool WebdavSrcInfo_c::isWebUrl(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QUrl WebdavSrcInfo_c::urlUnder(const QString &link, const QString &path)
+{
+    if (isWebUrl(path))
+        return QUrl(path, QUrl::TolerantMode);
+    // joined with exactly one "/", whatever the link ends with
+    QString trimmed = link;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const QUrl base = QUrl(trimmed + u'/', QUrl::TolerantMode).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
+        return QUrl();
+    QStringList segments;
+    for (const QString &segment : path.split(u'/', Qt::SkipEmptyParts)) {
+        // a step up would leave the connection's folder
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return QUrl();
+        segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    }
+    QString tail = segments.join(u'/');
+    if (!tail.isEmpty() && path.endsWith(u'/'))
+        tail += u'/';
+    return QUrl(base.toString(QUrl::FullyEncoded) + tail, QUrl::StrictMode);
+}
+
 Json WebdavSrcInfo_c::toJson() const
 {
     Json j = MySrcInfo_c::toJson();

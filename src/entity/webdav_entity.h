@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 #include <optional>
 
@@ -26,6 +27,13 @@ public:
     bool sameFields(const MySrcInfo_c &other) const override;
     std::shared_ptr<MySrcInfo_c> clone() const override { return std::make_shared<WebdavSrcInfo_c>(*this); }
     WebdavSrcInfo_c copyWith() const { return *this; }
+
+    // Whether a path is a full http or https address rather than one under a link.
+    static bool isWebUrl(const QString &path);
+    // The address of a path under a connection's link: each segment percent-encoded on
+    // its own ("#", "?" and "%" are part of a name), a full web address taken as it is;
+    // an invalid URL when it makes none. Every request to a file is made from this.
+    static QUrl urlUnder(const QString &link, const QString &path);
 };
 
 // A WebDAV locator: its text is the decimal id of the connection.

@@ -1,6 +1,7 @@
 #include "manager/image_loader.h"
 
 #include "manager/media_coder.h"
+#include "manager/net_manager.h"
 #include "quillon/util/assets.h"
 #include "quillon/util/async.h"
 
@@ -108,6 +109,11 @@ QCoro::Task<WvnImageLoader_c::Bytes> WvnImageLoader_c::bytes(WvnImagePlan plan)
     case WvnImagePlan::Way::File: {
         auto work = QtConcurrent::run([path = plan.target] { return readFile(path); });
         co_return co_await work;
+    }
+    case WvnImagePlan::Way::Webdav: {
+        auto reading = WvnNetManager_c::readWebdavFile(WebdavSrc_c::fromString(plan.target), maxBytes);
+        const std::optional<QByteArray> bytes = co_await reading;
+        co_return bytes ? Bytes{*bytes, QString()} : failed(QStringLiteral("the WebDAV file cannot be read"));
     }
     case WvnImagePlan::Way::Asset: {
         QString error;

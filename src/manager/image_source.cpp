@@ -138,7 +138,12 @@ QCoro::Task<WvnImagePlan> WvnImageSource_c::planAsync(MySrcImage_c image)
     case MySrcType_e::AliDrive:
         co_return WvnImagePlan::none();
     case MySrcType_e::Webdav: {
-        auto asking = WvnNetManager_c::getWebdavAccess(WebdavSrc_c::fromString(image.src));
+        const WebdavSrc_c locator = WebdavSrc_c::fromString(image.src);
+        // a file of the connection comes through its client: its credentials and its
+        // trust of the server's certificate, as the songs and lyrics of that server
+        if (!WebdavSrcInfo_c::isWebUrl(locator.info->path))
+            co_return WvnImagePlan{WvnImagePlan::Way::Webdav, image.src, {}};
+        auto asking = WvnNetManager_c::getWebdavAccess(locator);
         const std::optional<WvnNetManager_c::WebdavAccess> access = co_await asking;
         if (!access)
             co_return WvnImagePlan::none();

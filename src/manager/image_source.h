@@ -11,12 +11,13 @@
 #include <qcoro/qcorotask.h>
 
 // Where the picture of an image locator is read from, chosen by the locator's kind:
-// a network address with the request headers its host needs, a local file, or a
-// packed asset. Pictures in views load through the image provider at url().
+// a network address with the request headers its host needs, a file of a WebDAV
+// connection (read by the connection's own client), a local file, or a packed asset.
+// Pictures in views load through the image provider at url().
 struct WvnImagePlan {
-    enum class Way { None, Network, File, Asset };
+    enum class Way { None, Network, File, Asset, Webdav };
     Way way = Way::None;
-    QString target; // the URL, the file's path or the asset's name
+    QString target; // the URL, the WebDAV locator's text, the file's path or the asset's name
     MyHeaders headers;
 
     static WvnImagePlan none() { return {}; }

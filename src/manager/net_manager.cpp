@@ -14,7 +14,6 @@
 #include "quillon/util/logger.h"
 #include "quillon/util/random.h"
 #include "quillon/util/url.h"
-#include "quillon/util/global_util.h"
 #include "quillon/util/wvn_global_util.h"
 
 #include <memory>
@@ -36,6 +35,11 @@ IAccountTokensPort *g_tokens = nullptr;
 IWebdavClientsPort *g_webdav = nullptr;
 
 } // namespace
+
+QCoro::Task<std::optional<QByteArray>> IWebdavClientsPort::readFile(WebdavSrc_c, qint64)
+{
+    co_return std::nullopt;
+}
 
 WvnNetManager_c &WvnNetManager_c::to()
 {
@@ -323,25 +327,32 @@ QCoro::Task<std::optional<WvnNetManager_c::WebdavAccess>> WvnNetManager_c::getWe
     const std::optional<IWebdavClientsPort::Client> client = co_await g_webdav->getClient(locator, true);
     if (!client)
         co_return std::nullopt;
-    // a full web address stands as it is; any other path is under the connection's address
+    // a full web address stands as it is; any other path is under the connection's address,
+    // each of its names encoded as the client sends them ("#", "?" and "%" are names too)
     const QString &path = locator.info->path;
-    const bool isWebUrl = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-                          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const bool isWebUrl = WebdavSrcInfo_c::isWebUrl(path);
     if (!isWebUrl && client->base.isEmpty())
         co_return std::nullopt;
-    const std::optional<QUrl> url = MyGlobalUtil_c::tryParseFullUri(isWebUrl ? path : urlJoinPath(client->base, path));
-    if (!url)
+    const QUrl url = WebdavSrcInfo_c::urlUnder(client->base, path);
+    if (!url.isValid() || url.scheme().isEmpty())
         co_return std::nullopt;
     WebdavAccess access;
-    access.url = url->toString(QUrl::FullyEncoded);
+    access.url = url.toString(QUrl::FullyEncoded);
     // the connection's credentials, and its pinned certificate, go only to the connection's own server
-    if (!isWebUrl || sameOrigin(*url, QUrl(client->base))) {
+    if (!isWebUrl || sameOrigin(url, QUrl(client->base))) {
         // the request's own URI, as the engine sends it: a server checks the two are one
-        access.headers = webdavAuthorization(*client, QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)))
+        access.headers = webdavAuthorization(*client, QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)))
                              .value_or(MyHeaders());
-        pinCaFile(*url, client->pinnedPem);
+        pinCaFile(url, client->pinnedPem);
     }
     co_return access;
+}
+
+QCoro::Task<std::optional<QByteArray>> WvnNetManager_c::readWebdavFile(WebdavSrc_c locator, qint64 maxBytes)
+{
+    if (!g_webdav)
+        co_return std::nullopt;
+    co_return co_await g_webdav->readFile(std::move(locator), maxBytes);
 }
 
 QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPlain_c source)
@@ -353,19 +364,14 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getWebdavHeaders(MySrcPla
     if (!client)
         co_return std::nullopt;
     const QString &path = locator.info->path;
-    if ((path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-         || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        && !sameOrigin(QUrl(path), QUrl(client->base)))
+    const bool isWebUrl = WebdavSrcInfo_c::isWebUrl(path);
+    if (isWebUrl && !sameOrigin(QUrl(path), QUrl(client->base)))
         co_return std::nullopt; // another server never sees the connection's credentials
-    const bool isWebUrl = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-                          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    const std::optional<QUrl> url =
-        client->base.isEmpty() && !isWebUrl
-            ? std::nullopt
-            : MyGlobalUtil_c::tryParseFullUri(isWebUrl ? path : urlJoinPath(client->base, path));
+    const QUrl url = client->base.isEmpty() && !isWebUrl ? QUrl() : WebdavSrcInfo_c::urlUnder(client->base, path);
     // without an address the path alone, written as a URI, stands for the request's
-    co_return webdavAuthorization(*client, url ? QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority))
-                                               : QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("!#$&'()*+,/:;=?@~"))));
+    co_return webdavAuthorization(*client, url.isValid() ? QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority))
+                                                         : QString::fromLatin1(WebdavSrcInfo_c::urlUnder(QStringLiteral("http://x/"), path)
+                                                                                   .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)));
 }
 
 QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::autoGetHeaders(MySrcPlain_c image)

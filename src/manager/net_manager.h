@@ -43,6 +43,9 @@ public:
     virtual ~IWebdavClientsPort() = default;
     // The client of the connection a WebDAV locator names; none when there is none.
     virtual QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c source, bool doCheck) = 0;
+    // A file of the connection read by its own client: its credentials, its one trust of
+    // the server's certificate, at most `maxBytes`; none when it cannot be had.
+    virtual QCoro::Task<std::optional<QByteArray>> readFile(WebdavSrc_c source, qint64 maxBytes);
 };
 
 // The network client of the program, made from the service address settings and
@@ -78,6 +81,9 @@ public:
         MyHeaders headers;
     };
     static QCoro::Task<std::optional<WebdavAccess>> getWebdavAccess(WebdavSrc_c locator);
+    // A file of a WebDAV connection (lyrics, covers) read by the connection's client;
+    // none without one, or beyond `maxBytes`.
+    static QCoro::Task<std::optional<QByteArray>> readWebdavFile(WebdavSrc_c locator, qint64 maxBytes);
     // The certificates the engine trusts for an address: the platform's bundle and the
     // pinned certificate of the WebDAV connection last resolved at that origin, as a
     // file; empty when the origin has no pinned certificate.

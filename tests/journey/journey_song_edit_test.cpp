@@ -9,6 +9,7 @@
 #include "fakes/fake_video_site.h"
 #include "support/fake_bases.h"
 #include "support/journey_driver.h"
+#include "support/journey_steps.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
 
@@ -27,28 +28,13 @@ constexpr double kSeconds = 40;
 
 } // namespace
 
-class JourneySongEditTest : public QObject {
+class JourneySongEditTest : public JourneySteps {
     Q_OBJECT
 
-    JourneyDriver d;
     QTemporaryDir media;
     FakeService site;
     FakeVideoSite video{site};
     FakeBases bases;
-    bool broken = false;
-
-    bool go()
-    {
-        if (broken)
-            return false;
-        broken = true;
-        return true;
-    }
-    void passed(const QString &name)
-    {
-        d.shot(name);
-        broken = false;
-    }
     bool noSheet() const { return !d.page().contains(u'|'); }
     // Back to the tabs page: each page by its back button, a sheet by Escape.
     bool home()
@@ -80,22 +66,6 @@ class JourneySongEditTest : public QObject {
         const auto at = d.find(text);
         return list && at && list->contains(*at);
     }
-    QString why() const
-    {
-        return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
-            .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
-    }
-
-#define STEP()                                                                                                         \
-    if (!go())                                                                                                         \
-        QSKIP("an earlier step failed");
-#define CHECK_WHY(cond)                                                                                                \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            d.shot(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("-failed"));                   \
-            QFAIL(qPrintable(QStringLiteral(#cond) + QStringLiteral("\n") + why()));                                  \
-        }                                                                                                              \
-    } while (false)
 
 private slots:
     void initTestCase()

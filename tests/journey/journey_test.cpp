@@ -8,12 +8,12 @@
 // screenshot of each step is kept (WAVENEST_JOURNEY_SHOTS). A later view adds its
 // steps where they fall on the way.
 #include "support/journey_driver.h"
+#include "support/journey_steps.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -60,13 +60,11 @@ bool writeText(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class JourneyTest : public QObject {
+class JourneyTest : public JourneySteps {
     Q_OBJECT
 
-    JourneyDriver d;
     Library lib;
     QTemporaryDir media;
-    bool broken = false; // a step failed: the ones after it cannot run
     QString playedTitle;
     int scannedSongs = 0;
     int lightLightness = -1;
@@ -74,42 +72,6 @@ class JourneyTest : public QObject {
     QStringList added; // the songs put in the local list
     QString notAdded;
 
-    // the step's end: its screenshot, and whether the next steps may run
-    void done(const QString &name)
-    {
-        d.shot(name);
-    }
-    bool go()
-    {
-        if (broken)
-            return false;
-        broken = true; // until the step reaches its end
-        return true;
-    }
-    void passed(const QString &name)
-    {
-        done(name);
-        broken = false;
-    }
-    // Taps a text until the window shows what the tap leads to: a page still coming in
-    // (its transition) may let a tap fall on the page beneath.
-    bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000)
-    {
-        return d.tapUntil(text, led, ms);
-    }
-    // Scrolls the page until the text stands inside the window.
-    bool reveal(const QString &text)
-    {
-        const QRect win = d.windowRect();
-        for (int i = 0; i < 12; ++i) {
-            const std::optional<QPoint> at = d.waitRest(text, false, 5000);
-            if (at && win.contains(*at))
-                return true;
-            if (!d.click(QPoint(win.center().x(), win.center().y()), 5))
-                return false;
-        }
-        return false;
-    }
     // The tabs page's drawer is out (it slides in from the left, to x 0).
     bool drawerOpen() const
     {
@@ -225,23 +187,6 @@ class JourneyTest : public QObject {
             }
         return n ? int(sum / n) : -1;
     }
-    QString why() const
-    {
-        return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
-            .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
-    }
-
-#define STEP()                                                                                                         \
-    if (!go())                                                                                                         \
-        QSKIP("an earlier step failed");
-#define CHECK_WHY(cond)                                                                                                \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            done(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("-failed"));                     \
-            QFAIL(qPrintable(QStringLiteral(#cond) + QStringLiteral("\n") + why()));                                  \
-        }                                                                                                              \
-    } while (false)
-
 private slots:
     void initTestCase()
     {
@@ -276,8 +221,7 @@ private slots:
     void firstStartAgreement()
     {
         STEP();
-        CHECK_WHY(d.startProgram());
-        CHECK_WHY(d.enterFirstStart());
+        CHECK_WHY(throughFirstStart());
         passed(QStringLiteral("01-home"));
     }
 
@@ -293,24 +237,7 @@ private slots:
         STEP();
         // the empty page offers the scan sheet
         CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
-        // the folder dialog (Qt Quick's over the window: this desktop offers none of its
-        // own): the parent's path typed in its location field (Ctrl+L), then the folder
-        // picked in its list (a tap while the sheet still slides in may miss its button:
-        // tapped again)
-        const auto dialogShows = [this] {
-            return d.value(QStringLiteral("dialogTitleBarLabel"), QStringLiteral("text")) == QStringLiteral("添加目录");
-        };
-        bool dialog = false;
-        for (int i = 0; i < 4 && !dialog; ++i)
-            dialog = d.clickText(QStringLiteral("添加目录")) && d.waitFor(dialogShows, 10000);
-        CHECK_WHY(dialog);
-        CHECK_WHY(d.key(QStringLiteral("ctrl+l")));
-        CHECK_WHY(d.type(QFileInfo(lib.folder).path()));
-        CHECK_WHY(d.key(QStringLiteral("Return")));
-        CHECK_WHY(d.clickText(QFileInfo(lib.folder).fileName()));
-        CHECK_WHY(d.clickText(QStringLiteral("选择")));
-        CHECK_WHY(d.waitFor([&] { return !dialogShows(); }, 10000));
-        CHECK_WHY(d.waitText(QDir::cleanPath(lib.folder)).has_value());
+        CHECK_WHY(addScanFolder(lib.folder));
         done(QStringLiteral("03-scan-sheet"));
         CHECK_WHY(d.clickText(QStringLiteral("扫描")));
         passed(QStringLiteral("04-scan-started"));

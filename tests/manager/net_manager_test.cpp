@@ -263,7 +263,8 @@ void NetManagerTest::webdavAndImageHeaders()
     };
     QCOMPARE(headers(MySrcType_e::Webdav, locator),
              std::optional<MyHeaders>(MyHeaders{{"authorization", "Digest x"}}));
-    QCOMPARE(asked, (QStringList{"GET", "/%E9%9F%B3%E4%B9%90/a%20b#1.mp3"}));
+    // a "#" is part of the name: encoded, it names the file and not a fragment
+    QCOMPARE(asked, (QStringList{"GET", "/%E9%9F%B3%E4%B9%90/a%20b%231.mp3"}));
 
     // one question gives a file's address under the connection's and its authorization
     const auto access = [](const QString &text) {
@@ -276,6 +277,21 @@ void NetManagerTest::webdavAndImageHeaders()
     QVERIFY(got);
     QCOMPARE(got->url, QStringLiteral("http://dav.test/root/%E9%9F%B3%E4%B9%90/a%20b.mp3"));
     QCOMPARE(got->headers.value("authorization"), std::optional<QString>("Digest x"));
+    // a name is a name: "#", "?" and "%" never become a fragment, a query or an escape
+    const QList<std::pair<QString, QString>> names{
+        {"/a/Why#1.mp3", "http://dav.test/root/a/Why%231.mp3"},
+        {"/a/Why?.mp3", "http://dav.test/root/a/Why%3F.mp3"},
+        {"/a/100%.mp3", "http://dav.test/root/a/100%25.mp3"},
+        {"/a/%41.mp3", "http://dav.test/root/a/%2541.mp3"},
+        {"/a&b/x+y=z.mp3", "http://dav.test/root/a%26b/x%2By%3Dz.mp3"},
+        {"/ó/晴天.mp3", "http://dav.test/root/%C3%B3/%E6%99%B4%E5%A4%A9.mp3"},
+    };
+    for (const auto &[path, url] : names) {
+        WebdavSrc_c at(QStringLiteral("12"), WebdavSrcInfo_c(MySrcType_e::MyId, path));
+        QCOMPARE(access(at.toString())->url, url);
+    }
+    // a step up never leaves the connection's folder
+    QVERIFY(!access(QStringLiteral("{\"type\":\"myid\",\"path\":\"/a/../../x.mp3\"}12")));
     // a full web address stands as it is
     QCOMPARE(access(QStringLiteral("{\"type\":\"myid\",\"path\":\"https://cdn.test/x.mp3\"}12"))->url,
              QStringLiteral("https://cdn.test/x.mp3"));

@@ -30,6 +30,8 @@ public:
     QString error() const { return m_error; }
 
     QString home() const { return m_home.path(); }
+    // A variable of the program's environment from its next start on.
+    void setProgramEnv(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
     // Starts the program (a first start or a later one); `cwd` is the folder it starts in.
     bool startProgram(const QStringList &args = {}, const QString &cwd = {});
     // Runs a second start that hands its arguments over and ends; its exit code.
@@ -105,5 +107,6 @@ private:
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_program;
     QString m_programLog;
+    QProcessEnvironment m_extraEnv;
     std::unique_ptr<QDBusConnection> m_conn;
 };

@@ -29,6 +29,14 @@ WvnDriveUploadSheet::WvnDriveUploadSheet(OutDriveUploadController_c *controller,
     using C = OutDriveUploadController_c;
     for (auto sig : {&C::stateChanged, &C::progressChanged})
         connect(controller, sig, this, &WvnDriveUploadSheet::changed);
+    connect(controller, &C::stateChanged, this, &WvnDriveUploadSheet::followState);
+    // a finished queue may go away while its sheet shows: the sheet then offers to close
+    connect(controller, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            followState();
+            emit changed();
+        }, Qt::QueuedConnection);
+    });
     connect(controller, &C::itemStateChanged, this, [this] {
         emit changed();
         refreshRow(nowIndex());
@@ -104,7 +112,8 @@ QVariantList WvnDriveUploadSheet::buttonsFor(OutDriveUploadState_e state)
         return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("text"), text}};
     };
     switch (state) {
-    case OutDriveUploadState_e::Pause: return {b("start", QStringLiteral(" 开始 "))};
+    // a paused queue can be given up as well as started again
+    case OutDriveUploadState_e::Pause: return {b("stop", QStringLiteral("全部取消")), b("start", QStringLiteral(" 开始 "))};
     case OutDriveUploadState_e::Uploading: return {b("stop", QStringLiteral("全部取消")), b("pause", QStringLiteral(" 暂停 "))};
     case OutDriveUploadState_e::Stop: return {b("done", QStringLiteral(" 已完成 "))};
     }
@@ -113,8 +122,10 @@ QVariantList WvnDriveUploadSheet::buttonsFor(OutDriveUploadState_e state)
 
 QString WvnDriveUploadSheet::tipText() const
 {
+    // a controller that has gone is done with
     if (!m_c)
-        return {};
+        return QStringLiteral("请保持应用前台运行上传，等待上传完成\n")
+             + statusText(OutDriveUploadState_e::Stop, -1, 0, OutDriveUploadItemState_e::Success, QString()) + u'\n';
     const int i = m_c->nowIndex();
     const QString name = i >= 0 && i < m_c->count() ? m_c->uploadList()[i].song.name : QString();
     return QStringLiteral("请保持应用前台运行上传，等待上传完成\n")
@@ -123,7 +134,8 @@ QString WvnDriveUploadSheet::tipText() const
 
 QVariantList WvnDriveUploadSheet::buttons() const
 {
-    return m_c ? buttonsFor(m_c->uploadState()) : QVariantList();
+    // a controller that has gone is done with
+    return buttonsFor(m_c ? m_c->uploadState() : OutDriveUploadState_e::Stop);
 }
 
 QVariantMap WvnDriveUploadSheet::rowAt(int i) const
@@ -191,6 +203,14 @@ bool WvnDriveUploadSheet::uploading() const
 
 void WvnDriveUploadSheet::press(const QString &key)
 {
+    if (key == QLatin1String("done")) {
+        // closes this sheet, whatever became of the controller or opened above it
+        if (m_panel)
+            MySheets::get().close(m_panel);
+        else
+            MySheets::get().back();
+        return;
+    }
     if (!m_c)
         return;
     if (key == QLatin1String("start"))
@@ -199,8 +219,19 @@ void WvnDriveUploadSheet::press(const QString &key)
         m_c->pause();
     else if (key == QLatin1String("stop"))
         m_c->stop();
-    else if (key == QLatin1String("done"))
-        MySheets::get().back();
+}
+
+void WvnDriveUploadSheet::setPanel(MySheet *panel)
+{
+    m_panel = panel;
+    followState();
+}
+
+void WvnDriveUploadSheet::followState()
+{
+    // while the queue runs or waits the sheet stays; once done, Esc and a tap outside close it
+    if (m_panel)
+        m_panel->setDismissible(!m_c || m_c->uploadState() == OutDriveUploadState_e::Stop);
 }
 
 QCoro::Task<> WvnDriveUploadSheet::showUploadList(QPointer<OutDriveUploadController_c> controller)
@@ -217,6 +248,10 @@ QCoro::Task<> WvnDriveUploadSheet::showUploadList(QPointer<OutDriveUploadControl
     auto showing = MySheets::showBottomSheet(QStringLiteral("歌曲上传任务"),
         WvnRoute_c::shellPage(QStringLiteral("DriveUploadSheetContent.qml")),
         std::move(options));
+    // the sheet just opened is on top
+    if (MySheet *panel = MySheets::get().top(); panel && panel->contentProperties().value(QStringLiteral("sheet"))
+                                                           .value<QObject *>() == sheet)
+        sheet->setPanel(panel);
     co_await showing;
     if (guard)
         guard->deleteLater();

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class MySheet;
+
 // "歌曲上传任务": the queue of an upload with each item's state, the current item's
 // progress, the status line and the buttons the controller's state offers. The
 // decisions are here; DriveUploadSheetContent.qml lays them out.
@@ -45,6 +47,8 @@ public:
     bool uploading() const;
 
     Q_INVOKABLE void press(const QString &key);
+    // The sheet it shows in: "已完成" closes that one, and it may be let go once done.
+    void setPanel(MySheet *panel);
     // The sheet; done when it has closed. Opening it while it is open shows the one there.
     static QCoro::Task<> showUploadList(QPointer<OutDriveUploadController_c> controller);
 
@@ -57,8 +61,10 @@ private:
     QVariantMap rowAt(int i) const;
     void refreshRow(int i);
     void refreshRows();
+    void followState();
 
     QPointer<OutDriveUploadController_c> m_c;
+    QPointer<MySheet> m_panel;
     MyRecordListModel<QVariantMap> *m_rows = nullptr;
     int m_shownIndex = -1;
 };

@@ -159,12 +159,15 @@ QCoro::Task<> WvnWebdavForm::testDo()
     probe.username = m_username;
     probe.passwd = m_passwd;
     probe.selfSignedCertPEM = m_pem;
-    auto pinging = store->getClientByInfo(probe, false);
-    const std::shared_ptr<WebdavClient> client = co_await pinging;
+    auto checking = store->connectRecord(probe, false);
+    const WebdavStore::ClientAnswer answer = co_await checking;
     // an answer for a link edited since, or for a test started again, is dropped
     if (!alive || !m_testGen.isCurrent(ticket) || m_link != tested)
         co_return;
-    m_testStatus = client ? QStringLiteral("webdav服务器正常可用") : QStringLiteral("无法连通webdav服务器");
+    // what is wrong, when something is: the password, the server, its certificate
+    m_testStatus = answer.client ? QStringLiteral("webdav服务器正常可用")
+                   : answer.why.isEmpty() ? QStringLiteral("无法连通webdav服务器")
+                                          : answer.why;
     emit testChanged();
 }
 

@@ -3,12 +3,12 @@
 #include "app/cloud/ask_confirm.h"
 #include "app/cloud/local_song_pick_port.h"
 #include "app/drives/drive_demo.h"
+#include "app/drives/drive_search_sheet.h"
 #include "app/shell/route_table.h"
 #include "app/webdav/webdav_form.h"
 #include "plugin/webdav/webdav_folder_list.h"
 #include "plugin/webdav/webdav_store.h"
 #include "plugin/webdav/webdav_upload.h"
-#include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/clock.h"
 #include "store/user/user_store.h"
@@ -291,6 +291,12 @@ void WvnWebdavFolders::setRecord(const WebdavEntity_c &record)
             co_await picking;
         };
     m_browser = std::make_unique<WebdavFolderList>(record, upload);
+    // "更多 → 搜索": the search sheet over the open folder, filtering its entries
+    m_browser->setSearchTap([this] {
+        auto files = std::make_unique<WebdavFolderList>(m_record);
+        files->resetRoot(m_browser->stack().current());
+        DriveSearchSheet::showFiltering(std::move(files));
+    });
     connect(m_browser.get(), &MyDirBrowser::folderChanged, this, &WvnWebdavFolders::folderChanged);
     connect(m_browser.get(), &MyDirBrowser::scrollOffsetRequested, this, &WvnWebdavFolders::scrollOffsetRequested);
     emit folderChanged();
@@ -339,26 +345,8 @@ void WvnWebdavFolders::upload()
 
 QCoro::Task<bool> WvnWebdavFolders::initDo()
 {
-    WebdavStore *store = WebdavStore::to();
-    const auto alive = m_alive.watch();
-    m_browser->list()->setIsAllShimmer(true);
-    std::shared_ptr<WebdavClient> client;
-    if (store) {
-        auto getting = store->getClient(m_record.id);
-        client = co_await getting;
-        if (!alive)
-            co_return false;
-    }
-    if (!client) {
-        MyPopup::showSWinToast(QStringLiteral("webdav连接失败"));
-        m_browser->list()->setIsAllShimmer(false);
-        co_return false;
-    }
-    auto loading = m_browser->init();
-    const bool ok = co_await loading;
-    if (alive)
-        m_browser->list()->setIsAllShimmer(false);
-    co_return ok;
+    auto opening = m_browser->openRoot();
+    co_return co_await opening;
 }
 
 QCoro::Task<> WvnWebdavFolders::uploadPicked()
@@ -373,8 +361,13 @@ QCoro::Task<> WvnWebdavFolders::uploadPicked()
     // the folder open when the picker closed
     const QString folder = m_browser->stack().currentId();
     QPointer<WvnWebdavFolders> self(this);
-    WebdavUploadRun::begin(m_record, folder, *songs, [self] {
-        if (self)
+    WebdavUploadRun::begin(m_record, folder, *songs, [self, folder] {
+        if (!self)
+            return;
+        // the folder shows what went up; shown or not, its listing is read again
+        if (self->m_browser->stack().currentId() == folder)
             self->m_browser->reload();
+        else
+            self->m_browser->forgetLoaded(folder);
     });
 }

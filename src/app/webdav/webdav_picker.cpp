@@ -123,25 +123,9 @@ QCoro::Task<bool> WvnWebdavPicker::openConnection(WebdavEntity_c record)
     connect(m_files.get(), &MyDirBrowser::folderChanged, this, &WvnWebdavPicker::changed);
     connect(m_files->list(), &MyListBaseStore::changed, this, &WvnWebdavPicker::changed);
     emit changed();
-    m_files->list()->setIsAllShimmer(true);
-    WebdavStore *store = WebdavStore::to();
-    std::shared_ptr<WebdavClient> client;
-    if (store) {
-        auto getting = store->getClient(record.id);
-        client = co_await getting;
-        if (!alive || !m_files)
-            co_return false;
-    }
-    if (!client) {
-        MyPopup::showSWinToast(QStringLiteral("webdav连接失败"));
-        m_files->list()->setIsAllShimmer(false);
-        co_return false;
-    }
-    auto loading = m_files->init();
-    const bool ok = co_await loading;
-    if (alive && m_files)
-        m_files->list()->setIsAllShimmer(false);
-    co_return ok;
+    auto opening = m_files->openRoot();
+    const bool ok = co_await opening;
+    co_return alive && ok;
 }
 
 QCoro::Task<> WvnWebdavPicker::showFiles(WebdavEntity_c record)

@@ -71,6 +71,8 @@ MyPageBaseVH {
                     labelText: "自签名证书"
                     hintText: "可选，一般不填，用于验证连接安全"
                     countMaxLimit: 5000
+                    // a certificate is lines of text: a pasted one keeps them
+                    maxLines: 6
                 }
             }
         }
@@ -111,7 +113,9 @@ MyPageBaseVH {
                     objectName: "webdavTestStatus"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    maximumLineCount: 1
+                    // what is wrong may take more than a line
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 3
                     rFontSize: 45
                     text: form.testStatus
                 }

@@ -21,6 +21,8 @@ MyPageBase {
     QtObject {
         id: backStep
         function back(result) { page.goBack() }
+        // the header's tap on the playing song still opens the now-playing page
+        function open(name, argument) { if (page.navigator) page.navigator.open(name, argument) }
     }
     Component.onCompleted: {
         navigator = router

@@ -6,7 +6,6 @@
 #include "quillon/util/logger.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 
 AliDriveUploadDrive::AliDriveUploadDrive(QString driveId, QString folderId, QString folderPath)
     : m_driveId(std::move(driveId))
@@ -75,14 +74,15 @@ QCoro::Task<IUploadDrive::Uploaded> AliDriveUploadDrive::uploadSongFile(SongFile
         AliDrivePlugin_c::showTip(QStringLiteral("该歌曲文件过大"));
         co_return Uploaded{};
     }
-    QFile body(file.path);
-    if (!body.open(QIODevice::ReadOnly))
+    // read through the pipeline's device: what is sent is what is digested
+    const std::unique_ptr<QIODevice> body = file.open();
+    if (!body)
         co_return Uploaded{};
     AliDrivePlugin_c::UploadArgs args;
     args.contentHashSha1 = file.sha1;
     args.cancel = cancel;
     args.onSendProgress = std::move(progress);
-    auto sending = AliDrivePlugin_c::to().uploadFile(&body, file.size, m_driveId, file.fileName, m_folderId, args);
+    auto sending = AliDrivePlugin_c::to().uploadFile(body.get(), file.size, m_driveId, file.fileName, m_folderId, args);
     const auto sent = co_await sending;
     if (!sent)
         co_return Uploaded{};

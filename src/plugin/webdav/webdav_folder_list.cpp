@@ -24,7 +24,7 @@ MyDirBrowser::Options webdavOptions()
 {
     MyDirBrowser::Options o;
     o.enableDownload = true;
-    o.loadFailedTip = QStringLiteral("加载文件列表失败");
+    o.loadFailedTip = QString(); // the listing says itself why it failed
     return o;
 }
 
@@ -43,11 +43,13 @@ WebdavFolderList::WebdavFolderList(WebdavEntity_c record, std::function<QCoro::T
               WebdavStore *store = WebdavStore::to();
               if (!store)
                   co_return std::nullopt;
-              auto getting = store->getClient(record.id);
-              std::shared_ptr<WebdavClient> c = co_await getting;
-              if (!c)
+              auto getting = store->clientOf(record.id);
+              const WebdavStore::ClientAnswer answer = co_await getting;
+              if (!answer.client) {
+                  MyPopup::showSWinToast(WebdavStore::failureTip(answer.why));
                   co_return std::nullopt;
-              co_return co_await cLoadDir(c, std::move(folder), record);
+              }
+              co_return co_await cLoadDir(answer.client, std::move(folder), record);
           },
           DriveOptions{webdavOptions(), DriveFolderOps{}, true, walkPause}, parent)
     , m_record(std::move(record))
@@ -55,11 +57,34 @@ WebdavFolderList::WebdavFolderList(WebdavEntity_c record, std::function<QCoro::T
     DriveFolderOps ops;
     ops.rename = [this](MyDirEntity_c e, QString from, QString to) { return renameEntry(std::move(e), from, to); };
     ops.viewInfo = [this](MyDirEntity_c e) { return viewInfo(std::move(e)); };
-    ops.search = [this] { emit searchRequested(); };
     ops.createDir = [this](QString name) { return createDir(std::move(name)); };
     ops.remove = [this](QList<int> checks) { return removeChecked(std::move(checks)); };
     ops.upload = std::move(upload);
     setOps(std::move(ops));
+}
+
+QCoro::Task<bool> WebdavFolderList::openRoot()
+{
+    WebdavStore *store = WebdavStore::to();
+    const auto alive = m_alive.watch();
+    list()->setIsAllShimmer(true);
+    WebdavStore::ClientAnswer answer;
+    if (store) {
+        auto getting = store->clientOf(m_record.id);
+        answer = co_await getting;
+        if (!alive)
+            co_return false;
+    }
+    if (!answer.client) {
+        MyPopup::showSWinToast(WebdavStore::failureTip(answer.why));
+        list()->setIsAllShimmer(false);
+        co_return false;
+    }
+    auto loading = init();
+    const bool ok = co_await loading;
+    if (alive)
+        list()->setIsAllShimmer(false);
+    co_return ok;
 }
 
 QCoro::Task<std::shared_ptr<WebdavClient>> WebdavFolderList::client()
@@ -81,7 +106,7 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> WebdavFolderList::cLoadDir(std:
     const DriveSongsInfo_c info = co_await infoReading;
     const DavResult<QList<WebdavEntry_c>> listed = co_await listing;
     if (!listed) {
-        MyPopup::showSWinToast(QStringLiteral("加载文件列表失败"));
+        MyPopup::showSWinToast(QStringLiteral("加载文件列表失败：") + listed.tip());
         WebdavStore::logger().severe(
             MyLogItem(QStringLiteral("加载文件列表失败"), {listed.error, QString::number(record.id)}));
         co_return std::nullopt;
@@ -134,20 +159,22 @@ QCoro::Task<bool> WebdavFolderList::createDir(QString name)
         co_return false;
     }
     const auto alive = m_alive.watch();
+    // the folder open when asked, whatever is open once the client is there
+    const QString folder = stack().currentId();
     auto getting = client();
     std::shared_ptr<WebdavClient> c = co_await getting;
     if (!alive || !c)
         co_return false;
-    const QString folder = stack().currentId();
     auto making = c->mkdir(WebdavClient::join(folder, name));
     const DavResult<bool> made = co_await making;
     if (!alive)
         co_return false;
     if (!made) {
         WebdavStore::logger().severe(MyLogItem(QStringLiteral("webdav 创建文件夹失败"), {made.error, folder, name}));
+        MyPopup::showSWinToast(QStringLiteral("创建文件夹失败：") + made.tip());
         co_return false;
     }
-    reload();
+    reloadIfOpen(folder);
     co_return true;
 }
 
@@ -158,11 +185,11 @@ QCoro::Task<bool> WebdavFolderList::renameEntry(MyDirEntity_c entry, QString old
         co_return false;
     }
     const auto alive = m_alive.watch();
+    const QString folder = stack().currentId();
     auto getting = client();
     std::shared_ptr<WebdavClient> c = co_await getting;
     if (!alive || !c)
         co_return false;
-    const QString folder = stack().currentId();
     const QString suffix = entry.isDir() ? QStringLiteral("/") : QString();
     const QString from = WebdavClient::join(folder, oldName) + suffix;
     const QString to = WebdavClient::join(folder, newName) + suffix;
@@ -172,6 +199,7 @@ QCoro::Task<bool> WebdavFolderList::renameEntry(MyDirEntity_c entry, QString old
         co_return false;
     if (!moved) {
         WebdavStore::logger().severe(MyLogItem(QStringLiteral("webdav 重命名失败"), {moved.error, folder, oldName, newName}));
+        MyPopup::showSWinToast(QStringLiteral("重命名失败：") + moved.tip());
         co_return false;
     }
     WebdavStore *store = WebdavStore::to();
@@ -194,42 +222,59 @@ QCoro::Task<bool> WebdavFolderList::renameEntry(MyDirEntity_c entry, QString old
         }
     }
     if (alive)
-        reload();
+        reloadIfOpen(folder);
     co_return true;
 }
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WebdavFolderList::removeChecked(QList<int> checks)
 {
     const auto alive = m_alive.watch();
+    // the ticked entries by path, before anything is awaited: the rows may change meanwhile
+    const QString folder = stack().currentId();
+    std::sort(checks.begin(), checks.end());
+    QStringList paths;
+    for (auto it = checks.crbegin(); it != checks.crend(); ++it)
+        if (*it >= 0 && *it < store().count())
+            paths << store().list()[*it].entryId;
     auto getting = client();
     std::shared_ptr<WebdavClient> c = co_await getting;
     if (!alive || !c)
         co_return MyListCtrlBehavior_e::None;
-    std::sort(checks.begin(), checks.end());
-    QStringList failed;
-    QList<MyDirEntity_c> rows = store().list();
-    for (auto it = checks.crbegin(); it != checks.crend(); ++it) {
-        if (*it < 0 || *it >= rows.size())
-            continue;
-        const QString path = rows[*it].entryId;
+    QStringList failed, removed;
+    for (const QString &path : std::as_const(paths)) {
         auto removing = c->remove(path);
-        const DavResult<bool> removed = co_await removing;
+        const DavResult<bool> done = co_await removing;
         if (!alive)
             co_return std::nullopt;
-        if (removed) {
-            rows.removeAt(*it);
+        if (done) {
+            removed << path;
         } else {
             failed.prepend(path);
             WebdavStore::logger().severe(
-                MyLogItem(QStringLiteral("webdav文件删除失败"), {QString::number(m_record.id), removed.error}));
+                MyLogItem(QStringLiteral("webdav文件删除失败"), {QString::number(m_record.id), done.error}));
         }
     }
-    store().update_list(rows);
+    if (stack().currentId() == folder) {
+        QList<MyDirEntity_c> rows = store().list();
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&removed](const MyDirEntity_c &e) { return removed.contains(e.entryId); }),
+                   rows.end());
+        store().update_list(rows);
+    }
+    // the song-info file forgets what is gone, so nothing is taken for uploaded that is not there
+    if (!removed.isEmpty()) {
+        auto pruning = pruneSongsInfo(folder, removed);
+        co_await pruning;
+        if (!alive)
+            co_return std::nullopt;
+    }
     // read again, superseding a refresh started before the removal that would bring the rows back
-    auto listing = onReflush();
-    co_await listing;
-    if (!alive)
-        co_return std::nullopt;
+    if (stack().currentId() == folder) {
+        auto listing = onReflush();
+        co_await listing;
+        if (!alive)
+            co_return std::nullopt;
+    }
     if (!failed.isEmpty()) {
         QString text = QStringLiteral("• 以下文件删除失败");
         for (int i = 0; i < failed.size(); ++i)
@@ -242,6 +287,41 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WebdavFolderList::removeChecked
         }(std::move(o)), "WebdavFolderList.removeFailed");
     }
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
+}
+
+QCoro::Task<> WebdavFolderList::pruneSongsInfo(QString folder, QStringList removed)
+{
+    WebdavStore *store = WebdavStore::to();
+    if (!store)
+        co_return;
+    const auto alive = m_alive.watch();
+    auto reading = store->tryReadSongsInfo(m_record, folder);
+    const DriveSongsInfo_c info = co_await reading;
+    if (!alive || info.state != DriveSongsInfo_c::State::Read)
+        co_return;
+    const auto gone = [&removed](const QString &path) {
+        for (const QString &r : removed)
+            if (path == r || (r.endsWith(u'/') && path.startsWith(r)))
+                return true;
+        return false;
+    };
+    QList<SongEntity_c> kept;
+    for (const SongEntity_c &s : info.songs) {
+        const bool lost = !s.audio.isEmpty() && s.audio.first().info->type == MySrcType_e::Webdav
+                          && gone(WebdavSrc_c::fromString(s.audio.first().src).info->path);
+        if (!lost)
+            kept << s;
+    }
+    if (kept.size() == info.songs.size())
+        co_return;
+    auto writing = store->setWebdavSongsInfo(m_record, folder, kept);
+    co_await writing;
+}
+
+void WebdavFolderList::reloadIfOpen(const QString &folder)
+{
+    if (stack().currentId() == folder)
+        reload();
 }
 
 QCoro::Task<> WebdavFolderList::viewInfo(MyDirEntity_c entry)

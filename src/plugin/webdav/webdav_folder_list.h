@@ -19,6 +19,9 @@ public:
                               QObject *parent = nullptr);
 
     const WebdavEntity_c &record() const { return m_record; }
+    // The connection's client, then its root listed (placeholder rows meanwhile); without
+    // a client "webdav连接失败" says why.
+    QCoro::Task<bool> openRoot();
 
     // A folder's entries: the listing, with the songs the folder's song-info file
     // knows by their file's base name; none when the folder cannot be listed (told).
@@ -31,12 +34,11 @@ public:
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> removeChecked(QList<int> checks);
     QCoro::Task<> viewInfo(MyDirEntity_c entry);
 
-signals:
-    // the list menu's "搜索": the page shows its search field
-    void searchRequested();
-
 private:
     QCoro::Task<std::shared_ptr<WebdavClient>> client();
+    // Drops the song-info records of removed files (and of files in removed folders).
+    QCoro::Task<> pruneSongsInfo(QString folder, QStringList removed);
+    void reloadIfOpen(const QString &folder);
     WebdavEntity_c m_record;
     AliveToken m_alive;
 };

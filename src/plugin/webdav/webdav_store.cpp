@@ -3,10 +3,12 @@
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
 #include "entity/record_json.h"
+#include "quillon/manager/popup.h"
 #include "quillon/util/files.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_keys/drives.h"
 #include "quillon/util/settings_rows.h"
+#include "store/drives/drive_names.h"
 
 #include <QRegularExpression>
 #include <QFile>
@@ -74,6 +76,12 @@ Json connectionFields(const WebdavEntity_c &r, bool withId)
     j["pem"] = r.selfSignedCertPEM;
     j["appinfo"] = r.appinfo.toString();
     return j;
+}
+
+const QString &keyMissingTip()
+{
+    static const QString t = QStringLiteral("缺少解密webdav连接所需的密钥，只能使用自己创建的连接");
+    return t;
 }
 
 bool isWebPath(const QString &path)
@@ -184,19 +192,34 @@ std::optional<QString> WebdavStore::decryptField(const QString &hex, const QStri
     return out;
 }
 
-void WebdavStore::decryptRecord(WebdavEntity_c &record) const
+bool WebdavStore::decryptRecord(WebdavEntity_c &record) const
 {
     const QString key = fieldKeyPem();
+    bool whole = true;
     for (QString *field : {&record.link, &record.username, &record.passwd}) {
         if (field->isEmpty())
             continue;
         if (const std::optional<QString> plain = decryptField(*field, key)) {
             *field = *plain;
-        } else {
-            // the received text is cipher text, never the credential itself
-            logger().severe(MyLogItem(QStringLiteral("RSA解密错误"), {*field}));
+            continue;
+        }
+        whole = false;
+        if (key.isEmpty())
+            continue; // said once below, not once a field
+        // the received text is cipher text, never the credential itself
+        logger().severe(MyLogItem(QStringLiteral("RSA解密错误"), {*field}));
+    }
+    if (!whole && key.isEmpty()) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            logger().severe(MyLogItem(QStringLiteral("RSA解密错误"),
+                                      {QStringLiteral("no key for the connections' encrypted fields: "
+                                                      "WAVENEST_WEBDAV_KEY_FILE names none")}));
+            MyPopup::showSWinToast(keyMissingTip());
         }
     }
+    return whole;
 }
 
 // ---------------------------------------------------------------- the own list
@@ -323,7 +346,10 @@ QCoro::Task<std::optional<WebdavEntity_c>> WebdavStore::load_webdavItem(qint64 i
                 co_return false;
             }
         }
-        decryptRecord(record);
+        if (decryptRecord(record))
+            m_unreadable.remove(id);
+        else
+            m_unreadable.insert(id);
         if (WvnDataBase::isOpen()) {
             auto rowing = WebdavEntityDB::syncGetDB(record, id, record.lasted_time);
             std::optional<WebdavEntityDB> row = co_await rowing;
@@ -391,41 +417,72 @@ QCoro::Task<bool> WebdavStore::post_removeCreate(WebdavEntity_c record)
 
 // ---------------------------------------------------------------- clients
 
-QCoro::Task<std::shared_ptr<WebdavClient>> WebdavStore::getClientByInfo(WebdavEntity_c record, bool appendToCache,
-                                                                        bool doCheck)
+QString WebdavStore::failureTip(const QString &why)
+{
+    return why.isEmpty() ? QStringLiteral("webdav连接失败") : QStringLiteral("webdav连接失败：") + why;
+}
+
+QCoro::Task<WebdavStore::ClientAnswer> WebdavStore::connectRecord(WebdavEntity_c record, bool appendToCache,
+                                                                  bool doCheck)
 {
     const auto alive = m_alive.watch();
     auto client = std::make_shared<WebdavClient>(record.link, record.username, record.passwd, record.selfSignedCertPEM);
     if (doCheck) {
-        auto pinging = client->ping();
-        const DavResult<bool> ok = co_await pinging;
+        auto checking = client->check();
+        const DavResult<bool> ok = co_await checking;
         if (!alive)
-            co_return std::shared_ptr<WebdavClient>();
+            co_return ClientAnswer{};
         if (!ok) {
             logger().severe(MyLogItem(QStringLiteral("Ping Client 失败"), {ok.error, QString::number(record.id)}));
-            co_return std::shared_ptr<WebdavClient>();
+            co_return ClientAnswer{nullptr, ok.tip()};
         }
     }
     if (appendToCache)
         m_clients.insert(record.id, client);
-    co_return client;
+    co_return ClientAnswer{client, QString()};
+}
+
+QCoro::Task<std::shared_ptr<WebdavClient>> WebdavStore::getClientByInfo(WebdavEntity_c record, bool appendToCache,
+                                                                        bool doCheck)
+{
+    auto connecting = connectRecord(std::move(record), appendToCache, doCheck);
+    const ClientAnswer answer = co_await connecting;
+    co_return answer.client;
+}
+
+QCoro::Task<WebdavStore::ClientAnswer> WebdavStore::clientOf(qint64 id, bool doCheck)
+{
+    if (id < 0)
+        co_return ClientAnswer{};
+    if (const auto cached = m_clients.value(id))
+        co_return ClientAnswer{cached, QString()};
+    const auto alive = m_alive.watch();
+    // the user's own connections come from the service in the clear: no key is needed for them
+    std::optional<WebdavEntity_c> record;
+    for (const WebdavEntity_c &own : std::as_const(m_listMy))
+        if (own.id == id)
+            record = own;
+    if (!record) {
+        auto fetching = get_webdavItem(id);
+        record = co_await fetching;
+        if (!alive)
+            co_return ClientAnswer{};
+        if (!record)
+            co_return ClientAnswer{};
+        if (m_unreadable.contains(id))
+            co_return ClientAnswer{nullptr, fieldKeyPem().isEmpty() ? keyMissingTip() : QStringLiteral("连接信息无法解密")};
+    }
+    WebdavEntity_c withId = *record;
+    withId.id = id;
+    auto making = connectRecord(withId, true, doCheck);
+    co_return co_await making;
 }
 
 QCoro::Task<std::shared_ptr<WebdavClient>> WebdavStore::getClient(qint64 id, bool doCheck)
 {
-    if (id < 0)
-        co_return std::shared_ptr<WebdavClient>();
-    if (const auto cached = m_clients.value(id))
-        co_return cached;
-    const auto alive = m_alive.watch();
-    auto fetching = get_webdavItem(id);
-    const std::optional<WebdavEntity_c> record = co_await fetching;
-    if (!alive || !record)
-        co_return std::shared_ptr<WebdavClient>();
-    WebdavEntity_c withId = *record;
-    withId.id = id;
-    auto making = getClientByInfo(withId, true, doCheck);
-    co_return co_await making;
+    auto getting = clientOf(id, doCheck);
+    const ClientAnswer answer = co_await getting;
+    co_return answer.client;
 }
 
 QCoro::Task<std::optional<IWebdavClientsPort::Client>> WebdavStore::getClient(WebdavSrc_c source, bool doCheck)
@@ -440,12 +497,16 @@ QCoro::Task<std::optional<IWebdavClientsPort::Client>> WebdavStore::getClient(We
     std::shared_ptr<WebdavClient> client = co_await getting;
     if (!alive || !client)
         co_return std::nullopt;
-    // a new client was pinged as it was made; a cached one is pinged here
+    // a new client was checked as it was made; a cached one is checked here, so the
+    // scheme is known (the check asks for credentials where OPTIONS would not) and a
+    // Digest nonce fresh for the headers made from it
     if (doCheck && cached) {
-        auto pinging = client->ping();
-        const DavResult<bool> pinged = co_await pinging;
-        if (!pinged) {
-            logger().severe(MyLogItem(QStringLiteral("webdav加载失败"), {pinged.error, source.toString()}));
+        auto checking = client->check();
+        const DavResult<bool> checked = co_await checking;
+        if (!alive)
+            co_return std::nullopt;
+        if (!checked) {
+            logger().severe(MyLogItem(QStringLiteral("webdav加载失败"), {checked.error, source.toString()}));
             co_return std::nullopt;
         }
     }
@@ -465,6 +526,30 @@ QCoro::Task<std::optional<IWebdavClientsPort::Client>> WebdavStore::getClient(We
         return strong->authorizationFor(method.toLatin1(), QUrl(strong->baseUrl().toString(QUrl::RemovePath) + uri));
     };
     co_return c;
+}
+
+QCoro::Task<std::optional<QByteArray>> WebdavStore::readFile(WebdavSrc_c source, qint64 maxBytes)
+{
+    bool ok = false;
+    const qint64 id = source.src.toLongLong(&ok);
+    if (source.info->type != MySrcType_e::MyId || !ok)
+        co_return std::nullopt;
+    const auto alive = m_alive.watch();
+    auto getting = getClient(id, false);
+    std::shared_ptr<WebdavClient> client = co_await getting;
+    if (!alive || !client)
+        co_return std::nullopt;
+    const QString path = source.info->path;
+    // a full address on another server is no file of this connection
+    if (WebdavSrcInfo_c::isWebUrl(path) && !WvnNetManager_c::sameOrigin(QUrl(path), client->baseUrl()))
+        co_return std::nullopt;
+    auto reading = client->read(path, maxBytes);
+    const DavResult<QByteArray> read = co_await reading;
+    if (!read) {
+        logger().warning(MyLogItem(QStringLiteral("webdav加载失败"), {read.error, source.toString()}));
+        co_return std::nullopt;
+    }
+    co_return read.value;
 }
 
 // ---------------------------------------------------------------- song-info files
@@ -515,12 +600,12 @@ QCoro::Task<DriveSongsInfo_c> WebdavStore::tryReadSongsInfo(WebdavEntity_c recor
         out.state = DriveSongsInfo_c::State::Unreadable;
         co_return out;
     }
-    auto reading = client->read(path);
+    auto reading = client->read(path, maxInfoBytes);
     const DavResult<QByteArray> bytes = co_await reading;
     if (!bytes) {
         // a file that is not there is no file; anything else may hold records
-        out.state = bytes.error.endsWith(QLatin1String("status 404")) ? DriveSongsInfo_c::State::Absent
-                                                                       : DriveSongsInfo_c::State::Unreadable;
+        out.state = bytes.kind == DavError::NotFound ? DriveSongsInfo_c::State::Absent
+                                                     : DriveSongsInfo_c::State::Unreadable;
         if (out.state == DriveSongsInfo_c::State::Absent)
             out.fileIds.clear();
         logger().severe(MyLogItem(QStringLiteral("读取webdav 歌曲信息失败"),
@@ -558,27 +643,47 @@ QCoro::Task<bool> WebdavStore::setWebdavSongsInfo(WebdavEntity_c record, QString
     co_return bool(ok);
 }
 
-QCoro::Task<std::optional<MySrcPlain_c>> WebdavStore::uploadWebdavFile(WebdavEntity_c record, QString path,
-    std::optional<QByteArray> bytes, std::optional<QString> localFile, MyProgressFn progress, QString contentType,
-    std::optional<MyCancelToken> cancel)
+QCoro::Task<DavResult<QString>> WebdavStore::uploadNewFile(WebdavEntity_c record, QString folder, QString name,
+                                                           std::function<std::unique_ptr<QIODevice>()> body,
+                                                           QString contentType, MyProgressFn progress,
+                                                           std::optional<MyCancelToken> cancel)
 {
     const auto alive = m_alive.watch();
-    auto making = getClientByInfo(record);
-    std::shared_ptr<WebdavClient> client = co_await making;
-    if (!alive || !client)
-        co_return std::nullopt;
-    DavResult<bool> ok;
-    if (localFile) {
-        auto writing = client->writeFile(path, *localFile, contentType, progress, cancel);
-        ok = co_await writing;
-    } else {
-        auto writing = client->writeBytes(path, bytes.value_or(QByteArray()), contentType, progress, cancel);
-        ok = co_await writing;
+    const auto fail = [&folder, &name](DavResult<QString> r) {
+        logger().severe(MyLogItem(QStringLiteral("webdav 上传文件失败"), {r.error, QString(), folder + name}));
+        return r;
+    };
+    auto making = connectRecord(record);
+    const ClientAnswer answer = co_await making;
+    if (!alive || !answer.client)
+        co_return fail(DavResult<QString>::fail(QStringLiteral("no client"), DavError::Unreachable));
+    std::shared_ptr<WebdavClient> client = answer.client;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    // the names there now; a server that ignores If-None-Match is kept from replacing one by them
+    QSet<QString> taken;
+    auto listing = client->list(folder);
+    const DavResult<QList<WebdavEntry_c>> listed = co_await listing;
+    if (!alive)
+        co_return DavResult<QString>::fail(QStringLiteral("the store has gone"), DavError::Cancelled);
+    if (listed) {
+        for (const WebdavEntry_c &e : *listed.value)
+            taken.insert(DriveNames::takenKey(e.name));
+    } else if (listed.kind != DavError::NotFound) {
+        co_return fail(DavResult<QString>::fail(listed.error, listed.kind, listed.status));
     }
-    if (!ok) {
-        logger().severe(MyLogItem(QStringLiteral("webdav 上传文件失败"),
-                                  {ok.error, QString(), QString::number(bytes ? bytes->size() : 0), path}));
-        co_return std::nullopt;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString free = DriveNames::freeName(name, taken);
+        const QString path = folder + free;
+        auto writing = client->writeDevice(path, body, contentType, progress, cancel, WebdavClient::WriteMode::CreateNew);
+        const DavResult<bool> written = co_await writing;
+        if (!alive)
+            co_return DavResult<QString>::fail(QStringLiteral("the store has gone"), DavError::Cancelled);
+        if (written)
+            co_return DavResult<QString>::of(path);
+        if (written.kind != DavError::Exists)
+            co_return fail(DavResult<QString>::fail(written.error, written.kind, written.status));
+        taken.insert(DriveNames::takenKey(free)); // one came in meanwhile
     }
-    co_return MySrcPlain_c(locatorText(record.id, path), MySrcInfo_c(MySrcType_e::Webdav));
+    co_return fail(DavResult<QString>::fail(QStringLiteral("no free name"), DavError::Exists));
 }

@@ -8,6 +8,7 @@
 #include "plugin/webdav/webdav_client.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 
 #include <memory>
@@ -52,15 +53,29 @@ public:
     void clearCache();
 
     // --- clients
+    // A client and, without one, why: in the user's words.
+    struct ClientAnswer {
+        std::shared_ptr<WebdavClient> client;
+        QString why;
+    };
+    // A new client of a record; checked (an authenticated request) unless asked not to.
+    QCoro::Task<ClientAnswer> connectRecord(WebdavEntity_c record, bool appendToCache = true, bool doCheck = true);
     QCoro::Task<std::shared_ptr<WebdavClient>> getClientByInfo(WebdavEntity_c record, bool appendToCache = true,
                                                                bool doCheck = true);
+    // The client of a connection id: the cached one, else one made from the user's own
+    // record (which comes in the clear), else from the record fetched by id.
+    QCoro::Task<ClientAnswer> clientOf(qint64 id, bool doCheck = true);
     QCoro::Task<std::shared_ptr<WebdavClient>> getClient(qint64 id, bool doCheck = true);
-    // IWebdavClientsPort: a checked client pings even when cached, so the scheme and
+    // IWebdavClientsPort: a checked client checks even when cached, so the scheme and
     // nonce are fresh for the headers made from it.
     QCoro::Task<std::optional<Client>> getClient(WebdavSrc_c source, bool doCheck) override;
+    QCoro::Task<std::optional<QByteArray>> readFile(WebdavSrc_c source, qint64 maxBytes) override;
+    // Why a connection without a client has none: the text "webdav连接失败" and the reason.
+    static QString failureTip(const QString &why);
 
     // --- a folder's song-info file
     static QString infoPath(const QString &folder);
+    static constexpr qint64 maxInfoBytes = 8LL << 20;
     QCoro::Task<DriveSongsInfo_c> tryReadSongsInfo(WebdavEntity_c record, QString folder);
     QCoro::Task<bool> setWebdavSongsInfo(WebdavEntity_c record, QString folder, QList<SongEntity_c> songs);
     // The stored songs of a connection kept only as they can be trusted: WebDAV sources
@@ -68,10 +83,13 @@ public:
     static QList<SongEntity_c> trustedSongs(const QList<SongEntity_c> &songs, qint64 connectionId);
 
     // --- uploads
-    // A file (or bytes) written to a path; the WebDAV locator of the path, or none.
-    QCoro::Task<std::optional<MySrcPlain_c>> uploadWebdavFile(WebdavEntity_c record, QString path,
-        std::optional<QByteArray> bytes, std::optional<QString> localFile, MyProgressFn progress,
-        QString contentType = {}, std::optional<MyCancelToken> cancel = std::nullopt);
+    // Writes a new file into a folder: under `name`, or under the first free
+    // "name (n)" when the folder holds one of that name already, so nothing on the
+    // server is ever replaced. The path written, or why not (logged).
+    QCoro::Task<DavResult<QString>> uploadNewFile(WebdavEntity_c record, QString folder, QString name,
+                                                  std::function<std::unique_ptr<QIODevice>()> body,
+                                                  QString contentType = {}, MyProgressFn progress = {},
+                                                  std::optional<MyCancelToken> cancel = std::nullopt);
     OutDriveUploadController_c *runningUpload() const { return m_upload; }
     void setRunningUpload(OutDriveUploadController_c *c) { m_upload = c; }
     // The locator text of a path on a connection (kind MyId, text the id).
@@ -90,11 +108,13 @@ signals:
 private:
     QCoro::Task<bool> readOwnRow();
     QCoro::Task<bool> loadOwnFromService(MyObj_c<bool> *noReply);
-    void decryptRecord(WebdavEntity_c &record) const;
+    // False when a field could not be read (it stays as received).
+    bool decryptRecord(WebdavEntity_c &record) const;
 
     QList<WebdavEntity_c> m_listMy;
     QHash<qint64, std::shared_ptr<WebdavClient>> m_clients;
     QHash<qint64, WebdavEntity_c> m_records;
+    QSet<qint64> m_unreadable; // records whose credentials could not be decrypted
     QPointer<OutDriveUploadController_c> m_upload;
     QString m_keyPem;
     AliveToken m_alive;

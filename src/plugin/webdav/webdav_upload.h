@@ -9,7 +9,8 @@
 class MyLogger;
 
 // A folder of a WebDAV connection as the upload pipeline's drive: songs go to the
-// folder, covers to ".wavenest/icon/", the song-info file is ".wavenest/info.json",
+// folder, covers to ".wavenest/icon/", each under a name no file there has yet (a
+// file on the server is never replaced); the song-info file is ".wavenest/info.json",
 // replaced in one PUT.
 class WebdavUploadDrive : public IUploadDrive {
 public:
@@ -20,6 +21,8 @@ public:
 
     QCoro::Task<std::optional<MySrcPlain_c>> uploadIconFile(QString name, QByteArray bytes, MyProgressFn progress) override;
     QCoro::Task<Uploaded> uploadSongFile(SongFile file, MyCancelToken cancel, MyProgressFn progress) override;
+    QCoro::Task<bool> holdsRecorded(SongAudioSrc_c recorded) override;
+    QCoro::Task<> removeUploaded(QString fileId) override;
     bool hasSongsInfo() const override { return true; }
     QCoro::Task<DriveSongsInfo_c> readSongsInfo() override;
     QCoro::Task<std::optional<QString>> putSongsInfo(QByteArray json) override;

@@ -56,7 +56,7 @@ class MySheet : public QObject {
     Q_PROPERTY(Kind kind READ kind CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString depict READ depict CONSTANT)
-    Q_PROPERTY(bool enableDismissible READ enableDismissible CONSTANT)
+    Q_PROPERTY(bool enableDismissible READ enableDismissible NOTIFY dismissibleChanged)
     Q_PROPERTY(double panelHeight READ panelHeight NOTIFY sizeChanged)
     Q_PROPERTY(double panelWidth READ panelWidth NOTIFY sizeChanged)
     Q_PROPERTY(QColor color READ color CONSTANT)
@@ -89,6 +89,14 @@ public:
     QString title() const { return m_title; }
     QString depict() const { return m_depict; }
     bool enableDismissible() const { return m_dismissible; }
+    // A sheet that had to be answered may be let go once its work is done.
+    void setDismissible(bool on)
+    {
+        if (m_dismissible == on)
+            return;
+        m_dismissible = on;
+        emit dismissibleChanged();
+    }
     double panelHeight() const { return m_size.height; }
     double panelWidth() const { return m_size.width; }
     QColor color() const { return m_color; }
@@ -135,6 +143,7 @@ public:
 
 signals:
     void sizeChanged();
+    void dismissibleChanged();
     void confirmBusyChanged();
     void currentColorChanged();
     void optionValueChanged();

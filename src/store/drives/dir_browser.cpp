@@ -28,6 +28,11 @@ void MyDirStack_c::open(MyDirEntity_c folder, double scrollOffset)
     m_stack << std::move(folder);
 }
 
+MyDirEntity_c &MyDirStack_c::parentOfCurrent()
+{
+    return m_stack.size() >= 2 ? m_stack[m_stack.size() - 2] : m_stack.last();
+}
+
 std::optional<double> MyDirStack_c::up()
 {
     if (isRoot())
@@ -148,7 +153,8 @@ QCoro::Task<bool> MyDirBrowser::init()
     m_loading = false;
     m_list->setIsAllShimmer(false, false);
     if (!entries) {
-        MyPopup::showSWinToast(m_options.loadFailedTip);
+        if (!m_options.loadFailedTip.isEmpty())
+            MyPopup::showSWinToast(m_options.loadFailedTip);
         m_list->notify();
         emit folderChanged();
         co_return false;
@@ -180,7 +186,8 @@ QCoro::Task<bool> MyDirBrowser::openFolder(int index)
             co_return false; // the user moved on meanwhile
         m_loading = false;
         if (!entries) {
-            MyPopup::showSWinToast(m_options.loadFailedTip);
+            if (!m_options.loadFailedTip.isEmpty())
+                MyPopup::showSWinToast(m_options.loadFailedTip);
             emit folderChanged();
             co_return false;
         }
@@ -313,14 +320,48 @@ QCoro::Task<bool> MyDirBrowser::onReflush()
     if (!alive || !m_generation.isCurrent(ticket) || !entries)
         co_return false;
     MyDirEntity_c &current = m_stack.current();
+    const bool shared = bool(current.children);
     QList<SongEntity_c> songs;
     for (const MyDirEntity_c &e : *entries)
         if (e.song)
             songs << *e.song;
-    current.children = std::make_shared<QList<MyDirEntity_c>>(std::move(*entries));
-    current.songs = std::make_shared<QList<SongEntity_c>>(std::move(songs));
+    // into the lists the parent's row shares with the stack: going up and back in then
+    // shows what this read found, not the listing from before
+    if (shared) {
+        *current.children = std::move(*entries);
+    } else {
+        current.children = std::make_shared<QList<MyDirEntity_c>>(std::move(*entries));
+    }
+    if (current.songs)
+        *current.songs = std::move(songs);
+    else
+        current.songs = std::make_shared<QList<SongEntity_c>>(std::move(songs));
+    if (!shared && m_stack.entries().size() >= 2) {
+        // a folder that had failed to load: its row in the parent takes the lists now
+        MyDirEntity_c &parent = m_stack.parentOfCurrent();
+        if (parent.children)
+            for (MyDirEntity_c &row : *parent.children)
+                if (row.entryId == current.entryId) {
+                    row.children = current.children;
+                    row.songs = current.songs;
+                }
+    }
     show(current);
     co_return true;
+}
+
+void MyDirBrowser::forgetLoaded(const QString &folderId)
+{
+    // its row keeps no listing: opening it again reads it anew
+    for (const MyDirEntity_c &open : m_stack.entries()) {
+        if (!open.children)
+            continue;
+        for (MyDirEntity_c &row : *open.children)
+            if (row.entryId == folderId) {
+                row.children.reset();
+                row.songs.reset();
+            }
+    }
 }
 
 // ---------------------------------------------------------------- local disks

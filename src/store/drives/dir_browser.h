@@ -19,6 +19,8 @@ public:
     const QList<MyDirEntity_c> &entries() const { return m_stack; }
     const MyDirEntity_c &current() const { return m_stack.last(); }
     MyDirEntity_c &current() { return m_stack.last(); }
+    // The folder the current one was opened from (the current one at the root).
+    MyDirEntity_c &parentOfCurrent();
     QString currentId() const { return current().entryId; }
     bool isRoot() const { return m_stack.size() <= 1; }
     // The category browser's path: the second entry's name, "" when there is none.
@@ -49,7 +51,7 @@ public:
     struct Options {
         bool enableDownload = false;
         PathStyle path = PathStyle::EntryId;
-        QString loadFailedTip = QStringLiteral("文件列表加载失败");
+        QString loadFailedTip = QStringLiteral("文件列表加载失败"); // empty: the loader tells
         // plays a song among the current folder's songs
         std::function<void(QList<SongEntity_c> songs, int index)> onPlay;
         // queues songs for download; the source store's queue when absent
@@ -92,6 +94,8 @@ public:
     void downloadSelected();
     // The stack becomes this root alone, showing the children it holds.
     void resetRoot(MyDirEntity_c root);
+    // A folder changed while it was not shown: its row forgets its listing.
+    void forgetLoaded(const QString &folderId);
 
 signals:
     void folderChanged();

@@ -1,5 +1,7 @@
 #include "store/drives/drive_names.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString stripped(const QString &name)
@@ -40,4 +42,25 @@ QString DriveNames::segment(const QString &name, const QString &fallback)
 bool DriveNames::isSafeSegment(const QString &name)
 {
     return !name.isEmpty() && stripped(name) == name && !onlyDots(name);
+}
+
+QString DriveNames::freeName(const QString &name, const QSet<QString> &taken)
+{
+    if (!taken.contains(takenKey(name)))
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    // "01 (1)" taken goes on as "01 (2)", not "01 (1) (1)"
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\((\\d{1,6})\\)$"));
+    int first = 1;
+    if (const QRegularExpressionMatch m = numbered.match(stem); m.hasMatch()) {
+        stem = m.captured(1);
+        first = m.captured(2).toInt() + 1;
+    }
+    for (int n = first;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), ext);
+        if (!taken.contains(takenKey(candidate)))
+            return candidate;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // Names that come from tags or the user and become one segment of a path on a
@@ -13,4 +14,9 @@ public:
     // True when the name may stand as one segment unchanged (what rename and
     // new-folder inputs must be).
     static bool isSafeSegment(const QString &name);
+    // `name`, or the first of "stem (1).ext", "stem (2).ext", … not among `taken`
+    // (compared without case, as some servers do), so a new file never replaces one.
+    static QString freeName(const QString &name, const QSet<QString> &taken);
+    // The form `taken` holds a name in.
+    static QString takenKey(const QString &name) { return name.toCaseFolded(); }
 };

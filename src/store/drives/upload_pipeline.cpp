@@ -16,6 +16,7 @@
 #include "store/shell/msg_store.h"
 #include "store/sources/src_store.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +25,102 @@
 
 using namespace std::chrono_literals;
 
+// ---------------------------------------------------------------- what went out
+
+struct SentDigest::Hashes {
+    QCryptographicHash md5{QCryptographicHash::Md5};
+    QCryptographicHash sha1{QCryptographicHash::Sha1};
+};
+
+SentDigest::SentDigest() : m_hashes(std::make_unique<Hashes>()) {}
+SentDigest::~SentDigest() = default;
+
+void SentDigest::restart()
+{
+    m_hashes = std::make_unique<Hashes>();
+    m_used = false;
+    m_bytes = 0;
+}
+
+void SentDigest::add(const char *data, qint64 size)
+{
+    if (m_bytes < 0 || size <= 0)
+        return;
+    m_used = true;
+    m_hashes->md5.addData(QByteArrayView(data, size));
+    m_hashes->sha1.addData(QByteArrayView(data, size));
+    m_bytes += size;
+}
+
+bool SentDigest::matches(const QString &md5, const QString &sha1, qint64 size) const
+{
+    return m_used && m_bytes == size && QString::fromLatin1(m_hashes->md5.result().toHex()) == md5
+        && QString::fromLatin1(m_hashes->sha1.result().toHex()) == sha1;
+}
+
+namespace {
+
+// A song file as a drive sends it: every byte read of it is digested on the way.
+class SendingFile final : public QIODevice {
+public:
+    SendingFile(const QString &path, std::shared_ptr<SentDigest> sent) : m_file(path), m_sent(std::move(sent)) {}
+    bool open(OpenMode) override
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        m_size = m_file.size();
+        m_sent->restart();
+        return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    void close() override
+    {
+        m_file.close();
+        QIODevice::close();
+    }
+    qint64 size() const override { return m_size; }
+    bool isSequential() const override { return false; }
+    bool seek(qint64 pos) override
+    {
+        if (!m_file.seek(pos) || !QIODevice::seek(pos))
+            return false;
+        if (pos == 0) {
+            m_sent->restart(); // sent again from the start
+            m_broken = false;
+        } else {
+            m_broken = true;
+            m_sent->invalidate();
+        }
+        return true;
+    }
+    bool atEnd() const override { return m_file.atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = m_file.read(data, max);
+        if (n > 0 && !m_broken)
+            m_sent->add(data, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile m_file;
+    std::shared_ptr<SentDigest> m_sent;
+    qint64 m_size = 0;
+    bool m_broken = false; // a jump inside the file: what went out is not digested whole
+};
+
+} // namespace
+
+std::unique_ptr<QIODevice> IUploadDrive::SongFile::open() const
+{
+    auto device = std::make_unique<SendingFile>(path, sent ? sent : std::make_shared<SentDigest>());
+    if (!device->open(QIODevice::ReadOnly))
+        return nullptr;
+    return device;
+}
+
 // ---------------------------------------------------------------- the drive
 
 IUploadDrive::~IUploadDrive() = default;
@@ -31,6 +128,16 @@ IUploadDrive::~IUploadDrive() = default;
 bool IUploadDrive::holdsFile(const QString &, const QString &) const
 {
     return false;
+}
+
+QCoro::Task<bool> IUploadDrive::holdsRecorded(SongAudioSrc_c)
+{
+    co_return false;
+}
+
+QCoro::Task<> IUploadDrive::removeUploaded(QString)
+{
+    co_return;
 }
 
 MyDirEntity_c IUploadDrive::createEntity(const SongAudioSrc_c &audio, const MySrcPlain_c &cover,
@@ -269,7 +376,7 @@ QCoro::Task<> OutDriveUploadController_c::initDo()
         for (const SongEntity_c &s : std::as_const(m_infoBase))
             for (const SongAudioSrc_c &a : s.audio)
                 if (a.info->hash_md5 && a.info->hash_sha1)
-                    m_knownDigests.insert(*a.info->hash_md5 + u' ' + *a.info->hash_sha1);
+                    m_knownDigests.insert(*a.info->hash_md5 + u' ' + *a.info->hash_sha1, a);
     }
     MsgStore *msgs = MsgStore::to();
     if (!msgs)
@@ -362,10 +469,16 @@ QCoro::Task<> OutDriveUploadController_c::loopUpload()
         if (!alive)
             co_return;
         if (!lyrics) {
-            // nothing can go up; paused, so the sheet offers to start again
+            // nothing can go up; paused, so the sheet offers to start again or to cancel,
+            // and the run ends as any run does: the slot it holds is free again
             MyPopup::showSWinToast(QStringLiteral("加载创建的歌词列表失败"));
             setState(OutDriveUploadState_e::Pause);
-            break;
+            m_looping = false;
+            m_restart = false;
+            if (m_onEnd)
+                m_onEnd(*this);
+            emit runEnded();
+            co_return;
         }
         m_lrcHashMap.clear();
         for (const LyricEntity_c &l : *lyrics)
@@ -423,21 +536,20 @@ QCoro::Task<> OutDriveUploadController_c::writeSongsInfo()
         co_return;
     const auto alive = m_alive.watch();
     const MyLogger &log = m_drive->logger();
-    if (m_infoState == DriveSongsInfo_c::State::Unreadable) {
-        // the file was there but could not be read: read it again rather than drop its records
-        auto reading = m_drive->readSongsInfo();
-        DriveSongsInfo_c again = co_await reading;
-        if (!alive)
-            co_return;
-        if (again.state == DriveSongsInfo_c::State::Unreadable) {
-            log.severe(MyLogItem(QStringLiteral("保存歌曲信息失败"),
-                                 {QStringLiteral("the song-info file cannot be read; it is left as it is")}));
-            co_return;
-        }
-        m_infoState = again.state;
-        m_infoBase = again.songs;
-        m_infoIds = again.fileIds;
+    // read again before each write: another run into the folder (after a pause) or
+    // another device may have written it since, and its records must stay
+    auto reading = m_drive->readSongsInfo();
+    DriveSongsInfo_c again = co_await reading;
+    if (!alive)
+        co_return;
+    if (again.state == DriveSongsInfo_c::State::Unreadable) {
+        log.severe(MyLogItem(QStringLiteral("保存歌曲信息失败"),
+                             {QStringLiteral("the song-info file cannot be read; it is left as it is")}));
+        co_return;
     }
+    m_infoState = again.state;
+    m_infoBase = again.songs;
+    m_infoIds = again.fileIds;
     const int upTo = int(m_uploaded.size());
     auto putting = m_drive->putSongsInfo(SongEntity_c::listToJsonUtf8(songsInfo()));
     const std::optional<QString> newId = co_await putting;
@@ -453,13 +565,26 @@ QCoro::Task<> OutDriveUploadController_c::writeSongsInfo()
         if (id != *newId)
             old << id;
     m_infoIds = {*newId};
-    m_infoState = DriveSongsInfo_c::State::Read;
     m_written = upTo;
     if (!old.isEmpty()) {
         auto removing = m_drive->removeSongsInfo(old);
         if (!co_await removing && alive)
             m_infoIds << old; // removed on the next write
     }
+}
+
+QList<SongEntity_c> OutDriveUploadController_c::songsInfo() const
+{
+    // a record of a file this controller wrote replaces an older one of the same file
+    QSet<QString> written;
+    for (const SongEntity_c &s : m_uploaded)
+        if (!s.audio.isEmpty())
+            written.insert(s.audio.first().src);
+    QList<SongEntity_c> out;
+    for (const SongEntity_c &s : m_infoBase)
+        if (s.audio.isEmpty() || !written.contains(s.audio.first().src))
+            out << s;
+    return out + m_uploaded;
 }
 
 QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadItem(int index, MyCancelToken cancel)
@@ -513,7 +638,13 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
     file.sha1 = d->sha1;
     file.head = d->head;
     file.song = song;
-    file.fileName = DriveNames::segment(info.fileName());
+    file.sent = std::make_shared<SentDigest>();
+    // two queued files of one name never go to one place; an item tried again keeps its name
+    if (!m_itemNames.contains(index)) {
+        m_itemNames.insert(index, DriveNames::freeName(DriveNames::segment(info.fileName()), m_queueNames));
+        m_queueNames.insert(DriveNames::takenKey(m_itemNames.value(index)));
+    }
+    file.fileName = m_itemNames.value(index);
     if (m_steps.saveDigests)
         m_steps.saveDigests(song, file);
     const QString digestKey = file.md5 + u' ' + file.sha1;
@@ -522,11 +653,18 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
         setItemState(index, S::Ignore);
         co_return std::nullopt;
     }
-    if (m_knownDigests.contains(digestKey)) {
-        // the folder holds this file already: nothing is sent, no second record
-        report(100);
-        setItemState(index, S::Success);
-        co_return std::nullopt;
+    if (const auto known = m_knownDigests.constFind(digestKey); known != m_knownDigests.constEnd()) {
+        // the folder holds this file already, as long as the drive still has it as
+        // recorded: then nothing is sent and no second record made
+        auto asking = m_drive->holdsRecorded(known.value());
+        const bool held = co_await asking;
+        if (!alive)
+            co_return std::nullopt;
+        if (held) {
+            report(100);
+            setItemState(index, S::Success);
+            co_return std::nullopt;
+        }
     }
     const QString songName = song.name.isEmpty() ? info.completeBaseName() : song.name;
     // a tag's name never leads the cover out of its folder
@@ -610,10 +748,23 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
     report(100);
     if (!up.audio || !up.fileId)
         co_return fail();
-    m_knownDigests.insert(digestKey);
+    if (file.sent->used() && !file.sent->matches(file.md5, file.sha1, file.size)) {
+        // the file changed after its digests were taken: what the drive holds now is
+        // not what the record would say, so it goes and the item fails
+        m_drive->logger().severe(MyLogItem(QStringLiteral("上传失败"),
+            {QStringLiteral("the file changed while it was being uploaded"), file.path}));
+        auto removing = m_drive->removeUploaded(*up.fileId);
+        co_await removing;
+        if (!alive)
+            co_return std::nullopt;
+        co_return fail();
+    }
+    const QString sentName = up.fileName.value_or(file.fileName);
+    m_queueNames.insert(DriveNames::takenKey(sentName));
+    m_knownDigests.insert(digestKey, *up.audio);
     setItemState(index, S::Success);
     std::optional<SongLyricSrc_c> binding;
     if (lrcid > 0)
         binding = SongLyricSrc_c(QString::number(lrcid), SongAppendLyricInfo_c(MySrcType_e::MyId));
-    co_return m_drive->createEntity(*up.audio, cover, file.fileName, songName, binding, song, *up.fileId);
+    co_return m_drive->createEntity(*up.audio, cover, sentName, songName, binding, song, *up.fileId);
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 
 #include <qcoro/qcorotask.h>
@@ -16,6 +17,7 @@
 #include <optional>
 
 class MyLogger;
+class QIODevice;
 
 enum class OutDriveUploadState_e { Pause, Stop, Uploading };
 enum class OutDriveUploadItemState_e { Wait, SumHash, UploadingLyric, UploadingIcon, UPloadingFile, Success, Faild, Ignore };
@@ -35,6 +37,33 @@ struct DriveSongsInfo_c {
     QStringList fileIds; // the files that hold it now (drives keep same-named files side by side)
 };
 
+// The digests of the bytes a drive read of a song file as it sent them, taken while
+// they went out; a retry that reads the file again starts them again.
+class SentDigest {
+public:
+    SentDigest();
+    ~SentDigest();
+    void restart();
+    void add(const char *data, qint64 size);
+    // What went out can no longer be told whole (the sender jumped inside the file).
+    void invalidate()
+    {
+        m_used = true;
+        m_bytes = -1;
+    }
+    // Whether bytes of the file went out through it (a drive that already held the
+    // content sent none).
+    bool used() const { return m_used; }
+    // What went out was all of a file with these digests.
+    bool matches(const QString &md5, const QString &sha1, qint64 size) const;
+
+private:
+    struct Hashes;
+    std::unique_ptr<Hashes> m_hashes;
+    bool m_used = false;
+    qint64 m_bytes = 0;
+};
+
 // One drive (or the music cloud) as the upload pipeline sees it. A drive only moves
 // bytes; the queue, the states, the digests, the lyric and cover steps, progress and
 // the song-info file's replacement order are the pipeline's. Every call completes
@@ -44,7 +73,7 @@ public:
     // A local song file ready to go: its digests were computed off the UI thread and
     // the bytes are read from `path` by the drive while they go out, never whole.
     struct SongFile {
-        QString fileName; // with extension, safe as one path segment
+        QString fileName; // with extension, safe as one path segment, unlike any other of the queue
         QString path;
         qint64 size = 0;
         QString md5;
@@ -53,16 +82,26 @@ public:
         SongEntity_c song; // the queued local song
         MySrcPlain_c cover; // the uploaded cover, empty without one
         qint64 lrcid = -1;  // the bound cloud lyric, -1 without one
+        // The file opened for sending: what is read of it is digested as it goes out
+        // (into `sent`), so bytes changed since the digests were taken are found out.
+        std::shared_ptr<SentDigest> sent;
+        std::unique_ptr<QIODevice> open() const;
     };
     struct Uploaded {
         std::optional<SongAudioSrc_c> audio; // the new audio source
         std::optional<QString> fileId;       // where it lives on the drive (id or path)
         bool alreadyStored = false;          // the drive held the file and nothing was sent
+        std::optional<QString> fileName;     // the name it got, when not the one asked for
     };
 
     virtual ~IUploadDrive();
     // The drive holds a file with these digests already: the item ends Ignore, nothing is sent.
     virtual bool holdsFile(const QString &md5, const QString &sha1) const;
+    // Whether the file a song-info record names (its first audio source) is still on
+    // the drive as it was recorded; only then is a file with its digests not sent again.
+    virtual QCoro::Task<bool> holdsRecorded(SongAudioSrc_c recorded);
+    // Removes a file this upload wrote (its bytes turned out not to be the digested ones).
+    virtual QCoro::Task<> removeUploaded(QString fileId);
     // The cover under `name` (one safe segment); its locator, or none.
     virtual QCoro::Task<std::optional<MySrcPlain_c>> uploadIconFile(QString name, QByteArray bytes,
                                                                     MyProgressFn progress) = 0;
@@ -137,12 +176,14 @@ public:
     const QList<OutDriveUploadEntity_c> &uploadList() const { return m_list; }
     IUploadDrive &drive() const { return *m_drive; }
     bool isRunning() const { return m_looping; }
-    // The songs written to the song-info file at the end of a run: those read when the
-    // upload began, then every song uploaded by this controller.
-    QList<SongEntity_c> songsInfo() const { return m_infoBase + m_uploaded; }
+    // The songs written to the song-info file at the end of a run: those the file held
+    // when it was last read (it is read again before each write), then every song
+    // uploaded by this controller, whose records replace older ones of the same file.
+    QList<SongEntity_c> songsInfo() const;
 
     // Queues the songs not queued before (by the text of the first source). A file whose
-    // digests the folder already holds is not sent again: its item ends "成功" without a new record.
+    // digests the folder's song-info file records is not sent again while the drive still
+    // holds the recorded file: its item ends "成功" without a new record.
     void addUploadSongList(const QList<SongEntity_c> &songs);
     // Reads the drive's song-info file (when it keeps one) and posts the running-task notice.
     QCoro::Task<> initDo();
@@ -205,8 +246,11 @@ private:
     QStringList m_infoIds;
     QList<SongEntity_c> m_uploaded;
     int m_written = 0; // uploaded songs already in the file
-    // "md5 sha1" of files the folder holds already (its song-info file) or this queue sent
-    QSet<QString> m_knownDigests;
+    // "md5 sha1" of files the folder's song-info file records or this queue sent, with
+    // the source that holds them
+    QHash<QString, SongAudioSrc_c> m_knownDigests;
+    QSet<QString> m_queueNames; // file names given to this queue's files (DriveNames::takenKey)
+    QHash<int, QString> m_itemNames; // the name each item was given
     QMetaObject::Connection m_msgWorker;
     AliveToken m_alive;
 };

@@ -255,22 +255,13 @@ QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::readLyricFile(QString p
 QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::readWebdavLyric(QString locator)
 {
     const WebdavSrc_c source = WebdavSrc_c::fromString(locator);
-    auto asking = WvnNetManager_c::getWebdavAccess(source);
-    const std::optional<WvnNetManager_c::WebdavAccess> access = co_await asking;
-    if (!access)
+    // through the connection's own client: the same credentials and certificate trust as
+    // the song, and never more than a lyric file may hold
+    auto reading = WvnNetManager_c::readWebdavFile(source, maxLyricFileBytes);
+    const std::optional<QByteArray> bytes = co_await reading;
+    if (!bytes)
         co_return std::nullopt;
-    MyNetArgs args;
-    args.responseType(MyResponseType_e::bytes);
-    auto fetching = WvnNetManager_c::to().get(access->url, access->headers, args);
-    const MyNetResp resp = co_await fetching;
-    if (!resp || resp->statusCode < 200 || resp->statusCode >= 300 || !resp->bytes())
-        co_return std::nullopt;
-    if (resp->bytes()->size() > maxLyricFileBytes) {
-        mylog().warning(MyLogItem(QStringLiteral("歌词文件已跳过"),
-                                  {QStringLiteral("larger than %1 bytes").arg(maxLyricFileBytes), source.src}));
-        co_return std::nullopt;
-    }
-    co_return decodeText(Cantrel_c::lrcBytesToText(*resp->bytes()).text);
+    co_return decodeText(Cantrel_c::lrcBytesToText(*bytes).text);
 }
 
 QCoro::Task<std::optional<LyricSrcEntity_c>> LyricStore::load_lyric_src(LyricEntity_c record, bool doErrTip)

@@ -130,7 +130,7 @@ void DriveSongPickerTest::searchSheetOfTheListPage()
     QVERIFY(std::any_of(menu->begin(), menu->end(), [](const MyListMenuItem_c &e) { return e.title == "搜索"; }));
 
     DriveSearchSheet sheet(page.makeSearchList());
-    PagedFolderList &files = *sheet.files();
+    auto &files = static_cast<PagedFolderList &>(*sheet.files());
     QCOMPARE(files.stack().currentId(), QStringLiteral("/乙"));
     QCOMPARE(files.store().count(), 100);
     QCOMPARE(driveValue(files.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);

@@ -141,15 +141,19 @@ void UploadSheetTest::buttonsByStateOffscreen()
         detach(WvnDriveUploadSheet::showUploadList(&c), "test");
         QCOMPARE(MySheets::get().sheets().size(), 1);
 
-        QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), QStringList{"start= 开始 "});
+        // paused, the queue can be started again or given up
+        QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), (QStringList{"start= 开始 ", "stop=全部取消"}));
         QCOMPARE(visibleTexts(root, "uploadState_"), (QStringList{"0=成功", "1=失败", "2=等待中"}));
         c.showForGallery(queue(), 2, OutDriveUploadState_e::Uploading, OutDriveUploadItemState_e::UPloadingFile, 0.5);
         QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), (QStringList{"pause= 暂停 ", "stop=全部取消"}));
         // the current row's label follows the item as it goes
         QTRY_COMPARE(visibleTexts(root, "uploadState_").value(2), QStringLiteral("2=上传歌曲"));
         QTRY_COMPARE(visibleTexts(root, "uploadPercent"), QStringList{"=50.0 %"});
+        QVERIFY(!MySheets::get().top()->enableDismissible());
         c.showForGallery(queue(), 3, OutDriveUploadState_e::Stop, OutDriveUploadItemState_e::Success, 1);
         QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), QStringList{"done= 已完成 "});
+        // done, Esc and a tap outside close it too
+        QVERIFY(MySheets::get().top()->enableDismissible());
         // " 已完成 " closes the sheet, and the upload may open it again
         QQuickItem *done = nullptr;
         QList<QQuickItem *> items{root};
@@ -163,6 +167,25 @@ void UploadSheetTest::buttonsByStateOffscreen()
         QMetaObject::invokeMethod(done, "tap");
         QTRY_VERIFY(!MySheets::get().top());
         QTRY_VERIFY(!c.isShowSheet);
+
+        // a finished upload may be let go while its sheet shows: " 已完成 " and Esc still close it
+        for (const bool byEscape : {false, true}) {
+            auto *gone = new OutDriveUploadController_c(std::make_shared<IdleDrive>(), nullptr, nullptr);
+            gone->showForGallery(queue(), 3, OutDriveUploadState_e::Stop, OutDriveUploadItemState_e::Success, 1);
+            detach(WvnDriveUploadSheet::showUploadList(gone), "test");
+            QTRY_VERIFY(MySheets::get().top());
+            delete gone;
+            QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), QStringList{"done= 已完成 "});
+            QVERIFY(visibleTexts(root, "uploadTip").value(0).contains(QStringLiteral("已全部完成上传")));
+            if (byEscape) {
+                MySheets::get().escape();
+            } else {
+                auto *sheet = MySheets::get().top()->contentProperties().value("sheet").value<WvnDriveUploadSheet *>();
+                QVERIFY(sheet);
+                sheet->press("done");
+            }
+            QTRY_VERIFY(!MySheets::get().top());
+        }
     }
     qInstallMessageHandler(g_sheetPrevious);
     QVERIFY2(g_sheetWarnings.isEmpty(), qPrintable(g_sheetWarnings.join(u'\n')));

@@ -3,13 +3,16 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include "app/drives/drive_search_sheet.h"
 #include "app/webdav/webdav_form.h"
 #include "app/webdav/webdav_pages.h"
 #include "database/manager/database.h"
 #include "fakes/fake_service.h"
 #include "manager/net_manager.h"
+#include "plugin/webdav/webdav_folder_list.h"
 #include "plugin/webdav/webdav_store.h"
 #include "quillon/manager/popup.h"
+#include "quillon/manager/sheet.h"
 #include "quillon/util/url.h"
 #include "support/apache_dav.h"
 #include "support/memory_settings_rows.h"
@@ -41,7 +44,9 @@ private slots:
     void fieldChecks();
     void spacedLinkAsksAndCancelSendsNothing();
     void savedConnectionIsAdded();
-    void pingStatus();
+    void checkSaysWhatIsWrong_data();
+    void checkSaysWhatIsWrong();
+    void folderPageSaysWhyAndSearches();
     void pingAnswerForAnEditedLinkIsDropped();
     void accessTagsAndNotes();
     void removalRefreshesEvenWhenRefused();
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<MemorySettingsRows> m_rows;
     std::unique_ptr<WebdavStore> m_store;
     ApacheDav m_dav;
+    RcloneDav m_rclone;
 };
 
 void WebdavViewsTest::initTestCase()
@@ -58,6 +64,8 @@ void WebdavViewsTest::initTestCase()
     QString error;
     QVERIFY2(wait(WvnDataBase::initDataBase(&error)), qPrintable(error));
     QVERIFY2(m_dav.start(&error), qPrintable(error));
+    m_rclone.enableTls();
+    QVERIFY2(m_rclone.start(&error), qPrintable(error));
     m_http = std::make_unique<FakeService>();
 }
 
@@ -166,18 +174,88 @@ void WebdavViewsTest::savedConnectionIsAdded()
     QCOMPARE(nav.stackNames(), QStringList{"/webdav"});
 }
 
-void WebdavViewsTest::pingStatus()
+void WebdavViewsTest::checkSaysWhatIsWrong_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("passwd");
+    QTest::addColumn<QString>("pem");
+    QTest::addColumn<QString>("status");
+    const QString ok = QStringLiteral("webdav服务器正常可用");
+    const QString stopped = QStringLiteral("http://127.0.0.1:1/dav/");
+    for (const QString kind : {"apache", "rclone"}) {
+        const QByteArray k = kind.toLatin1();
+        QTest::newRow(k + ", right") << kind << "share" << DavServer::password << "" << ok;
+        QTest::newRow(k + ", wrong password") << kind << "share" << "wrong" << "" << "用户名或密码错误";
+    }
+    QTest::newRow("stopped server") << "apache" << stopped << DavServer::password << "" << "无法连通webdav服务器";
+    QTest::newRow("rclone https, not trusted") << "rclone" << "tls" << DavServer::password << ""
+                                               << "服务器的证书不受信任：若是您自己的服务器，请把它的证书（PEM）填入“自签名证书”";
+    QTest::newRow("rclone https, pinned") << "rclone" << "tls" << DavServer::password << "cert" << ok;
+}
+
+// The check proves the password where OPTIONS is answered to anyone (rclone), and says
+// what is wrong: the password, the server, its certificate.
+void WebdavViewsTest::checkSaysWhatIsWrong()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, link);
+    QFETCH(QString, passwd);
+    QFETCH(QString, pem);
+    QFETCH(QString, status);
+    DavServer &dav = kind == u"rclone" ? static_cast<DavServer &>(m_rclone) : m_dav;
     WvnWebdavForm form;
-    form.setLink(m_dav.davUrl());
-    form.setProperty("username", ApacheDav::user);
-    form.setProperty("passwd", ApacheDav::password);
+    form.setLink(link == u"share" ? dav.davUrl() : link == u"tls" ? dav.tlsDavUrl() : link);
+    form.setProperty("username", DavServer::user);
+    form.setProperty("passwd", passwd);
+    form.setProperty("pem", pem == u"cert" ? QString::fromLatin1(dav.certPem()) : QString());
     wait(form.testDo());
-    QCOMPARE(form.testedLink(), m_dav.davUrl());
-    QCOMPARE(form.testStatus(), QStringLiteral("webdav服务器正常可用"));
-    form.setProperty("passwd", QStringLiteral("wrong"));
-    wait(form.testDo());
-    QCOMPARE(form.testStatus(), QStringLiteral("无法连通webdav服务器"));
+    QCOMPARE(form.testedLink(), form.link());
+    QCOMPARE(form.testStatus(), status);
+}
+
+// The folder page says why a connection has no client; "更多 → 搜索" opens the search sheet
+// over the open folder, which filters its entries.
+void WebdavViewsTest::folderPageSaysWhyAndSearches()
+{
+    QVERIFY(m_rclone.putFile(QStringLiteral("查/晴天.mp3"), "a"));
+    QVERIFY(m_rclone.putFile(QStringLiteral("查/夜曲.mp3"), "b"));
+    WebdavEntity_c own;
+    own.id = 31;
+    own.name = QStringLiteral("家");
+    own.link = m_rclone.davUrl();
+    own.username = DavServer::user;
+    own.passwd = QStringLiteral("wrong");
+    m_store->set_list_my({own});
+    {
+        WvnWebdavFolders page;
+        page.setRecord(own);
+        QVERIFY(!wait(page.initDo()));
+        QCOMPARE(MyPopup::get().slotText(), QStringLiteral("webdav连接失败：用户名或密码错误"));
+    }
+    own.passwd = DavServer::password;
+    m_store->set_list_my({own});
+    WvnWebdavFolders page;
+    page.setRecord(own);
+    QVERIFY(wait(page.initDo()));
+    int row = -1;
+    for (int i = 0; i < page.browser()->store().count(); ++i)
+        if (page.browser()->store().list()[i].name == QStringLiteral("查"))
+            row = i;
+    QVERIFY(wait(page.browser()->openFolder(row)));
+    QVERIFY(page.browser()->ops().search);
+    MySheets::get().setOverlayReady(true);
+    page.browser()->ops().search();
+    QTRY_VERIFY(MySheets::get().top());
+    QCOMPARE(MySheets::get().top()->title(), QStringLiteral("搜索歌曲"));
+    auto *sheet = MySheets::get().top()->contentProperties().value("sheet").value<DriveSearchSheet *>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->files()->store().count(), 2);
+    wait(sheet->searchDo(QStringLiteral("晴")));
+    QCOMPARE(sheet->files()->store().count(), 1);
+    QCOMPARE(sheet->files()->store().list().first().name, QStringLiteral("晴天.mp3"));
+    MySheets::get().resetForTests();
+    MySheets::get().setOverlayReady(false);
 }
 
 // The link is edited while its test runs: the answer for the old link is dropped.

@@ -9,6 +9,8 @@
 #include "plugin/webdav/webdav_upload.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/url.h"
+#include "fakes/fake_service.h"
+#include "fakes/fake_webdav.h"
 #include "support/apache_dav.h"
 #include "support/file_fixture.h"
 #include "support/media_fixture.h"
@@ -69,6 +71,9 @@ private slots:
     void uploadWritesFilesInfoAndCovers();
     void headersForBasicAndDigest();
     void mpvPlaysPinnedDigestOverTls();
+    void subfolderChangesShowAfterGoingUp();
+    void targetsTakenBeforeTheAwait();
+    void listingSaysWhatIsWrong();
 
 private:
     ApacheDav m_dav;
@@ -225,13 +230,14 @@ void WebdavFolderListTest::uploadWritesFilesInfoAndCovers()
 
 void WebdavFolderListTest::headersForBasicAndDigest()
 {
-    QVERIFY(m_dav.putFile(QStringLiteral("h/a b.mp3"), "basic"));
-    QVERIFY(m_dav.putDigestFile(QStringLiteral("h/a b.mp3"), "digest"));
+    // a "#" in the name: the Digest answer is made for the URI the request sends
+    QVERIFY(m_dav.putFile(QStringLiteral("h/a b#1.mp3"), "basic"));
+    QVERIFY(m_dav.putDigestFile(QStringLiteral("h/a b#1.mp3"), "digest"));
     QVERIFY(wait(m_store->getClientByInfo(connection(11, m_dav.davUrl()))));
     QVERIFY(wait(m_store->getClientByInfo(connection(12, m_dav.digestUrl()))));
     for (const qint64 id : {11, 12}) {
         const auto access = wait(WvnNetManager_c::getWebdavAccess(
-            WebdavSrc_c(QString::number(id), WebdavSrcInfo_c(MySrcType_e::MyId, QStringLiteral("/h/a b.mp3")))));
+            WebdavSrc_c(QString::number(id), WebdavSrcInfo_c(MySrcType_e::MyId, QStringLiteral("/h/a b#1.mp3")))));
         QVERIFY(access);
         const std::optional<QString> auth = access->headers.value("authorization");
         QVERIFY(auth);
@@ -279,6 +285,88 @@ void WebdavFolderListTest::mpvPlaysPinnedDigestOverTls()
     // the server saw the pinned connection authorised
     QVERIFY2(m_dav.accessLog().filter(QStringLiteral("GET /digest/tls/tone.mp3 20")).filter(QStringLiteral(" dav")).size() >= 1,
              qPrintable(m_dav.accessLog().join(u'\n')));
+}
+
+// What a refresh, a removal or an upload in a subfolder leaves is what the folder shows
+// when it is left and opened again; a removal also takes the song's record out of the
+// song-info file, so the file counts as gone when it is uploaded again.
+void WebdavFolderListTest::subfolderChangesShowAfterGoingUp()
+{
+    const WebdavEntity_c r = connection(31, m_dav.davUrl());
+    m_store->set_list_my({r});
+    const QString one = m_dir.path() + "/sub-one.mp3";
+    writeTestFile(one, "uploaded song");
+    SongEntity_c a(1000000, QStringLiteral("甲"), QString());
+    a.audio = {SongAudioSrc_c(one, SongAudioSrcInfo_c(MySrcType_e::Local))};
+    int ends = 0;
+    QVERIFY(WebdavUploadRun::begin(r, QStringLiteral("/up2/sub/"), {a}, [&ends] { ++ends; }, uploadSteps({})));
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 30000);
+    QVERIFY(m_dav.putFile(QStringLiteral("up2/sub/other.mp3"), "o"));
+
+    WebdavFolderList list(r);
+    QVERIFY(wait(list.init()));
+    QVERIFY(wait(list.openFolder(rowOf(list, "up2"))));
+    QVERIFY(wait(list.openFolder(rowOf(list, "sub"))));
+    QVERIFY(rowOf(list, "sub-one.mp3") >= 0);
+    // removed here: gone after going up and back in, and gone from the song-info file
+    QCOMPARE(wait(list.removeChecked({rowOf(list, "sub-one.mp3")})), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+    QVERIFY(SongEntity_c::listFromJsonStr(QString::fromUtf8(m_dav.davFile("up2/sub/.wavenest/info.json")))->isEmpty());
+    // a file that came meanwhile, shown by a refresh
+    QVERIFY(m_dav.putFile(QStringLiteral("up2/sub/new.mp3"), "n"));
+    QVERIFY(wait(list.onReflush()));
+    list.onFolderUpTap();
+    QVERIFY(wait(list.openFolder(rowOf(list, "sub"))));
+    QCOMPARE(rowOf(list, "sub-one.mp3"), -1);
+    QVERIFY(rowOf(list, "new.mp3") >= 0);
+    QVERIFY(rowOf(list, "other.mp3") >= 0);
+}
+
+// The ticked rows and the open folder are taken before the client is awaited: the list
+// may change meanwhile (here while the client checks its server).
+void WebdavFolderListTest::targetsTakenBeforeTheAwait()
+{
+    const WebdavEntity_c r = connection(32, m_dav.davUrl());
+    QVERIFY(m_dav.putFile(QStringLiteral("tk/a.mp3"), "a"));
+    QVERIFY(m_dav.putFile(QStringLiteral("tk/b.mp3"), "b"));
+    QVERIFY(m_dav.putFile(QStringLiteral("tk/in/c.mp3"), "c"));
+    m_store->set_list_my({r});
+    WebdavFolderList list(r);
+    QVERIFY(wait(list.init()));
+    QVERIFY(wait(list.openFolder(rowOf(list, "tk"))));
+
+    m_store->clearCache(); // the next operation waits for a new client
+    auto removing = list.removeChecked({rowOf(list, "a.mp3")});
+    QList<MyDirEntity_c> rows = list.store().list();
+    std::reverse(rows.begin(), rows.end());
+    list.store().update_list(rows);
+    wait(std::move(removing));
+    QVERIFY(!m_dav.davExists("tk/a.mp3"));
+    QVERIFY(m_dav.davExists("tk/b.mp3"));
+
+    m_store->clearCache();
+    auto creating = list.createDir(QStringLiteral("新建"));
+    list.onFolderUpTap();
+    QVERIFY(wait(std::move(creating)));
+    QVERIFY(m_dav.davExists("tk/新建"));
+    QVERIFY(!m_dav.davExists("新建"));
+}
+
+// A listing that fails says why, a server's oversized answer included.
+void WebdavFolderListTest::listingSaysWhatIsWrong()
+{
+    FakeService fake;
+    const FakeReply folder = FakeDavReplies::folder("/");
+    fake.on("/", [folder](const FakeRequest &r) {
+        if (r.header("depth") == "0")
+            return folder;
+        return FakeDavReplies::multistatus(QByteArray(int(WebdavClient::maxListBytes) + 1, ' '));
+    });
+    WebdavEntity_c r = connection(33, fake.url("/"));
+    r.username.clear();
+    m_store->set_list_my({r});
+    WebdavFolderList list(r);
+    QVERIFY(!wait(list.openRoot()));
+    QCOMPARE(MyPopup::get().slotText(), QStringLiteral("加载文件列表失败：服务器返回的内容过大"));
 }
 
 WVN_TEST_MAIN(WebdavFolderListTest)

@@ -7,50 +7,20 @@
 #include "database/sql/record_rows.h"
 #include "entity/record_json.h"
 #include "fakes/fake_service.h"
+#include "fakes/fake_webdav.h"
 #include "manager/net_manager.h"
 #include "plugin/webdav/webdav_store.h"
+#include "plugin/webdav/webdav_upload.h"
+#include "support/clock_drive.h"
 #include "quillon/manager/popup.h"
 #include "quillon/util/setting_keys/drives.h"
 #include "quillon/util/url.h"
 #include "support/memory_settings_rows.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
+#include <QSignalSpy>
+
 
 namespace {
-
-// A key pair made for the test: the service side encrypts, the store decrypts.
-struct TestKey {
-    QString privatePem;
-    EVP_PKEY *key = nullptr;
-    TestKey()
-    {
-        key = EVP_RSA_gen(2048);
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-        char *data = nullptr;
-        const long n = BIO_get_mem_data(bio, &data);
-        privatePem = QString::fromLatin1(data, n);
-        BIO_free(bio);
-    }
-    ~TestKey() { EVP_PKEY_free(key); }
-    QString encrypt(const QString &text) const
-    {
-        const QByteArray plain = text.toUtf8();
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
-        EVP_PKEY_encrypt_init(ctx);
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
-        size_t len = 0;
-        EVP_PKEY_encrypt(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size()));
-        QByteArray out(qsizetype(len), Qt::Uninitialized);
-        EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                         reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size()));
-        EVP_PKEY_CTX_free(ctx);
-        out.resize(qsizetype(len));
-        return QString::fromLatin1(out.toHex());
-    }
-};
 
 Json record(qint64 id, const QString &name)
 {
@@ -75,13 +45,16 @@ private slots:
     void recordFallsBackToRowWithoutReply();
     void addSendsCredentialsInTheBody();
     void trustedSongsKeepOwnRelativeSources();
+    void ownConnectionsNeedNoKey();
+    void songInfoFileIsBounded();
+    void uploadSlotFreedWhenARunCannotStart();
 
 private:
     void pointAt(bool down);
     std::unique_ptr<FakeService> m_http;
     std::unique_ptr<MemorySettingsRows> m_rows;
     std::unique_ptr<WebdavStore> m_store;
-    TestKey m_key;
+    FakeRsaKey m_key;
     bool m_signedIn = true;
     bool m_offline = false;
 };
@@ -118,7 +91,7 @@ void WebdavStoreTest::init()
     m_offline = false;
     m_store->isSignedIn = [this] { return m_signedIn; };
     m_store->offlineStart = [this] { return m_offline; };
-    m_store->setFieldKeyPem(m_key.privatePem);
+    m_store->setFieldKeyPem(m_key.privatePem());
     pointAt(false);
 }
 
@@ -265,6 +238,74 @@ void WebdavStoreTest::trustedSongsKeepOwnRelativeSources()
     const QList<SongEntity_c> kept = WebdavStore::trustedSongs(stored, 7);
     QCOMPARE(kept.size(), 1);
     QVERIFY(kept.first().icon.src.isEmpty()); // a cover elsewhere is dropped too
+}
+
+// The user's own connections come from the service in the clear: they work without the
+// deployment key. Another user's public one is encrypted: without the key it is not
+// tried, and the user is told so once.
+void WebdavStoreTest::ownConnectionsNeedNoKey()
+{
+    m_store->setFieldKeyPem(QString());
+    WebdavEntity_c own;
+    own.id = 61;
+    own.name = QStringLiteral("自己的");
+    own.link = QStringLiteral("http://127.0.0.1:1/dav/");
+    own.username = QStringLiteral("u");
+    own.passwd = QStringLiteral("p w");
+    m_store->set_list_my({own});
+    const WebdavStore::ClientAnswer mine = wait(m_store->clientOf(61, false));
+    QVERIFY(mine.client);
+    QCOMPARE(mine.client->base(), own.link);
+    QCOMPARE(mine.client->password(), own.passwd);
+    QCOMPARE(m_http->count("/api/webdav/get/webdav"), 0);
+
+    Json data = record(0, "别人的");
+    data["link"] = m_key.encrypt(QStringLiteral("http://127.0.0.1:1/x/"));
+    data["passwd"] = m_key.encrypt(QStringLiteral("secret"));
+    m_http->on("/api/webdav/get/webdav", FakeReply::envelope(2000, data));
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+    LogCapture log;
+    for (const qint64 id : {62, 63}) {
+        const WebdavStore::ClientAnswer other = wait(m_store->clientOf(id, false));
+        QVERIFY(!other.client);
+        QCOMPARE(other.why, QStringLiteral("缺少解密webdav连接所需的密钥，只能使用自己创建的连接"));
+    }
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(log.count(MyLogLevel::SEVERE, "RSA解密错误"), 1);
+}
+
+void WebdavStoreTest::songInfoFileIsBounded()
+{
+    FakeService dav;
+    dav.on("/", FakeDavReplies::folder("/"));
+    dav.on("/big/.wavenest/info.json", FakeReply::bytes("[" + QByteArray(int(WebdavStore::maxInfoBytes), ' ') + "]"));
+    dav.on("/ok/.wavenest/info.json", FakeReply::bytes(SongEntity_c::listToJsonUtf8({SongEntity_c(-1, "s", "")})));
+    WebdavEntity_c r;
+    r.id = 64;
+    r.link = dav.url("/");
+    // too large to be a song-info file: unreadable, so a later write keeps what it holds
+    QCOMPARE(wait(m_store->tryReadSongsInfo(r, QStringLiteral("/big/"))).state, DriveSongsInfo_c::State::Unreadable);
+    QCOMPARE(wait(m_store->tryReadSongsInfo(r, QStringLiteral("/none/"))).state, DriveSongsInfo_c::State::Absent);
+    QCOMPARE(wait(m_store->tryReadSongsInfo(r, QStringLiteral("/ok/"))).songs.size(), 1);
+}
+
+// A run that cannot load the user's lyrics pauses, and frees the store's upload slot.
+void WebdavStoreTest::uploadSlotFreedWhenARunCannotStart()
+{
+    ManualClock clock;
+    WebdavEntity_c r;
+    r.id = 65;
+    r.link = QStringLiteral("http://127.0.0.1:1/dav/");
+    SongEntity_c s(1000000, "s", "");
+    s.audio = {SongAudioSrc_c(QStringLiteral("/tmp/none.mp3"), SongAudioSrcInfo_c(MySrcType_e::Local))};
+    UploadSteps steps;
+    steps.createdLyrics = []() -> QCoro::Task<std::optional<QList<LyricEntity_c>>> { co_return std::nullopt; };
+    int ends = 0;
+    QVERIFY(WebdavUploadRun::begin(r, QStringLiteral("/up/"), {s}, [&ends] { ++ends; }, steps));
+    QVERIFY(m_store->runningUpload());
+    QVERIFY(stepClockUntil(clock, [&ends] { return ends == 1; }));
+    QCOMPARE(MyPopup::get().slotText(), QStringLiteral("加载创建的歌词列表失败"));
+    QVERIFY(!m_store->runningUpload());
 }
 
 WVN_TEST_MAIN(WebdavStoreTest)

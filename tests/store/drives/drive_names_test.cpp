@@ -8,6 +8,8 @@ class DriveNamesTest : public QObject {
 private slots:
     void segment_data();
     void segment();
+    void freeName_data();
+    void freeName();
 };
 
 void DriveNamesTest::segment_data()
@@ -40,6 +42,32 @@ void DriveNamesTest::segment()
     QCOMPARE(DriveNames::segment(name, fallback), segment);
     QCOMPARE(DriveNames::isSafeSegment(name), safe);
     QVERIFY(DriveNames::isSafeSegment(DriveNames::segment(name, fallback)));
+}
+
+void DriveNamesTest::freeName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("free already") << "01.mp3" << QStringList{"02.mp3"} << "01.mp3";
+    QTest::newRow("taken") << "01.mp3" << QStringList{"01.mp3"} << "01 (1).mp3";
+    QTest::newRow("taken twice") << "01.mp3" << QStringList{"01.mp3", "01 (1).mp3"} << "01 (2).mp3";
+    QTest::newRow("numbered goes on") << "01 (1).mp3" << QStringList{"01 (1).mp3"} << "01 (2).mp3";
+    QTest::newRow("other case is the same name") << "A.MP3" << QStringList{"a.mp3"} << "A (1).MP3";
+    QTest::newRow("no extension") << "readme" << QStringList{"readme"} << "readme (1)";
+    QTest::newRow("a leading dot is no extension") << ".hidden" << QStringList{".hidden"} << ".hidden (1)";
+    QTest::newRow("a % in the name stays") << "100%1.mp3" << QStringList{"100%1.mp3"} << "100%1 (1).mp3";
+}
+
+void DriveNamesTest::freeName()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, free);
+    QSet<QString> keys;
+    for (const QString &t : taken)
+        keys.insert(DriveNames::takenKey(t));
+    QCOMPARE(DriveNames::freeName(name, keys), free);
 }
 
 WVN_TEST_MAIN(DriveNamesTest)

@@ -24,6 +24,8 @@ public:
     QStringList calls;
     QSet<QString> failNames;     // song files whose put fails
     QString holdName;            // this song's put waits for its cancel token
+    std::function<void(const SongFile &)> beforeSend; // what happens to the file just before it goes
+    QStringList removed;         // files taken back
     bool holding = false;
     bool infoEverAbsent = false; // after the first song-info file went in
     bool unreadableInfo = false;
@@ -69,9 +71,10 @@ public:
         }
         if (failNames.contains(file.fileName))
             co_return Uploaded{};
-        QFile in(file.path);
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
+        if (beforeSend)
+            beforeSend(file);
+        const std::unique_ptr<QIODevice> in = file.open();
+        const QByteArray bytes = in ? in->readAll() : QByteArray();
         progress(bytes.size(), bytes.size());
         const QString id = QString::number(++nextId);
         files.insert(id, File{file.fileName, bytes});
@@ -80,6 +83,17 @@ public:
         info.hash_sha1 = file.sha1;
         info.fileName = file.fileName;
         co_return Uploaded{SongAudioSrc_c(id, info), id};
+    }
+    QCoro::Task<bool> holdsRecorded(SongAudioSrc_c recorded) override
+    {
+        const auto it = files.constFind(recorded.src);
+        co_return it != files.constEnd() && it->bytes.size() == recorded.info->size;
+    }
+    QCoro::Task<> removeUploaded(QString id) override
+    {
+        removed << id;
+        files.remove(id);
+        co_return;
     }
     bool hasSongsInfo() const override { return true; }
     QCoro::Task<DriveSongsInfo_c> readSongsInfo() override
@@ -151,6 +165,9 @@ private slots:
     void failedPutGoesOn();
     void pauseMidItemWaits();
     void knownDigestIsNotSentAgain();
+    void sameNamesOfOneQueueStayApart();
+    void changedWhileSendingFails();
+    void twoRunsKeepEachOthersRecords();
     void infoFileNeverAbsent();
     void unreadableInfoIsKept();
     void sameLyricIsCreatedOnce();
@@ -259,13 +276,87 @@ void UploadPipelineTest::knownDigestIsNotSentAgain()
     QCOMPARE(drive->calls.filter("put ").filter(".mp3").size(), 1);
     QCOMPARE(entries, QList<QString>{"one.mp3"});
 
-    // a later queue over the same folder reads the digests from the song-info file
-    OutDriveUploadController_c again(drive, {}, {}, quietSteps());
-    again.addUploadSongList({localSong(file("third.mp3", "same"))});
-    wait(again.initDo());
-    runToEnd(again);
+    // a later queue over the same folder reads the digests from the song-info file:
+    // not sent while the drive still holds the recorded file
+    const auto runAgain = [&] {
+        OutDriveUploadController_c again(drive, {}, {}, quietSteps());
+        again.addUploadSongList({localSong(file("third.mp3", "same"))});
+        wait(again.initDo());
+        runToEnd(again);
+        return states(again);
+    };
+    QCOMPARE(runAgain(), QList<S>{S::Success});
     QCOMPARE(drive->calls.filter("put third.mp3").size(), 0);
     QCOMPARE(drive->infoSongs().size(), 1);
+    // gone from the drive (removed here or elsewhere): "成功" only once it is there again
+    const QString recorded = drive->infoSongs().first().audio.first().src;
+    drive->files.remove(recorded);
+    QCOMPARE(runAgain(), QList<S>{S::Success});
+    QCOMPARE(drive->calls.filter("put third.mp3").size(), 1);
+    QCOMPARE(drive->infoSongs().size(), 2);
+    QVERIFY(drive->files.contains(drive->infoSongs().last().audio.first().src));
+}
+
+void UploadPipelineTest::sameNamesOfOneQueueStayApart()
+{
+    auto drive = std::make_shared<RecordingDrive>();
+    OutDriveUploadController_c c(drive, {}, {}, quietSteps());
+    QDir(m_dir.path()).mkpath("cd1");
+    QDir(m_dir.path()).mkpath("cd2");
+    c.addUploadSongList({localSong(file("cd1/01.mp3", "first disc")), localSong(file("cd2/01.mp3", "second disc")),
+                         localSong(file("cd2/01 (1).mp3", "a third"))});
+    wait(c.initDo());
+    runToEnd(c);
+    QCOMPARE(drive->calls.filter("put ").filter(".mp3"),
+             (QStringList{"put 01.mp3", "put 01 (1).mp3", "put 01 (2).mp3"}));
+    QStringList files;
+    for (const SongEntity_c &s : drive->infoSongs())
+        files << s.audio.first().info->fileName.value_or(QString());
+    QCOMPARE(files, (QStringList{"01.mp3", "01 (1).mp3", "01 (2).mp3"}));
+}
+
+void UploadPipelineTest::changedWhileSendingFails()
+{
+    auto drive = std::make_shared<RecordingDrive>();
+    const QString path = file("live.mp3", "digested bytes");
+    // rewritten in place at the same size after the digests were taken
+    drive->beforeSend = [](const IUploadDrive::SongFile &f) {
+        if (f.path.endsWith("live.mp3"))
+            writeTestFile(f.path, "DIGESTED BYTES");
+    };
+    OutDriveUploadController_c c(drive, {}, {}, quietSteps());
+    c.addUploadSongList({localSong(path), localSong(file("calm.mp3", "calm"))});
+    wait(c.initDo());
+    runToEnd(c);
+    QCOMPARE(states(c), (QList<S>{S::Faild, S::Success}));
+    QCOMPARE(drive->removed.size(), 1); // what went up of it is taken back
+    QCOMPARE(drive->infoSongs().size(), 1);
+    // unchanged, it goes
+    drive->beforeSend = {};
+    drive->removed.clear();
+    OutDriveUploadController_c again(drive, {}, {}, quietSteps());
+    again.addUploadSongList({localSong(path)});
+    wait(again.initDo());
+    runToEnd(again);
+    QCOMPARE(states(again), QList<S>{S::Success});
+    QVERIFY(drive->removed.isEmpty());
+}
+
+void UploadPipelineTest::twoRunsKeepEachOthersRecords()
+{
+    auto drive = std::make_shared<RecordingDrive>();
+    // both read the folder's song-info file before either wrote it
+    OutDriveUploadController_c a(drive, {}, {}, quietSteps()), b(drive, {}, {}, quietSteps());
+    a.addUploadSongList({localSong(file("ra.mp3", "a"), "甲")});
+    b.addUploadSongList({localSong(file("rb.mp3", "b"), "乙")});
+    wait(a.initDo());
+    wait(b.initDo());
+    runToEnd(a);
+    runToEnd(b);
+    QStringList names;
+    for (const SongEntity_c &s : drive->infoSongs())
+        names << s.name;
+    QCOMPARE(names, (QStringList{"甲", "乙"}));
 }
 
 void UploadPipelineTest::infoFileNeverAbsent()
@@ -345,6 +436,9 @@ void UploadPipelineTest::lyricsUnavailablePauses()
     QCOMPARE(toasts.value(0).value(0).toString(), QStringLiteral("加载创建的歌词列表失败"));
     QCOMPARE(states(c), QList<S>{S::Wait});
     QVERIFY(drive->calls.filter("put").isEmpty());
+    // the run ended: whoever holds the upload's slot is told, and may free it
+    QCOMPARE(ends, 1);
+    QVERIFY(!c.isRunning());
 }
 
 void UploadPipelineTest::missingFileFails()

@@ -1,0 +1,66 @@
+#include "support/journey_steps.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+bool JourneySteps::go()
+{
+    if (broken)
+        return false;
+    broken = true; // until the step reaches its end
+    return true;
+}
+
+void JourneySteps::passed(const QString &name)
+{
+    done(name);
+    broken = false;
+}
+
+bool JourneySteps::tapUntil(const QString &text, const std::function<bool()> &led, int ms)
+{
+    return d.tapUntil(text, led, ms);
+}
+
+bool JourneySteps::reveal(const QString &text)
+{
+    const QRect win = d.windowRect();
+    for (int i = 0; i < 12; ++i) {
+        const std::optional<QPoint> at = d.waitRest(text, false, 5000);
+        if (at && win.contains(*at))
+            return true;
+        if (!d.click(QPoint(win.center().x(), win.center().y()), 5))
+            return false;
+    }
+    return false;
+}
+
+bool JourneySteps::throughFirstStart()
+{
+    return d.startProgram() && d.enterFirstStart();
+}
+
+bool JourneySteps::addScanFolder(const QString &folder)
+{
+    // the folder dialog (Qt Quick's over the window: this desktop offers none of its
+    // own): the parent's path typed in its location field (Ctrl+L), then the folder
+    // picked in its list (a tap while the sheet still slides in may miss its button:
+    // tapped again)
+    const auto dialogShows = [this] {
+        return d.value(QStringLiteral("dialogTitleBarLabel"), QStringLiteral("text")) == QStringLiteral("添加目录");
+    };
+    bool dialog = false;
+    for (int i = 0; i < 4 && !dialog; ++i)
+        dialog = d.clickText(QStringLiteral("添加目录")) && d.waitFor(dialogShows, 10000);
+    return dialog && d.key(QStringLiteral("ctrl+l")) && d.type(QFileInfo(folder).path())
+        && d.key(QStringLiteral("Return")) && d.clickText(QFileInfo(folder).fileName())
+        && d.clickText(QStringLiteral("选择")) && d.waitFor([&] { return !dialogShows(); }, 10000)
+        && d.waitText(QDir::cleanPath(folder)).has_value();
+}
+
+QString JourneySteps::why() const
+{
+    return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
+        .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
+}
