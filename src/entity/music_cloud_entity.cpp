@@ -156,20 +156,22 @@ std::optional<QList<MusicCloudListItem_c>> MusicCloudEntity_c::getContentList()
     return rows;
 }
 
-void MusicCloudEntity_c::prevFile(const MusicCloudFileEntity_c &file)
+bool MusicCloudEntity_c::prevFile(const MusicCloudFileEntity_c &file)
 {
-    if (!fileList)
-        fileList = QList<MusicCloudFileEntity_c>();
+    if (!parseContentFiles())
+        return false;
     fileList->prepend(file);
     size += file.size;
+    return true;
 }
 
-QString MusicCloudEntity_c::saveContentFiles()
+std::optional<QString> MusicCloudEntity_c::saveContentFiles()
 {
+    if (!parseContentFiles())
+        return std::nullopt;
     Json arr = Json::array();
-    if (fileList)
-        for (const MusicCloudFileEntity_c &f : std::as_const(*fileList))
-            arr.push_back(f.toJson());
+    for (const MusicCloudFileEntity_c &f : std::as_const(*fileList))
+        arr.push_back(f.toJson());
     files = JsonHelper::dump(arr);
     return files;
 }
