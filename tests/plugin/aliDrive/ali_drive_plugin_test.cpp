@@ -13,6 +13,7 @@
 #include "support/clock_drive.h"
 #include "support/file_fixture.h"
 #include "support/popup_double.h"
+#include "support/qr_reader.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -265,9 +266,13 @@ void AliDrivePluginTest::songsInfoReplacedAndCoversKept()
     QVERIFY(stored->at(1).icon.src != stored->at(2).icon.src);
 }
 
+// The service's qrCodeUrl is a picture: the machine shows it, and what a phone reads
+// off it (zbar) is the drive's link, which the test opens as the phone app would. A
+// scanned code that expires is replaced by one that waits for its scan; a replacement
+// that fails to come leaves the dots; the confirmed code's authCode is exchanged once.
 void AliDrivePluginTest::qrBindingOnTheClock()
 {
-    m_ali->qrStatuses = {{"WaitLogin", ""}, {"ScanSuccess", ""}, {"QRCodeExpired", ""}, {"LoginSuccess", "code-9"}};
+    QVERIFY2(!QrReader::program().isEmpty(), "zbarimg (zbar-tools) is not installed; scripts/setup installs it");
     std::optional<AliDriveToken_c> kept;
     int bound = 0;
     auto source = std::make_shared<AliQrSource>(
@@ -278,30 +283,49 @@ void AliDrivePluginTest::qrBindingOnTheClock()
         [&bound] { ++bound; });
     QrLoginMachine machine(source);
     QStringList seen;
+    QStringList read;
     connect(&machine, &QrLoginMachine::changed, this, [&] {
-        const QString now = QStringLiteral("%1|%2|%3").arg(machine.stateCode()).arg(machine.url(), machine.tip());
-        if (seen.isEmpty() || seen.last() != now)
-            seen << now;
-        // the code that replaces the expired one fails to load once
-        if (machine.url().endsWith(QStringLiteral("sid-1")) && machine.tip().contains(QStringLiteral("确认")))
-            m_ali->qrFailures = 1;
+        const QString sid = machine.key().value_or(QString());
+        const QString now = QStringLiteral("%1|%2|%3").arg(machine.stateCode()).arg(sid, machine.tip());
+        if (!seen.isEmpty() && seen.last() == now)
+            return;
+        seen << now;
+        if (machine.state() == QrcodeLoginState_e::WaitScan) {
+            // a new code on the sheet: the phone reads its picture and opens the link
+            const std::optional<QString> link = QrReader::read(machine.picture());
+            read << link.value_or(QStringLiteral("unreadable"));
+            if (!link)
+                return;
+            QVERIFY(m_ali->phoneOpens(*link));
+            if (sid == FakeAliDrive::sidOf(3))
+                QVERIFY(m_ali->phoneOpens(*link, true));
+        } else if (machine.state() == QrcodeLoginState_e::WaitConfirm && sid != FakeAliDrive::sidOf(3)) {
+            // scanned but never confirmed: the code expires; the second replacement fails once
+            if (sid == FakeAliDrive::sidOf(2))
+                m_ali->qrFailures = 1;
+            m_ali->expireQr(sid);
+        }
     });
     QVERIFY(driveDone(machine.run(), *m_clock));
 
     QCOMPARE(machine.state(), QrcodeLoginState_e::Finish);
-    QVERIFY(seen.contains("1|https://open.example.test/qr/sid-1|请打开阿里云盘客户端扫码绑定账号"));
-    QVERIFY(seen.contains("2|https://open.example.test/qr/sid-1|请在阿里云盘客户端确认登录"));
-    // after the expiry the dead code leaves the sheet while the new one fails, then comes
-    bool cleared = false;
-    for (const QString &s : seen)
-        cleared = cleared || (s.startsWith("0|") && s.section(u'|', 1, 1).isEmpty());
-    QVERIFY(cleared);
-    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const QString &s) { return s.contains("sid-2"); }));
-    QCOMPARE(m_ali->exchangedAuthCodes, QStringList{"code-9"});
+    QCOMPARE(read, (QStringList{m_ali->qrLink("sid-1"), m_ali->qrLink("sid-2"), m_ali->qrLink("sid-3")}));
+    const QString scanTip = QStringLiteral("请打开阿里云盘客户端扫码绑定账号");
+    const QString confirmTip = QStringLiteral("请在阿里云盘客户端确认登录");
+    for (const QString &sid : {QStringLiteral("sid-1"), QStringLiteral("sid-2")}) {
+        QVERIFY2(seen.contains(QStringLiteral("1|%1|%2").arg(sid, scanTip)), qPrintable(seen.join('\n')));
+        QVERIFY2(seen.contains(QStringLiteral("2|%1|%2").arg(sid, confirmTip)), qPrintable(seen.join('\n')));
+    }
+    // the code after the second expiry failed once: the sheet showed the dots
+    QVERIFY(seen.contains(QStringLiteral("0||") + confirmTip));
+    QCOMPARE(m_ali->exchangedAuthCodes, QStringList{"code-sid-3"});
     QVERIFY(kept);
     QCOMPARE(kept->accessToken, m_ali->accessToken);
     QVERIFY(kept->expires > m_clock->nowMs() / 1000);
     QCOMPARE(bound, 1);
+    // the authCode works once
+    QVERIFY(!driveValue(AliDrivePlugin_c::to().refreshAccessToken(QStringLiteral("code-sid-3"), std::nullopt), *m_clock));
+    QCOMPARE(m_ali->refusedExchanges, QStringList{"code-sid-3"});
 }
 
 WVN_TEST_MAIN(AliDrivePluginTest)
