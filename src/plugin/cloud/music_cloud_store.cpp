@@ -378,16 +378,7 @@ bool MusicCloudStore::doUpload(const QList<SongEntity_c> &songs, UploadSteps ste
     for (const MusicCloudFileEntity_c &f : std::as_const(**files))
         m_drive->cloudFileMap.insert(f.fileNameId);
     m_upload->addUploadSongList(songs);
-    QPointer<OutDriveUploadController_c> c(m_upload);
-    detach([](QPointer<OutDriveUploadController_c> c) -> QCoro::Task<> {
-        if (!c)
-            co_return;
-        auto starting = c->initDo();
-        co_await starting;
-        co_await Clock::sleep(std::chrono::seconds(1));
-        if (c && c->uploadState() != OutDriveUploadState_e::Stop)
-            c->start();
-    }(c), "MusicCloudStore.doUpload");
+    m_upload->startSoon();
     if (OutDriveUploadController_c::sheetOpener())
         OutDriveUploadController_c::sheetOpener()(m_upload.data());
     emit changed();
