@@ -52,10 +52,11 @@ void installCloudDrivePorts(UserStore *users)
     }
     QPointer<UserStore> store(users);
     users->ports.drives = &tokenPort();
-    AliDrivePlugin_c::setAuthorization([store](bool doReflush) -> QCoro::Task<std::optional<QString>> {
+    AliDrivePlugin_c::setAuthorization([store](bool doReflush, std::optional<QString> rejected)
+                                           -> QCoro::Task<std::optional<QString>> {
         if (!store)
             co_return std::nullopt;
-        co_return co_await store->getAliDriveAuthorization(doReflush);
+        co_return co_await store->getAliDriveAuthorization(doReflush, std::move(rejected));
     });
     BaiduPanPlugin_c::setAuthorization([store]() -> QCoro::Task<std::optional<QString>> {
         if (!store)

@@ -31,7 +31,7 @@ struct AliDriveRig {
         MyUrl_e::myUrl_prefix = http.prefix();
         WvnNetManager_c::resetForTests();
         AliDrivePlugin_c::resetForTests();
-        AliDrivePlugin_c::setAuthorization([this](bool) -> QCoro::Task<std::optional<QString>> {
+        AliDrivePlugin_c::setAuthorization([this](bool, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("Bearer ") + ali.accessToken;
         });
     }

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<FakeService> m_http;
     std::unique_ptr<FakeAliDrive> m_ali;
     int m_authAsked = 0;
+    QStringList m_rejected; // what each forced renewal was told the drive refused
     QTemporaryDir m_dir;
 };
 
@@ -58,8 +59,11 @@ void AliDrivePluginTest::init()
     WvnNetManager_c::resetForTests();
     AliDrivePlugin_c::resetForTests();
     m_authAsked = 0;
-    AliDrivePlugin_c::setAuthorization([this](bool) -> QCoro::Task<std::optional<QString>> {
+    m_rejected.clear();
+    AliDrivePlugin_c::setAuthorization([this](bool force, std::optional<QString> rejected) -> QCoro::Task<std::optional<QString>> {
         ++m_authAsked;
+        if (force)
+            m_rejected << rejected.value_or(QStringLiteral("none"));
         co_return QStringLiteral("Bearer ") + m_ali->accessToken;
     });
 }
@@ -128,6 +132,8 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
     QCOMPARE(page->entries.size(), 1);
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/list")), 2);
     QCOMPARE(m_authAsked, 2); // asked afresh for the repeat
+    // the repeat forced a renewal of the very token that was refused
+    QCOMPARE(m_rejected, QStringList{QStringLiteral("Bearer ") + m_ali->accessToken});
 
     // the repeat's 401 goes back to the caller: two requests, no third
     m_http->clearRequests();
@@ -142,7 +148,7 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
 
     // without a binding nothing is sent
     m_http->clearRequests();
-    AliDrivePlugin_c::setAuthorization([](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+    AliDrivePlugin_c::setAuthorization([](bool, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
     QVERIFY(!driveValue(AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20), *m_clock));
     QVERIFY(m_http->requests().isEmpty());
 }

@@ -17,7 +17,7 @@ namespace {
 
 class ListTokens final : public IAccountTokensPort {
 public:
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override { co_return std::nullopt; }
     std::optional<QString> biliCookieStr() override { return QStringLiteral("SESSDATA=list-sess"); }
 };
 

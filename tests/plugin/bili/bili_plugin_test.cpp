@@ -32,7 +32,7 @@ qint64 localMs(int year, int month, int day, int hour, int minute = 0)
 class BiliTokens final : public IAccountTokensPort {
 public:
     std::optional<QString> cookie;
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override { co_return std::nullopt; }
     std::optional<QString> biliCookieStr() override { return cookie; }
 };
 
