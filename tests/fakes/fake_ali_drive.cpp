@@ -55,14 +55,27 @@ FakeAliDrive::FakeAliDrive(FakeService &service)
     m_service.on(QStringLiteral("/adrive/v1.0/openFile/list"), guard([this](const Json &b) {
         const QString parent = QString::fromStdString(b.value("parent_file_id", std::string()));
         const int limit = b.value("limit", 50);
-        const int from = b.contains("marker") ? QString::fromStdString(b["marker"].get<std::string>()).toInt() : 0;
-        const QList<File> all = childrenOf(parent);
+        const QString marker = b.contains("marker") ? QString::fromStdString(b["marker"].get<std::string>()) : QString();
+        const int from = marker.toInt();
+        if (beforeListing)
+            beforeListing(parent, from);
         Json items = Json::array();
+        Json j = Json::object();
+        if (!endlessFolder.isEmpty() && parent == endlessFolder) {
+            for (int i = from; i < from + limit; ++i)
+                items.push_back(item(File{QStringLiteral("endless-%1").arg(i), parent,
+                                          QStringLiteral("无尽 %1.mp3").arg(i, 6, 10, QLatin1Char('0')), false, "x"}));
+            j["items"] = items;
+            j["next_marker"] = QString::number(from + limit).toStdString();
+            return FakeReply::json(j);
+        }
+        const QList<File> all = childrenOf(parent);
         for (int i = from; i < qMin<int>(all.size(), from + limit); ++i)
             items.push_back(item(all[i]));
-        Json j = Json::object();
         j["items"] = items;
         j["next_marker"] = from + limit < all.size() ? QString::number(from + limit).toStdString() : std::string();
+        if (cursorRepeats && !marker.isEmpty())
+            j["next_marker"] = marker.toStdString();
         return FakeReply::json(j);
     }));
     m_service.on(QStringLiteral("/adrive/v1.0/openFile/search"), guard([this](const Json &b) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The first cloud drive's open API on a FakeService (point WAVENEST_ALIDRIVE_BASE at it
@@ -49,6 +50,14 @@ public:
     QList<File> childrenOf(const QString &parent) const;
     std::optional<File> byPath(const QString &path) const;
     QString addedId() const { return QStringLiteral("file-%1").arg(m_next); }
+
+    // Listings as the drive can give them: after the first page a cursor that names
+    // itself as the next; a folder whose pages never end (each brings new files); a
+    // hook that runs before a page is answered (parent, offset), so the folder can
+    // change between two pages.
+    bool cursorRepeats = false;
+    QString endlessFolder;
+    std::function<void(const QString &parent, int from)> beforeListing;
 
     // Answers with 401 this many times to any authorised call, whatever the token.
     int unauthorized = 0;

@@ -3,6 +3,7 @@
 #include "fakes/fake_service.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,9 @@ public:
 
     QString accessToken = QStringLiteral("baidu-access-1");
     std::optional<qint64> forceErrno;
+    // A listing that answers from the folder's start whatever start it is asked for:
+    // a full folder then gives full pages for ever.
+    bool ignoresStart = false;
     QList<Item> items;
     // `count` audio files "<dir>/song NNN.mp3" under a folder
     void addSongs(const QString &dir, int count);
@@ -45,6 +49,7 @@ public:
 
 private:
     FakeService &m_service;
+    QSet<QString> m_spent; // refresh tokens used once
 };
 
 #include "support/clock_drive.h"

@@ -300,9 +300,15 @@ void FakeService::hold(const QString &path)
     m_holding.insert(path);
 }
 
+void FakeService::holdNext(const QString &path)
+{
+    m_holdingNext.insert(path);
+}
+
 void FakeService::release(const QString &path)
 {
     m_holding.remove(path);
+    m_holdingNext.remove(path);
     const auto held = m_held.take(path);
     for (const auto &[socket, reply] : held)
         if (socket)
@@ -317,7 +323,7 @@ int FakeService::heldCount(const QString &path) const
 void FakeService::answer(QTcpSocket *socket, const FakeRequest &request)
 {
     const FakeReply reply = replyFor(request);
-    if (m_holding.contains(request.path)) {
+    if (m_holding.contains(request.path) || m_holdingNext.remove(request.path)) {
         m_held[request.path].push_back({QPointer<QTcpSocket>(socket), reply});
         return;
     }

@@ -105,6 +105,8 @@ public:
     // Replies to a path are made when each request arrives (so they answer from the
     // state of that moment) but go out only at release(), in the order they came.
     void hold(const QString &path);
+    // Holds only the next request to a path; release() sends its reply.
+    void holdNext(const QString &path);
     void release(const QString &path);
     int heldCount(const QString &path) const;
 
@@ -140,6 +142,7 @@ private:
     QHash<QString, Handler> m_handlers;
     QHash<QString, QList<FakeReply>> m_queued;
     QSet<QString> m_holding;
+    QSet<QString> m_holdingNext;
     QHash<QString, QList<std::pair<QPointer<QTcpSocket>, FakeReply>>> m_held;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<FakeRequest> m_requests;

@@ -18,6 +18,7 @@
 #include "support/wait.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,9 @@ private slots:
     void cleanup();
 
     void pagesOfTwentyThenLoadAll();
+    void listingsThatDoNotEnd_data();
+    void listingsThatDoNotEnd();
+    void refreshRacingLoadMore();
     void unauthorizedIsRetriedOnce();
     void itemMapping();
     void searchQueryRules_data();
@@ -121,6 +125,95 @@ void AliDrivePluginTest::pagesOfTwentyThenLoadAll()
     // again: none picked
     QVERIFY(driveDone(list.checkAllDo(), *m_clock));
     QCOMPARE(list.store().checkCount(), 0);
+}
+
+void AliDrivePluginTest::listingsThatDoNotEnd_data()
+{
+    QTest::addColumn<QString>("drive");   // how the listing misbehaves
+    QTest::addColumn<QString>("how");     // "more": load more, "walk": 添加到歌单 of the folder
+    QTest::addColumn<int>("shown");       // entries in the end (load more) or songs found (walk)
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("a repeating cursor: load more ends") << "cursor" << "more" << 40 << false;
+    QTest::newRow("a repeating cursor: the walk ends") << "cursor" << "walk" << 150 << false;
+    QTest::newRow("the folder shifts between two pages: no entry twice") << "shift" << "more" << 45 << false;
+    QTest::newRow("pages without end: 中止 stops the walk") << "endless" << "walk" << -1 << true;
+}
+
+// Paging that a service never ends by itself still ends: a page that adds nothing or
+// repeats its marker ends it, and " 中止 " in the walk's box stops a folder's pages.
+void AliDrivePluginTest::listingsThatDoNotEnd()
+{
+    QFETCH(QString, drive);
+    QFETCH(QString, how);
+    QFETCH(int, shown);
+    QFETCH(bool, stopped);
+    const QString folder = m_ali->addFolder(QStringLiteral("root"), QStringLiteral("歌"));
+    // a walk reads 100 a page: its folder needs a second page
+    for (int i = 0; i < (how == u"walk" ? 150 : 45); ++i)
+        m_ali->addFile(folder, QStringLiteral("song %1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    if (drive == u"cursor")
+        m_ali->cursorRepeats = true;
+    if (drive == u"endless")
+        m_ali->endlessFolder = folder;
+    bool shifted = false;
+    if (drive == u"shift")
+        m_ali->beforeListing = [&](const QString &parent, int from) {
+            // a song whose name sorts first lands in the folder between its first two pages
+            if (parent == folder && from == 20 && !shifted) {
+                shifted = true;
+                m_ali->addFile(folder, QStringLiteral("a new song.mp3"));
+            }
+        };
+    ScriptedPopup popups;
+    AliDriveFolderList list(m_ali->driveId);
+    QVERIFY(driveValue(list.init(), *m_clock));
+    QCOMPARE(list.store().count(), 1);
+    const QString listPath = QStringLiteral("/adrive/v1.0/openFile/list");
+    if (how == u"more") {
+        QVERIFY(driveValue(list.openFolder(0), *m_clock));
+        for (int i = 0; i < 5 && driveValue(list.onLoadMore(), *m_clock) == MyListLoadResult_e::Success; ++i) {
+        }
+        QCOMPARE(list.store().count(), shown);
+        QSet<QString> ids;
+        for (const MyDirEntity_c &e : list.store().list())
+            ids.insert(e.entryId);
+        QCOMPARE(ids.size(), list.store().count());
+        return;
+    }
+    if (drive == u"endless")
+        connect(m_http.get(), &FakeService::received, this, [&](const FakeRequest &r) {
+            if (r.path == listPath && m_http->count(listPath) == 5)
+                MyPopup::get().pressLoadingStop(); // " 中止 " in the box
+        });
+    const DriveFolderWalk::Result walked = driveValue(list.onAddFolderSongs({list.store().list().first()}), *m_clock);
+    QCOMPARE(walked.stopped, stopped);
+    if (shown >= 0)
+        QCOMPARE(int(walked.songs.size()), shown);
+    else
+        QVERIFY(!walked.songs.isEmpty());
+    QVERIFY(m_http->count(listPath) <= 6);
+}
+
+// A pull-to-refresh while a load-more is out: the page of the folder list before the
+// refresh is dropped, so the next load-more asks for it again and no page is missing.
+void AliDrivePluginTest::refreshRacingLoadMore()
+{
+    for (int i = 0; i < 45; ++i)
+        m_ali->addFile(QStringLiteral("root"), QStringLiteral("song %1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+    AliDriveFolderList list(m_ali->driveId);
+    QVERIFY(driveValue(list.init(), *m_clock));
+    QCOMPARE(list.store().count(), 20);
+    const QString listPath = QStringLiteral("/adrive/v1.0/openFile/list");
+    m_http->holdNext(listPath);
+    std::optional<MyListLoadResult_e> more;
+    QCoro::connect(list.onLoadMore(), this, [&more](MyListLoadResult_e r) { more = r; });
+    QTRY_COMPARE(m_http->heldCount(listPath), 1);
+    QVERIFY(driveValue(list.onReflush(), *m_clock));
+    m_http->release(listPath);
+    QTRY_VERIFY(more.has_value());
+    while (driveValue(list.onLoadMore(), *m_clock) == MyListLoadResult_e::Success) {
+    }
+    QCOMPARE(list.store().count(), 45);
 }
 
 void AliDrivePluginTest::unauthorizedIsRetriedOnce()

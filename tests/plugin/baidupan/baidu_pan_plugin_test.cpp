@@ -21,6 +21,7 @@ private slots:
 
     void pagingByOffset();
     void loadAllAtAThousand();
+    void fullPagesForEverEnd();
     void errnoTexts_data();
     void errnoTexts();
     void searchKeyRules_data();
@@ -75,6 +76,30 @@ void BaiduPanPluginTest::pagingByOffset()
     QVERIFY(songs.first() >= 1000);
     QCOMPARE(list.store().list().first().song->audio.first().info->appInfo1,
              std::optional<QString>("/音乐/song 000.mp3"));
+}
+
+// A drive that answers every start with the folder's first page: load more ends when
+// a page adds nothing, and adding the folder's songs ends too.
+void BaiduPanPluginTest::fullPagesForEverEnd()
+{
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/满"), true, 6, 1, 0};
+    m_rig.pan->addSongs(QStringLiteral("/满"), 100);
+    m_rig.pan->ignoresStart = true;
+    BaiduPanFolderList list;
+    QVERIFY(driveValue(list.init(), *m_rig.clock));
+    QVERIFY(driveValue(list.openFolder(0), *m_rig.clock));
+    QCOMPARE(list.store().count(), 100);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);
+    QCOMPARE(list.store().count(), 100);
+    const qsizetype asked = m_rig.pan->listStarts.size();
+    QCOMPARE(driveValue(list.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);
+    QCOMPARE(m_rig.pan->listStarts.size(), asked);
+
+    BaiduPanFolderList again;
+    QVERIFY(driveValue(again.init(), *m_rig.clock));
+    const auto walked = driveValue(again.onAddFolderSongs({again.store().list().first()}), *m_rig.clock);
+    QCOMPARE(walked.songs.size(), 100);
+    QVERIFY(!walked.stopped);
 }
 
 void BaiduPanPluginTest::loadAllAtAThousand()
