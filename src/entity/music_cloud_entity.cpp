@@ -3,6 +3,8 @@
 #include "entity/record_json.h"
 #include "quillon/util/logger.h"
 
+#include <limits>
+
 namespace {
 const MyLogger &musicCloudLog()
 {
@@ -161,8 +163,18 @@ bool MusicCloudEntity_c::prevFile(const MusicCloudFileEntity_c &file)
     if (!parseContentFiles())
         return false;
     fileList->prepend(file);
-    size += file.size;
+    addSize(file.size);
     return true;
+}
+
+void MusicCloudEntity_c::addSize(qint64 fileSize, bool remove)
+{
+    const qint64 part = qMax<qint64>(0, fileSize);
+    qint64 sum = 0;
+    if (remove)
+        size = qMax<qint64>(0, qSubOverflow(size, part, &sum) ? 0 : sum);
+    else
+        size = qAddOverflow(qMax<qint64>(0, size), part, &sum) ? std::numeric_limits<qint64>::max() : sum;
 }
 
 std::optional<QString> MusicCloudEntity_c::saveContentFiles()

@@ -69,6 +69,9 @@ struct MusicCloudEntity_c {
     // The JSON text of the files, parsed first when they were not yet; none when they
     // cannot be read: saving then would replace them with what little is known.
     std::optional<QString> saveContentFiles();
+    // The directory's size with a file's added or taken away; sizes the service sent
+    // are counted within 0 and the largest size, never past them.
+    void addSize(qint64 fileSize, bool remove = false);
     QString saveContentDirs();
 };
 

@@ -105,7 +105,7 @@ FakeBaiduPan::FakeBaiduPan(FakeService &service)
         d["scope"] = "basic,netdisk";
         d["accessToken"] = accessToken;
         d["reflushToken"] = QStringLiteral("baidu-refresh-%1").arg(exchanges + 1);
-        d["expires"] = 2592000;
+        d["expires"] = lifetimeS;
         return FakeReply::envelope(2000, d);
     });
     m_service.on(QStringLiteral("/api/user/baiduPan/login"), [this](const FakeRequest &) {

@@ -46,6 +46,7 @@ public:
     Json user;
     QString bindUrl;
     int exchanges = 0;
+    qint64 lifetimeS = 2592000; // of every token the exchange hands out
 
 private:
     FakeService &m_service;

@@ -250,7 +250,7 @@ QCoro::Task<std::optional<AliDriveToken_c>> AliDrivePlugin_c::refreshAccessToken
     token.type = *type;
     token.accessToken = *access;
     token.reflushToken = *refresh;
-    token.expires = Clock::get().nowS() + expires->get<qint64>();
+    token.expires = DriveToken_c::expiresAfter(Clock::get().nowS(), expires->get<qint64>());
     co_return token;
 }
 
@@ -556,22 +556,26 @@ QCoro::Task<std::optional<AliDriveQrStatus_c>> AliDrivePlugin_c::getLoginQrCodeS
 
 std::optional<qint64> AliDrivePlugin_c::durationMs(const Json &value)
 {
+    // no song lasts a year: a length beyond it (or below 0) is no length
+    constexpr double longestS = 366.0 * 24 * 3600;
+    double s = 0;
     if (value.is_string()) {
         bool ok = false;
-        const double s = value.get<QString>().trimmed().toDouble(&ok);
-        if (!ok || !qIsFinite(s))
+        s = value.get<QString>().trimmed().toDouble(&ok);
+        if (!ok)
             return std::nullopt;
-        return qint64(s * 1000);
+    } else if (value.is_number_integer() || value.is_number_unsigned()) {
+        s = value.get<double>();
+    } else if (value.is_number_float()) {
+        s = value.get<double>();
+    } else {
+        return std::nullopt;
     }
+    if (!qIsFinite(s) || s < 0 || s > longestS)
+        return std::nullopt;
     if (value.is_number_integer())
         return value.get<qint64>() * 1000;
-    if (value.is_number_float()) {
-        const double s = value.get<double>();
-        if (!qIsFinite(s))
-            return std::nullopt;
-        return qint64(s * 1000);
-    }
-    return std::nullopt;
+    return qint64(s * 1000);
 }
 
 QList<MyDirEntity_c> AliDrivePlugin_c::parseFileList(const QString &driveId, const Json &items)

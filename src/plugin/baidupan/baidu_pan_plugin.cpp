@@ -188,7 +188,7 @@ QCoro::Task<std::optional<BaiduPanToken_c>> BaiduPanPlugin_c::refreshAccessToken
     token.scope = *scope;
     token.accessToken = *access;
     token.reflushToken = *refresh;
-    token.expires = Clock::get().nowS() + *expires;
+    token.expires = DriveToken_c::expiresAfter(Clock::get().nowS(), *expires);
     co_return token;
 }
 

@@ -247,19 +247,25 @@ QCoro::Task<std::optional<BiliAudioInfoEntity_c>> BiliPlugin_c::getBiliAudioInfo
 namespace {
 
 // "m:s" or "h:m:s": each field from the last counts 60 times the one after it; a
-// field that is not a whole number adds nothing.
+// field that is not a whole number adds nothing; a length too long to count is none.
 qint64 biliSearchSeconds(const QString &text)
 {
     const QStringList fields = text.split(u':');
     qint64 total = 0;
     qint64 unit = 1;
-    for (qsizetype i = fields.size() - 1; i >= 0 && unit > 0; --i, unit = unit > 1'000'000'000 ? 0 : unit * 60) {
+    bool unitOverflowed = false;
+    for (qsizetype i = fields.size() - 1; i >= 0; --i) {
         bool ok = false;
         const qint64 v = fields[i].trimmed().toLongLong(&ok);
-        if (ok && v >= 0 && v < 1'000'000'000)
-            total += v * unit;
+        if (ok && v > 0) {
+            qint64 part = 0;
+            if (unitOverflowed || qMulOverflow(v, unit, &part) || qAddOverflow(total, part, &total))
+                return 0;
+        }
+        unitOverflowed = unitOverflowed || qMulOverflow(unit, qint64(60), &unit);
     }
-    return total;
+    // no video lasts a year
+    return total > 366LL * 24 * 3600 ? 0 : total;
 }
 
 QString biliWithoutHighlight(QString title)

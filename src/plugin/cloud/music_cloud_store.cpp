@@ -267,7 +267,7 @@ QCoro::Task<bool> MusicCloudStore::removeFiles(QStringList fileNameIds, bool sav
         QList<MusicCloudFileEntity_c> kept;
         for (const MusicCloudFileEntity_c &f : std::as_const(**files)) {
             if (gone.contains(f.fileNameId))
-                cloudDir->size -= f.size;
+                cloudDir->addSize(f.size, true);
             else
                 kept << f;
         }

@@ -405,7 +405,7 @@ QCoro::Task<std::optional<QString>> UserStore::driveAuthorization(const DriveTok
         co_return std::nullopt;
     if (this->*slot.renewed && !m_driveSaving[i])
         detach(saveRenewedToken(slot), "UserStore.saveRenewedToken");
-    const bool due = Clock::get().nowS() >= current->expires - refreshLeadS;
+    const bool due = Clock::get().nowS() + refreshLeadS >= current->expires;
     // a refused token is renewed once for all the requests refused with it
     const bool refused = force && (!rejected || current->getAuthorization() == rejected);
     if (!due && !refused)
@@ -457,7 +457,7 @@ QCoro::Task<std::optional<QString>> UserStore::renewDriveToken(const DriveTokenS
         co_return fresh->getAuthorization();
     }
     const std::optional<Token> now = m_user.*slot.field;
-    if (now && now->reflushToken != token.reflushToken && Clock::get().nowS() < now->expires - refreshLeadS)
+    if (now && now->reflushToken != token.reflushToken && Clock::get().nowS() + refreshLeadS < now->expires)
         co_return now->getAuthorization();
     co_return std::nullopt;
 }

@@ -258,6 +258,12 @@ void AliDrivePluginTest::itemMapping()
     QCOMPARE(audio.song->audio.first().info->appInfo1, std::optional<QString>("d"));
     QCOMPARE(item(R"({"file_id":"f2","name":"b.mp3","type":"file","category":"audio",
         "video_preview_metadata":{"duration":3}})").song->info.duration, std::optional<qint64>(3000));
+    // lengths out of reason are no length: no overflow
+    for (const char *bad : {R"("1e30")", "1e30", "9223372036854775807", "18446744073709551615", R"("-3")", R"("nan")"}) {
+        const QByteArray j = QByteArray(R"({"file_id":"f9","name":"z.mp3","type":"file","category":"audio",
+            "video_preview_metadata":{"duration":)") + bad + "}}";
+        QCOMPARE(AliDrivePlugin_c::parseFileItem("d", JsonHelper::parse(j)).song->info.duration, std::nullopt);
+    }
     // another category with a song's extension still gets a song; a folder never does
     QVERIFY(item(R"({"file_id":"f3","name":"c.flac","type":"file","category":"doc"})").song);
     QVERIFY(!item(R"({"file_id":"f4","name":"d.txt","type":"file","category":"doc"})").song);
@@ -425,6 +431,11 @@ void AliDrivePluginTest::qrBindingOnTheClock()
     // the authCode works once
     QVERIFY(!driveValue(AliDrivePlugin_c::to().refreshAccessToken(QStringLiteral("code-sid-3"), std::nullopt), *m_clock));
     QCOMPARE(m_ali->refusedExchanges, QStringList{"code-sid-3"});
+    // a lifetime out of reason ends ten years on at the most
+    m_ali->lifetimeS = std::numeric_limits<qint64>::max();
+    const auto longest = driveValue(AliDrivePlugin_c::to().refreshAccessToken(std::nullopt, kept->reflushToken), *m_clock);
+    QVERIFY(longest);
+    QVERIFY(longest->expires > m_clock->nowMs() / 1000 && longest->expires <= m_clock->nowMs() / 1000 + 10LL * 366 * 86400);
 }
 
 WVN_TEST_MAIN(AliDrivePluginTest)

@@ -211,6 +211,12 @@ void BaiduPanPluginTest::clientRebuiltAfterRenewal()
     QVERIFY(token);
     QVERIFY2(token->expires >= before + 2592000 && token->expires <= m_rig.clock->nowMs() / 1000 + 2592000,
         qPrintable(QString::number(token->expires - before)));
+    // a refresh token works once; a lifetime out of reason ends ten years on at the most
+    QVERIFY(!driveValue(pan.refreshAccessToken(QStringLiteral("r")), *m_rig.clock));
+    m_rig.pan->lifetimeS = std::numeric_limits<qint64>::max();
+    const auto longest = driveValue(pan.refreshAccessToken(token->reflushToken), *m_rig.clock);
+    QVERIFY(longest);
+    QVERIFY(longest->expires <= m_rig.clock->nowMs() / 1000 + 10LL * 366 * 86400);
 }
 
 void BaiduPanPluginTest::bindUrlMustBeHttps_data()

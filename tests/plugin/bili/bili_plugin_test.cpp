@@ -268,12 +268,17 @@ void BiliPluginTest::searchReading()
     Json c = searchItem("BV1Si4y1e72D", "空时长", "", "");
     Json d = searchItem("BV1GJ4y1875S", "坏字段", "/relative.jpg", "x:5");
     d["play"] = "many";
-    m_site->searchResults = {a, b, c, d};
+    // seven fields: too long to count, no length at all
+    Json e = searchItem("BV1ab411c7mE", "超长", "", "9:9:9:9:9:9:9");
+    Json f = searchItem("BV1ab411c7mF", "巨大", "", "999999999:0:0:0:0:0:0");
+    m_site->searchResults = {a, b, c, d, e, f};
 
     const auto found = driveClock(BiliPlugin_c::to().searchType(QStringLiteral("周杰伦 晴天")), *m_clock);
     QVERIFY(found && *found);
     const QList<BiliVideoInfoEntity_c> &list = **found;
-    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.size(), 6);
+    QCOMPARE(list[4].duration, qint64(0));
+    QCOMPARE(list[5].duration, qint64(0));
     QCOMPARE(list[0].title, QStringLiteral("晴天 吉他 晴天"));
     QCOMPARE(list[0].pic.src, QStringLiteral("https://i0.hdslb.test/a.jpg"));
     QCOMPARE(list[0].pic.info->type, MySrcType_e::Bili);

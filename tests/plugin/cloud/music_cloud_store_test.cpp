@@ -178,6 +178,16 @@ void MusicCloudStoreTest::fileRecordJson()
 
     MusicCloudEntity_c dir;
     QCOMPARE(dir.saveContentDirs(), QStringLiteral("[]"));
+    // sizes the service sent are counted without overflow
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    dir.size = most - 1;
+    dir.addSize(most);
+    QCOMPARE(dir.size, most);
+    dir.addSize(-5);
+    QCOMPARE(dir.size, most);
+    dir.size = 3;
+    dir.addSize(most, true);
+    QCOMPARE(dir.size, 0);
 }
 
 void MusicCloudStoreTest::directoryFiles_data()
