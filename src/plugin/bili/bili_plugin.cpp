@@ -119,13 +119,19 @@ QList<QNetworkCookie> BiliCookies_c::parseReplyCookies(const MyHeaders &headers,
                 continue;
             const QNetworkCookie &c = parsed.first();
             out << c;
-            // only an Expires attribute counts; a cookie with Max-Age alone leaves it as it was
+            // only an Expires attribute counts; a cookie with Max-Age alone leaves it as it
+            // was, and one with both is dated by its Expires (the parser prefers Max-Age)
             static const QRegularExpression expiresAttr(QStringLiteral(";\\s*expires\\s*="),
                                                         QRegularExpression::CaseInsensitiveOption);
-            static const QRegularExpression maxAgeAttr(QStringLiteral(";\\s*max-age\\s*="),
+            static const QRegularExpression maxAgeAttr(QStringLiteral(";\\s*max-age\\s*=[^;]*"),
                                                        QRegularExpression::CaseInsensitiveOption);
-            if (expires && c.expirationDate().isValid() && line.contains(expiresAttr) && !line.contains(maxAgeAttr))
-                *expires = c.expirationDate().toMSecsSinceEpoch();
+            if (!expires || !line.contains(expiresAttr))
+                continue;
+            QString dated = line;
+            dated.remove(maxAgeAttr);
+            const QList<QNetworkCookie> byExpires = QNetworkCookie::parseCookies(dated.toUtf8());
+            if (byExpires.size() == 1 && byExpires.first().expirationDate().isValid())
+                *expires = byExpires.first().expirationDate().toMSecsSinceEpoch();
         }
     }
     return out;
@@ -205,14 +211,20 @@ QCoro::Task<bool> BiliPlugin_c::flushCookies()
 {
     if (m_cookies.isAvailable(Clock::get().nowMs()))
         co_return true;
-    m_cookies.cookies.clear();
+    // the cookies stay while the new ones are asked for: a search under way still sends them
     const AliveToken::Watch alive = m_alive.watch();
     auto asking = WvnNetManager_c::to().bili_get(WvnNetManager_c::biliWwwBase() + u'/', MyHeaders(), MyNetArgs(),
                                                  false, WvnBiliHeaders_e::None);
     const MyNetResp resp = co_await asking;
-    if (!alive || !BiliReply::ok(resp))
+    if (!alive)
         co_return false;
-    m_cookies.cookies = BiliCookies_c::parseReplyCookies(resp->headers, &m_cookies.expires);
+    if (!BiliReply::ok(resp)) {
+        m_cookies.cookies.clear();
+        co_return false;
+    }
+    qint64 expires = m_cookies.expires;
+    m_cookies.cookies = BiliCookies_c::parseReplyCookies(resp->headers, &expires);
+    m_cookies.expires = expires;
     co_return true;
 }
 

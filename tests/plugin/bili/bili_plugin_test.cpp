@@ -214,17 +214,24 @@ void BiliPluginTest::cookiesExpireWithTheLastDatedOne()
     m_site->rootCookies = {"buvid3=B3; Expires=" + httpDate(last) + "; Path=/",
                            "b_nut=100; Max-Age=31536000; Path=/",
                            "=nameless",
-                           "buvid4=B4; expires=" + httpDate(first) + "; path=/"};
+                           "buvid4=B4; expires=" + httpDate(first) + "; Max-Age=60; path=/"};
     BiliPlugin_c &bili = BiliPlugin_c::to();
     QVERIFY(wait(bili.flushCookies()));
     QCOMPARE(bili.cookies().getString(), std::optional<QString>("buvid3=B3; b_nut=100; buvid4=B4"));
-    // the last dated cookie decides, Max-Age is not read
+    // the last dated cookie decides (also beside a Max-Age), Max-Age is not read
     QCOMPARE(bili.cookies().expires, first.toMSecsSinceEpoch());
     m_clock->advance(3600'000 - 1000);
     QVERIFY(wait(bili.flushCookies()));
     QCOMPARE(m_http->count("/"), 1);
     m_clock->advance(2000);
-    QVERIFY(wait(bili.flushCookies()));
+    // while new cookies are asked for, the ones before still go with a search under way
+    m_http->holdNext("/");
+    bool refreshed = false;
+    QCoro::connect(bili.flushCookies(), this, [&refreshed](bool) { refreshed = true; });
+    QTRY_COMPARE(m_http->heldCount("/"), 1);
+    QCOMPARE(bili.cookies().getString(), std::optional<QString>("buvid3=B3; b_nut=100; buvid4=B4"));
+    m_http->release("/");
+    QTRY_VERIFY(refreshed);
     QCOMPARE(m_http->count("/"), 2);
 
     // a main site that answers with another status leaves no cookies
