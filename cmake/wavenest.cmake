@@ -178,5 +178,15 @@ function(wvn_test_register exe area file)
     set_tests_properties(${test} PROPERTIES LABELS "${area}" TIMEOUT ${T_TIMEOUT})
     # QtTest's own limit per test function follows the test's
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000")
+    # A journey drives a program on a display, window manager and bus of its own; its
+    # screenshots stay in journey-shots/. It drives this build's program unless
+    # WAVENEST_PROGRAM names another (scripts/test names the release program). The program
+    # draws with the system's GL under Xvfb: no leak check.
+    if(area STREQUAL "journey")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "WAVENEST_TEST_BUILD_PROGRAM=$<TARGET_FILE:wavenest>"
+        "WAVENEST_JOURNEY_SHOTS=${CMAKE_BINARY_DIR}/journey-shots"
+        "ASAN_OPTIONS=detect_leaks=0")
+    endif()
   endforeach()
 endfunction()

@@ -67,8 +67,12 @@ JourneyDriver::~JourneyDriver()
 
 QString JourneyDriver::program()
 {
-    const QString given = qEnvironmentVariable("WAVENEST_PROGRAM");
-    return given.isEmpty() ? QStringLiteral("wavenest") : given;
+    for (const char *name : {"WAVENEST_PROGRAM", "WAVENEST_TEST_BUILD_PROGRAM"}) {
+        const QString given = qEnvironmentVariable(name);
+        if (!given.isEmpty())
+            return given;
+    }
+    return QStringLiteral("wavenest");
 }
 
 QString JourneyDriver::shotFolder()

@@ -23,7 +23,7 @@ public:
     JourneyDriver();
     ~JourneyDriver();
 
-    // The program under test: WAVENEST_PROGRAM, else the release build beside the tests.
+    // The program under test: WAVENEST_PROGRAM, else the test build's own.
     static QString program();
     // Xvfb, the window manager and the bus; false with `error()` when one did not come up.
     bool startDesktop();

@@ -99,5 +99,5 @@ QCoro::Task<bool> WvnSheetAgreement::askAgreement(Dialog dialog)
     auto asking = MySheets::showAlert(dialog.title, std::move(o));
     co_await asking;
     m_accepted = *agreed;
-    co_return m_accepted;
+    co_return *agreed;
 }
