@@ -7,7 +7,7 @@
 // Each step is one test function and runs only when the steps before it passed; a
 // screenshot of each step is kept (WAVENEST_JOURNEY_SHOTS). A later view adds its
 // steps where they fall on the way.
-#include "support/journey_driver.h"
+#include "support/journey_steps.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
 
@@ -60,13 +60,11 @@ bool writeText(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class JourneyTest : public QObject {
+class JourneyTest : public JourneySteps {
     Q_OBJECT
 
-    JourneyDriver d;
     Library lib;
     QTemporaryDir media;
-    bool broken = false; // a step failed: the ones after it cannot run
     QString playedTitle;
     int scannedSongs = 0;
     int lightLightness = -1;
@@ -74,37 +72,6 @@ class JourneyTest : public QObject {
     QStringList added; // the songs put in the local list
     QString notAdded;
 
-    // the step's end: its screenshot, and whether the next steps may run
-    void done(const QString &name)
-    {
-        d.shot(name);
-    }
-    bool go()
-    {
-        if (broken)
-            return false;
-        broken = true; // until the step reaches its end
-        return true;
-    }
-    void passed(const QString &name)
-    {
-        done(name);
-        broken = false;
-    }
-    // Taps a text until the window shows what the tap leads to: a page still coming in
-    // (its transition) may let a tap fall on the page beneath.
-    bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (d.find(text) && !d.clickText(text, false, 2000))
-                return false;
-            if (d.waitFor(led, 3000))
-                return true;
-        }
-        return led();
-    }
     // Scrolls the page until the text stands inside the window.
     bool reveal(const QString &text)
     {
@@ -132,19 +99,6 @@ class JourneyTest : public QObject {
             return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
         }, 20000);
     }
-    bool backToTabs()
-    {
-        return d.waitFor([this] {
-            if (d.page().startsWith(QStringLiteral("/home")))
-                return true;
-            // a page's back button, else Escape (a sheet, the now-playing page)
-            if (const auto back = d.find(QStringLiteral("name:backButton")))
-                d.click(*back);
-            else
-                d.key(QStringLiteral("Escape"));
-            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
-        }, 30000);
-    }
     // The tabs page's second tab (the lists), with the local lists chosen.
     bool openLocalLists()
     {
@@ -153,13 +107,6 @@ class JourneyTest : public QObject {
             || !tapUntil(QStringLiteral("name:tab1"), [this] { return d.find(QStringLiteral("本地歌单")).has_value(); }))
             return false;
         return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
-    }
-    // Closes what sheets are open (Escape), as a person closes what a stray click opened.
-    bool closeSheets()
-    {
-        const auto noSheet = [this] { return !d.page().contains(u'|'); };
-        return d.waitFor([&] { return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor(noSheet, 3000)); },
-                         20000);
     }
     // The drawer's settings button (Escape on the tabs page opens the drawer); a click on the
     // drawer while it still slides in may open the entry beside.
@@ -233,23 +180,6 @@ class JourneyTest : public QObject {
             }
         return n ? int(sum / n) : -1;
     }
-    QString why() const
-    {
-        return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
-            .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
-    }
-
-#define STEP()                                                                                                         \
-    if (!go())                                                                                                         \
-        QSKIP("an earlier step failed");
-#define CHECK_WHY(cond)                                                                                                \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            done(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("-failed"));                     \
-            QFAIL(qPrintable(QStringLiteral(#cond) + QStringLiteral("\n") + why()));                                  \
-        }                                                                                                              \
-    } while (false)
-
 private slots:
     void initTestCase()
     {
@@ -284,11 +214,8 @@ private slots:
     void firstStartAgreement()
     {
         STEP();
-        CHECK_WHY(d.startProgram());
         // the agreement sheet, then the welcome page's way in
-        CHECK_WHY(d.waitText(QStringLiteral("同意并进入"), false, 60000).has_value());
-        CHECK_WHY(tapUntil(QStringLiteral("同意并进入"), [this] { return d.page() == QStringLiteral("/hello"); }));
-        CHECK_WHY(tapUntil(QStringLiteral(" 开始使用 "), [this] { return d.page().startsWith(QStringLiteral("/home")); }));
+        CHECK_WHY(firstStart());
         passed(QStringLiteral("01-home"));
     }
 

@@ -27,6 +27,7 @@ WvnDriveUploadSheet::WvnDriveUploadSheet(OutDriveUploadController_c *controller,
     if (!controller)
         return;
     using C = OutDriveUploadController_c;
+    connect(controller, &QObject::destroyed, this, &WvnDriveUploadSheet::changed);
     for (auto sig : {&C::stateChanged, &C::progressChanged})
         connect(controller, sig, this, &WvnDriveUploadSheet::changed);
     connect(controller, &C::itemStateChanged, this, [this] {
@@ -113,17 +114,18 @@ QVariantList WvnDriveUploadSheet::buttonsFor(OutDriveUploadState_e state)
 
 QString WvnDriveUploadSheet::tipText() const
 {
-    if (!m_c)
-        return {};
-    const int i = m_c->nowIndex();
-    const QString name = i >= 0 && i < m_c->count() ? m_c->uploadList()[i].song.name : QString();
-    return QStringLiteral("请保持应用前台运行上传，等待上传完成\n")
-         + statusText(m_c->uploadState(), i, m_c->count(), m_c->currentItemState(), name) + u'\n';
+    // a queue goes once it ended (finished or cancelled): its sheet shows it ended
+    const OutDriveUploadState_e state = m_c ? m_c->uploadState() : OutDriveUploadState_e::Stop;
+    const int i = nowIndex();
+    const int count = m_c ? m_c->count() : 0;
+    const QString name = i >= 0 && i < count ? m_c->uploadList()[i].song.name : QString();
+    const OutDriveUploadItemState_e item = m_c ? m_c->currentItemState() : OutDriveUploadItemState_e::Wait;
+    return QStringLiteral("请保持应用前台运行上传，等待上传完成\n") + statusText(state, i, count, item, name) + u'\n';
 }
 
 QVariantList WvnDriveUploadSheet::buttons() const
 {
-    return m_c ? buttonsFor(m_c->uploadState()) : QVariantList();
+    return buttonsFor(m_c ? m_c->uploadState() : OutDriveUploadState_e::Stop);
 }
 
 QVariantMap WvnDriveUploadSheet::rowAt(int i) const
@@ -191,6 +193,11 @@ bool WvnDriveUploadSheet::uploading() const
 
 void WvnDriveUploadSheet::press(const QString &key)
 {
+    // a finished queue is gone by the time its sheet is closed
+    if (key == QLatin1String("done")) {
+        MySheets::get().back();
+        return;
+    }
     if (!m_c)
         return;
     if (key == QLatin1String("start"))
