@@ -142,7 +142,15 @@ void FakeBaiduPanRig::setUp()
     WvnNetManager_c::resetForTests();
     BaiduPanPlugin_c::resetForTests();
     token = pan->accessToken;
-    BaiduPanPlugin_c::setAuthorization([this]() -> QCoro::Task<std::optional<QString>> {
+    renewals.clear();
+    BaiduPanPlugin_c::setAuthorization([this](bool force, std::optional<QString> rejected)
+                                           -> QCoro::Task<std::optional<QString>> {
+        if (force) {
+            // the account's renewal: the drive's token of now
+            renewals << rejected.value_or(QString());
+            if (renew && rejected == token)
+                token = pan->accessToken;
+        }
         const QString now = token; // co_return moves from a member
         co_return now;
     });

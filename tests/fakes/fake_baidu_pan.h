@@ -65,6 +65,10 @@ struct FakeBaiduPanRig {
     std::unique_ptr<FakeService> http;
     std::unique_ptr<FakeBaiduPan> pan;
     QString token;
+    // a forced renewal gives the drive's token of now (else the same token again), and
+    // records the token it was told was refused
+    bool renew = true;
+    QStringList renewals;
 
     void setUp();
     void tearDown();

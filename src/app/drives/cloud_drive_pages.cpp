@@ -58,10 +58,11 @@ void installCloudDrivePorts(UserStore *users)
             co_return std::nullopt;
         co_return co_await store->getAliDriveAuthorization(doReflush, std::move(rejected));
     });
-    BaiduPanPlugin_c::setAuthorization([store]() -> QCoro::Task<std::optional<QString>> {
+    BaiduPanPlugin_c::setAuthorization([store](bool doReflush, std::optional<QString> rejected)
+                                            -> QCoro::Task<std::optional<QString>> {
         if (!store)
             co_return std::nullopt;
-        co_return co_await store->getBaiduPanAuthorization();
+        co_return co_await store->getBaiduPanAuthorization(doReflush, std::move(rejected));
     });
 }
 

@@ -22,6 +22,7 @@ private slots:
     void pagingByOffset();
     void loadAllAtAThousand();
     void fullPagesForEverEnd();
+    void refusedTokenIsRenewedOnce();
     void errnoTexts_data();
     void errnoTexts();
     void searchKeyRules_data();
@@ -100,6 +101,27 @@ void BaiduPanPluginTest::fullPagesForEverEnd()
     const auto walked = driveValue(again.onAddFolderSongs({again.store().list().first()}), *m_rig.clock);
     QCOMPARE(walked.songs.size(), 100);
     QVERIFY(!walked.stopped);
+}
+
+// A token the drive refuses (errno 111) is renewed once, and the call goes once more
+// with the new one; a renewal that gives no new token leaves the refusal.
+void BaiduPanPluginTest::refusedTokenIsRenewedOnce()
+{
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/a.mp3"), false, 2, 1, 10};
+    BaiduPanPlugin_c &pan = BaiduPanPlugin_c::to();
+    const QString old = m_rig.token;
+    m_rig.pan->accessToken = QStringLiteral("baidu-access-9");
+    const auto page = driveValue(pan.getFileList(100, QStringLiteral("/"), 0), *m_rig.clock);
+    QVERIFY(page);
+    QCOMPARE(page->entries.size(), 1);
+    QCOMPARE(m_rig.renewals, QStringList{old});
+    QCOMPARE(m_rig.pan->userAgents.size(), 2); // refused, then answered
+
+    m_rig.renew = false;
+    m_rig.pan->accessToken = QStringLiteral("baidu-access-10");
+    QVERIFY(!driveValue(pan.getFileList(100, QStringLiteral("/"), 0), *m_rig.clock));
+    QCOMPARE(m_rig.renewals.size(), 2);
+    QCOMPARE(m_rig.pan->userAgents.size(), 3); // the same token is not sent again
 }
 
 void BaiduPanPluginTest::loadAllAtAThousand()
