@@ -3,6 +3,8 @@
 #include "entity/record_json.h"
 #include "quillon/util/logger.h"
 
+#include <limits>
+
 namespace {
 const MyLogger &musicCloudLog()
 {
@@ -156,20 +158,32 @@ std::optional<QList<MusicCloudListItem_c>> MusicCloudEntity_c::getContentList()
     return rows;
 }
 
-void MusicCloudEntity_c::prevFile(const MusicCloudFileEntity_c &file)
+bool MusicCloudEntity_c::prevFile(const MusicCloudFileEntity_c &file)
 {
-    if (!fileList)
-        fileList = QList<MusicCloudFileEntity_c>();
+    if (!parseContentFiles())
+        return false;
     fileList->prepend(file);
-    size += file.size;
+    addSize(file.size);
+    return true;
 }
 
-QString MusicCloudEntity_c::saveContentFiles()
+void MusicCloudEntity_c::addSize(qint64 fileSize, bool remove)
 {
+    const qint64 part = qMax<qint64>(0, fileSize);
+    qint64 sum = 0;
+    if (remove)
+        size = qMax<qint64>(0, qSubOverflow(size, part, &sum) ? 0 : sum);
+    else
+        size = qAddOverflow(qMax<qint64>(0, size), part, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
+
+std::optional<QString> MusicCloudEntity_c::saveContentFiles()
+{
+    if (!parseContentFiles())
+        return std::nullopt;
     Json arr = Json::array();
-    if (fileList)
-        for (const MusicCloudFileEntity_c &f : std::as_const(*fileList))
-            arr.push_back(f.toJson());
+    for (const MusicCloudFileEntity_c &f : std::as_const(*fileList))
+        arr.push_back(f.toJson());
     files = JsonHelper::dump(arr);
     return files;
 }

@@ -63,9 +63,15 @@ struct MusicCloudEntity_c {
     QList<MusicCloudEntity_c> parseContentDirs() const { return {}; }
     // One row per file, in order; none when the files cannot be read.
     std::optional<QList<MusicCloudListItem_c>> getContentList();
-    // Puts a file at the front and counts its size.
-    void prevFile(const MusicCloudFileEntity_c &file);
-    QString saveContentFiles();
+    // Puts a file at the front of the parsed files and counts its size; false (and
+    // nothing changed) when the files cannot be read, so a new file never stands for them.
+    bool prevFile(const MusicCloudFileEntity_c &file);
+    // The JSON text of the files, parsed first when they were not yet; none when they
+    // cannot be read: saving then would replace them with what little is known.
+    std::optional<QString> saveContentFiles();
+    // The directory's size with a file's added or taken away; sizes the service sent
+    // are counted within 0 and the largest size, never past them.
+    void addSize(qint64 fileSize, bool remove = false);
     QString saveContentDirs();
 };
 

@@ -1,5 +1,7 @@
 #include "entity/tokens.h"
 
+#include <algorithm>
+
 #include "entity/record_json.h"
 #include "quillon/util/logger.h"
 
@@ -73,6 +75,12 @@ std::optional<QString> BiliToken_c::getCookieStr() const
 }
 
 // ---------------------------------------------------------------- drive tokens
+
+qint64 DriveToken_c::expiresAfter(qint64 nowS, qint64 lifetimeS)
+{
+    constexpr qint64 longestS = 10LL * 366 * 24 * 3600;
+    return nowS + std::clamp<qint64>(lifetimeS, 0, longestS);
+}
 
 void DriveToken_c::readCommon(const Json &map)
 {

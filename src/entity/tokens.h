@@ -29,6 +29,10 @@ struct DriveToken_c {
     qint64 expires = 0;
     bool operator==(const DriveToken_c &) const = default;
 
+    // When a token given now for `lifetimeS` seconds ends: a lifetime out of reason
+    // (negative, or longer than ten years) is taken as its bound, so no sum overflows.
+    static qint64 expiresAfter(qint64 nowS, qint64 lifetimeS);
+
 protected:
     void readCommon(const Json &map);
     void writeCommon(Json &j) const;

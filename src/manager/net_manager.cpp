@@ -181,10 +181,22 @@ QCoro::Task<std::optional<MyHeaders>> WvnNetManager_c::getAliDriveHeaders()
 {
     if (!g_tokens)
         co_return std::nullopt;
-    const std::optional<QString> auth = co_await g_tokens->getAliDriveAuthorization(false);
+    const std::optional<QString> auth = co_await g_tokens->getAliDriveAuthorization(false, std::nullopt);
     if (!auth)
         co_return std::nullopt;
     co_return MyHeaders{{QStringLiteral("Authorization"), *auth}};
+}
+
+QCoro::Task<MyHeaders> WvnNetManager_c::getAliDriveMediaHeaders(QString url)
+{
+    const QUrl target(url);
+    const QUrl drive(aliDriveBase());
+    if (target.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0
+        || !MyNet_c::isSameOrigin(target, drive))
+        co_return MyHeaders();
+    auto asking = getAliDriveHeaders();
+    const std::optional<MyHeaders> headers = co_await asking;
+    co_return headers.value_or(MyHeaders());
 }
 
 MyHeaders WvnNetManager_c::biliHeaders(const QString &url, const QString &base)

@@ -19,8 +19,9 @@ class IAccountTokensPort {
 public:
     virtual ~IAccountTokensPort() = default;
     // The Authorization value of the bound AliDrive account, renewed when asked or due;
-    // none without a binding or when renewing fails.
-    virtual QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool doReflush) = 0;
+    // none without a binding or when renewing fails. `rejected`: the value just refused.
+    virtual QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool doReflush,
+                                                                        std::optional<QString> rejected) = 0;
     // The bound video-site account's cookies as one Cookie text; none without a binding.
     virtual std::optional<QString> biliCookieStr() = 0;
 };
@@ -69,7 +70,12 @@ public:
     static MyHeaders getMySrcHeaders(const QString &url, bool addUA = true);
     static MyHeaders getMyCosHeaders(const QString &url, bool addUA = true);
     static QCoro::Task<MyHeaders> getBaiduPanHeaders();
+    // The first drive's API calls: its current authorization; none without a binding.
     static QCoro::Task<std::optional<MyHeaders>> getAliDriveHeaders();
+    // A file of the first drive at `url` (the signed address its download-URL call gave):
+    // the authorization goes only over https to the drive's own host; a signed address
+    // elsewhere needs none and gets none.
+    static QCoro::Task<MyHeaders> getAliDriveMediaHeaders(QString url);
     static MyHeaders getBiliSrcHeaders(const QString &url);
     static MyHeaders getBiliSpaceHeaders(const QString &url);
     static QString getBiliUA();

@@ -330,8 +330,9 @@ QCoro::Task<std::optional<MyHeaders>> SourceResolver::headerSet(WvnHeaderSet_e s
     case WvnHeaderSet_e::VideoSite:
         co_return WvnNetManager_c::getBiliSrcHeaders(url);
     case WvnHeaderSet_e::AliDrive: {
-        auto asking = WvnNetManager_c::getAliDriveHeaders();
-        co_return co_await asking;
+        auto asking = WvnNetManager_c::getAliDriveMediaHeaders(url);
+        const MyHeaders headers = co_await asking;
+        co_return headers.isEmpty() ? std::nullopt : std::optional<MyHeaders>(headers);
     }
     case WvnHeaderSet_e::BaiduPan: {
         auto asking = WvnNetManager_c::getBaiduPanHeaders();

@@ -284,6 +284,8 @@ void FakeAccountService::install()
             User *u = bySession(r);
             if (!u)
                 return code(4000);
+            if (!tokenSaveFailures.isEmpty())
+                return tokenSaveFailures.takeFirst();
             (u->*field) = formValue(r, QString::fromLatin1(key));
             return ok();
         };

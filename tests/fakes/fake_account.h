@@ -36,6 +36,9 @@ public:
     void expireSessions() { m_sessions.clear(); }
     // Sign-in cookies are refused (4011) while set.
     bool rejectCookies = false;
+    // The next saves of a bound account's token fail with these replies, one each (a
+    // refusal, a 5xx, a dropped connection); the stored token then stays as it was.
+    QList<FakeReply> tokenSaveFailures;
     // The e-mail code the next code request issues.
     QString nextEmailCode = QStringLiteral("012345");
     // Wait before another code, in seconds.

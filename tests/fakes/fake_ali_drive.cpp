@@ -1,6 +1,11 @@
 #include "fakes/fake_ali_drive.h"
 
+#include "plugin/qrlogin/qr_image.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -50,14 +55,27 @@ FakeAliDrive::FakeAliDrive(FakeService &service)
     m_service.on(QStringLiteral("/adrive/v1.0/openFile/list"), guard([this](const Json &b) {
         const QString parent = QString::fromStdString(b.value("parent_file_id", std::string()));
         const int limit = b.value("limit", 50);
-        const int from = b.contains("marker") ? QString::fromStdString(b["marker"].get<std::string>()).toInt() : 0;
-        const QList<File> all = childrenOf(parent);
+        const QString marker = b.contains("marker") ? QString::fromStdString(b["marker"].get<std::string>()) : QString();
+        const int from = marker.toInt();
+        if (beforeListing)
+            beforeListing(parent, from);
         Json items = Json::array();
+        Json j = Json::object();
+        if (!endlessFolder.isEmpty() && parent == endlessFolder) {
+            for (int i = from; i < from + limit; ++i)
+                items.push_back(item(File{QStringLiteral("endless-%1").arg(i), parent,
+                                          QStringLiteral("无尽 %1.mp3").arg(i, 6, 10, QLatin1Char('0')), false, "x"}));
+            j["items"] = items;
+            j["next_marker"] = QString::number(from + limit).toStdString();
+            return FakeReply::json(j);
+        }
+        const QList<File> all = childrenOf(parent);
         for (int i = from; i < qMin<int>(all.size(), from + limit); ++i)
             items.push_back(item(all[i]));
-        Json j = Json::object();
         j["items"] = items;
         j["next_marker"] = from + limit < all.size() ? QString::number(from + limit).toStdString() : std::string();
+        if (cursorRepeats && !marker.isEmpty())
+            j["next_marker"] = marker.toStdString();
         return FakeReply::json(j);
     }));
     m_service.on(QStringLiteral("/adrive/v1.0/openFile/search"), guard([this](const Json &b) {
@@ -168,12 +186,26 @@ FakeAliDrive::FakeAliDrive(FakeService &service)
     });
 
     // the maker's service
-    m_service.on(QStringLiteral("/api/user/aliDrive/refreshAccessToken"), [this](const FakeRequest &r) {
+    m_service.on(QString::fromLatin1(exchangePath), [this](const FakeRequest &r) {
         const QUrlQuery form = r.form();
+        const QString refresh = form.queryItemValue(QStringLiteral("refreshToken"), QUrl::FullyDecoded);
+        const QString code = form.queryItemValue(QStringLiteral("authCode"), QUrl::FullyDecoded);
         if (form.hasQueryItem(QStringLiteral("refreshToken")))
-            exchangedRefreshTokens << form.queryItemValue(QStringLiteral("refreshToken"));
+            exchangedRefreshTokens << refresh;
         if (form.hasQueryItem(QStringLiteral("authCode")))
-            exchangedAuthCodes << form.queryItemValue(QStringLiteral("authCode"));
+            exchangedAuthCodes << code;
+        bool known = !refresh.isEmpty() || !code.isEmpty();
+        if (!code.isEmpty()) {
+            known = false;
+            for (const QrSession &q : std::as_const(qrSessions))
+                known = known || (q.confirmed && q.authCode == code);
+        }
+        const QString used = refresh.isEmpty() ? code : refresh;
+        if (!known || m_spent.contains(used)) {
+            refusedExchanges << used;
+            return FakeReply::envelope(4011, Json(""), QStringLiteral("授权失败"));
+        }
+        m_spent.insert(used);
         ++exchanges;
         accessToken = QStringLiteral("access-%1").arg(exchanges + 1);
         Json d = Json::object();
@@ -189,23 +221,64 @@ FakeAliDrive::FakeAliDrive(FakeService &service)
             return FakeReply::html(500, "busy");
         }
         ++qrIssued;
-        const QString sid = QStringLiteral("sid-%1").arg(qrIssued);
-        m_service.on(QStringLiteral("/oauth/qrcode/%1/status").arg(sid), [this](const FakeRequest &) {
-            const auto s = qrStatuses.at(qMin<qsizetype>(qrPolls, qrStatuses.size() - 1));
+        const QString sid = sidOf(qrIssued);
+        qrSessions.insert(sid, QrSession{});
+        m_service.on(QStringLiteral("/oauth/qrcode/%1").arg(sid), [this, sid](const FakeRequest &) {
+            return FakeReply::bytes(qrPicture(sid), "image/png");
+        });
+        m_service.on(QStringLiteral("/oauth/qrcode/%1/status").arg(sid), [this, sid](const FakeRequest &) {
             ++qrPolls;
-            if (s.first.isEmpty())
-                return FakeReply::html(500, "busy");
+            const QrSession q = qrSessions.value(sid);
             Json j = Json::object();
-            j["status"] = s.first;
-            if (!s.second.isEmpty())
-                j["authCode"] = s.second;
+            j["status"] = q.expired ? "QRCodeExpired" : q.confirmed ? "LoginSuccess" : q.scanned ? "ScanSuccess" : "WaitLogin";
+            if (q.confirmed && !q.expired)
+                j["authCode"] = q.authCode;
             return FakeReply::json(j);
         });
         Json d = Json::object();
-        d["qrCodeUrl"] = QStringLiteral("https://open.example.test/qr/%1").arg(sid);
+        d["qrCodeUrl"] = m_service.url(QStringLiteral("/oauth/qrcode/") + sid);
         d["sid"] = sid;
         return FakeReply::envelope(2000, d);
     });
+    m_service.on(QStringLiteral("/o/oauth/authorize"), [this](const FakeRequest &r) {
+        return phoneOpens(m_service.url(r.target), r.query.hasQueryItem(QStringLiteral("confirm")))
+                   ? FakeReply::html(200, "ok")
+                   : FakeReply::html(400, "no such code");
+    });
+}
+
+QString FakeAliDrive::qrLink(const QString &sid) const
+{
+    return m_service.url(QStringLiteral("/o/oauth/authorize?sid=") + sid);
+}
+
+QByteArray FakeAliDrive::qrPicture(const QString &sid) const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QrImage::encode(qrLink(sid), 6, 4).save(&buffer, "PNG");
+    return png;
+}
+
+bool FakeAliDrive::phoneOpens(const QString &link, bool confirm)
+{
+    const QUrl url(link);
+    if (!link.startsWith(m_service.url(QStringLiteral("/o/oauth/authorize?"))))
+        return false;
+    const QString sid = QUrlQuery(url).queryItemValue(QStringLiteral("sid"));
+    auto it = qrSessions.find(sid);
+    if (it == qrSessions.end() || it->expired || it->confirmed)
+        return false;
+    if (!confirm) {
+        it->scanned = true;
+        return true;
+    }
+    if (!it->scanned)
+        return false;
+    it->confirmed = true;
+    it->authCode = QStringLiteral("code-") + sid;
+    return true;
 }
 
 void FakeAliDrive::pointBaseHere() const

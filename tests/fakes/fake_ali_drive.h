@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The first cloud drive's open API on a FakeService (point WAVENEST_ALIDRIVE_BASE at it
@@ -33,11 +35,14 @@ public:
 
     QString driveId = QStringLiteral("drive-1");
     QString accessToken = QStringLiteral("access-1");
-    // every token exchange on the service hands out "access-<n>" / "refresh-<n>"
+    // every token exchange on the service hands out "access-<n>" / "refresh-<n>"; as the
+    // drive does, a refresh token or an authCode works once: used again it is refused
     qint64 lifetimeS = 7200;
     int exchanges = 0;
     QStringList exchangedRefreshTokens;
     QStringList exchangedAuthCodes;
+    QStringList refusedExchanges; // the refresh tokens and authCodes refused
+    static constexpr const char *exchangePath = "/api/user/aliDrive/refreshAccessToken";
 
     QHash<QString, File> files;
     QString addFolder(const QString &parent, const QString &name);
@@ -46,18 +51,42 @@ public:
     std::optional<File> byPath(const QString &path) const;
     QString addedId() const { return QStringLiteral("file-%1").arg(m_next); }
 
+    // Listings as the drive can give them: after the first page a cursor that names
+    // itself as the next; a folder whose pages never end (each brings new files); a
+    // hook that runs before a page is answered (parent, offset), so the folder can
+    // change between two pages.
+    bool cursorRepeats = false;
+    QString endlessFolder;
+    std::function<void(const QString &parent, int from)> beforeListing;
+
     // Answers with 401 this many times to any authorised call, whatever the token.
     int unauthorized = 0;
     QStringList searchQueries;
     int puts = 0;
     QStringList deleted;
 
-    // The QR binding: the codes handed out ("sid-1", …) and what each poll answers in
-    // turn (the last repeats); a status of "" is a failed poll (status 500).
+    // The QR binding as the drive runs it: the service hands out a code ("sid-1", …)
+    // whose qrCodeUrl is a PNG picture of a QR code; the code inside is a link the
+    // phone app opens. Opening it scans the code (the status becomes ScanSuccess),
+    // confirming on the phone then makes it LoginSuccess with a one-time authCode.
     int qrFailures = 0; // so many code requests fail before one works
     int qrIssued = 0;
-    QList<std::pair<QString, QString>> qrStatuses{{QStringLiteral("WaitLogin"), QString()}};
     int qrPolls = 0;
+    struct QrSession {
+        bool scanned = false;
+        bool confirmed = false;
+        bool expired = false;
+        QString authCode;
+    };
+    QHash<QString, QrSession> qrSessions;
+    static QString sidOf(int n) { return QStringLiteral("sid-%1").arg(n); }
+    // The link a code's picture holds, and the picture (PNG) at its qrCodeUrl.
+    QString qrLink(const QString &sid) const;
+    QByteArray qrPicture(const QString &sid) const;
+    // The phone app opens a link read off a picture: false for a link that is not a
+    // live code's. `confirm` is the user's tap on "确认登录" after the scan.
+    bool phoneOpens(const QString &link, bool confirm = false);
+    void expireQr(const QString &sid) { qrSessions[sid].expired = true; }
 
     Json driveInfo;
     Json vipInfo;
@@ -69,4 +98,5 @@ private:
     int m_next = 0;
     QHash<QString, QString> m_pending; // upload id -> file id
     QHash<QString, File> m_pendingFiles;
+    QSet<QString> m_spent; // refresh tokens and authCodes used once
 };

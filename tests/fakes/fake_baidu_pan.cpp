@@ -64,10 +64,10 @@ FakeBaiduPan::FakeBaiduPan(FakeService &service)
         Json list = Json::array();
         if (q("method") == u"list") {
             const QString dir = q("dir");
-            const qint64 start = q("start").toLongLong();
+            const qint64 start = ignoresStart ? 0 : q("start").toLongLong();
             const qint64 limit = q("limit").toLongLong();
             listDirs << dir;
-            listStarts << start;
+            listStarts << q("start").toLongLong();
             listLimits << limit;
             QList<Item> inDir;
             for (const Item &it : std::as_const(items))
@@ -93,14 +93,19 @@ FakeBaiduPan::FakeBaiduPan(FakeService &service)
             return FakeReply::json(baiduErr(111));
         return FakeReply::json(user);
     });
-    m_service.on(QStringLiteral("/api/user/baiduPan/refreshAccessToken"), [this](const FakeRequest &) {
+    m_service.on(QStringLiteral("/api/user/baiduPan/refreshAccessToken"), [this](const FakeRequest &r) {
+        // a refresh token works once
+        const QString used = r.form().queryItemValue(QStringLiteral("refreshToken"), QUrl::FullyDecoded);
+        if (used.isEmpty() || m_spent.contains(used))
+            return FakeReply::envelope(4011, Json(""), QStringLiteral("授权失败"));
+        m_spent.insert(used);
         ++exchanges;
         accessToken = QStringLiteral("baidu-access-%1").arg(exchanges + 1);
         Json d = Json::object();
         d["scope"] = "basic,netdisk";
         d["accessToken"] = accessToken;
         d["reflushToken"] = QStringLiteral("baidu-refresh-%1").arg(exchanges + 1);
-        d["expires"] = 2592000;
+        d["expires"] = lifetimeS;
         return FakeReply::envelope(2000, d);
     });
     m_service.on(QStringLiteral("/api/user/baiduPan/login"), [this](const FakeRequest &) {
@@ -137,7 +142,15 @@ void FakeBaiduPanRig::setUp()
     WvnNetManager_c::resetForTests();
     BaiduPanPlugin_c::resetForTests();
     token = pan->accessToken;
-    BaiduPanPlugin_c::setAuthorization([this]() -> QCoro::Task<std::optional<QString>> {
+    renewals.clear();
+    BaiduPanPlugin_c::setAuthorization([this](bool force, std::optional<QString> rejected)
+                                           -> QCoro::Task<std::optional<QString>> {
+        if (force) {
+            // the account's renewal: the drive's token of now
+            renewals << rejected.value_or(QString());
+            if (renew && rejected == token)
+                token = pan->accessToken;
+        }
         const QString now = token; // co_return moves from a member
         co_return now;
     });

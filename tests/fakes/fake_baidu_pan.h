@@ -3,6 +3,7 @@
 #include "fakes/fake_service.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,9 @@ public:
 
     QString accessToken = QStringLiteral("baidu-access-1");
     std::optional<qint64> forceErrno;
+    // A listing that answers from the folder's start whatever start it is asked for:
+    // a full folder then gives full pages for ever.
+    bool ignoresStart = false;
     QList<Item> items;
     // `count` audio files "<dir>/song NNN.mp3" under a folder
     void addSongs(const QString &dir, int count);
@@ -42,9 +46,11 @@ public:
     Json user;
     QString bindUrl;
     int exchanges = 0;
+    qint64 lifetimeS = 2592000; // of every token the exchange hands out
 
 private:
     FakeService &m_service;
+    QSet<QString> m_spent; // refresh tokens used once
 };
 
 #include "support/clock_drive.h"
@@ -59,6 +65,10 @@ struct FakeBaiduPanRig {
     std::unique_ptr<FakeService> http;
     std::unique_ptr<FakeBaiduPan> pan;
     QString token;
+    // a forced renewal gives the drive's token of now (else the same token again), and
+    // records the token it was told was refused
+    bool renew = true;
+    QStringList renewals;
 
     void setUp();
     void tearDown();

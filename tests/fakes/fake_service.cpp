@@ -295,9 +295,43 @@ FakeReply FakeService::replyFor(const FakeRequest &request)
     return FakeReply::html(404, "<html><body><h1>404 Not Found</h1></body></html>");
 }
 
+void FakeService::hold(const QString &path)
+{
+    m_holding.insert(path);
+}
+
+void FakeService::holdNext(const QString &path)
+{
+    m_holdingNext.insert(path);
+}
+
+void FakeService::release(const QString &path)
+{
+    m_holding.remove(path);
+    m_holdingNext.remove(path);
+    const auto held = m_held.take(path);
+    for (const auto &[socket, reply] : held)
+        if (socket)
+            send(socket, reply);
+}
+
+int FakeService::heldCount(const QString &path) const
+{
+    return int(m_held.value(path).size());
+}
+
 void FakeService::answer(QTcpSocket *socket, const FakeRequest &request)
 {
     const FakeReply reply = replyFor(request);
+    if (m_holding.contains(request.path) || m_holdingNext.remove(request.path)) {
+        m_held[request.path].push_back({QPointer<QTcpSocket>(socket), reply});
+        return;
+    }
+    send(socket, reply);
+}
+
+void FakeService::send(QTcpSocket *socket, const FakeReply &reply)
+{
     auto send = [this, socket, reply] {
         if (!m_buffers.contains(socket))
             return;

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QPair>
 #include <QString>
 #include <QTcpServer>
@@ -100,6 +102,14 @@ public:
     // Answers the next request to a path once; queued replies go before the handler.
     void once(const QString &path, const FakeReply &reply);
 
+    // Replies to a path are made when each request arrives (so they answer from the
+    // state of that moment) but go out only at release(), in the order they came.
+    void hold(const QString &path);
+    // Holds only the next request to a path; release() sends its reply.
+    void holdNext(const QString &path);
+    void release(const QString &path);
+    int heldCount(const QString &path) const;
+
     // Bytes of dripping bodies written so far, and whether some are still queued in a socket.
     qint64 drippedBytes() const { return m_dripped; }
     bool writing() const;
@@ -125,11 +135,15 @@ private:
     void answer(QTcpSocket *socket, const FakeRequest &request);
     FakeReply replyFor(const FakeRequest &request);
     void drip(QTcpSocket *socket, const QByteArray &body, int bytes, int everyMs);
+    void send(QTcpSocket *socket, const FakeReply &reply);
 
     QTcpServer m_server;
     QTcpServer *m_silent = nullptr;
     QHash<QString, Handler> m_handlers;
     QHash<QString, QList<FakeReply>> m_queued;
+    QSet<QString> m_holding;
+    QSet<QString> m_holdingNext;
+    QHash<QString, QList<std::pair<QPointer<QTcpSocket>, FakeReply>>> m_held;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<FakeRequest> m_requests;
     qint64 m_dripped = 0;

@@ -31,11 +31,14 @@ qint64 queryInt(const FakeRequest &r, const char *name)
 }
 
 // Items of page `page` (from 1) of `size` each.
-Json pageOf(const QList<Json> &items, qint64 page, qint64 size)
+Json pageOf(const QList<Json> &items, qint64 page, qint64 size, bool repeat = false)
 {
     Json out = Json::array();
     if (page < 1 || size < 1)
         return out;
+    // past the end, a site that keeps its pages full sends its last full page again
+    if (repeat && (page - 1) * size >= items.size() && items.size() >= size)
+        page = items.size() / size;
     for (qint64 i = (page - 1) * size; i < qMin<qint64>(items.size(), page * size); ++i)
         out.push_back(items[i]);
     return out;
@@ -174,8 +177,10 @@ FakeVideoSite::FakeVideoSite(FakeService &service)
         const qint64 page = queryInt(r, "pn");
         if (failStarPages.contains(page))
             return FakeReply::html(500, "busy");
+        if (beforePage)
+            beforePage(r.path, page);
         Json data = Json::object();
-        data["medias"] = pageOf(starMedias, page, queryInt(r, "ps"));
+        data["medias"] = pageOf(starMedias, page, queryInt(r, "ps"), pagesRepeat);
         data["has_more"] = page * queryInt(r, "ps") < starMedias.size();
         return siteData(data);
     });
@@ -225,10 +230,12 @@ FakeVideoSite::FakeVideoSite(FakeService &service)
         const qint64 page = queryInt(r, pageKey);
         if (failArchivePages.contains(page))
             return FakeReply::html(500, "busy");
+        if (beforePage)
+            beforePage(r.path, page);
         Json paging = Json::object();
         paging["total"] = archivesTotal.value_or(archives.size());
         Json data = Json::object();
-        data["archives"] = pageOf(archives, page, queryInt(r, sizeKey));
+        data["archives"] = pageOf(archives, page, queryInt(r, sizeKey), pagesRepeat);
         data["page"] = paging;
         return siteData(data);
     };
@@ -240,12 +247,14 @@ FakeVideoSite::FakeVideoSite(FakeService &service)
             return refused();
         }
         const qint64 page = queryInt(r, "pn");
+        if (beforePage)
+            beforePage(r.path, page);
         Json paging = Json::object();
         paging["pn"] = page;
         paging["ps"] = queryInt(r, "ps");
         paging["count"] = upVideoCount.value_or(upVideos.size());
         Json list = Json::object();
-        list["vlist"] = pageOf(upVideos, page, queryInt(r, "ps"));
+        list["vlist"] = pageOf(upVideos, page, queryInt(r, "ps"), pagesRepeat);
         Json data = Json::object();
         data["list"] = list;
         data["page"] = paging;

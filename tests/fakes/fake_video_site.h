@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The video site on a FakeService, all four of its hosts on the one port (point every
@@ -104,6 +105,14 @@ public:
         QList<QByteArray> setCookies;         // Set-Cookie lines of this answer
     };
     QList<QrPoll> qrPolls;                    // answered in turn; the last one repeats
+
+    // ---- paging as the site can do it
+    // A page past the last one answers the last full page again, as a site that keeps
+    // its pages full (and a count it never reaches) does.
+    bool pagesRepeat = false;
+    // Runs before a page of favourites, a season or series, or an uploader's videos is
+    // answered (path, page number), so a test can change the list between two pages.
+    std::function<void(const QString &path, qint64 page)> beforePage;
 
     // Whether a request to a signed path carried a valid signature.
     static bool signatureValid(const FakeRequest &r);

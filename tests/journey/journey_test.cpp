@@ -86,19 +86,6 @@ class JourneyTest : public JourneySteps {
             return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
         }, 20000);
     }
-    bool backToTabs()
-    {
-        return d.waitFor([this] {
-            if (d.page().startsWith(QStringLiteral("/home")))
-                return true;
-            // a page's back button, else Escape (a sheet, the now-playing page)
-            if (const auto back = d.find(QStringLiteral("name:backButton")))
-                d.click(*back);
-            else
-                d.key(QStringLiteral("Escape"));
-            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
-        }, 30000);
-    }
     // The tabs page's second tab (the lists), with the local lists chosen.
     bool openLocalLists()
     {
@@ -107,13 +94,6 @@ class JourneyTest : public JourneySteps {
             || !tapUntil(QStringLiteral("name:tab1"), [this] { return d.find(QStringLiteral("本地歌单")).has_value(); }))
             return false;
         return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
-    }
-    // Closes what sheets are open (Escape), as a person closes what a stray click opened.
-    bool closeSheets()
-    {
-        const auto noSheet = [this] { return !d.page().contains(u'|'); };
-        return d.waitFor([&] { return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor(noSheet, 3000)); },
-                         20000);
     }
     // The drawer's settings button (Escape on the tabs page opens the drawer); a click on the
     // drawer while it still slides in may open the entry beside.

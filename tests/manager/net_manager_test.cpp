@@ -21,7 +21,7 @@ class ScriptedTokens : public IAccountTokensPort {
 public:
     std::optional<QString> aliAuth;
     std::optional<QString> cookie;
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override { co_return aliAuth; }
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override { co_return aliAuth; }
     std::optional<QString> biliCookieStr() override { return cookie; }
 };
 

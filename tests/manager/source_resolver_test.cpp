@@ -22,7 +22,7 @@ SongAudioSrc_c audio(MySrcType_e kind, const QString &text)
 
 class Tokens : public IAccountTokensPort {
 public:
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override { co_return QStringLiteral("Bearer t"); }
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override { co_return QStringLiteral("Bearer t"); }
     std::optional<QString> biliCookieStr() override { return std::nullopt; }
 };
 
@@ -167,8 +167,8 @@ void SourceResolverTest::mediaByKind_data()
                                                            << "Origin=" + MyUrl_e::myWebOrigin << true;
     QTest::newRow("object storage") << int(K::MyCos) << "@/song.wav" << "@/song.wav"
                                     << "Origin=" + MyUrl_e::myWebOrigin + "/" << true;
-    QTest::newRow("AliDrive: the account's authorization") << int(K::AliDrive) << "@/song.wav" << "@/song.wav"
-                                                           << "Authorization=Bearer t" << true;
+    QTest::newRow("AliDrive: a signed address needs no authorization") << int(K::AliDrive) << "@/song.wav"
+                                                                       << "@/song.wav" << "Authorization=" << true;
     QTest::newRow("drive link through its redirect") << int(K::BaiduPan) << "@/pan?fsid=1" << "@/song.wav"
                                                      << "User-Agent=pan.baidu.com" << true;
     QTest::newRow("WebDAV: the connection's address and authorization")
@@ -234,7 +234,12 @@ void SourceResolverTest::pathAndHeaders_data()
     row("undefined", K::Undefined, "D:/a.mp3", "D:/a.mp3", "-");
     row("local", K::Local, "D:/a.mp3", "D:/a.mp3", "-");
     row("asset", K::Asset, "assets/a.mp3", "assets/a.mp3", "-");
-    row("aliDrive", K::AliDrive, "https://ali/f", "https://ali/f", "Authorization=Bearer t");
+    // the account's authorization goes only over https to the drive's own host
+    row("aliDrive: a signed address elsewhere", K::AliDrive, "https://ali/f", "https://ali/f", "-");
+    row("aliDrive: its own host", K::AliDrive, "https://openapi.alipan.com/f", "https://openapi.alipan.com/f",
+        "Authorization=Bearer t");
+    row("aliDrive: its own host in the clear", K::AliDrive, "http://openapi.alipan.com/f",
+        "http://openapi.alipan.com/f", "-");
     row("baiduPan redirected", K::BaiduPan, "@/pan", "@/song.wav", "User-Agent=pan.baidu.com");
     row("baiduPan probe gives nothing", K::BaiduPan, "@/missing", "@/missing", "User-Agent=pan.baidu.com");
     row("baiduPan empty", K::BaiduPan, "", "-", "-");

@@ -190,8 +190,8 @@ QProcessEnvironment JourneyDriver::programEnv() const
     // a sanitized program: what the GL driver keeps under Xvfb is reported from an
     // unloaded module and would turn a clean quit into a failed one
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    for (const QString &name : m_extraEnv.keys())
-        env.insert(name, m_extraEnv.value(name));
+    for (auto it = m_extraEnv.cbegin(); it != m_extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
     return env;
 }
 

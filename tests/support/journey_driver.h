@@ -5,6 +5,7 @@
 // reads what the window shows through the program's probe (WAVENEST_PROBE).
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -30,7 +31,8 @@ public:
     QString error() const { return m_error; }
 
     QString home() const { return m_home.path(); }
-    // A variable of the program's environment from its next start on.
+    // A variable the program is started with from now on (an outside base address
+    // pointed at a loopback fake, the folders a JourneySeed wrote).
     void setProgramEnv(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
     // Starts the program (a first start or a later one); `cwd` is the folder it starts in.
     bool startProgram(const QStringList &args = {}, const QString &cwd = {});
@@ -107,6 +109,6 @@ private:
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_program;
     QString m_programLog;
-    QProcessEnvironment m_extraEnv;
     std::unique_ptr<QDBusConnection> m_conn;
+    QHash<QString, QString> m_extraEnv;
 };

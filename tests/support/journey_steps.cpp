@@ -1,7 +1,6 @@
 #include "support/journey_steps.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 bool JourneySteps::go()
@@ -39,6 +38,25 @@ bool JourneySteps::reveal(const QString &text)
 bool JourneySteps::throughFirstStart()
 {
     return d.startProgram() && d.enterFirstStart();
+}
+
+bool JourneySteps::backToTabs()
+{
+    return d.waitFor([this] {
+        if (d.page().startsWith(QStringLiteral("/home")))
+            return true;
+        if (const auto back = d.find(QStringLiteral("name:backButton")))
+            d.click(*back);
+        else
+            d.key(QStringLiteral("Escape"));
+        return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
+    }, 30000);
+}
+
+bool JourneySteps::closeSheets()
+{
+    const auto noSheet = [this] { return !d.page().contains(u'|'); };
+    return d.waitFor([&] { return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor(noSheet, 3000)); }, 20000);
 }
 
 bool JourneySteps::addScanFolder(const QString &folder)

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtTest>
 
 #include <functional>
 
@@ -30,6 +31,10 @@ protected:
     // A first start: the program up, its agreement agreed ("同意并进入"), the welcome page's
     // way in (" 开始使用 "), until the home tab shows.
     bool throughFirstStart();
+    // Leaves the pages above the tabs page: a page's back button, else Escape.
+    bool backToTabs();
+    // Closes what sheets are open (Escape), as a person closes what a stray click opened.
+    bool closeSheets();
     // In the scan sheet: "添加目录", the folder dialog (the parent's path typed in its location
     // field, the folder picked), until the sheet lists the folder.
     bool addScanFolder(const QString &folder);

@@ -1,13 +1,17 @@
 #include "app/drives/cloud_drive_pages.h"
 
 #include "app/drives/drive_demo.h"
+#include "app/cloud/local_song_pick_port.h"
 #include "app/drives/drive_search_sheet.h"
 #include "app/qrlogin/qr_login_sheet.h"
 #include "app/shell/route_table.h"
 #include "plugin/aliDrive/ali_qr_source.h"
+#include "plugin/aliDrive/ali_drive_upload.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/clock.h"
+#include "store/drives/upload_pipeline.h"
+#include "store/plugins/plugins_store.h"
 #include "store/user/user_store.h"
 
 #include <QDesktopServices>
@@ -48,15 +52,17 @@ void installCloudDrivePorts(UserStore *users)
     }
     QPointer<UserStore> store(users);
     users->ports.drives = &tokenPort();
-    AliDrivePlugin_c::setAuthorization([store](bool doReflush) -> QCoro::Task<std::optional<QString>> {
+    AliDrivePlugin_c::setAuthorization([store](bool doReflush, std::optional<QString> rejected)
+                                           -> QCoro::Task<std::optional<QString>> {
         if (!store)
             co_return std::nullopt;
-        co_return co_await store->getAliDriveAuthorization(doReflush);
+        co_return co_await store->getAliDriveAuthorization(doReflush, std::move(rejected));
     });
-    BaiduPanPlugin_c::setAuthorization([store]() -> QCoro::Task<std::optional<QString>> {
+    BaiduPanPlugin_c::setAuthorization([store](bool doReflush, std::optional<QString> rejected)
+                                            -> QCoro::Task<std::optional<QString>> {
         if (!store)
             co_return std::nullopt;
-        co_return co_await store->getBaiduPanAuthorization();
+        co_return co_await store->getBaiduPanAuthorization(doReflush, std::move(rejected));
     });
 }
 
@@ -293,11 +299,51 @@ void AliDriveFiles::setDriveId(const QString &id)
 {
     if (m_demo || (m_list && m_list->driveId() == id))
         return;
-    m_list = std::make_unique<AliDriveFolderList>(id);
+    std::function<QCoro::Task<>()> upload;
+    if (LocalSongPickPort::isBound() && PluginsStore::to() && !id.isEmpty())
+        upload = [this]() -> QCoro::Task<> {
+            auto picking = uploadPicked();
+            co_await picking;
+        };
+    m_list = std::make_unique<AliDriveFolderList>(id, std::move(upload));
     DriveSearchSheet::attach(*m_list);
     emit listChanged();
     if (!id.isEmpty())
         detach(m_list->init(), "AliDriveFiles.initDo");
+}
+
+QCoro::Task<> AliDriveFiles::uploadPicked()
+{
+    PluginsStore *plugins = PluginsStore::to();
+    if (!plugins || !m_list || !LocalSongPickPort::isBound() || DriveUploadRun::busy(plugins->aliDriveUploadController))
+        co_return;
+    const MyDirEntity_c folder = m_list->stack().current();
+    if (folder.entryId.isEmpty()) {
+        MyPopup::showSWinToast(QStringLiteral("文件夹位置获取失败"));
+        co_return;
+    }
+    const QString driveId = m_list->driveId();
+    const QString path = AliDriveFolderList::getDirPath(m_list->stack().entries());
+    const AliDriveFolderList *list = m_list.get();
+    const auto alive = m_alive.watch();
+    auto picking = LocalSongPickPort::bound()(true);
+    const std::optional<QList<SongEntity_c>> songs = co_await picking;
+    if (!alive || !songs || songs->isEmpty())
+        co_return;
+    // the songs go where the user stood when picking: a page that moved on meanwhile drops them
+    plugins = PluginsStore::to();
+    if (!plugins || m_list.get() != list || m_list->stack().currentId() != folder.entryId) {
+        MyPopup::showSWinToast(QStringLiteral("文件夹位置获取失败"));
+        co_return;
+    }
+    QPointer<AliDriveFiles> self(this);
+    DriveUploadRun::begin(plugins->aliDriveUploadController, plugins,
+                          std::make_shared<AliDriveUploadDrive>(driveId, folder.entryId, path), *songs,
+                          [self, list] {
+                              if (self && self->m_list.get() == list)
+                                  self->m_list->reload();
+                          },
+                          m_steps);
 }
 
 // ---------------------------------------------------------------- second drive

@@ -6,6 +6,7 @@
 #include "plugin/baidupan/baidu_pan_plugin.h"
 #include "quillon/componets/global/button.h"
 #include "quillon/util/async.h"
+#include "store/drives/upload_pipeline.h"
 
 #include <QObject>
 #include <QString>
@@ -133,12 +134,21 @@ public:
     PagedFolderList *files() const { return m_list.get(); }
     QObject *filesObject() const { return m_list.get(); }
 
+    // The upload button (shown once the local-song picker is there): the picked songs
+    // go into the open folder, one upload at a time in the program; the folder is
+    // listed anew at every end of the queue.
+    QCoro::Task<> uploadPicked();
+    // The per-song steps of its uploads; the standard set unless given.
+    void setUploadSteps(UploadSteps steps) { m_steps = std::move(steps); }
+
 signals:
     void listChanged();
 
 private:
     std::unique_ptr<AliDriveFolderList> m_list;
     bool m_demo = false;
+    UploadSteps m_steps = UploadSteps::standard();
+    AliveToken m_alive;
 };
 
 // "百度云盘设置" ("/plugins/baidupan/setting"): the bound account, binding in the

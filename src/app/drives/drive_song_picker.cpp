@@ -113,8 +113,16 @@ void DriveSongPicker::selectAll()
 
 QCoro::Task<> DriveSongPicker::selectAllDo()
 {
-    const int shown = m_list->store().count();
-    if (pickedCount() == shown) {
+    // every song file shown is picked: none then (counts would mix folders and other pages)
+    bool anySong = false;
+    bool allPicked = true;
+    for (const MyDirEntity_c &e : m_list->store().list()) {
+        if (!e.isFile() || !e.song)
+            continue;
+        anySong = true;
+        allPicked = allPicked && m_picked.contains(e.entryId);
+    }
+    if (anySong && allPicked) {
         setPicks({});
         co_return;
     }

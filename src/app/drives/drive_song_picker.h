@@ -36,8 +36,8 @@ public:
 
     // A file with a song is picked or unpicked; one without says "请选择歌曲文件".
     void tapEntry(const MyDirEntity_c &entry);
-    // All shown picked: none. A search shown: its song files. Else every page of the
-    // open folder is loaded and its song files become the picks.
+    // Every song file shown picked: none. A search shown: its song files. Else every
+    // page of the open folder is loaded and its song files become the picks.
     Q_INVOKABLE void selectAll();
     QCoro::Task<> selectAllDo();
     Q_INVOKABLE void search(const QString &text);

@@ -5,6 +5,8 @@
 #include "quillon/manager/sheet.h"
 
 #include <QPainter>
+
+#include <cmath>
 #include <QPointer>
 
 QCoro::Task<> showQrLoginSheet(QString title, std::shared_ptr<IQrLoginSource> source)
@@ -50,16 +52,28 @@ void QrCodeView::setText(const QString &text)
     update();
 }
 
+void QrCodeView::setPicture(const QVariant &picture)
+{
+    const QImage image = picture.canConvert<QImage>() ? picture.value<QImage>() : QImage();
+    if (image == m_picture)
+        return;
+    m_picture = image;
+    emit textChanged();
+    update();
+}
+
 void QrCodeView::paint(QPainter *painter)
 {
-    if (m_image.isNull())
+    const QImage &shown = m_picture.isNull() ? m_image : m_picture;
+    if (shown.isNull())
         return;
-    // whole pixels per module, centred; the white block around it is the view's
-    const int modules = m_image.width();
-    const int side = int(qMin(width(), height()));
-    const int scale = qMax(1, side / modules);
-    const int drawn = modules * scale;
-    const QRect target(int((width() - drawn) / 2), int((height() - drawn) / 2), drawn, drawn);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(target, m_image);
+    // whole steps of enlargement, centred; a picture larger than the view is shrunk
+    // smoothly; the white block around it is the view's
+    const QSizeF room(width(), height());
+    const double fit = qMin(room.width() / shown.width(), room.height() / shown.height());
+    const double scale = fit >= 1 ? std::floor(fit) : fit;
+    const QSizeF drawn(shown.width() * scale, shown.height() * scale);
+    const QRectF target(QPointF((room.width() - drawn.width()) / 2, (room.height() - drawn.height()) / 2), drawn);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, fit < 1);
+    painter->drawImage(target.toAlignedRect(), shown);
 }

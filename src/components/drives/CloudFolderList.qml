@@ -1,8 +1,8 @@
 import QtQuick
 import Quillon
 
-// A cloud drive's folder list: the path bar with "up", folders and song files, load
-// more at the end. What a tap or a control does is the folder list's (C++).
+// A cloud drive's folder list: the path bar with "up" (and the upload button where the
+// list uploads), folders and song files, load more at the end. What a tap or a control does is the folder list's (C++).
 MyList {
     id: root
     property QtObject files: null // PagedFolderList
@@ -21,6 +21,13 @@ MyList {
                 svgName: "folderUp"
                 active: root.files ? !root.files.isFolderRoot : false
                 onTapped: root.files.onFolderUpTap()
+            }
+            MyListKitBtn {
+                objectName: "driveUpload"
+                visible: root.files ? root.files.hasUpload : false
+                active: root.files ? !root.files.uploading : false
+                svgName: "upload"
+                onTapped: root.files.tapUpload()
             }
             MyTextMarquee {
                 width: Math.max(0, parent.parent ? parent.parent.width - x : 0)

@@ -13,6 +13,8 @@ Item {
     // the machine's; a gallery sets them itself
     property string url: machine ? machine.url : ""
     property string tip: machine ? machine.tip : ""
+    // the picture of a code that the service hands out, shown in place of drawing one
+    property var picture: machine ? machine.picture : null
 
     MyLoadingDots {
         objectName: "qrLoading"
@@ -48,6 +50,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: MyScale.u(40)
                     text: root.url
+                    picture: root.picture
                 }
             }
         }

@@ -10,7 +10,6 @@ MyDirBrowser::Options aliOptions()
 {
     MyDirBrowser::Options o;
     o.enableDownload = true;
-    o.path = MyDirBrowser::PathStyle::EntryId;
     return o;
 }
 
@@ -38,7 +37,7 @@ QString AliDriveFolderList::getDirPath(const QList<MyDirEntity_c> &stack)
     return p;
 }
 
-AliDriveFolderList::AliDriveFolderList(QString driveId, QObject *parent)
+AliDriveFolderList::AliDriveFolderList(QString driveId, std::function<QCoro::Task<>()> upload, QObject *parent)
     : PagedFolderList(
           root(),
           [this](MyDirEntity_c folder, std::optional<QString> marker, int size) {
@@ -52,6 +51,7 @@ AliDriveFolderList::AliDriveFolderList(QString driveId, QObject *parent)
     ops.rename = [this](MyDirEntity_c e, QString from, QString to) { return renameEntry(std::move(e), from, to); };
     ops.createDir = [this](QString name) { return createDir(std::move(name)); };
     ops.remove = [this](QList<int> checks) { return removeChecked(std::move(checks)); };
+    ops.upload = std::move(upload);
     setOps(std::move(ops));
     setSearch([this](QString text) -> QCoro::Task<std::optional<QList<MyDirEntity_c>>> {
         if (m_driveId.isEmpty())
@@ -62,6 +62,15 @@ AliDriveFolderList::AliDriveFolderList(QString driveId, QObject *parent)
             co_return std::nullopt;
         co_return found->entries;
     });
+}
+
+QString AliDriveFolderList::folderPath() const
+{
+    // the folders' names: their ids mean nothing to a reader
+    QString path;
+    for (const MyDirEntity_c &e : m_above + stack().entries())
+        path += e.name + u'/';
+    return path;
 }
 
 std::unique_ptr<PagedFolderList> AliDriveFolderList::makeSearchList() const

@@ -10,13 +10,16 @@
 class AliDriveFolderList : public PagedFolderList {
     Q_OBJECT
 public:
-    AliDriveFolderList(QString driveId, QObject *parent = nullptr);
+    // `upload` is the list page's upload action (none elsewhere).
+    explicit AliDriveFolderList(QString driveId, std::function<QCoro::Task<>()> upload = {}, QObject *parent = nullptr);
 
     const QString &driveId() const { return m_driveId; }
     static MyDirEntity_c root(); // "root", "根目录"
     // "/" and the name and "/" of each folder after the root.
     static QString getDirPath(const QList<MyDirEntity_c> &stack);
 
+    // "根目录/音乐/": each folder's name and "/", from the root.
+    QString folderPath() const override;
     std::unique_ptr<PagedFolderList> makeSearchList() const override;
 
     QCoro::Task<bool> renameEntry(MyDirEntity_c entry, QString oldName, QString newName);

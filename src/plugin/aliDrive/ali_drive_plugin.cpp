@@ -122,12 +122,11 @@ void AliDrivePlugin_c::showTip(const QString &text)
 
 QCoro::Task<MyNetResp> AliDrivePlugin_c::aliPost(QString path, Json data, PostArgs args)
 {
-    MyHeaders headers;
+    std::optional<QString> auth;
     if (args.addAuthHeader) {
         const AuthorizationFn fn = authorizationFn();
-        std::optional<QString> auth;
         if (fn) {
-            auto asking = fn(false);
+            auto asking = fn(false, std::nullopt);
             auth = co_await asking;
         }
         if (!auth) {
@@ -135,22 +134,33 @@ QCoro::Task<MyNetResp> AliDrivePlugin_c::aliPost(QString path, Json data, PostAr
                 showTip(QStringLiteral("请先绑定阿里云盘账号"));
             co_return MyNetResp();
         }
-        headers.set(QStringLiteral("Authorization"), *auth);
     }
-    MyNetArgs net;
-    net.header(headers).data(data).doErrTip(args.doErrTip);
-    if (args.cancel)
-        net.cancelToken(*args.cancel);
-    auto sending = WvnNetManager_c::to().post(WvnNetManager_c::aliDriveBase() + path, net);
+    const auto send = [path, data, args](std::optional<QString> authorization) -> QCoro::Task<MyNetResp> {
+        MyHeaders headers;
+        if (authorization)
+            headers.set(QStringLiteral("Authorization"), *authorization);
+        MyNetArgs net;
+        net.header(headers).data(data).doErrTip(args.doErrTip);
+        if (args.cancel)
+            net.cancelToken(*args.cancel);
+        auto sending = WvnNetManager_c::to().post(WvnNetManager_c::aliDriveBase() + path, net);
+        co_return co_await sending;
+    };
+    auto sending = send(auth);
     MyNetResp resp = co_await sending;
-    if (args.autoReTry && resp && resp->statusCode == 401) {
-        // the authorization is asked for afresh, so a token that fell due meanwhile is renewed
-        PostArgs again = args;
-        again.autoReTry = false;
-        auto retrying = aliPost(path, std::move(data), again);
-        co_return co_await retrying;
-    }
-    co_return resp;
+    if (!args.autoReTry || !args.addAuthHeader || !resp || resp->statusCode != 401)
+        co_return resp;
+    // refused: the token is renewed (once for every request refused with it), then the
+    // request goes once more; without a new token the refusal stands
+    const AuthorizationFn fn = authorizationFn();
+    if (!fn)
+        co_return resp;
+    auto renewing = fn(true, auth);
+    const std::optional<QString> renewed = co_await renewing;
+    if (!renewed)
+        co_return resp;
+    auto again = send(renewed);
+    co_return co_await again;
 }
 
 QCoro::Task<MyNetResp> AliDrivePlugin_c::aliGet(QString path)
@@ -240,7 +250,7 @@ QCoro::Task<std::optional<AliDriveToken_c>> AliDrivePlugin_c::refreshAccessToken
     token.type = *type;
     token.accessToken = *access;
     token.reflushToken = *refresh;
-    token.expires = Clock::get().nowS() + expires->get<qint64>();
+    token.expires = DriveToken_c::expiresAfter(Clock::get().nowS(), expires->get<qint64>());
     co_return token;
 }
 
@@ -260,7 +270,7 @@ QCoro::Task<std::optional<AliDriveUserInfo_c>> AliDrivePlugin_c::getUserDriveInf
     if (resp && resp->statusCode == 401) {
         const AuthorizationFn fn = authorizationFn();
         if (fn && args.enableReTry) {
-            auto checking = fn(false);
+            auto checking = fn(false, std::nullopt);
             if (co_await checking) {
                 InfoArgs again = args;
                 again.enableReTry = false;
@@ -268,7 +278,7 @@ QCoro::Task<std::optional<AliDriveUserInfo_c>> AliDrivePlugin_c::getUserDriveInf
                 co_return co_await retrying;
             }
         } else if (fn && args.enableReTryReflushToken) {
-            auto forcing = fn(true);
+            auto forcing = fn(true, std::nullopt);
             if (co_await forcing) {
                 InfoArgs again = args;
                 again.enableReTry = false;
@@ -546,22 +556,26 @@ QCoro::Task<std::optional<AliDriveQrStatus_c>> AliDrivePlugin_c::getLoginQrCodeS
 
 std::optional<qint64> AliDrivePlugin_c::durationMs(const Json &value)
 {
+    // no song lasts a year: a length beyond it (or below 0) is no length
+    constexpr double longestS = 366.0 * 24 * 3600;
+    double s = 0;
     if (value.is_string()) {
         bool ok = false;
-        const double s = value.get<QString>().trimmed().toDouble(&ok);
-        if (!ok || !qIsFinite(s))
+        s = value.get<QString>().trimmed().toDouble(&ok);
+        if (!ok)
             return std::nullopt;
-        return qint64(s * 1000);
+    } else if (value.is_number_integer() || value.is_number_unsigned()) {
+        s = value.get<double>();
+    } else if (value.is_number_float()) {
+        s = value.get<double>();
+    } else {
+        return std::nullopt;
     }
+    if (!qIsFinite(s) || s < 0 || s > longestS)
+        return std::nullopt;
     if (value.is_number_integer())
         return value.get<qint64>() * 1000;
-    if (value.is_number_float()) {
-        const double s = value.get<double>();
-        if (!qIsFinite(s))
-            return std::nullopt;
-        return qint64(s * 1000);
-    }
-    return std::nullopt;
+    return qint64(s * 1000);
 }
 
 QList<MyDirEntity_c> AliDrivePlugin_c::parseFileList(const QString &driveId, const Json &items)

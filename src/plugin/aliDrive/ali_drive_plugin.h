@@ -70,9 +70,11 @@ public:
         bool doErrTip = true;
         std::optional<MyCancelToken> cancel;
     };
-    // The account's authorization, renewed first when due or forced; none when no
-    // drive is bound or the renewal failed. The application root installs it.
-    using AuthorizationFn = std::function<QCoro::Task<std::optional<QString>>(bool doReflush)>;
+    // The account's authorization, renewed first when due or forced (with `rejected`,
+    // the value the drive just refused, only while it is still the account's); none
+    // when no drive is bound or the renewal failed. The application root installs it.
+    using AuthorizationFn =
+        std::function<QCoro::Task<std::optional<QString>>(bool doReflush, std::optional<QString> rejected)>;
 
     static AliDrivePlugin_c &to();
     static void resetForTests();

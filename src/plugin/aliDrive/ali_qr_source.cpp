@@ -15,7 +15,8 @@ QCoro::Task<std::optional<IQrLoginSource::Code>> AliQrSource::fetchCode()
     const auto code = co_await asking;
     if (!code)
         co_return std::nullopt;
-    co_return Code{code->first, code->second};
+    // the service's qrCodeUrl is the address of the code's picture
+    co_return Code{code->first, code->second, true};
 }
 
 QCoro::Task<IQrLoginSource::Poll> AliQrSource::poll(QString key)

@@ -147,12 +147,12 @@ const MyLogger &BaiduPanPlugin_c::logger()
     return log;
 }
 
-QCoro::Task<std::shared_ptr<BaiduPanApi>> BaiduPanPlugin_c::getPlugin()
+QCoro::Task<std::shared_ptr<BaiduPanApi>> BaiduPanPlugin_c::getPlugin(bool doReflush, std::optional<QString> rejected)
 {
     const AuthorizationFn fn = baiduAuthorizationFn();
     std::optional<QString> token;
     if (fn) {
-        auto asking = fn();
+        auto asking = fn(doReflush, std::move(rejected));
         token = co_await asking;
     }
     if (!token || token->isEmpty()) {
@@ -188,7 +188,7 @@ QCoro::Task<std::optional<BaiduPanToken_c>> BaiduPanPlugin_c::refreshAccessToken
     token.scope = *scope;
     token.accessToken = *access;
     token.reflushToken = *refresh;
-    token.expires = Clock::get().nowS() + *expires;
+    token.expires = DriveToken_c::expiresAfter(Clock::get().nowS(), *expires);
     co_return token;
 }
 
@@ -234,16 +234,33 @@ QList<MyDirEntity_c> BaiduPanPlugin_c::parseItems(const Json &items)
     return out;
 }
 
-QCoro::Task<std::optional<BaiduPanPage_c>> BaiduPanPlugin_c::getFileList(int pageSize, QString dir, qint64 start)
+QCoro::Task<std::optional<BaiduPanApi::Result<Json>>> BaiduPanPlugin_c::callApi(ApiCall call)
 {
     auto getting = getPlugin();
     const std::shared_ptr<BaiduPanApi> api = co_await getting;
     if (!api)
         co_return std::nullopt;
-    auto asking = api->list(dir, start, pageSize);
-    const BaiduPanApi::Result<Json> got = co_await asking;
-    if (!got)
+    auto asking = call(api);
+    BaiduPanApi::Result<Json> got = co_await asking;
+    if (got || !isTokenRefused(got.error.errnoValue))
+        co_return got;
+    auto renewing = getPlugin(true, api->accessToken());
+    const std::shared_ptr<BaiduPanApi> renewed = co_await renewing;
+    if (!renewed || renewed->accessToken() == api->accessToken())
+        co_return got;
+    auto again = call(renewed);
+    co_return co_await again;
+}
+
+QCoro::Task<std::optional<BaiduPanPage_c>> BaiduPanPlugin_c::getFileList(int pageSize, QString dir, qint64 start)
+{
+    auto asking = callApi([dir, start, pageSize](std::shared_ptr<BaiduPanApi> api) {
+        return api->list(dir, start, pageSize);
+    });
+    const std::optional<BaiduPanApi::Result<Json>> answer = co_await asking;
+    if (!answer || !*answer)
         co_return std::nullopt;
+    const BaiduPanApi::Result<Json> &got = *answer;
     const Json *list = baiduMember(*got.value, "list");
     if (!list || !list->is_array())
         co_return std::nullopt;
@@ -255,12 +272,11 @@ QCoro::Task<std::optional<BaiduPanPage_c>> BaiduPanPlugin_c::getFileList(int pag
 
 QCoro::Task<std::optional<QList<MyDirEntity_c>>> BaiduPanPlugin_c::search(QString dir, QString key)
 {
-    auto getting = getPlugin();
-    const std::shared_ptr<BaiduPanApi> api = co_await getting;
-    if (!api)
+    auto asking = callApi([dir, key](std::shared_ptr<BaiduPanApi> api) { return api->search(dir, key); });
+    const std::optional<BaiduPanApi::Result<Json>> answer = co_await asking;
+    if (!answer)
         co_return std::nullopt;
-    auto asking = api->search(dir, key);
-    const BaiduPanApi::Result<Json> got = co_await asking;
+    const BaiduPanApi::Result<Json> &got = *answer;
     if (!got) {
         catchPluginException(got.error.errmsg, true, QStringLiteral("搜索失败"));
         co_return std::nullopt;
@@ -276,12 +292,11 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> BaiduPanPlugin_c::search(QStrin
 
 QCoro::Task<std::optional<BaiduPanUserInfo_c>> BaiduPanPlugin_c::getUserInfo(bool doErrTip)
 {
-    auto getting = getPlugin();
-    const std::shared_ptr<BaiduPanApi> api = co_await getting;
-    if (!api)
+    auto asking = callApi([](std::shared_ptr<BaiduPanApi> api) { return api->userInfo(); });
+    const std::optional<BaiduPanApi::Result<Json>> answer = co_await asking;
+    if (!answer)
         co_return std::nullopt;
-    auto asking = api->userInfo();
-    const BaiduPanApi::Result<Json> got = co_await asking;
+    const BaiduPanApi::Result<Json> &got = *answer;
     if (!got) {
         catchPluginException(got.error.errmsg, doErrTip, QStringLiteral("获取云盘账号信息失败"));
         co_return std::nullopt;

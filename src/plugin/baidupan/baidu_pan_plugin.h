@@ -61,7 +61,11 @@ private:
 // binding URL and token renewal on the maker's service.
 class BaiduPanPlugin_c {
 public:
-    using AuthorizationFn = std::function<QCoro::Task<std::optional<QString>>()>;
+    // The bound account's access token, renewed first when due or forced (with
+    // `rejected`, the token the drive just refused, only while it is still the
+    // account's); none when no drive is bound or the renewal failed.
+    using AuthorizationFn =
+        std::function<QCoro::Task<std::optional<QString>>(bool doReflush, std::optional<QString> rejected)>;
 
     static BaiduPanPlugin_c &to();
     static void resetForTests();
@@ -70,7 +74,10 @@ public:
 
     // The API object of the current token: asked for at each use, so a renewed token
     // makes a new object; none when no drive is bound.
-    QCoro::Task<std::shared_ptr<BaiduPanApi>> getPlugin();
+    QCoro::Task<std::shared_ptr<BaiduPanApi>> getPlugin(bool doReflush = false,
+                                                        std::optional<QString> rejected = std::nullopt);
+    // The drive refused the token itself (its errno -6 or 111).
+    static bool isTokenRefused(qint64 errnoValue) { return errnoValue == -6 || errnoValue == 111; }
     void disposePlugin() { m_api.reset(); }
 
     QCoro::Task<std::optional<BaiduPanToken_c>> refreshAccessToken(QString refreshToken);
@@ -93,5 +100,10 @@ public:
 
 private:
     BaiduPanPlugin_c() = default;
+    // A call of the API with the current token; a token the drive refuses is renewed
+    // (once for every call refused with it) and the call goes once more. None when no
+    // drive is bound.
+    using ApiCall = std::function<QCoro::Task<BaiduPanApi::Result<Json>>(std::shared_ptr<BaiduPanApi>)>;
+    QCoro::Task<std::optional<BaiduPanApi::Result<Json>>> callApi(ApiCall call);
     std::shared_ptr<BaiduPanApi> m_api;
 };

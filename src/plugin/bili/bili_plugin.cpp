@@ -119,13 +119,19 @@ QList<QNetworkCookie> BiliCookies_c::parseReplyCookies(const MyHeaders &headers,
                 continue;
             const QNetworkCookie &c = parsed.first();
             out << c;
-            // only an Expires attribute counts; a cookie with Max-Age alone leaves it as it was
+            // only an Expires attribute counts; a cookie with Max-Age alone leaves it as it
+            // was, and one with both is dated by its Expires (the parser prefers Max-Age)
             static const QRegularExpression expiresAttr(QStringLiteral(";\\s*expires\\s*="),
                                                         QRegularExpression::CaseInsensitiveOption);
-            static const QRegularExpression maxAgeAttr(QStringLiteral(";\\s*max-age\\s*="),
+            static const QRegularExpression maxAgeAttr(QStringLiteral(";\\s*max-age\\s*=[^;]*"),
                                                        QRegularExpression::CaseInsensitiveOption);
-            if (expires && c.expirationDate().isValid() && line.contains(expiresAttr) && !line.contains(maxAgeAttr))
-                *expires = c.expirationDate().toMSecsSinceEpoch();
+            if (!expires || !line.contains(expiresAttr))
+                continue;
+            QString dated = line;
+            dated.remove(maxAgeAttr);
+            const QList<QNetworkCookie> byExpires = QNetworkCookie::parseCookies(dated.toUtf8());
+            if (byExpires.size() == 1 && byExpires.first().expirationDate().isValid())
+                *expires = byExpires.first().expirationDate().toMSecsSinceEpoch();
         }
     }
     return out;
@@ -205,14 +211,20 @@ QCoro::Task<bool> BiliPlugin_c::flushCookies()
 {
     if (m_cookies.isAvailable(Clock::get().nowMs()))
         co_return true;
-    m_cookies.cookies.clear();
+    // the cookies stay while the new ones are asked for: a search under way still sends them
     const AliveToken::Watch alive = m_alive.watch();
     auto asking = WvnNetManager_c::to().bili_get(WvnNetManager_c::biliWwwBase() + u'/', MyHeaders(), MyNetArgs(),
                                                  false, WvnBiliHeaders_e::None);
     const MyNetResp resp = co_await asking;
-    if (!alive || !BiliReply::ok(resp))
+    if (!alive)
         co_return false;
-    m_cookies.cookies = BiliCookies_c::parseReplyCookies(resp->headers, &m_cookies.expires);
+    if (!BiliReply::ok(resp)) {
+        m_cookies.cookies.clear();
+        co_return false;
+    }
+    qint64 expires = m_cookies.expires;
+    m_cookies.cookies = BiliCookies_c::parseReplyCookies(resp->headers, &expires);
+    m_cookies.expires = expires;
     co_return true;
 }
 
@@ -247,19 +259,25 @@ QCoro::Task<std::optional<BiliAudioInfoEntity_c>> BiliPlugin_c::getBiliAudioInfo
 namespace {
 
 // "m:s" or "h:m:s": each field from the last counts 60 times the one after it; a
-// field that is not a whole number adds nothing.
+// field that is not a whole number adds nothing; a length too long to count is none.
 qint64 biliSearchSeconds(const QString &text)
 {
     const QStringList fields = text.split(u':');
     qint64 total = 0;
     qint64 unit = 1;
-    for (qsizetype i = fields.size() - 1; i >= 0 && unit > 0; --i, unit = unit > 1'000'000'000 ? 0 : unit * 60) {
+    bool unitOverflowed = false;
+    for (qsizetype i = fields.size() - 1; i >= 0; --i) {
         bool ok = false;
         const qint64 v = fields[i].trimmed().toLongLong(&ok);
-        if (ok && v >= 0 && v < 1'000'000'000)
-            total += v * unit;
+        if (ok && v > 0) {
+            qint64 part = 0;
+            if (unitOverflowed || qMulOverflow(v, unit, &part) || qAddOverflow(total, part, &total))
+                return 0;
+        }
+        unitOverflowed = unitOverflowed || qMulOverflow(unit, qint64(60), &unit);
     }
-    return total;
+    // no video lasts a year
+    return total > 366LL * 24 * 3600 ? 0 : total;
 }
 
 QString biliWithoutHighlight(QString title)

@@ -47,7 +47,7 @@ struct BiliCookies_c {
     std::optional<QString> getString() const;
     // Cookies of every Set-Cookie value of a reply's headers, in order; values that do
     // not parse are skipped. `expires` becomes the Expires date of the last cookie that
-    // has one (Max-Age is not considered).
+    // has one (Max-Age is not considered, also beside an Expires).
     static QList<QNetworkCookie> parseReplyCookies(const MyHeaders &headers, qint64 *expires = nullptr);
 };
 

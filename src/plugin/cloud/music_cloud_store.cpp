@@ -108,10 +108,15 @@ QString MusicCloudStore::headerText() const
 QCoro::Task<std::optional<MusicCloudEntity_c>> MusicCloudStore::cloud_netGetRootDir()
 {
     const auto alive = m_alive.watch();
+    const quint64 edits = m_dirEdits;
     auto asking = ServiceCall::get(cloudRootDirPath(), Json::object(), rootDirTips(), true);
     const ServiceCall::Env r = co_await asking;
     if (!alive || !cloudHasData(*r) || !r->data.is_object())
         co_return std::nullopt;
+    if (edits != m_dirEdits && cloudDir) {
+        // the directory changed here while the read ran: the reply is older than it
+        co_return MusicCloudEntity_c(*cloudDir);
+    }
     try {
         cloudDir = MusicCloudEntity_c::fromJson(r->data);
     } catch (const std::exception &e) {
@@ -141,11 +146,17 @@ QCoro::Task<std::optional<MusicCloudUserInfo_c>> MusicCloudStore::cloud_getVipIn
 
 QCoro::Task<bool> MusicCloudStore::cloud_netSetDir(MusicCloudEntity_c dir)
 {
+    const std::optional<QString> files = dir.saveContentFiles();
+    if (!files) {
+        // the directory's files are not known here: a save would replace them on the service
+        logger().severe(MyLogItem(QStringLiteral("cloud_netSetDir"), {QStringLiteral("the file list cannot be read; not saved")}));
+        co_return false;
+    }
     Json form = Json::object();
     form["id"] = dir.id;
     form["name"] = dir.name;
     form["size"] = dir.size;
-    form["files"] = dir.saveContentFiles();
+    form["files"] = *files;
     form["dirs"] = dir.saveContentDirs();
     auto asking = ServiceCall::postForm(cloudSetDirPath(), Json::object(), form, setDirTips(), true);
     const ServiceCall::Env r = co_await asking;
@@ -256,12 +267,13 @@ QCoro::Task<bool> MusicCloudStore::removeFiles(QStringList fileNameIds, bool sav
         QList<MusicCloudFileEntity_c> kept;
         for (const MusicCloudFileEntity_c &f : std::as_const(**files)) {
             if (gone.contains(f.fileNameId))
-                cloudDir->size -= f.size;
+                cloudDir->addSize(f.size, true);
             else
                 kept << f;
         }
         **files = std::move(kept);
     }
+    ++m_dirEdits;
     emit changed();
     if (!save)
         co_return true;
@@ -298,6 +310,7 @@ QCoro::Task<bool> MusicCloudStore::saveOrder(QStringList fileNameIds)
             ordered << (*files)->at(i);
     **files = std::move(ordered);
     cloudDir->dirList = QList<MusicCloudEntity_c>();
+    ++m_dirEdits;
     emit changed();
     auto setting = cloud_netSetDir(*cloudDir);
     co_return co_await setting;
@@ -365,16 +378,7 @@ bool MusicCloudStore::doUpload(const QList<SongEntity_c> &songs, UploadSteps ste
     for (const MusicCloudFileEntity_c &f : std::as_const(**files))
         m_drive->cloudFileMap.insert(f.fileNameId);
     m_upload->addUploadSongList(songs);
-    QPointer<OutDriveUploadController_c> c(m_upload);
-    detach([](QPointer<OutDriveUploadController_c> c) -> QCoro::Task<> {
-        if (!c)
-            co_return;
-        auto starting = c->initDo();
-        co_await starting;
-        co_await Clock::sleep(std::chrono::seconds(1));
-        if (c && c->uploadState() != OutDriveUploadState_e::Stop)
-            c->start();
-    }(c), "MusicCloudStore.doUpload");
+    m_upload->startSoon();
     if (OutDriveUploadController_c::sheetOpener())
         OutDriveUploadController_c::sheetOpener()(m_upload.data());
     emit changed();
@@ -397,8 +401,12 @@ QCoro::Task<> MusicCloudStore::registerUploaded(OutDriveUploadEntity_c item, MyD
     std::optional<MusicCloudFileEntity_c> file = m_drive ? m_drive->takeRecord(entry.entryId) : std::nullopt;
     if (!file)
         co_return;
-    if (cloudDir)
-        cloudDir->prevFile(*file);
+    if (!cloudDir || !cloudDir->prevFile(*file)) {
+        // stored on the service but not listed: never save a directory built from this file alone
+        logger().severe(MyLogItem(QStringLiteral("文件列表获取失败"), {file->fileNameId}));
+        co_return;
+    }
+    ++m_dirEdits;
     emit changed();
     auto keeping = keepLocalCopy(file->getAudioSrc(), item.song);
     co_await keeping;

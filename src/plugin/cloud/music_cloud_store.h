@@ -85,6 +85,8 @@ private:
     QCoro::Task<> registerUploaded(OutDriveUploadEntity_c item, MyDirEntity_c entry);
     QCoro::Task<> reloadAfterPass();
 
+    // Moves on with every change made here to the directory: a read sent before one is older.
+    quint64 m_dirEdits = 0;
     QPointer<OutDriveUploadController_c> m_upload;
     std::shared_ptr<class MusicCloudUploadDrive> m_drive;
     AliveToken m_alive;

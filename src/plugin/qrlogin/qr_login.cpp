@@ -1,5 +1,6 @@
 #include "plugin/qrlogin/qr_login.h"
 
+#include "manager/image_loader.h"
 #include "quillon/util/clock.h"
 
 #include <chrono>
@@ -11,6 +12,21 @@ QrLoginMachine::QrLoginMachine(std::shared_ptr<IQrLoginSource> source, QObject *
 }
 
 QrLoginMachine::~QrLoginMachine() = default;
+
+QrLoginMachine::PictureFn &QrLoginMachine::pictureLoader()
+{
+    static PictureFn fn = [](QString url) -> QCoro::Task<QImage> {
+        // a QR picture is a few kilobytes: one far larger is not one
+        constexpr int maxSide = 4096;
+        auto reading = WvnImageLoader_c::to().picture(
+            MySrcImage_c(url, std::make_shared<MySrcInfo_c>(MySrcType_e::UrlLink)), QSize());
+        const WvnImageLoader_c::Picture got = co_await reading;
+        if (got.image.width() > maxSide || got.image.height() > maxSide)
+            co_return QImage();
+        co_return got.image;
+    };
+    return fn;
+}
 
 void QrLoginMachine::start()
 {
@@ -62,9 +78,23 @@ QCoro::Task<> QrLoginMachine::fetchCode()
     // closed meanwhile: the new code is of no use
     if (!alive || m_state == QrcodeLoginState_e::Finish || !code)
         co_return;
+    QImage picture;
+    if (code->picture) {
+        const PictureFn load = pictureLoader();
+        if (!load)
+            co_return;
+        auto reading = load(code->url);
+        picture = co_await reading;
+        // a code whose picture cannot be read is no code: the next pass asks for another
+        if (!alive || m_state == QrcodeLoginState_e::Finish || picture.isNull())
+            co_return;
+    }
     m_url = code->url;
     m_key = code->key;
+    m_picture = picture;
     m_state = QrcodeLoginState_e::WaitScan;
+    // a new code waits for its scan, also after one was scanned and expired
+    m_tip = source->scanTip();
     emit changed();
 }
 
@@ -108,6 +138,7 @@ QCoro::Task<> QrLoginMachine::pass()
             m_state = QrcodeLoginState_e::WaitGetQrCode;
             m_key.reset();
             m_url.clear();
+            m_picture = QImage();
             emit changed();
             auto fetching = fetchCode();
             co_await fetching;

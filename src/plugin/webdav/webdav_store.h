@@ -91,7 +91,8 @@ public:
                                                   QString contentType = {}, MyProgressFn progress = {},
                                                   std::optional<MyCancelToken> cancel = std::nullopt);
     OutDriveUploadController_c *runningUpload() const { return m_upload; }
-    void setRunningUpload(OutDriveUploadController_c *c) { m_upload = c; }
+    // the one upload of the folder pages (DriveUploadRun)
+    QPointer<OutDriveUploadController_c> &uploadSlot() { return m_upload; }
     // The locator text of a path on a connection (kind MyId, text the id).
     static QString locatorText(qint64 connectionId, const QString &path);
 

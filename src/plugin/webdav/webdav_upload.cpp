@@ -128,43 +128,7 @@ bool WebdavUploadRun::begin(WebdavEntity_c record, QString folder, QList<SongEnt
     WebdavStore *store = WebdavStore::to();
     if (!store)
         return false;
-    if (store->runningUpload()) {
-        MyPopup::showSWinToast(QStringLiteral("请等待正在上传的歌曲上传完成"));
-        return false;
-    }
-    auto drive = std::make_shared<WebdavUploadDrive>(std::move(record), std::move(folder));
-    QPointer<WebdavStore> owner(store);
-    auto *controller = new OutDriveUploadController_c(
-        drive,
-        [owner, onEnd](OutDriveUploadController_c &c) {
-            if (owner && owner->runningUpload() == &c)
-                owner->setRunningUpload(nullptr);
-            if (onEnd)
-                onEnd();
-            // a finished queue is done with; a paused one waits in its notice and sheet
-            if (c.uploadState() == OutDriveUploadState_e::Stop)
-                c.deleteLater();
-        },
-        [](OutDriveUploadEntity_c item, MyDirEntity_c entry) -> QCoro::Task<> {
-            if (!entry.song || entry.song->audio.isEmpty())
-                co_return;
-            auto keeping = keepLocalCopy(entry.song->audio.first(), item.song);
-            co_await keeping;
-        },
-        std::move(steps), store);
-    store->setRunningUpload(controller);
-    controller->addUploadSongList(songs);
-    QPointer<OutDriveUploadController_c> c(controller);
-    detach([](QPointer<OutDriveUploadController_c> c) -> QCoro::Task<> {
-        if (!c)
-            co_return;
-        auto starting = c->initDo();
-        co_await starting;
-        co_await Clock::sleep(std::chrono::seconds(1));
-        if (c && c->uploadState() == OutDriveUploadState_e::Pause && !c->isRunning())
-            c->start();
-    }(c), "WebdavUploadRun.begin");
-    if (OutDriveUploadController_c::sheetOpener())
-        OutDriveUploadController_c::sheetOpener()(controller);
-    return true;
+    return DriveUploadRun::begin(store->uploadSlot(), store,
+                                 std::make_shared<WebdavUploadDrive>(std::move(record), std::move(folder)),
+                                 std::move(songs), std::move(onEnd), std::move(steps));
 }

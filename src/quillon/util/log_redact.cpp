@@ -298,7 +298,8 @@ constexpr int kLongestName = 13; // "authorization"
 // A parameter name that carries a credential; `whole` is false when only its end is known.
 bool isSecretName(QStringView name, bool whole)
 {
-    if (name.endsWith(u"token", Qt::CaseInsensitive))
+    // "…token", and keys such as a QR sign-in's "qrcode_key"
+    if (name.endsWith(u"token", Qt::CaseInsensitive) || name.endsWith(u"_key", Qt::CaseInsensitive))
         return true;
     if (!whole)
         return false;
@@ -390,6 +391,31 @@ void userInfo(QString &text)
     });
 }
 
+// A bearer credential written into a text ("Bearer <token>"), as a service's error
+// message may echo the Authorization it refused.
+void bearerValues(QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"RX((?<![A-Za-z0-9_-])(bearer)((?:[ \t]|\\+t|%20|\+)+)([A-Za-z0-9\-._~+/=]+))RX"),
+        QRegularExpression::CaseInsensitiveOption);
+    replaceEach(text, re, [](const QRegularExpressionMatch &m, QString &out) {
+        out += m.capturedView(1);
+        out += m.capturedView(2);
+        out += kHidden;
+    });
+}
+
+// A QR sign-in session's key where it stands in a drive's path ("/oauth/qrcode/<sid>/status").
+void qrSessionPaths(QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"RX((/oauth/qrcode/)([^/?#\s"'\\<>]+))RX"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    replaceEach(text, re, [](const QRegularExpressionMatch &m, QString &out) {
+        out += m.capturedView(1);
+        out += kHidden;
+    });
+}
+
 } // namespace
 
 QString apply(const QString &text)
@@ -400,7 +426,10 @@ QString apply(const QString &text)
     const bool escaped = text.contains(u'%');
     const bool at = text.contains(u'@');
     const bool unicodeEscape = text.contains(QLatin1String("\\u"));
-    if (!named && !escaped && !at && !unicodeEscape)
+    const bool keyName = text.contains(QLatin1String("_key"), Qt::CaseInsensitive);
+    const bool bearer = text.contains(QLatin1String("bearer"), Qt::CaseInsensitive);
+    const bool qrPath = text.contains(QLatin1String("/qrcode/"), Qt::CaseInsensitive);
+    if (!named && !escaped && !at && !unicodeEscape && !keyName && !bearer && !qrPath)
         return text;
 
     QString out = text;
@@ -410,8 +439,12 @@ QString apply(const QString &text)
     }
     if (unicodeEscape)
         escapedKeys(out);
-    if (named || escaped)
+    if (named || escaped || keyName)
         parameters(out);
+    if (bearer)
+        bearerValues(out);
+    if (qrPath)
+        qrSessionPaths(out);
     if (at || escaped)
         userInfo(out);
     return out;

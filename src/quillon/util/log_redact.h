@@ -6,7 +6,8 @@
 // header lines (also folded ones), of JSON members named for a token, session or
 // password (also in JSON written as text inside JSON), of such parameters in
 // queries, fragments and forms (also percent-encoded, also of a URL inside a URL),
-// and the user information of URLs.
+// keys named "…_key", bearer credentials written into any text, a drive's QR session
+// in its path, and the user information of URLs.
 namespace LogRedact {
 QString apply(const QString &text);
 }

@@ -67,7 +67,8 @@ public:
     MyListStore<MyDirEntity_c> &store() const { return *m_list; }
     const MyDirStack_c &stack() const { return m_stack; }
     const Options &options() const { return m_options; }
-    QString folderPath() const;
+    // The path bar's text: by the options' style, unless a browser knows better.
+    virtual QString folderPath() const;
     bool isFolderRoot() const { return m_stack.isRoot(); }
     bool loading() const { return m_loading; }
 

@@ -61,7 +61,7 @@ const QString kAddNote = QStringLiteral("• 将选中的歌曲添加到歌单�
 
 OutDriveFolderList::OutDriveFolderList(MyDirEntity_c root, Loader loader, DriveOptions options, QObject *parent)
     : MyDirBrowser(std::move(root), loader, withPlay(std::move(options.base)), parent)
-    , m_walkLoader(std::move(loader))
+    , m_walkLoader([loader](MyDirEntity_c folder, DriveWalkProgress *) { return loader(std::move(folder)); })
     , m_ops(std::move(options.ops))
     , m_showHelpInfo(options.showHelpInfo)
     , m_walkPause(options.walkPause)
@@ -155,10 +155,7 @@ void OutDriveFolderList::tapUpload()
 QCoro::Task<DriveFolderWalk::Result> OutDriveFolderList::onAddFolderSongs(QList<MyDirEntity_c> folders)
 {
     const auto alive = m_alive.watch();
-    Loader loader = m_walkLoader;
-    auto walking = DriveFolderWalk::gatherShowing(
-        std::move(folders),
-        [loader](MyDirEntity_c folder, DriveWalkProgress *) { return loader(std::move(folder)); }, m_walkPause);
+    auto walking = DriveFolderWalk::gatherShowing(std::move(folders), m_walkLoader, m_walkPause);
     DriveFolderWalk::Result result = co_await walking;
     if (alive)
         list()->notify();

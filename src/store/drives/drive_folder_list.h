@@ -101,7 +101,8 @@ protected:
         m_ops = std::move(ops);
         list()->setAdapter(this);
     }
-    Loader m_walkLoader;
+    // a folder's entries for the folder walk, told the walk's counters (count, " 中止 ")
+    DriveFolderWalk::Loader m_walkLoader;
 
 private:
     DriveFolderOps m_ops;

@@ -2,6 +2,9 @@
 
 #include "quillon/util/clock.h"
 
+#include <QPointer>
+#include <QSet>
+
 namespace {
 
 QCoro::Task<> pagedPause(std::chrono::milliseconds d)
@@ -25,7 +28,9 @@ PagedFolderList::PagedFolderList(MyDirEntity_c root, PageFn page, Paging paging,
     , m_page(std::move(page))
     , m_paging(paging)
 {
-    m_walkLoader = [this](MyDirEntity_c folder) { return loadAllEntries(std::move(folder)); };
+    m_walkLoader = [this](MyDirEntity_c folder, DriveWalkProgress *progress) {
+        return loadAllEntries(std::move(folder), progress);
+    };
     list()->setAdapter(this);
 }
 
@@ -91,15 +96,33 @@ QCoro::Task<bool> PagedFolderList::cLoadDir(MyDirEntity_c &folder, std::optional
     if (marker && marker->isEmpty())
         co_return true; // nothing left
     const auto alive = m_alive.watch();
+    const QString id = folder.entryId;
+    if (!marker)
+        ++m_firstPages[id];
+    const quint64 listing = m_firstPages.value(id);
     const PageFn page = m_page;
     auto loading = page(folder, marker, size);
     const std::optional<DrivePage_c> got = co_await loading;
     if (!alive || !got)
         co_return false;
-    m_markers.insert(folder.entryId, got->next);
-    const QList<MyDirEntity_c> sorted = MyDirEntity_c::sortList(got->entries);
+    // the folder was read again, or another load paged it on, while this page came
+    if (m_firstPages.value(id) != listing || (marker && m_markers.value(id) != *marker))
+        co_return false;
+    QList<MyDirEntity_c> entries = got->entries;
+    QString next = got->next;
+    if (marker && folder.children) {
+        QSet<QString> held;
+        for (const MyDirEntity_c &e : std::as_const(*folder.children))
+            held.insert(e.entryId);
+        entries.removeIf([&held](const MyDirEntity_c &e) { return held.contains(e.entryId); });
+        // a service that keeps answering with the same page, or the same marker, never ends by itself
+        if (entries.isEmpty() || next == *marker)
+            next.clear();
+    }
+    m_markers.insert(id, next);
+    const QList<MyDirEntity_c> sorted = MyDirEntity_c::sortList(entries);
     QList<SongEntity_c> songs;
-    for (const MyDirEntity_c &e : got->entries)
+    for (const MyDirEntity_c &e : std::as_const(entries))
         if (e.song)
             songs << *e.song;
     if (!marker || !folder.children) {
@@ -208,11 +231,18 @@ QCoro::Task<bool> PagedFolderList::cLoadDirAll(MyDirEntity_c &folder, bool doUpd
     co_return true;
 }
 
-QCoro::Task<std::optional<QList<MyDirEntity_c>>> PagedFolderList::loadAllEntries(MyDirEntity_c folder)
+QCoro::Task<std::optional<QList<MyDirEntity_c>>> PagedFolderList::loadAllEntries(MyDirEntity_c folder,
+                                                                                 DriveWalkProgress *progress)
 {
     folder.children.reset(); // a walk reads the folder whole, from its first page
     folder.songs.reset();
-    auto loading = cLoadDirAll(folder, false, false);
+    QPointer<DriveWalkProgress> counters(progress);
+    auto loading = cLoadDirAll(folder, false, false, [counters](int count) {
+        if (!counters)
+            return true;
+        counters->setLoading(count);
+        return !counters->stopped();
+    });
     if (!co_await loading || !folder.children)
         co_return std::nullopt;
     co_return *folder.children;

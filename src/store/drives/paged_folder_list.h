@@ -44,15 +44,20 @@ public:
     bool isCrudeList() const { return m_crude; }
 
     // Loads one page into the folder's entries (sorted within the page): the first
-    // page replaces them, a later one is appended. False when the page failed.
+    // page replaces them, a later one is appended without the entries the folder holds
+    // already (a page shifts when the folder changed between two requests). A later
+    // page that adds nothing, or that names its own marker as the next, ends the
+    // folder's paging. False when the page failed, and when it came for a folder list
+    // that is no longer current (read again, or paged on by another load meanwhile).
     QCoro::Task<bool> cLoadDir(MyDirEntity_c &folder, std::optional<QString> marker, int size);
     // Loads every remaining page of a folder. `onSizeUpdate` gets the count of entries
     // so far after each page and stops the load with false. False when the folder's
     // first page could not be had.
     QCoro::Task<bool> cLoadDirAll(MyDirEntity_c &folder, bool doUpdate = true, bool showLoading = true,
                                   std::function<bool(int)> onSizeUpdate = {});
-    // The entries of every page of a folder (the folder walk's loader).
-    QCoro::Task<std::optional<QList<MyDirEntity_c>>> loadAllEntries(MyDirEntity_c folder);
+    // The entries of every page of a folder (the folder walk's loader): the walk's box
+    // counts the entries read and its " 中止 " ends the folder's paging.
+    QCoro::Task<std::optional<QList<MyDirEntity_c>>> loadAllEntries(MyDirEntity_c folder, DriveWalkProgress *progress);
 
     // Select all: everything loaded is picked after every page came; again: none.
     QCoro::Task<> checkAllDo();
@@ -93,6 +98,8 @@ private:
     std::function<void(const MyDirEntity_c &)> m_pickTap;
     Paging m_paging;
     QHash<QString, QString> m_markers;
+    // per folder: moves on with every first page asked for, so a later page of the list before is dropped
+    QHash<QString, quint64> m_firstPages;
     bool m_crude = true;
     Generation m_searches;
     AliveToken m_alive;

@@ -408,6 +408,20 @@ QCoro::Task<> OutDriveUploadController_c::initDo()
     connect(this, &OutDriveUploadController_c::queueChanged, this, rewrite);
 }
 
+void OutDriveUploadController_c::startSoon()
+{
+    detach([](QPointer<OutDriveUploadController_c> c) -> QCoro::Task<> {
+        if (!c)
+            co_return;
+        auto starting = c->initDo();
+        co_await starting;
+        co_await Clock::sleep(std::chrono::seconds(1));
+        if (c && c->uploadState() != OutDriveUploadState_e::Stop
+            && !(c->isRunning() && c->uploadState() == OutDriveUploadState_e::Uploading))
+            c->start();
+    }(QPointer<OutDriveUploadController_c>(this)), "OutDriveUploadController_c.startSoon");
+}
+
 void OutDriveUploadController_c::start()
 {
     if (m_state == OutDriveUploadState_e::Stop)
@@ -767,4 +781,49 @@ QCoro::Task<std::optional<MyDirEntity_c>> OutDriveUploadController_c::doUploadIt
     if (lrcid > 0)
         binding = SongLyricSrc_c(QString::number(lrcid), SongAppendLyricInfo_c(MySrcType_e::MyId));
     co_return m_drive->createEntity(*up.audio, cover, sentName, songName, binding, song, *up.fileId);
+}
+
+// ---------------------------------------------------------------- a page's run
+
+bool DriveUploadRun::busy(const QPointer<OutDriveUploadController_c> &slot)
+{
+    if (!slot)
+        return false;
+    MyPopup::showSWinToast(QStringLiteral("请等待正在上传的歌曲上传完成"));
+    return true;
+}
+
+bool DriveUploadRun::begin(QPointer<OutDriveUploadController_c> &slot, QObject *owner,
+                           std::shared_ptr<IUploadDrive> drive, QList<SongEntity_c> songs, std::function<void()> onEnd,
+                           UploadSteps steps)
+{
+    if (!owner || busy(slot))
+        return false;
+    QPointer<QObject> holder(owner);
+    QPointer<OutDriveUploadController_c> *held = &slot;
+    auto *controller = new OutDriveUploadController_c(
+        std::move(drive),
+        [holder, held, onEnd](OutDriveUploadController_c &c) {
+            // the slot lives with its owner
+            if (holder && *held == &c)
+                *held = nullptr;
+            if (onEnd)
+                onEnd();
+            // a finished queue is done with; a paused one waits in its notice and sheet
+            if (c.uploadState() == OutDriveUploadState_e::Stop)
+                c.deleteLater();
+        },
+        [](OutDriveUploadEntity_c item, MyDirEntity_c entry) -> QCoro::Task<> {
+            if (!entry.song || entry.song->audio.isEmpty())
+                co_return;
+            auto keeping = keepLocalCopy(entry.song->audio.first(), item.song);
+            co_await keeping;
+        },
+        std::move(steps), owner);
+    slot = controller;
+    controller->addUploadSongList(songs);
+    controller->startSoon();
+    if (OutDriveUploadController_c::sheetOpener())
+        OutDriveUploadController_c::sheetOpener()(controller);
+    return true;
 }

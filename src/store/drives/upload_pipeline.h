@@ -187,6 +187,8 @@ public:
     void addUploadSongList(const QList<SongEntity_c> &songs);
     // Reads the drive's song-info file (when it keeps one) and posts the running-task notice.
     QCoro::Task<> initDo();
+    // initDo, then start() a second later unless the queue stopped or already runs; nobody awaits it.
+    void startSoon();
     Q_INVOKABLE void start();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void stop();
@@ -254,3 +256,15 @@ private:
     QMetaObject::Connection m_msgWorker;
     AliveToken m_alive;
 };
+
+// The upload run of a drive folder page: one run at a time per slot (the toast
+// "请等待正在上传的歌曲上传完成" while the slot holds one), the songs queued and started a
+// second later, the task sheet opened; each uploaded song plays from its local file
+// here; at every end of the queue the slot is free again and `onEnd` runs (the page
+// lists its folder anew). The controller lives under `owner`, which holds the slot.
+namespace DriveUploadRun {
+// The slot holds a run: the toast, and true.
+bool busy(const QPointer<OutDriveUploadController_c> &slot);
+bool begin(QPointer<OutDriveUploadController_c> &slot, QObject *owner, std::shared_ptr<IUploadDrive> drive,
+           QList<SongEntity_c> songs, std::function<void()> onEnd, UploadSteps steps = UploadSteps::standard());
+} // namespace DriveUploadRun

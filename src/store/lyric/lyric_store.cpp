@@ -413,7 +413,7 @@ QCoro::Task<AudioFound> LyricStore::fromAudio(SongAudioSrc_c songSrc, SongAudioS
     case MySrcType_e::LocalCache:
         break;
     case MySrcType_e::AliDrive: {
-        auto asking = WvnNetManager_c::getAliDriveHeaders();
+        auto asking = WvnNetManager_c::getAliDriveMediaHeaders(at);
         headers = co_await asking;
         break;
     }

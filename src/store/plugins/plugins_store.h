@@ -13,6 +13,7 @@
 #include <optional>
 
 class MyLogger;
+class OutDriveUploadController_c;
 
 
 // What the plug-in store asks of the parts around it; the application root installs each.
@@ -124,6 +125,8 @@ public:
     QObject *audioWaveObject() const;
 
     QMap<qint64, MyPluginItem_c> installedPlugins;
+    // the running upload of the first drive's list pages: one at a time
+    QPointer<OutDriveUploadController_c> aliDriveUploadController;
 
 signals:
     void flagsChanged();

@@ -138,8 +138,9 @@ QCoro::Task<bool> fetchInto(MySrcPlain_c source, QString target, SrcStore::Progr
         co_return co_await fetch;
     }
     case MySrcType_e::AliDrive: {
-        const std::optional<MyHeaders> headers = co_await WvnNetManager_c::getAliDriveHeaders();
-        auto fetch = downloadInto(url, headers.value_or(MyHeaders()), target, progress);
+        auto asking = WvnNetManager_c::getAliDriveMediaHeaders(url);
+        const MyHeaders headers = co_await asking;
+        auto fetch = downloadInto(url, headers, target, progress);
         co_return co_await fetch;
     }
     case MySrcType_e::BaiduPan: {

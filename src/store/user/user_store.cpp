@@ -8,6 +8,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
 #include "store/user/user_icon.h"
+#include "store/user/user_rows.h"
 #include "quillon/util/setting_keys/user.h"
 
 #include <QCryptographicHash>
@@ -62,11 +63,9 @@ SignedIn signedInOf(const Json &data)
 
 } // namespace
 
-// The three sign-in rows. Writes and removals are queued at once, so they land in
-// the order they were started; the database stores these rows protected.
+// The user's rows. Writes and removals are queued at once, so they land in the order
+// they were started; the database stores these rows protected.
 namespace UserRows {
-
-enum class Stamp { Change, ChangeAndSync };
 
 QCoro::Task<std::optional<QString>> read(qint64 key)
 {
@@ -77,7 +76,7 @@ QCoro::Task<std::optional<QString>> read(qint64 key)
     co_return rows->first()->info.data;
 }
 
-void write(qint64 key, const QString &value, Stamp stamp = Stamp::ChangeAndSync)
+void write(qint64 key, const QString &value, Stamp stamp)
 {
     SingletionEntityDB row = SingletionEntityDB::fromCreate(value, key);
     row.updateData(value, true, stamp == Stamp::ChangeAndSync);
@@ -148,6 +147,7 @@ void UserStore::adoptIdentity(qint64 uid, const QString &name, bool keepCookie)
 {
     if (uid != m_user.uid) {
         m_identity.invalidate();
+        dropRenewedTokens();
         QList<qint64> stale{WvnSettingKey::UserData};
         if (!keepCookie)
             stale << WvnSettingKey::UserCookie;
@@ -327,6 +327,11 @@ QCoro::Task<> UserStore::signIn_todo(QString jwt, bool save, bool doShowSnakeBar
     const bool offline = isInitApp && ports.settings && ports.settings->offlineInitApp();
     const Generation::Ticket session = m_identity.current();
     const AliveToken::Watch alive = m_alive.watch();
+    // drive tokens renewed in an earlier run that the service never took
+    auto renewed = loadRenewedTokens(m_user.uid);
+    co_await renewed;
+    if (!alive || !m_identity.isCurrent(session))
+        co_return;
     // at start the program asks by itself: a failure is logged, not told
     auto info = getUserInfo(offline ? MyLoadPlain_e::OnlyCache : MyLoadPlain_e::NetOrCache, doShowSnakeBar, !isInitApp);
     co_await info;
@@ -405,6 +410,7 @@ QCoro::Task<bool> UserStore::loadUserFromCache()
     UserDataEntity_c merged = m_user;
     if (!UserDataEntity_c::cFromJsonStr(*row, merged))
         co_return false;
+    keepRenewedTokens(merged);
     if (m_user.uid >= 1 && merged.uid != m_user.uid) {
         // a cache of another account is never taken for this one
         mylog().warning(MyLogItem(QStringLiteral("getUserInfo"), {QStringLiteral("the cached user is another account")}));
@@ -437,6 +443,7 @@ QCoro::Task<bool> UserStore::loadUserFromNet(MyObj_c<bool> *outOfReach, bool doE
         mylog().severe(MyLogItem(QStringLiteral("json 解析错误"), {EntityLog::whatWithoutInput(e)}));
         co_return false;
     }
+    keepRenewedTokens(merged);
     setUser(std::move(merged));
     UserDataEntity_c cached = m_user;
     cached.passwd.clear(); // the password lives in the sign-in row alone
@@ -473,6 +480,7 @@ QCoro::Task<bool> UserStore::getUserInfo(MyLoadPlain_e loadPlain, bool showSnake
 QCoro::Task<> UserStore::signOut_todo()
 {
     m_identity.invalidate();
+    dropRenewedTokens();
     UserDataEntity_c left;
     left.uid = m_user.uid;
     left.name = m_user.name;
@@ -520,6 +528,7 @@ QCoro::Task<> UserStore::forgetSignIn()
     co_await out;
     if (!alive)
         co_return;
+    UserRows::remove({WvnSettingKey::UserDriveTokens});
     // the sign-out's own rewrite runs detached: this one is awaited, so no password or
     // token is left in the row when the caller goes on
     auto read = UserRows::read(WvnSettingKey::UserPrivate);

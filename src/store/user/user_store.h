@@ -136,15 +136,28 @@ public:
 
     // --- bound accounts
 
-    // None unbinds. The user's information is loaded again whatever the reply.
+    // A binding, a rebinding or an unbinding (none) by the user: a renewal of the
+    // account's token still under way is dropped. The user's information is loaded
+    // again whatever the reply.
     QCoro::Task<bool> post_setAliDriveToken(std::optional<AliDriveToken_c> token);
     QCoro::Task<bool> post_setBaiduPanToken(std::optional<BaiduPanToken_c> token);
     QCoro::Task<bool> post_setBiliToken(std::optional<BiliToken_c> token);
-    // The Authorization value of the bound AliDrive account, renewed first when asked
-    // or when it expires within refreshLeadS; none without a binding or when renewing failed.
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool doReflush = false) override;
+    // The Authorization value of the bound AliDrive account, renewed first when it
+    // expires within refreshLeadS, or when forced (doReflush): with `rejected`, the value
+    // a drive just refused, only while the token still is that one, so requests refused
+    // together share one renewal. None without a binding or when renewing failed.
+    //
+    // One renewal per account at a time. A renewed token goes into the user's record at
+    // once and is kept in a protected row until the service holds it: a reload never
+    // puts an older token in its place, and a failed save is sent again with the next
+    // request. A renewal begun before the account was bound anew, unbound or signed out
+    // is dropped. When the drive refuses a renewal, the record is read again and a newer
+    // token there (renewed elsewhere) is used.
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool doReflush = false,
+                                                                std::optional<QString> rejected = std::nullopt) override;
     // The bound Baidu Pan account's access token, renewed as above.
-    QCoro::Task<std::optional<QString>> getBaiduPanAuthorization();
+    QCoro::Task<std::optional<QString>> getBaiduPanAuthorization(bool doReflush = false,
+                                                                std::optional<QString> rejected = std::nullopt);
     std::optional<QString> biliCookieStr() override;
 
     // A drive token is renewed this long before it expires, so no request goes out with a lapsed one.
@@ -173,17 +186,38 @@ private:
     QCoro::Task<bool> loadUserFromNet(MyObj_c<bool> *outOfReach, bool doErrTip = true);
     QCoro::Task<> rewriteSignedOutRow(Generation::Ticket session);
     QCoro::Task<bool> postToken(const char *path, const char *key, std::optional<QString> tokenJson);
-    // A bound drive's authorisation, its token renewed first when due (or forced) and
-    // the renewed one saved on the service. Instantiated in user_store_account.cpp only.
+    // One drive account's token: where it sits in the record, its renewal and its save.
+    // Defined and instantiated in user_store_account.cpp only.
+    template<class Token> struct DriveTokenSlot;
+    static const DriveTokenSlot<AliDriveToken_c> &aliSlot();
+    static const DriveTokenSlot<BaiduPanToken_c> &baiduSlot();
+    // A bound drive's authorisation, its token renewed first when due (or forced).
     template<class Token>
-    QCoro::Task<std::optional<QString>> driveAuthorization(std::optional<Token> UserDataEntity_c::*field, int slot, bool force,
-                                                           QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString),
-                                                           QCoro::Task<bool> (UserStore::*save)(std::optional<Token>));
+    QCoro::Task<std::optional<QString>> driveAuthorization(const DriveTokenSlot<Token> &slot, bool force,
+                                                           std::optional<QString> rejected);
+    template<class Token> QCoro::Task<std::optional<QString>> renewDriveToken(const DriveTokenSlot<Token> &slot, Token token);
+    // Sends the renewed token the service does not hold yet; one save per account at a time.
+    template<class Token> QCoro::Task<> saveRenewedToken(const DriveTokenSlot<Token> &slot);
+    template<class Token> QCoro::Task<bool> setDriveToken(const DriveTokenSlot<Token> &slot, std::optional<Token> token);
+    // A record read from the service or the cache keeps a renewed token the service does
+    // not hold yet; once it holds that one (or a newer) the renewed one is done with.
+    void keepRenewedTokens(UserDataEntity_c &read);
+    void writeRenewedTokens();
+    void dropRenewedTokens();
+    QCoro::Task<> loadRenewedTokens(qint64 uid);
     QCoro::Task<std::optional<qint64>> loadEmailCode(const char *path, QString email, MyErrTipStr_c table);
 
     // one renewal per drive account at a time: refresh tokens rotate, so a second
     // renewal with the same refresh token would fail (0 the first drive, 1 the second)
     bool m_driveRefreshing[2] = {false, false};
+    bool m_driveSaving[2] = {false, false};
+    // the refresh token of the last renewal that failed: the requests that waited for it get none
+    QString m_driveRenewFailed[2];
+    // moves on when the user binds, rebinds or unbinds an account: a renewal begun before is dropped
+    Generation m_driveBinding[2];
+    // renewed tokens the service has not taken yet (also in the protected row UserDriveTokens)
+    std::optional<AliDriveToken_c> m_renewedAli;
+    std::optional<BaiduPanToken_c> m_renewedBaidu;
     bool m_isLogin = false;
     UserDataEntity_c m_user;
     // Moves on at sign-out and when another account signs in: answers meant for the

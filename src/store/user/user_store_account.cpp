@@ -5,6 +5,8 @@
 #include "quillon/manager/popup.h"
 #include "quillon/util/clock.h"
 #include "quillon/util/logger.h"
+#include "quillon/util/setting_keys/user.h"
+#include "store/user/user_rows.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -327,15 +329,54 @@ QCoro::Task<bool> UserStore::postToken(const char *path, const char *key, std::o
     co_return env->isSuccess();
 }
 
+template<class Token>
+struct UserStore::DriveTokenSlot {
+    int index; // 0 the first drive, 1 the second
+    std::optional<Token> UserDataEntity_c::*field;
+    std::optional<Token> UserStore::*renewed;
+    QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString);
+    const char *savePath;
+    const char *key; // the record's and the save's
+};
+
+const UserStore::DriveTokenSlot<AliDriveToken_c> &UserStore::aliSlot()
+{
+    static const DriveTokenSlot<AliDriveToken_c> slot{0, &UserDataEntity_c::alidriveToken, &UserStore::m_renewedAli,
+                                                      &IDriveTokenRefreshPort::refreshAliDriveToken,
+                                                      "/api/user/set/token_alidrive", "token_alidrive"};
+    return slot;
+}
+
+const UserStore::DriveTokenSlot<BaiduPanToken_c> &UserStore::baiduSlot()
+{
+    static const DriveTokenSlot<BaiduPanToken_c> slot{1, &UserDataEntity_c::baiduPanToken, &UserStore::m_renewedBaidu,
+                                                      &IDriveTokenRefreshPort::refreshBaiduPanToken,
+                                                      "/api/user/set/token_baiduPan", "token_baidupan"};
+    return slot;
+}
+
+template<class Token>
+QCoro::Task<bool> UserStore::setDriveToken(const DriveTokenSlot<Token> &slot, std::optional<Token> token)
+{
+    // the user's choice stands over a renewal of the account before it
+    m_driveBinding[slot.index].invalidate();
+    if (this->*slot.renewed) {
+        (this->*slot.renewed).reset();
+        writeRenewedTokens();
+    }
+    auto call = postToken(slot.savePath, slot.key, tokenText(token));
+    co_return co_await call;
+}
+
 QCoro::Task<bool> UserStore::post_setAliDriveToken(std::optional<AliDriveToken_c> token)
 {
-    auto call = postToken("/api/user/set/token_alidrive", "token_alidrive", tokenText(token));
+    auto call = setDriveToken(aliSlot(), std::move(token));
     co_return co_await call;
 }
 
 QCoro::Task<bool> UserStore::post_setBaiduPanToken(std::optional<BaiduPanToken_c> token)
 {
-    auto call = postToken("/api/user/set/token_baiduPan", "token_baidupan", tokenText(token));
+    auto call = setDriveToken(baiduSlot(), std::move(token));
     co_return co_await call;
 }
 
@@ -346,59 +387,187 @@ QCoro::Task<bool> UserStore::post_setBiliToken(std::optional<BiliToken_c> token)
 }
 
 template<class Token>
-QCoro::Task<std::optional<QString>>
-UserStore::driveAuthorization(std::optional<Token> UserDataEntity_c::*field, int slot, bool force,
-                              QCoro::Task<std::optional<Token>> (IDriveTokenRefreshPort::*renew)(QString),
-                              QCoro::Task<bool> (UserStore::*save)(std::optional<Token>))
+QCoro::Task<std::optional<QString>> UserStore::driveAuthorization(const DriveTokenSlot<Token> &slot, bool force,
+                                                                 std::optional<QString> rejected)
 {
+    const int i = slot.index;
     const AliveToken::Watch alive = m_alive.watch();
     bool waited = false;
     // a renewal under way serves every request that comes meanwhile
-    while (m_driveRefreshing[slot]) {
+    while (m_driveRefreshing[i]) {
         co_await qCoro(this, &UserStore::driveTokenRefreshed);
         if (!alive)
             co_return std::nullopt;
         waited = true;
     }
-    const std::optional<Token> current = m_user.*field;
+    const std::optional<Token> current = m_user.*slot.field;
     if (!current)
         co_return std::nullopt;
-    Token token = *current;
-    const bool due = Clock::get().nowS() >= token.expires - refreshLeadS;
-    if (waited && due)
-        co_return std::nullopt; // the renewal just tried failed; a second try would fail the same way
-    if ((force && !waited) || due) {
-        if (!ports.drives)
-            co_return std::nullopt;
-        m_driveRefreshing[slot] = true;
-        auto refresh = (ports.drives->*renew)(token.reflushToken);
-        const std::optional<Token> fresh = co_await refresh;
-        if (!alive)
-            co_return std::nullopt;
-        m_driveRefreshing[slot] = false;
-        if (fresh)
-            m_user.*field = *fresh; // the waiting requests take it at once
-        emit driveTokenRefreshed();
-        if (!fresh)
-            co_return std::nullopt;
-        auto store = (this->*save)(fresh);
-        co_await store;
-        token = *fresh;
-    }
-    co_return token.getAuthorization();
+    if (this->*slot.renewed && !m_driveSaving[i])
+        detach(saveRenewedToken(slot), "UserStore.saveRenewedToken");
+    const bool due = Clock::get().nowS() + refreshLeadS >= current->expires;
+    // a refused token is renewed once for all the requests refused with it
+    const bool refused = force && (!rejected || current->getAuthorization() == rejected);
+    if (!due && !refused)
+        co_return current->getAuthorization();
+    // the renewal just awaited failed with this very token: a second try fails the same way
+    if (waited && m_driveRenewFailed[i] == current->reflushToken)
+        co_return std::nullopt;
+    if (!ports.drives)
+        co_return std::nullopt;
+    auto renewing = renewDriveToken(slot, *current);
+    co_return co_await renewing;
 }
 
-QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush)
+template<class Token>
+QCoro::Task<std::optional<QString>> UserStore::renewDriveToken(const DriveTokenSlot<Token> &slot, Token token)
 {
-    auto call = driveAuthorization(&UserDataEntity_c::alidriveToken, 0, doReflush,
-                                   &IDriveTokenRefreshPort::refreshAliDriveToken, &UserStore::post_setAliDriveToken);
+    const int i = slot.index;
+    const AliveToken::Watch alive = m_alive.watch();
+    const Generation::Ticket session = m_identity.current();
+    const Generation::Ticket binding = m_driveBinding[i].current();
+    const auto sameBinding = [&] { return m_identity.isCurrent(session) && m_driveBinding[i].isCurrent(binding); };
+    m_driveRefreshing[i] = true;
+    auto refresh = (ports.drives->*slot.renew)(token.reflushToken);
+    const std::optional<Token> fresh = co_await refresh;
+    if (!alive)
+        co_return std::nullopt;
+    if (fresh && sameBinding()) {
+        // kept before anything else can go wrong: the refresh token it replaces is spent
+        this->*slot.renewed = fresh;
+        writeRenewedTokens();
+        m_user.*slot.field = fresh;
+        emit userChanged();
+    } else if (!fresh && sameBinding()) {
+        // refused: the service may hold a newer token, renewed elsewhere
+        auto reloading = getUserInfo(MyLoadPlain_e::NetOrCache, false, false);
+        co_await reloading;
+        if (!alive)
+            co_return std::nullopt;
+    }
+    m_driveRenewFailed[i] = fresh ? QString() : token.reflushToken;
+    m_driveRefreshing[i] = false;
+    emit driveTokenRefreshed();
+    // bound anew, unbound or signed out meanwhile: this renewal belongs to what went
+    if (!sameBinding())
+        co_return std::nullopt;
+    if (fresh) {
+        if (!m_driveSaving[i])
+            detach(saveRenewedToken(slot), "UserStore.saveRenewedToken");
+        co_return fresh->getAuthorization();
+    }
+    const std::optional<Token> now = m_user.*slot.field;
+    if (now && now->reflushToken != token.reflushToken && Clock::get().nowS() + refreshLeadS < now->expires)
+        co_return now->getAuthorization();
+    co_return std::nullopt;
+}
+
+template<class Token>
+QCoro::Task<> UserStore::saveRenewedToken(const DriveTokenSlot<Token> &slot)
+{
+    const int i = slot.index;
+    const std::optional<Token> renewed = this->*slot.renewed;
+    if (!renewed || m_driveSaving[i])
+        co_return;
+    const AliveToken::Watch alive = m_alive.watch();
+    const Generation::Ticket binding = m_driveBinding[i].current();
+    m_driveSaving[i] = true;
+    // the reload after the save shows whether the service took it (keepRenewedTokens)
+    auto saving = postToken(slot.savePath, slot.key, tokenText(renewed));
+    co_await saving;
+    if (!alive)
+        co_return;
+    m_driveSaving[i] = false;
+    // what a rebinding meanwhile left as unsaved is its own: it is sent by its own turn
+    if (m_driveBinding[i].isCurrent(binding) && this->*slot.renewed && this->*slot.renewed != renewed)
+        detach(saveRenewedToken(slot), "UserStore.saveRenewedToken");
+}
+
+namespace {
+
+template<class Token>
+bool keepRenewed(std::optional<Token> &renewed, std::optional<Token> &read)
+{
+    if (!renewed)
+        return false;
+    // unbound, saved, or renewed elsewhere since: the record's stands
+    if (!read || read->accessToken == renewed->accessToken || read->expires > renewed->expires) {
+        renewed.reset();
+        return true;
+    }
+    read = renewed; // never an older token in place of the renewed one
+    return false;
+}
+
+template<class Token> void putRenewed(Json &j, const char *key, const std::optional<Token> &token)
+{
+    if (token)
+        j[key] = JsonHelper::dump(token->toJson());
+}
+
+template<class Token> std::optional<Token> takeRenewed(const Json &j, const char *key)
+{
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_string())
+        return std::nullopt;
+    return Token::fromJsonStr(it->template get<QString>());
+}
+
+} // namespace
+
+void UserStore::keepRenewedTokens(UserDataEntity_c &read)
+{
+    const bool ali = keepRenewed(m_renewedAli, read.alidriveToken);
+    const bool baidu = keepRenewed(m_renewedBaidu, read.baiduPanToken);
+    if (ali || baidu)
+        writeRenewedTokens();
+}
+
+void UserStore::writeRenewedTokens()
+{
+    if (!m_renewedAli && !m_renewedBaidu) {
+        UserRows::remove({WvnSettingKey::UserDriveTokens});
+        return;
+    }
+    Json j = Json::object();
+    j["uid"] = m_user.uid;
+    putRenewed(j, aliSlot().key, m_renewedAli);
+    putRenewed(j, baiduSlot().key, m_renewedBaidu);
+    UserRows::write(WvnSettingKey::UserDriveTokens, JsonHelper::dump(j), UserRows::Stamp::Change);
+}
+
+void UserStore::dropRenewedTokens()
+{
+    // they stay in their row for this account's next sign-in
+    m_renewedAli.reset();
+    m_renewedBaidu.reset();
+}
+
+QCoro::Task<> UserStore::loadRenewedTokens(qint64 uid)
+{
+    const AliveToken::Watch alive = m_alive.watch();
+    auto read = UserRows::read(WvnSettingKey::UserDriveTokens);
+    const std::optional<QString> row = co_await read;
+    if (!alive || !row || row->isEmpty())
+        co_return;
+    const std::optional<Json> j = JsonHelper::tryParse(*row);
+    // another account's tokens are never this one's
+    if (!j || !j->is_object() || !j->contains("uid") || !(*j)["uid"].is_number_integer()
+        || (*j)["uid"].get<qint64>() != uid)
+        co_return;
+    m_renewedAli = takeRenewed<AliDriveToken_c>(*j, aliSlot().key);
+    m_renewedBaidu = takeRenewed<BaiduPanToken_c>(*j, baiduSlot().key);
+}
+
+QCoro::Task<std::optional<QString>> UserStore::getAliDriveAuthorization(bool doReflush, std::optional<QString> rejected)
+{
+    auto call = driveAuthorization(aliSlot(), doReflush, std::move(rejected));
     co_return co_await call;
 }
 
-QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization()
+QCoro::Task<std::optional<QString>> UserStore::getBaiduPanAuthorization(bool doReflush, std::optional<QString> rejected)
 {
-    auto call = driveAuthorization(&UserDataEntity_c::baiduPanToken, 1, false,
-                                   &IDriveTokenRefreshPort::refreshBaiduPanToken, &UserStore::post_setBaiduPanToken);
+    auto call = driveAuthorization(baiduSlot(), doReflush, std::move(rejected));
     co_return co_await call;
 }
 

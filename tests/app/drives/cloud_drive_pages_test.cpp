@@ -1,16 +1,51 @@
 // test-label: alidrive
 // The two drives' account pages' decisions: membership texts, the drive buttons and
 // what the page says without an account; the first drive's account fetched at start.
+#include "app/cloud/local_song_pick_port.h"
 #include "app/drives/cloud_drive_pages.h"
 #include "fakes/fake_ali_drive.h"
 #include "manager/net_manager.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/url.h"
+#include "store/plugins/plugins_store.h"
 #include "support/clock_drive.h"
+#include "support/file_fixture.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// The first drive's fake on the test's clock, the client pointed at it and given its token.
+struct AliDriveRig {
+    ManualClock clock;
+    NoNetTimeouts noTimeouts;
+    FakeService http;
+    FakeAliDrive ali{http};
+    AliDriveRig()
+    {
+        MyPopup::get().resetForTests();
+        ali.pointBaseHere();
+        MyUrl_e::myUrl_prefix = http.prefix();
+        WvnNetManager_c::resetForTests();
+        AliDrivePlugin_c::resetForTests();
+        AliDrivePlugin_c::setAuthorization([this](bool, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("Bearer ") + ali.accessToken;
+        });
+    }
+    ~AliDriveRig()
+    {
+        AliDrivePlugin_c::setAuthorization({});
+        AliDrivePlugin_c::resetForTests();
+        WvnNetManager_c::resetForTests();
+        MyUrl_e::resetToDefaults();
+        FakeAliDrive::clearBase();
+    }
+};
+
+} // namespace
 
 class CloudDrivePagesTest : public QObject {
     Q_OBJECT
@@ -20,6 +55,7 @@ private slots:
     void driveButtonsInOrder();
     void baiduMembership();
     void accountFetchedAtStart();
+    void listPageUploadsIntoTheOpenFolder();
 };
 
 void CloudDrivePagesTest::memberTexts_data()
@@ -70,18 +106,10 @@ void CloudDrivePagesTest::baiduMembership()
 // account is logged and never toasted.
 void CloudDrivePagesTest::accountFetchedAtStart()
 {
-    MyPopup::get().resetForTests();
-    ManualClock clock;
-    NoNetTimeouts noTimeouts;
-    FakeService http;
-    FakeAliDrive ali(http);
-    ali.pointBaseHere();
-    MyUrl_e::myUrl_prefix = http.prefix();
-    WvnNetManager_c::resetForTests();
-    AliDrivePlugin_c::resetForTests();
-    AliDrivePlugin_c::setAuthorization([&ali](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QStringLiteral("Bearer ") + ali.accessToken;
-    });
+    AliDriveRig rig;
+    ManualClock &clock = rig.clock;
+    FakeService &http = rig.http;
+    FakeAliDrive &ali = rig.ali;
     const QString info = QStringLiteral("/adrive/v1.0/user/getDriveInfo");
     ScriptedPopup popups;
     QVERIFY(!driveValue(fetchAliDriveAccountAtStart(true, true), clock));
@@ -99,11 +127,64 @@ void CloudDrivePagesTest::accountFetchedAtStart()
     QVERIFY(!logs.containsText(ali.accessToken));
     QVERIFY(popups.shown().isEmpty());
 
-    AliDrivePlugin_c::setAuthorization({});
-    AliDrivePlugin_c::resetForTests();
-    WvnNetManager_c::resetForTests();
-    MyUrl_e::resetToDefaults();
-    FakeAliDrive::clearBase();
+}
+
+// The list page's path bar names the folders; its upload puts the picked songs into
+// the open folder with their song-info file, one upload at a time in the program, and
+// lists the folder anew at the end.
+void CloudDrivePagesTest::listPageUploadsIntoTheOpenFolder()
+{
+    AliDriveRig rig;
+    ManualClock &clock = rig.clock;
+    FakeAliDrive &ali = rig.ali;
+    PluginsStore plugins;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("晴天.mp3"));
+    writeTestFile(path, "the song's bytes");
+    SongEntity_c song(1000001, QStringLiteral("晴天"), QStringLiteral("歌手"));
+    song.audio = {SongAudioSrc_c(path, SongAudioSrcInfo_c(MySrcType_e::Local))};
+    int picks = 0;
+    LocalSongPickPort::bound() = [&](bool) -> QCoro::Task<std::optional<QList<SongEntity_c>>> {
+        ++picks;
+        co_return QList<SongEntity_c>{song};
+    };
+    const QString music = ali.addFolder(QStringLiteral("root"), QStringLiteral("音乐"));
+    ScriptedPopup popups;
+    {
+        AliDriveFiles page;
+        UploadSteps steps;
+        steps.createdLyrics = []() -> QCoro::Task<std::optional<QList<LyricEntity_c>>> { co_return QList<LyricEntity_c>(); };
+        page.setUploadSteps(steps);
+        page.setDriveId(ali.driveId);
+        PagedFolderList *files = page.files();
+        QVERIFY(stepClockUntil(clock, [&] { return files->store().count() == 1; }));
+        QCOMPARE(files->folderPath(), QStringLiteral("根目录/"));
+        QVERIFY(driveValue(files->openFolder(0), clock));
+        QCOMPARE(files->folderPath(), QStringLiteral("根目录/音乐/"));
+        QVERIFY(files->hasUpload());
+
+        files->tapUpload();
+        QVERIFY(stepClockUntil(clock, [&] { return !plugins.aliDriveUploadController.isNull(); }));
+        // one upload at a time: a second is refused before the picker opens
+        QVERIFY(driveDone(page.uploadPicked(), clock));
+        QCOMPARE(picks, 1);
+        QVERIFY(popups.toasts().contains(QStringLiteral("请等待正在上传的歌曲上传完成")));
+        QVERIFY(stepClockUntil(clock, [&] { return plugins.aliDriveUploadController.isNull(); }));
+        QVERIFY(ali.byPath(QStringLiteral("/音乐/晴天.mp3")));
+        QCOMPARE(ali.byPath(QStringLiteral("/音乐/晴天.mp3"))->content, QByteArray("the song's bytes"));
+        const auto info = ali.byPath(QStringLiteral("/音乐/.wavenest/info.json"));
+        QVERIFY(info);
+        QCOMPARE(SongEntity_c::listFromJsonStr(QString::fromUtf8(info->content))->first().name, QStringLiteral("晴天"));
+        // the folder was listed anew: the new song shows
+        QVERIFY(stepClockUntil(clock, [&] {
+            for (const MyDirEntity_c &e : files->store().list())
+                if (e.name == u"晴天.mp3")
+                    return true;
+            return false;
+        }));
+        QCOMPARE(ali.childrenOf(music).size(), 2);
+    }
+    LocalSongPickPort::bound() = {};
 }
 
 WVN_TEST_MAIN(CloudDrivePagesTest)

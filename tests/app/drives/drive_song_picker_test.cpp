@@ -34,6 +34,7 @@ private slots:
     void cleanup();
     void tapsPickSongFiles();
     void selectAllRules();
+    void selectAllLooksAtSongFilesShown();
     void searchSheetOfTheListPage();
 
 private:
@@ -113,6 +114,38 @@ void DriveSongPickerTest::selectAllRules()
     QCOMPARE(m_picker->pickedCount(), 150);
     for (const MyDirEntity_c &e : m_picker->picked())
         QVERIFY(e.entryId.startsWith(QStringLiteral("/乙/")));
+}
+
+// " 全选 " unpicks only when every song file shown is picked: picks elsewhere of the
+// same number, and folders among the rows, do not decide it.
+void DriveSongPickerTest::selectAllLooksAtSongFilesShown()
+{
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/丙"), true, 6, 4, 0}
+                     << FakeBaiduPan::Item{QStringLiteral("/丁"), true, 6, 5, 0}
+                     << FakeBaiduPan::Item{QStringLiteral("/丁/子"), true, 6, 6, 0};
+    m_rig.pan->addSongs(QStringLiteral("/丙"), 2);
+    m_rig.pan->addSongs(QStringLiteral("/丁"), 2);
+    m_picker = std::make_unique<DriveSongPicker>(std::make_unique<BaiduPanFolderList>(), QStringLiteral("选择歌曲"));
+    PagedFolderList &files = *m_picker->files();
+    QVERIFY(driveValue(files.init(), *m_rig.clock));
+    QVERIFY(driveValue(files.openFolder(rowOf(files, QStringLiteral("/甲"))), *m_rig.clock));
+    files.onItemTap(0);
+    files.onItemTap(1);
+    files.onFolderUpTap();
+    // two picks elsewhere, a folder of two songs: its songs are picked, not everything unpicked
+    QVERIFY(driveValue(files.openFolder(rowOf(files, QStringLiteral("/丙"))), *m_rig.clock));
+    QVERIFY(driveDone(m_picker->selectAllDo(), *m_rig.clock));
+    QCOMPARE(m_picker->pickedCount(), 2);
+    for (const MyDirEntity_c &e : m_picker->picked())
+        QVERIFY(e.entryId.startsWith(QStringLiteral("/丙/")));
+    files.onFolderUpTap();
+    // a sub-folder among the rows: once both songs are picked, " 全选 " unpicks
+    QVERIFY(driveValue(files.openFolder(rowOf(files, QStringLiteral("/丁"))), *m_rig.clock));
+    QCOMPARE(files.store().count(), 3);
+    QVERIFY(driveDone(m_picker->selectAllDo(), *m_rig.clock));
+    QCOMPARE(m_picker->pickedCount(), 2);
+    QVERIFY(driveDone(m_picker->selectAllDo(), *m_rig.clock));
+    QCOMPARE(m_picker->pickedCount(), 0);
 }
 
 // The menu's "搜索" opens a sheet whose own list starts on the open folder (its next

@@ -131,26 +131,27 @@ void UploadSheetTest::buttonsByStateOffscreen()
         QTRY_VERIFY(MySheets::get().overlayReady());
         QQuickItem *root = qobject_cast<QQuickWindow *>(window.get())->contentItem();
 
-        OutDriveUploadController_c c(std::make_shared<IdleDrive>(), nullptr, nullptr);
-        c.showForGallery(queue(), 1, OutDriveUploadState_e::Pause, OutDriveUploadItemState_e::Wait, 0);
-        detach(WvnDriveUploadSheet::showUploadList(&c), "test");
+        // a finished queue goes away while its sheet stays: the sheet still ends
+        QPointer<OutDriveUploadController_c> c = new OutDriveUploadController_c(std::make_shared<IdleDrive>(), nullptr, nullptr);
+        c->showForGallery(queue(), 1, OutDriveUploadState_e::Pause, OutDriveUploadItemState_e::Wait, 0);
+        detach(WvnDriveUploadSheet::showUploadList(c), "test");
         QTRY_VERIFY(MySheets::get().top());
         QCOMPARE(MySheets::get().top()->title(), QStringLiteral("歌曲上传任务"));
         QVERIFY(!MySheets::get().top()->enableDismissible());
         // a second opening (from the running-task notice) shows the one there
-        detach(WvnDriveUploadSheet::showUploadList(&c), "test");
+        detach(WvnDriveUploadSheet::showUploadList(c), "test");
         QCOMPARE(MySheets::get().sheets().size(), 1);
 
         // paused, the queue can be started again or given up
         QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), (QStringList{"start= 开始 ", "stop=全部取消"}));
         QCOMPARE(visibleTexts(root, "uploadState_"), (QStringList{"0=成功", "1=失败", "2=等待中"}));
-        c.showForGallery(queue(), 2, OutDriveUploadState_e::Uploading, OutDriveUploadItemState_e::UPloadingFile, 0.5);
+        c->showForGallery(queue(), 2, OutDriveUploadState_e::Uploading, OutDriveUploadItemState_e::UPloadingFile, 0.5);
         QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), (QStringList{"pause= 暂停 ", "stop=全部取消"}));
         // the current row's label follows the item as it goes
         QTRY_COMPARE(visibleTexts(root, "uploadState_").value(2), QStringLiteral("2=上传歌曲"));
         QTRY_COMPARE(visibleTexts(root, "uploadPercent"), QStringList{"=50.0 %"});
         QVERIFY(!MySheets::get().top()->enableDismissible());
-        c.showForGallery(queue(), 3, OutDriveUploadState_e::Stop, OutDriveUploadItemState_e::Success, 1);
+        c->showForGallery(queue(), 3, OutDriveUploadState_e::Stop, OutDriveUploadItemState_e::Success, 1);
         QTRY_COMPARE(visibleTexts(root, "uploadBtn_"), QStringList{"done= 已完成 "});
         // done, Esc and a tap outside close it too
         QVERIFY(MySheets::get().top()->enableDismissible());
@@ -166,7 +167,7 @@ void UploadSheetTest::buttonsByStateOffscreen()
         QVERIFY(done);
         QMetaObject::invokeMethod(done, "tap");
         QTRY_VERIFY(!MySheets::get().top());
-        QTRY_VERIFY(!c.isShowSheet);
+        QTRY_VERIFY(!c->isShowSheet);
 
         // a finished upload may be let go while its sheet shows: " 已完成 " and Esc still close it
         for (const bool byEscape : {false, true}) {
@@ -186,6 +187,7 @@ void UploadSheetTest::buttonsByStateOffscreen()
             }
             QTRY_VERIFY(!MySheets::get().top());
         }
+        delete c.data();
     }
     qInstallMessageHandler(g_sheetPrevious);
     QVERIFY2(g_sheetWarnings.isEmpty(), qPrintable(g_sheetWarnings.join(u'\n')));

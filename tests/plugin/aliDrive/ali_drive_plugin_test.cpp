@@ -13,10 +13,12 @@
 #include "support/clock_drive.h"
 #include "support/file_fixture.h"
 #include "support/popup_double.h"
+#include "support/qr_reader.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,9 @@ private slots:
     void cleanup();
 
     void pagesOfTwentyThenLoadAll();
+    void listingsThatDoNotEnd_data();
+    void listingsThatDoNotEnd();
+    void refreshRacingLoadMore();
     void unauthorizedIsRetriedOnce();
     void itemMapping();
     void searchQueryRules_data();
@@ -42,6 +47,7 @@ private:
     std::unique_ptr<FakeService> m_http;
     std::unique_ptr<FakeAliDrive> m_ali;
     int m_authAsked = 0;
+    QStringList m_rejected; // what each forced renewal was told the drive refused
     QTemporaryDir m_dir;
 };
 
@@ -57,8 +63,11 @@ void AliDrivePluginTest::init()
     WvnNetManager_c::resetForTests();
     AliDrivePlugin_c::resetForTests();
     m_authAsked = 0;
-    AliDrivePlugin_c::setAuthorization([this](bool) -> QCoro::Task<std::optional<QString>> {
+    m_rejected.clear();
+    AliDrivePlugin_c::setAuthorization([this](bool force, std::optional<QString> rejected) -> QCoro::Task<std::optional<QString>> {
         ++m_authAsked;
+        if (force)
+            m_rejected << rejected.value_or(QStringLiteral("none"));
         co_return QStringLiteral("Bearer ") + m_ali->accessToken;
     });
 }
@@ -118,6 +127,95 @@ void AliDrivePluginTest::pagesOfTwentyThenLoadAll()
     QCOMPARE(list.store().checkCount(), 0);
 }
 
+void AliDrivePluginTest::listingsThatDoNotEnd_data()
+{
+    QTest::addColumn<QString>("drive");   // how the listing misbehaves
+    QTest::addColumn<QString>("how");     // "more": load more, "walk": 添加到歌单 of the folder
+    QTest::addColumn<int>("shown");       // entries in the end (load more) or songs found (walk)
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("a repeating cursor: load more ends") << "cursor" << "more" << 40 << false;
+    QTest::newRow("a repeating cursor: the walk ends") << "cursor" << "walk" << 150 << false;
+    QTest::newRow("the folder shifts between two pages: no entry twice") << "shift" << "more" << 45 << false;
+    QTest::newRow("pages without end: 中止 stops the walk") << "endless" << "walk" << -1 << true;
+}
+
+// Paging that a service never ends by itself still ends: a page that adds nothing or
+// repeats its marker ends it, and " 中止 " in the walk's box stops a folder's pages.
+void AliDrivePluginTest::listingsThatDoNotEnd()
+{
+    QFETCH(QString, drive);
+    QFETCH(QString, how);
+    QFETCH(int, shown);
+    QFETCH(bool, stopped);
+    const QString folder = m_ali->addFolder(QStringLiteral("root"), QStringLiteral("歌"));
+    // a walk reads 100 a page: its folder needs a second page
+    for (int i = 0; i < (how == u"walk" ? 150 : 45); ++i)
+        m_ali->addFile(folder, QStringLiteral("song %1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    if (drive == u"cursor")
+        m_ali->cursorRepeats = true;
+    if (drive == u"endless")
+        m_ali->endlessFolder = folder;
+    bool shifted = false;
+    if (drive == u"shift")
+        m_ali->beforeListing = [&](const QString &parent, int from) {
+            // a song whose name sorts first lands in the folder between its first two pages
+            if (parent == folder && from == 20 && !shifted) {
+                shifted = true;
+                m_ali->addFile(folder, QStringLiteral("a new song.mp3"));
+            }
+        };
+    ScriptedPopup popups;
+    AliDriveFolderList list(m_ali->driveId);
+    QVERIFY(driveValue(list.init(), *m_clock));
+    QCOMPARE(list.store().count(), 1);
+    const QString listPath = QStringLiteral("/adrive/v1.0/openFile/list");
+    if (how == u"more") {
+        QVERIFY(driveValue(list.openFolder(0), *m_clock));
+        for (int i = 0; i < 5 && driveValue(list.onLoadMore(), *m_clock) == MyListLoadResult_e::Success; ++i) {
+        }
+        QCOMPARE(list.store().count(), shown);
+        QSet<QString> ids;
+        for (const MyDirEntity_c &e : list.store().list())
+            ids.insert(e.entryId);
+        QCOMPARE(ids.size(), list.store().count());
+        return;
+    }
+    if (drive == u"endless")
+        connect(m_http.get(), &FakeService::received, this, [&](const FakeRequest &r) {
+            if (r.path == listPath && m_http->count(listPath) == 5)
+                MyPopup::get().pressLoadingStop(); // " 中止 " in the box
+        });
+    const DriveFolderWalk::Result walked = driveValue(list.onAddFolderSongs({list.store().list().first()}), *m_clock);
+    QCOMPARE(walked.stopped, stopped);
+    if (shown >= 0)
+        QCOMPARE(int(walked.songs.size()), shown);
+    else
+        QVERIFY(!walked.songs.isEmpty());
+    QVERIFY(m_http->count(listPath) <= 6);
+}
+
+// A pull-to-refresh while a load-more is out: the page of the folder list before the
+// refresh is dropped, so the next load-more asks for it again and no page is missing.
+void AliDrivePluginTest::refreshRacingLoadMore()
+{
+    for (int i = 0; i < 45; ++i)
+        m_ali->addFile(QStringLiteral("root"), QStringLiteral("song %1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+    AliDriveFolderList list(m_ali->driveId);
+    QVERIFY(driveValue(list.init(), *m_clock));
+    QCOMPARE(list.store().count(), 20);
+    const QString listPath = QStringLiteral("/adrive/v1.0/openFile/list");
+    m_http->holdNext(listPath);
+    std::optional<MyListLoadResult_e> more;
+    QCoro::connect(list.onLoadMore(), this, [&more](MyListLoadResult_e r) { more = r; });
+    QTRY_COMPARE(m_http->heldCount(listPath), 1);
+    QVERIFY(driveValue(list.onReflush(), *m_clock));
+    m_http->release(listPath);
+    QTRY_VERIFY(more.has_value());
+    while (driveValue(list.onLoadMore(), *m_clock) == MyListLoadResult_e::Success) {
+    }
+    QCOMPARE(list.store().count(), 45);
+}
+
 void AliDrivePluginTest::unauthorizedIsRetriedOnce()
 {
     m_ali->addFile(QStringLiteral("root"), QStringLiteral("a.mp3"));
@@ -127,6 +225,8 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
     QCOMPARE(page->entries.size(), 1);
     QCOMPARE(m_http->count(QStringLiteral("/adrive/v1.0/openFile/list")), 2);
     QCOMPARE(m_authAsked, 2); // asked afresh for the repeat
+    // the repeat forced a renewal of the very token that was refused
+    QCOMPARE(m_rejected, QStringList{QStringLiteral("Bearer ") + m_ali->accessToken});
 
     // the repeat's 401 goes back to the caller: two requests, no third
     m_http->clearRequests();
@@ -141,7 +241,7 @@ void AliDrivePluginTest::unauthorizedIsRetriedOnce()
 
     // without a binding nothing is sent
     m_http->clearRequests();
-    AliDrivePlugin_c::setAuthorization([](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+    AliDrivePlugin_c::setAuthorization([](bool, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
     QVERIFY(!driveValue(AliDrivePlugin_c::to().getFileList(m_ali->driveId, "root", std::nullopt, 20), *m_clock));
     QVERIFY(m_http->requests().isEmpty());
 }
@@ -158,6 +258,12 @@ void AliDrivePluginTest::itemMapping()
     QCOMPARE(audio.song->audio.first().info->appInfo1, std::optional<QString>("d"));
     QCOMPARE(item(R"({"file_id":"f2","name":"b.mp3","type":"file","category":"audio",
         "video_preview_metadata":{"duration":3}})").song->info.duration, std::optional<qint64>(3000));
+    // lengths out of reason are no length: no overflow
+    for (const char *bad : {R"("1e30")", "1e30", "9223372036854775807", "18446744073709551615", R"("-3")", R"("nan")"}) {
+        const QByteArray j = QByteArray(R"({"file_id":"f9","name":"z.mp3","type":"file","category":"audio",
+            "video_preview_metadata":{"duration":)") + bad + "}}";
+        QCOMPARE(AliDrivePlugin_c::parseFileItem("d", JsonHelper::parse(j)).song->info.duration, std::nullopt);
+    }
     // another category with a song's extension still gets a song; a folder never does
     QVERIFY(item(R"({"file_id":"f3","name":"c.flac","type":"file","category":"doc"})").song);
     QVERIFY(!item(R"({"file_id":"f4","name":"d.txt","type":"file","category":"doc"})").song);
@@ -265,9 +371,13 @@ void AliDrivePluginTest::songsInfoReplacedAndCoversKept()
     QVERIFY(stored->at(1).icon.src != stored->at(2).icon.src);
 }
 
+// The service's qrCodeUrl is a picture: the machine shows it, and what a phone reads
+// off it (zbar) is the drive's link, which the test opens as the phone app would. A
+// scanned code that expires is replaced by one that waits for its scan; a replacement
+// that fails to come leaves the dots; the confirmed code's authCode is exchanged once.
 void AliDrivePluginTest::qrBindingOnTheClock()
 {
-    m_ali->qrStatuses = {{"WaitLogin", ""}, {"ScanSuccess", ""}, {"QRCodeExpired", ""}, {"LoginSuccess", "code-9"}};
+    QVERIFY2(!QrReader::program().isEmpty(), "zbarimg (zbar-tools) is not installed; scripts/setup installs it");
     std::optional<AliDriveToken_c> kept;
     int bound = 0;
     auto source = std::make_shared<AliQrSource>(
@@ -278,30 +388,54 @@ void AliDrivePluginTest::qrBindingOnTheClock()
         [&bound] { ++bound; });
     QrLoginMachine machine(source);
     QStringList seen;
+    QStringList read;
     connect(&machine, &QrLoginMachine::changed, this, [&] {
-        const QString now = QStringLiteral("%1|%2|%3").arg(machine.stateCode()).arg(machine.url(), machine.tip());
-        if (seen.isEmpty() || seen.last() != now)
-            seen << now;
-        // the code that replaces the expired one fails to load once
-        if (machine.url().endsWith(QStringLiteral("sid-1")) && machine.tip().contains(QStringLiteral("确认")))
-            m_ali->qrFailures = 1;
+        const QString sid = machine.key().value_or(QString());
+        const QString now = QStringLiteral("%1|%2|%3").arg(machine.stateCode()).arg(sid, machine.tip());
+        if (!seen.isEmpty() && seen.last() == now)
+            return;
+        seen << now;
+        if (machine.state() == QrcodeLoginState_e::WaitScan) {
+            // a new code on the sheet: the phone reads its picture and opens the link
+            const std::optional<QString> link = QrReader::read(machine.picture());
+            read << link.value_or(QStringLiteral("unreadable"));
+            if (!link)
+                return;
+            QVERIFY(m_ali->phoneOpens(*link));
+            if (sid == FakeAliDrive::sidOf(3))
+                QVERIFY(m_ali->phoneOpens(*link, true));
+        } else if (machine.state() == QrcodeLoginState_e::WaitConfirm && sid != FakeAliDrive::sidOf(3)) {
+            // scanned but never confirmed: the code expires; the second replacement fails once
+            if (sid == FakeAliDrive::sidOf(2))
+                m_ali->qrFailures = 1;
+            m_ali->expireQr(sid);
+        }
     });
     QVERIFY(driveDone(machine.run(), *m_clock));
 
     QCOMPARE(machine.state(), QrcodeLoginState_e::Finish);
-    QVERIFY(seen.contains("1|https://open.example.test/qr/sid-1|请打开阿里云盘客户端扫码绑定账号"));
-    QVERIFY(seen.contains("2|https://open.example.test/qr/sid-1|请在阿里云盘客户端确认登录"));
-    // after the expiry the dead code leaves the sheet while the new one fails, then comes
-    bool cleared = false;
-    for (const QString &s : seen)
-        cleared = cleared || (s.startsWith("0|") && s.section(u'|', 1, 1).isEmpty());
-    QVERIFY(cleared);
-    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const QString &s) { return s.contains("sid-2"); }));
-    QCOMPARE(m_ali->exchangedAuthCodes, QStringList{"code-9"});
+    QCOMPARE(read, (QStringList{m_ali->qrLink("sid-1"), m_ali->qrLink("sid-2"), m_ali->qrLink("sid-3")}));
+    const QString scanTip = QStringLiteral("请打开阿里云盘客户端扫码绑定账号");
+    const QString confirmTip = QStringLiteral("请在阿里云盘客户端确认登录");
+    for (const QString &sid : {QStringLiteral("sid-1"), QStringLiteral("sid-2")}) {
+        QVERIFY2(seen.contains(QStringLiteral("1|%1|%2").arg(sid, scanTip)), qPrintable(seen.join('\n')));
+        QVERIFY2(seen.contains(QStringLiteral("2|%1|%2").arg(sid, confirmTip)), qPrintable(seen.join('\n')));
+    }
+    // the code after the second expiry failed once: the sheet showed the dots
+    QVERIFY(seen.contains(QStringLiteral("0||") + confirmTip));
+    QCOMPARE(m_ali->exchangedAuthCodes, QStringList{"code-sid-3"});
     QVERIFY(kept);
     QCOMPARE(kept->accessToken, m_ali->accessToken);
     QVERIFY(kept->expires > m_clock->nowMs() / 1000);
     QCOMPARE(bound, 1);
+    // the authCode works once
+    QVERIFY(!driveValue(AliDrivePlugin_c::to().refreshAccessToken(QStringLiteral("code-sid-3"), std::nullopt), *m_clock));
+    QCOMPARE(m_ali->refusedExchanges, QStringList{"code-sid-3"});
+    // a lifetime out of reason ends ten years on at the most
+    m_ali->lifetimeS = std::numeric_limits<qint64>::max();
+    const auto longest = driveValue(AliDrivePlugin_c::to().refreshAccessToken(std::nullopt, kept->reflushToken), *m_clock);
+    QVERIFY(longest);
+    QVERIFY(longest->expires > m_clock->nowMs() / 1000 && longest->expires <= m_clock->nowMs() / 1000 + 10LL * 366 * 86400);
 }
 
 WVN_TEST_MAIN(AliDrivePluginTest)

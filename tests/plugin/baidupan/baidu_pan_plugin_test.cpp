@@ -21,6 +21,8 @@ private slots:
 
     void pagingByOffset();
     void loadAllAtAThousand();
+    void fullPagesForEverEnd();
+    void refusedTokenIsRenewedOnce();
     void errnoTexts_data();
     void errnoTexts();
     void searchKeyRules_data();
@@ -75,6 +77,51 @@ void BaiduPanPluginTest::pagingByOffset()
     QVERIFY(songs.first() >= 1000);
     QCOMPARE(list.store().list().first().song->audio.first().info->appInfo1,
              std::optional<QString>("/音乐/song 000.mp3"));
+}
+
+// A drive that answers every start with the folder's first page: load more ends when
+// a page adds nothing, and adding the folder's songs ends too.
+void BaiduPanPluginTest::fullPagesForEverEnd()
+{
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/满"), true, 6, 1, 0};
+    m_rig.pan->addSongs(QStringLiteral("/满"), 100);
+    m_rig.pan->ignoresStart = true;
+    BaiduPanFolderList list;
+    QVERIFY(driveValue(list.init(), *m_rig.clock));
+    QVERIFY(driveValue(list.openFolder(0), *m_rig.clock));
+    QCOMPARE(list.store().count(), 100);
+    QCOMPARE(driveValue(list.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);
+    QCOMPARE(list.store().count(), 100);
+    const qsizetype asked = m_rig.pan->listStarts.size();
+    QCOMPARE(driveValue(list.onLoadMore(), *m_rig.clock), MyListLoadResult_e::NoMore);
+    QCOMPARE(m_rig.pan->listStarts.size(), asked);
+
+    BaiduPanFolderList again;
+    QVERIFY(driveValue(again.init(), *m_rig.clock));
+    const auto walked = driveValue(again.onAddFolderSongs({again.store().list().first()}), *m_rig.clock);
+    QCOMPARE(walked.songs.size(), 100);
+    QVERIFY(!walked.stopped);
+}
+
+// A token the drive refuses (errno 111) is renewed once, and the call goes once more
+// with the new one; a renewal that gives no new token leaves the refusal.
+void BaiduPanPluginTest::refusedTokenIsRenewedOnce()
+{
+    m_rig.pan->items << FakeBaiduPan::Item{QStringLiteral("/a.mp3"), false, 2, 1, 10};
+    BaiduPanPlugin_c &pan = BaiduPanPlugin_c::to();
+    const QString old = m_rig.token;
+    m_rig.pan->accessToken = QStringLiteral("baidu-access-9");
+    const auto page = driveValue(pan.getFileList(100, QStringLiteral("/"), 0), *m_rig.clock);
+    QVERIFY(page);
+    QCOMPARE(page->entries.size(), 1);
+    QCOMPARE(m_rig.renewals, QStringList{old});
+    QCOMPARE(m_rig.pan->userAgents.size(), 2); // refused, then answered
+
+    m_rig.renew = false;
+    m_rig.pan->accessToken = QStringLiteral("baidu-access-10");
+    QVERIFY(!driveValue(pan.getFileList(100, QStringLiteral("/"), 0), *m_rig.clock));
+    QCOMPARE(m_rig.renewals.size(), 2);
+    QCOMPARE(m_rig.pan->userAgents.size(), 3); // the same token is not sent again
 }
 
 void BaiduPanPluginTest::loadAllAtAThousand()
@@ -186,6 +233,12 @@ void BaiduPanPluginTest::clientRebuiltAfterRenewal()
     QVERIFY(token);
     QVERIFY2(token->expires >= before + 2592000 && token->expires <= m_rig.clock->nowMs() / 1000 + 2592000,
         qPrintable(QString::number(token->expires - before)));
+    // a refresh token works once; a lifetime out of reason ends ten years on at the most
+    QVERIFY(!driveValue(pan.refreshAccessToken(QStringLiteral("r")), *m_rig.clock));
+    m_rig.pan->lifetimeS = std::numeric_limits<qint64>::max();
+    const auto longest = driveValue(pan.refreshAccessToken(token->reflushToken), *m_rig.clock);
+    QVERIFY(longest);
+    QVERIFY(longest->expires <= m_rig.clock->nowMs() / 1000 + 10LL * 366 * 86400);
 }
 
 void BaiduPanPluginTest::bindUrlMustBeHttps_data()

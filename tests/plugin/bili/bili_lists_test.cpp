@@ -17,7 +17,7 @@ namespace {
 
 class ListTokens final : public IAccountTokensPort {
 public:
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override { co_return std::nullopt; }
     std::optional<QString> biliCookieStr() override { return QStringLiteral("SESSDATA=list-sess"); }
 };
 
@@ -79,6 +79,8 @@ private slots:
     void uploaderFolders();
     void seasonAndSeriesEnds_data();
     void seasonAndSeriesEnds();
+    void pagesThatRepeatOrShift_data();
+    void pagesThatRepeatOrShift();
 
 private:
     std::unique_ptr<ManualClock> m_clock;
@@ -334,6 +336,80 @@ void BiliListsTest::seasonAndSeriesEnds()
     const FakeRequest r = m_http->requestsTo(season ? FakeVideoSite::seasonPath : FakeVideoSite::seriesPath).first();
     QCOMPARE(r.query.queryItemValue(season ? "season_id" : "series_id"), season ? QStringLiteral("55")
                                                                                    : QStringLiteral("66"));
+}
+
+void BiliListsTest::pagesThatRepeatOrShift_data()
+{
+    QTest::addColumn<QString>("listing");  // "favourites", "season", "series", "uploader"
+    QTest::addColumn<bool>("shift");       // a new entry comes first between page 1 and 2
+    QTest::addColumn<int>("requests");     // at most
+    for (const char *listing : {"favourites", "season", "series", "uploader"}) {
+        QTest::addRow("%s: full pages past a count it never reaches", listing) << QString::fromLatin1(listing) << false
+                                                                               << 4;
+        QTest::addRow("%s: the list shifts between two pages", listing) << QString::fromLatin1(listing) << true << 4;
+    }
+}
+
+// A site that keeps answering full pages short of an endless count ends once a page
+// adds nothing; a page that shifted between two requests gives no video twice.
+void BiliListsTest::pagesThatRepeatOrShift()
+{
+    QFETCH(QString, listing);
+    QFETCH(bool, shift);
+    QFETCH(int, requests);
+    constexpr qint64 endless = std::numeric_limits<qint64>::max();
+    const int entries = listing == u"uploader" ? 75 : listing == u"favourites" ? 50 : 70;
+    QList<Json> *list = nullptr;
+    QString path;
+    if (listing == u"favourites") {
+        m_site->starMedias = media(entries);
+        list = &m_site->starMedias;
+        path = QString::fromLatin1(FakeVideoSite::favListPath);
+    } else if (listing == u"uploader") {
+        m_site->upVideos = archives(entries, "created");
+        m_site->upVideoCount = endless;
+        list = &m_site->upVideos;
+        path = QString::fromLatin1(FakeVideoSite::upVideosPath);
+    } else {
+        m_site->archives = archives(entries);
+        m_site->archivesTotal = endless;
+        list = &m_site->archives;
+        path = QString::fromLatin1(listing == u"season" ? FakeVideoSite::seasonPath : FakeVideoSite::seriesPath);
+    }
+    if (shift) {
+        m_site->beforePage = [list](const QString &, qint64 page) {
+            if (page == 2 && !list->isEmpty() && !list->first().contains("new")) {
+                Json fresh = list->first();
+                fresh["bvid"] = "BV1newest";
+                fresh["new"] = true;
+                list->prepend(fresh);
+            }
+        };
+    } else {
+        m_site->pagesRepeat = true;
+    }
+    BiliUpInfoEntity_c up;
+    up.mid = 9;
+    up.name = QStringLiteral("UP 名");
+    std::optional<std::optional<QList<BiliVideoInfoEntity_c>>> got;
+    if (listing == u"favourites") {
+        BiliStarFolderEntity_c folder;
+        folder.id = 77;
+        folder.mediaCount = shift ? entries : endless;
+        got = driveClock(BiliPlugin_c::to().getBiliStarlistVideo(folder, {}), *m_clock, 250);
+    } else if (listing == u"uploader") {
+        got = driveClock(BiliPlugin_c::to().getBiliUpCreatedVideos(9, 15, {}), *m_clock, 250);
+    } else if (listing == u"season") {
+        got = driveClock(BiliPlugin_c::to().getBiliUpFolderSeasonVideoContent(up, 55), *m_clock, 250);
+    } else {
+        got = driveClock(BiliPlugin_c::to().getBiliUpFolderSeriesVodeoContent(up, 66), *m_clock, 250);
+    }
+    QVERIFY(got && *got);
+    const QStringList ids = bvids(**got);
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+    QCOMPARE(int(ids.size()), entries);
+    QVERIFY(!ids.contains(QStringLiteral("BV1newest")));
+    QVERIFY2(m_http->count(path) <= requests, qPrintable(QString::number(m_http->count(path))));
 }
 
 WVN_TEST_MAIN(BiliListsTest)

@@ -32,7 +32,7 @@ qint64 localMs(int year, int month, int day, int hour, int minute = 0)
 class BiliTokens final : public IAccountTokensPort {
 public:
     std::optional<QString> cookie;
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override { co_return std::nullopt; }
     std::optional<QString> biliCookieStr() override { return cookie; }
 };
 
@@ -214,17 +214,24 @@ void BiliPluginTest::cookiesExpireWithTheLastDatedOne()
     m_site->rootCookies = {"buvid3=B3; Expires=" + httpDate(last) + "; Path=/",
                            "b_nut=100; Max-Age=31536000; Path=/",
                            "=nameless",
-                           "buvid4=B4; expires=" + httpDate(first) + "; path=/"};
+                           "buvid4=B4; expires=" + httpDate(first) + "; Max-Age=60; path=/"};
     BiliPlugin_c &bili = BiliPlugin_c::to();
     QVERIFY(wait(bili.flushCookies()));
     QCOMPARE(bili.cookies().getString(), std::optional<QString>("buvid3=B3; b_nut=100; buvid4=B4"));
-    // the last dated cookie decides, Max-Age is not read
+    // the last dated cookie decides (also beside a Max-Age), Max-Age is not read
     QCOMPARE(bili.cookies().expires, first.toMSecsSinceEpoch());
     m_clock->advance(3600'000 - 1000);
     QVERIFY(wait(bili.flushCookies()));
     QCOMPARE(m_http->count("/"), 1);
     m_clock->advance(2000);
-    QVERIFY(wait(bili.flushCookies()));
+    // while new cookies are asked for, the ones before still go with a search under way
+    m_http->holdNext("/");
+    bool refreshed = false;
+    QCoro::connect(bili.flushCookies(), this, [&refreshed](bool) { refreshed = true; });
+    QTRY_COMPARE(m_http->heldCount("/"), 1);
+    QCOMPARE(bili.cookies().getString(), std::optional<QString>("buvid3=B3; b_nut=100; buvid4=B4"));
+    m_http->release("/");
+    QTRY_VERIFY(refreshed);
     QCOMPARE(m_http->count("/"), 2);
 
     // a main site that answers with another status leaves no cookies
@@ -268,12 +275,17 @@ void BiliPluginTest::searchReading()
     Json c = searchItem("BV1Si4y1e72D", "空时长", "", "");
     Json d = searchItem("BV1GJ4y1875S", "坏字段", "/relative.jpg", "x:5");
     d["play"] = "many";
-    m_site->searchResults = {a, b, c, d};
+    // seven fields: too long to count, no length at all
+    Json e = searchItem("BV1ab411c7mE", "超长", "", "9:9:9:9:9:9:9");
+    Json f = searchItem("BV1ab411c7mF", "巨大", "", "999999999:0:0:0:0:0:0");
+    m_site->searchResults = {a, b, c, d, e, f};
 
     const auto found = driveClock(BiliPlugin_c::to().searchType(QStringLiteral("周杰伦 晴天")), *m_clock);
     QVERIFY(found && *found);
     const QList<BiliVideoInfoEntity_c> &list = **found;
-    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.size(), 6);
+    QCOMPARE(list[4].duration, qint64(0));
+    QCOMPARE(list[5].duration, qint64(0));
     QCOMPARE(list[0].title, QStringLiteral("晴天 吉他 晴天"));
     QCOMPARE(list[0].pic.src, QStringLiteral("https://i0.hdslb.test/a.jpg"));
     QCOMPARE(list[0].pic.info->type, MySrcType_e::Bili);

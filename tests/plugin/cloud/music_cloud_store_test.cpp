@@ -70,6 +70,9 @@ private slots:
     void uploadQueue();
     void hasFileHitSkipsThePut();
     void pauseDuringPutWaits();
+    void resumedUploadKeepsTheDirectory_data();
+    void resumedUploadKeepsTheDirectory();
+    void readOlderThanAnEditIsDropped();
     void sameLyricIsReused();
 
 private:
@@ -175,6 +178,16 @@ void MusicCloudStoreTest::fileRecordJson()
 
     MusicCloudEntity_c dir;
     QCOMPARE(dir.saveContentDirs(), QStringLiteral("[]"));
+    // sizes the service sent are counted without overflow
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    dir.size = most - 1;
+    dir.addSize(most);
+    QCOMPARE(dir.size, most);
+    dir.addSize(-5);
+    QCOMPARE(dir.size, most);
+    dir.size = 3;
+    dir.addSize(most, true);
+    QCOMPARE(dir.size, 0);
 }
 
 void MusicCloudStoreTest::directoryFiles_data()
@@ -452,6 +465,84 @@ void MusicCloudStoreTest::pauseDuringPutWaits()
     c->start();
     waitQueueGone();
     QCOMPARE(m_cloud->stored.size(), 1);
+}
+
+void MusicCloudStoreTest::resumedUploadKeepsTheDirectory_data()
+{
+    QTest::addColumn<bool>("readable"); // the directory as read again after the pause
+    QTest::newRow("read again: the new file joins the old ones") << true;
+    QTest::newRow("read again unreadable: nothing is saved") << false;
+}
+
+// A pause ends a pass, which reads the directory again (its files not yet parsed);
+// the file uploaded after the resume joins the files the service lists, and a
+// directory whose files cannot be read is never saved in place of them.
+void MusicCloudStoreTest::resumedUploadKeepsTheDirectory()
+{
+    QFETCH(bool, readable);
+    const QByteArray known = "known bytes", fresh(4096, 'p');
+    const QString knownId = FakeMusicCloud::idOf(known), freshId = FakeMusicCloud::idOf(fresh);
+    m_cloud->dir["files"] = filesText({fileJson(knownId, known.size(), QStringLiteral("旧歌"))});
+    m_cloud->dir["size"] = known.size();
+    QVERIFY(wait(m_store->cloud_netGetRootDir()));
+    m_cloud->putSilent = true;
+    QVERIFY(m_store->doUpload({cloudLocalSong(file("p.mp3", fresh), "新歌")}, quietSteps()));
+    OutDriveUploadController_c *c = m_store->uploadController();
+    QTRY_COMPARE_WITH_TIMEOUT(c->currentItemState(), S::UPloadingFile, 20000);
+    if (!readable)
+        m_cloud->dir["files"] = "[{";
+    QSignalSpy reloaded(m_store.get(), &MusicCloudStore::reloaded);
+    c->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 20000);
+    QVERIFY(!m_store->cloudDir->fileList);
+    const int saves = m_service->count(FakeMusicCloud::setDirPath);
+    m_cloud->putSilent = false;
+    c->start();
+    waitQueueGone();
+    QCOMPARE(m_cloud->stored.value(freshId), fresh);
+    if (!readable) {
+        QCOMPARE(m_service->count(FakeMusicCloud::setDirPath), saves);
+        QCOMPARE(m_cloud->dir["files"].get<QString>(), QStringLiteral("[{"));
+        QVERIFY(!wait(m_store->cloud_netSetDir(*m_store->cloudDir)));
+        QCOMPARE(m_service->count(FakeMusicCloud::setDirPath), saves);
+        return;
+    }
+    MusicCloudEntity_c saved = MusicCloudEntity_c::fromJson(m_cloud->dir);
+    const auto *files = saved.parseContentFiles();
+    QVERIFY(files);
+    QStringList ids;
+    for (const MusicCloudFileEntity_c &f : std::as_const(**files))
+        ids << f.fileNameId;
+    QCOMPARE(ids, (QStringList{freshId, knownId}));
+    QCOMPARE(saved.size, known.size() + fresh.size());
+}
+
+// A read that was sent before the directory changed here answers with an older
+// directory: it does not replace the newer one.
+void MusicCloudStoreTest::readOlderThanAnEditIsDropped()
+{
+    m_cloud->dir["files"] = filesText({fileJson("a", 1), fileJson("b", 2)});
+    m_cloud->dir["size"] = 3;
+    m_cloud->stored.insert("a", "1");
+    QVERIFY(wait(m_store->cloud_netGetRootDir()));
+    m_service->hold(FakeMusicCloud::rootDirPath);
+    auto reading = m_store->cloud_netGetRootDir();
+    std::optional<MusicCloudEntity_c> read;
+    bool done = false;
+    QCoro::connect(std::move(reading), this, [&](std::optional<MusicCloudEntity_c> d) {
+        read = std::move(d);
+        done = true;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->heldCount(FakeMusicCloud::rootDirPath), 1, 20000);
+    QVERIFY(wait(m_store->removeFiles({"a"})));
+    m_service->release(FakeMusicCloud::rootDirPath);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(read);
+    QCOMPARE(m_store->cloudDir->size, 2);
+    const auto *files = m_store->cloudDir->parseContentFiles();
+    QVERIFY(files);
+    QCOMPARE((*files)->size(), 1);
+    QCOMPARE((*files)->first().fileNameId, QStringLiteral("b"));
 }
 
 // A lyric created for the first song is found by its digest for the second.

@@ -1,11 +1,14 @@
 // test-label: videoviews
 // The QR sign-in machine on scripted codes and the manual clock, and the QR picture
 // read back by a QR reader of the system.
+#include "app/qrlogin/qr_login_sheet.h"
 #include "plugin/qrlogin/qr_image.h"
 #include "plugin/qrlogin/qr_login.h"
+#include "support/qr_reader.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -28,12 +31,14 @@ public:
     bool holdPolls = false;
     std::function<void()> release;
 
+    bool pictures = false;    // the codes come as pictures at their addresses
+
     QCoro::Task<std::optional<Code>> fetchCode() override
     {
         const int n = fetches++;
         if (n < fetchOk.size() && !fetchOk[n])
             co_return std::nullopt;
-        co_return Code{QStringLiteral("https://qr.test/%1").arg(n + 1), QStringLiteral("key-%1").arg(n + 1)};
+        co_return Code{QStringLiteral("https://qr.test/%1").arg(n + 1), QStringLiteral("key-%1").arg(n + 1), pictures};
     }
     QCoro::Task<Poll> poll(QString key) override
     {
@@ -72,7 +77,9 @@ private slots:
     void machine_data();
     void machine();
     void closingStopsEverything();
+    void picturesOfCodes();
     void pictureReadsBack();
+    void codeViewShowsTheServicePicture();
 
 private:
     std::unique_ptr<ManualClock> m_clock;
@@ -97,9 +104,12 @@ void QrLoginTest::machine_data()
     QTest::newRow("confirmed: finished, polled no more") << QList<bool>{} << QList<Poll>{Poll::Scanned, Poll::Confirmed}
                                                          << 5 << int(QrcodeLoginState_e::Finish) << "https://qr.test/1"
                                                          << "确认" << QStringList{"key-1", "key-1"} << 1;
-    QTest::newRow("expired: a new code at once, the tip kept")
+    QTest::newRow("expired: a new code at once")
         << QList<bool>{} << QList<Poll>{Poll::Expired} << 2 << int(QrcodeLoginState_e::WaitScan) << "https://qr.test/2"
         << "扫码" << QStringList{"key-1", "key-2"} << 0;
+    QTest::newRow("scanned, then expired: the new code waits for its scan")
+        << QList<bool>{} << QList<Poll>{Poll::Scanned, Poll::Expired} << 2 << int(QrcodeLoginState_e::WaitScan)
+        << "https://qr.test/2" << "扫码" << QStringList{"key-1", "key-1"} << 0;
     QTest::newRow("expired, its new code fails: dots, then a retry each second")
         << QList<bool>{true, false, false, true} << QList<Poll>{Poll::Expired} << 3
         << int(QrcodeLoginState_e::WaitScan) << "https://qr.test/4" << "扫码" << QStringList{"key-1"} << 0;
@@ -175,9 +185,64 @@ void QrLoginTest::closingStopsEverything()
     QCOMPARE(again->completes, 0);
 }
 
+// A code that a service hands out as a picture counts once its picture has been read;
+// one whose picture cannot be read is no code (dots, and another code next pass).
+void QrLoginTest::picturesOfCodes()
+{
+    auto source = std::make_shared<ScriptedQrSource>();
+    source->pictures = true;
+    QStringList asked;
+    const QrLoginMachine::PictureFn saved = QrLoginMachine::pictureLoader();
+    QrLoginMachine::pictureLoader() = [&asked](QString url) -> QCoro::Task<QImage> {
+        asked << url;
+        co_return asked.size() == 1 ? QImage() : QrImage::encode(QStringLiteral("link-of-") + url, 4, 4);
+    };
+    QrLoginMachine machine(source);
+    machine.start();
+    QCOMPARE(machine.state(), QrcodeLoginState_e::WaitGetQrCode);
+    QVERIFY(machine.url().isEmpty());
+    QVERIFY(machine.picture().isNull());
+    m_clock->advance(1000);
+    QrLoginMachine::pictureLoader() = saved;
+    QCOMPARE(asked, (QStringList{"https://qr.test/1", "https://qr.test/2"}));
+    QCOMPARE(machine.state(), QrcodeLoginState_e::WaitScan);
+    QCOMPARE(machine.url(), QStringLiteral("https://qr.test/2"));
+    QCOMPARE(machine.key(), std::optional<QString>("key-2"));
+    QCOMPARE(machine.picture(), QrImage::encode(QStringLiteral("link-of-https://qr.test/2"), 4, 4));
+    machine.close();
+    m_clock->advance(1000);
+}
+
+// The sheet's code view shows a service's picture as it is: a phone reads the link
+// inside it, not the address the picture was read from.
+void QrLoginTest::codeViewShowsTheServicePicture()
+{
+    QVERIFY2(!QrReader::program().isEmpty(), "zbarimg (zbar-tools) is not installed; scripts/setup installs it");
+    const QString link = QStringLiteral("https://open.example.test/o/oauth/authorize?sid=sid-7");
+    QrCodeView view;
+    view.setSize(QSizeF(420, 420));
+    view.setText(QStringLiteral("https://open.example.test/oauth/qrcode/sid-7"));
+    view.setPicture(QVariant(QrImage::encode(link, 3, 4)));
+    QImage shown(420, 420, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        view.paint(&painter);
+    }
+    QCOMPARE(QrReader::read(shown), std::optional<QString>(link));
+    // without a picture the view draws the text's own code
+    view.setPicture(QVariant());
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        view.paint(&painter);
+    }
+    QCOMPARE(QrReader::read(shown), std::optional<QString>(view.text()));
+}
+
 void QrLoginTest::pictureReadsBack()
 {
-    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    const QString zbarimg = QrReader::program();
     QVERIFY2(!zbarimg.isEmpty(), "zbarimg (zbar-tools) is not installed; scripts/setup installs it");
     const QString url = QStringLiteral(
         "https://passport.example.test/h5-app/passport/login/scan?navhide=1&qrcode_key=0123456789abcdef0123456789abcdef&from=");

@@ -303,6 +303,13 @@ void LoggerTest::redactionForms_data()
     row("user info of an encoded url", "https://a.test/r?u=https%3A%2F%2Fuser%3A%1%40h.test%2Fx", "%40h.test%2Fx");
     row("form body, token first", "token=%1&name=x", "&name=x");
     row("form body, passwd last", "name=x&passwd=%1", "name=x");
+    // a service's message that echoes what it refused, and QR sign-in sessions
+    row("bearer echoed in a message", R"({"code":"AccessTokenInvalid","message":"not valid: Bearer %1"})",
+        R"({"code":"AccessTokenInvalid")");
+    row("bearer escaped in JSON text", R"({"body":"{\"m\":\"bearer\t%1\"}"})", R"({"body":)");
+    row("qrcode_key in a query", "https://passport.test/x/passport-login/web/qrcode/poll?qrcode_key=%1&source=web",
+        "&source=web");
+    row("the drive's QR session in its path", "https://openapi.test/oauth/qrcode/%1/status", "/status");
     // header lines
     row("Authorization line", "Authorization: Bearer %1\nHost: h", "Host: h");
     row("Set-Cookie line", "Set-Cookie: sid=%1; Path=/", "Set-Cookie:");

@@ -22,7 +22,7 @@ const QString kMyId = QStringLiteral("music/") + QString(67, u'a'); // the cloud
 
 class Tokens final : public IAccountTokensPort {
 public:
-    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool) override
+    QCoro::Task<std::optional<QString>> getAliDriveAuthorization(bool, std::optional<QString>) override
     {
         co_return QStringLiteral("Bearer ali-token");
     }

@@ -216,7 +216,7 @@ void UserAccountTest::driveTokenRefreshesBeforeItExpires()
     QCOMPARE(auth, std::optional<QString>(refreshed ? "Bearer new-access" : "Bearer old-access"));
     QCOMPARE(f.drives.refreshTokens, refreshed ? QStringList{"refresh-1"} : QStringList());
     // the renewed token is stored with the account and the user carries it
-    QCOMPARE(f.http->count(QStringLiteral("/api/user/set/token_alidrive")), refreshed ? 1 : 0);
+    QTRY_COMPARE(f.http->count(QStringLiteral("/api/user/set/token_alidrive")), refreshed ? 1 : 0);
     QCOMPARE(f.store->user().alidriveToken->accessToken, refreshed ? "new-access" : "old-access");
 }
 
