@@ -14,6 +14,7 @@
 #include "support/journey_driver.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
