@@ -19,7 +19,6 @@ PluginsStore *g_pluginsStore = nullptr;
 struct PluginHooks {
     qint64 tag;
     bool noticeOnInstall = false;  // the Bilibili notice before it installs
-    bool restartHint = false;      // the automated tasks start with the next start
     bool screenMask = false;       // loads or drops the mask's configuration
     bool audioWave = false;        // the music animation's controller instead of a plain switch
 };
@@ -27,7 +26,7 @@ struct PluginHooks {
 const PluginHooks &hooksOf(qint64 tag)
 {
     static const PluginHooks table[] = {
-        {1, true}, {2}, {3}, {4, false, false, true}, {5, false, true}, {6}, {7}, {8, false, false, false, true}, {9}, {10},
+        {1, true}, {2}, {3}, {4, false, true}, {5}, {6}, {7}, {8, false, false, true}, {9}, {10},
     };
     static const PluginHooks none{-1};
     for (const PluginHooks &h : table)
@@ -265,8 +264,6 @@ QCoro::Task<bool> PluginsStore::onInstall(const MyPluginItem_c &item)
     }
     auto starting = onInit(item);
     co_await starting;
-    if (h.restartHint)
-        MyPopup::showSnackBar(QStringLiteral("请手动重启『塔文』"), QString());
     co_return true;
 }
 

@@ -146,10 +146,10 @@ void PluginsStoreTest::installUpdateRemove()
     rows = wait(WvnDataBase::plugins().gets({1}));
     QVERIFY(JsonHelper::parse(*rows->first()->info.data)["version"] == Json(3));
 
-    // the task plug-in tells to restart; the music animation makes its controller
+    // the task plug-in works at once: no restart to ask for; the music animation makes its controller
     wait(store.install(*store.autoSwitchInitByTag(5)));
     QVERIFY(store.enableScript());
-    QVERIFY(popup.shown().contains(QStringLiteral("snack:请手动重启『塔文』")));
+    QVERIFY(popup.shown().isEmpty());
     wait(store.install(*store.autoSwitchInitByTag(8)));
     QVERIFY(store.enableAudioWave());
     QVERIFY(store.audioWaveController());
