@@ -204,6 +204,8 @@ void PlainTextTest::kitTextElements()
         item->setZ(1000);
         QVERIFY(!m_window->grabWindow().isNull());
         shownAsWritten(t, item);
+        if (QTest::currentTestFailed())
+            return;
         made.push_back(std::move(o));
     }
     // what is typed into an input shows as typed too, in one line and in several

@@ -272,7 +272,7 @@ void BarrageOverlayTest::messageOverTheCapIsNotSent()
     startConnected();
     m_clock->advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->cmds().size(), 5, kNetMs);
-    const QString huge(BarrageFrameReader::maxPayload / 2, u'词'); // three UTF-8 bytes each
+    const QString huge(BarrageFrameReader::maxPayload / 3 + 1000, u'词'); // three UTF-8 bytes each: just over the cap
     m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdLine, Json{{"id", -1}, {"content", JsonHelper::toStd(huge)}}});
     m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdSelect, Json(12)});
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->cmds().size(), 6, kNetMs);

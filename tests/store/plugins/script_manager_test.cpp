@@ -118,19 +118,21 @@ void ScriptManagerTest::seekWhereTheTimeIsCrossed()
 void ScriptManagerTest::seekOnceAtAnySpeed_data()
 {
     // notices come about once a second of real time: at a speed, that many seconds of the song apart
+    QTest::addColumn<qint64>("firstMs");
     QTest::addColumn<qint64>("stepMs");
-    QTest::newRow("0.5x") << qint64(500);
-    QTest::newRow("1x") << qint64(1000);
-    QTest::newRow("2x") << qint64(2000);
-    QTest::newRow("3x, landing on the time") << qint64(3000);
-    QTest::newRow("0.25x") << qint64(250);
+    QTest::newRow("0.5x") << qint64(700) << qint64(500);
+    QTest::newRow("1x") << qint64(700) << qint64(1000);
+    QTest::newRow("2x, landing 1.5 s past the time") << qint64(1500) << qint64(2000);
+    QTest::newRow("3x, landing on the time") << qint64(0) << qint64(3000);
+    QTest::newRow("0.25x") << qint64(700) << qint64(250);
 }
 
 void ScriptManagerTest::seekOnceAtAnySpeed()
 {
+    QFETCH(qint64, firstMs);
     QFETCH(qint64, stepMs);
     m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":103,"data":{"seek":60000}}],"worklist":[{"type":100}]}]})"));
-    for (qint64 pos = 700; pos < 70000; pos += stepMs)
+    for (qint64 pos = firstMs; pos < 70000; pos += stepMs)
         m_m->notifyPosition(pos);
     QCOMPARE(m_calls, QStringList{"play"});
     // a new song (or the same one again) starts over
