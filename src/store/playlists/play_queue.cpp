@@ -566,6 +566,10 @@ void PlayQueue::followSavedTasks(qint64 pid, const ScriptEntity_c *listTasks, co
     for (SongEntity_c &s : m_slist.song)
         if (const auto it = saved.constFind(s.sid); it != saved.cend())
             s.script = **it;
+    // the song "previous" goes back to in random play
+    if (m_beforeNextSong)
+        if (const auto it = saved.constFind(m_beforeNextSong->sid); it != saved.cend())
+            m_beforeNextSong->script = **it;
     if (!m_ssong)
         return;
     const auto it = saved.constFind(m_ssong->sid);
