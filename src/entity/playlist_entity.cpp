@@ -386,6 +386,20 @@ bool PlaylistEntity_c::isNetMine(qint64 signedInUid) const
     return signedInUid != -1 && pid > 0 && uid == signedInUid && (type == 100 || type == 200);
 }
 
+bool PlaylistEntity_c::isUsersOwn(std::optional<qint64> signedInUid) const
+{
+    return pid < pidNetFirst || (signedInUid && *signedInUid == uid);
+}
+
+QList<SongEntity_c> PlaylistEntity_c::songsLeaving(QList<SongEntity_c> songs, std::optional<qint64> signedInUid) const
+{
+    if (isUsersOwn(signedInUid))
+        return songs;
+    for (SongEntity_c &s : songs)
+        s.script = ScriptEntity_c();
+    return songs;
+}
+
 bool PlaylistEntity_c::contrastPlaylist_resetslist(
     const PlaylistEntity_c &a, const PlaylistEntity_c &b, bool keepsRandomOrder)
 {

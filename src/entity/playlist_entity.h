@@ -75,6 +75,12 @@ struct PlaylistEntity_c {
     static size_t sameAudioHash(const QList<SongAudioSrc_c> &audio);
     // One of the signed-in user's own lists on the service.
     bool isNetMine(qint64 signedInUid) const;
+    // A list the user owns: every list kept here (pids below the service's) and theirs on
+    // the service. Only such a list's automated tasks, and its songs', are the user's own.
+    bool isUsersOwn(std::optional<qint64> signedInUid) const;
+    // Songs taken out of this list into one of the user's (the history, another list, the
+    // queue): from a list someone else made they leave their automated tasks behind.
+    QList<SongEntity_c> songsLeaving(QList<SongEntity_c> songs, std::optional<qint64> signedInUid) const;
     // Whether the play order may stay when list b is replaced by list a; `keepsRandomOrder`
     // is the playlist store's random play mode without really-random.
     static bool contrastPlaylist_resetslist(

@@ -2,6 +2,7 @@
 
 #include "quillon/util/parse.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ScriptData {
@@ -44,6 +45,22 @@ std::optional<QString> text(const Json &data, const char *key)
     return it->get<QString>();
 }
 
+std::optional<qint64> seekMs(const Json &data)
+{
+    const std::optional<qint64> ms = integral(data, "seek");
+    if (!ms)
+        return std::nullopt;
+    return std::clamp<qint64>(*ms, 0, maxSeekMs);
+}
+
+std::optional<QString> shownText(const Json &data, const char *key)
+{
+    std::optional<QString> t = text(data, key);
+    if (t && t->size() > maxTextChars)
+        t->truncate(maxTextChars);
+    return t;
+}
+
 } // namespace ScriptData
 
 namespace ScriptTexts {
@@ -51,10 +68,10 @@ namespace ScriptTexts {
 namespace {
 std::optional<QString> seekTime(const Json &data)
 {
-    const auto ms = ScriptData::integral(data, "seek");
+    const auto ms = ScriptData::seekMs(data);
     if (!ms)
         return std::nullopt;
-    return MyParse_c::formatDurationToStr(std::max<qint64>(0, *ms) * 1000);
+    return MyParse_c::formatDurationToStr(*ms * 1000);
 }
 } // namespace
 
@@ -131,9 +148,9 @@ QString workName(ScriptWorkType_e kind, const Json &data)
     case W::ThemeLight: return QStringLiteral("切换白昼主题");
     case W::ThemeNight: return QStringLiteral("切换夜间主题");
     case W::ThemeShift: return QStringLiteral("反转切换主题");
-    case W::SendAppNotify: return QStringLiteral("发送通知 ") + ScriptData::text(data, "sendAppNotify").value_or(QString());
+    case W::SendAppNotify: return QStringLiteral("发送通知 ") + ScriptData::shownText(data, "sendAppNotify").value_or(QString());
     case W::SendOverlayLyric:
-        return QStringLiteral("发送悬浮歌词 ") + ScriptData::text(data, "sendOverlayLyric").value_or(QString());
+        return QStringLiteral("发送悬浮歌词 ") + ScriptData::shownText(data, "sendOverlayLyric").value_or(QString());
     case W::PlayLoopModel: {
         const QString mode = playModeName(ScriptData::integral(data, "playLoopModel").value_or(0));
         return QStringLiteral("切换 ") + (mode.isEmpty() ? QStringLiteral("播放模式") : mode);

@@ -11,6 +11,12 @@ namespace ScriptData {
 std::optional<qint64> integral(const Json &data, const char *key);
 std::optional<double> number(const Json &data, const char *key);
 std::optional<QString> text(const Json &data, const char *key);
+// A "seek" time in milliseconds, held to 0 .. 24 h: a task may come from someone else's list.
+constexpr qint64 maxSeekMs = 24LL * 3600 * 1000;
+std::optional<qint64> seekMs(const Json &data);
+// A text a work shows or sends (a snack bar, the desktop lyric), cut to a line's worth.
+constexpr qsizetype maxTextChars = 1000;
+std::optional<QString> shownText(const Json &data, const char *key);
 } // namespace ScriptData
 
 // The names and descriptions of the trigger and work kinds, and what a task kind offers.

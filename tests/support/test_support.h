@@ -38,6 +38,8 @@ public:
 
     // Moves time on, firing every timer that falls due on the way (also ones they start).
     void advance(qint64 ms);
+    // Moves the wall clock alone, as a suspend or a clock set by hand does: timers stay due when they were.
+    void shiftWall(qint64 ms) { m_epochMs += ms; }
     int pendingTimers() const { return int(m_timers.size()); }
 
 private:

@@ -84,7 +84,9 @@ void MusicWarpControls::toggleFavory()
         return;
     m_favoryBusy = true;
     const auto song = p->ssong();
-    detach(favory(p, song ? *song : SongEntity_c(), isFavory()), "MusicWarp.toggleFavory");
+    // the favourites are the user's: a song of someone else's list goes there without its tasks
+    const SongEntity_c kept = song ? p->slist().songsLeaving({*song}, p->queue().signedInUid()).first() : SongEntity_c();
+    detach(favory(p, kept, isFavory()), "MusicWarp.toggleFavory");
 }
 
 QCoro::Task<> MusicWarpControls::favory(PlaylistStore *store, SongEntity_c song, bool remove)

@@ -151,12 +151,22 @@ void WvnPluginsWiring::afterPluginsLoaded()
     PluginsStore *plugins = m_s.plugins;
     if (plugins->enableScript())
         m_s.scripts->initDo();
-    // the task entries of the list menus follow the switch (a new install shows them, but
-    // the tasks run from the next start on, as its snack bar says)
-    const auto follow = [plugins] {
+    // the runtime and the task entries of the list menus follow the switch: installed, the
+    // playing song's and list's tasks run at once; removed, none runs any more
+    const auto follow = [plugins, scripts = QPointer<WvnScriptManager>(m_s.scripts),
+                         queue = QPointer<PlaylistStore>(m_s.playlist)] {
         const bool on = plugins->enableScript();
         WvnPlaylistViewPorts::get().scriptPlugin = on;
         WvnSongListPorts::get().scriptPlugin = on;
+        if (!scripts || on == scripts->isStarted())
+            return;
+        if (!on) {
+            scripts->stop();
+            return;
+        }
+        scripts->initDo();
+        if (queue)
+            queue->queue().rebindTasks();
     };
     follow();
     m_ports->connections << QObject::connect(plugins, &PluginsStore::flagsChanged, plugins, follow);

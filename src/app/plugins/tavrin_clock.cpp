@@ -112,8 +112,9 @@ MyTavrinClockStyle_c MyTavrinClockStyle_c::defNightStyle()
 
 WvnTavrinClock::WvnTavrinClock(QObject *parent)
     : QObject(parent)
-    , m_startS(Clock::get().nowMs() / 1000)
 {
+    m_nowS = Clock::get().nowMs() / 1000;
+    m_second = secondHandAfter(0, m_nowS, m_nowS);
     m_light = themeIsLight();
     m_style = m_light ? MyTavrinClockStyle_c::defLightStyle() : MyTavrinClockStyle_c::defNightStyle();
     // the minute hand keeps the colour it was first drawn with
@@ -134,7 +135,7 @@ WvnTavrinClock::~WvnTavrinClock()
 
 double WvnTavrinClock::hourAngleAt(const QDateTime &local)
 {
-    return local.time().hour() / 12.0 * 360.0;
+    return (local.time().hour() + local.time().minute() / 60.0) / 12.0 * 360.0;
 }
 
 double WvnTavrinClock::minuteAngleAt(const QDateTime &local)
@@ -142,12 +143,13 @@ double WvnTavrinClock::minuteAngleAt(const QDateTime &local)
     return local.time().minute() / 60.0 * 360.0;
 }
 
-double WvnTavrinClock::secondAngleAt(qint64 epochSeconds, qint64 startEpochSeconds)
+WvnTavrinClock::SecondHand WvnTavrinClock::secondHandAfter(double angle, qint64 fromS, qint64 toS)
 {
-    // the start's own place on the dial, then six degrees for every second since; small
-    // numbers, so the scene graph's float angles stay exact
-    const qint64 startInMinute = ((startEpochSeconds % 60) + 60) % 60;
-    return double(startInMinute + (epochSeconds - startEpochSeconds)) * 6.0;
+    const qint64 step = toS - fromS;
+    if (step > 0 && step <= animatedStepS)
+        return {angle + double(step) * 6.0, true};
+    // its own place on the dial: small numbers, so the scene graph's float angles stay exact
+    return {double(((toS % 60) + 60) % 60) * 6.0, false};
 }
 
 QString WvnTavrinClock::dateTextAt(const QDateTime &local)
@@ -172,8 +174,17 @@ QString WvnTavrinClock::digitalText() const
 
 void WvnTavrinClock::loopTime()
 {
-    m_nowMs = Clock::get().nowMs();
-    m_now = QDateTime::fromMSecsSinceEpoch(m_nowMs);
+    const qint64 nowMs = Clock::get().nowMs();
+    m_now = QDateTime::fromMSecsSinceEpoch(nowMs);
+    const qint64 nowS = nowMs / 1000;
+    if (nowS != m_nowS) {
+        const SecondHand next = secondHandAfter(m_second.angle, m_nowS, nowS);
+        m_nowS = nowS;
+        const bool animatedChanged = next.animated != m_second.animated;
+        m_second = next;
+        if (animatedChanged)
+            emit secondStepChanged();
+    }
     emit timeChanged();
     scheduleTick();
 }

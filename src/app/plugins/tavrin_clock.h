@@ -63,6 +63,7 @@ class WvnTavrinClock : public QObject {
     Q_PROPERTY(QVariant secondHandDecoration READ secondHandDecoration CONSTANT)
     Q_PROPERTY(QVariant centreDecoration READ centreDecoration CONSTANT)
     Q_PROPERTY(int secondAnimationMs READ secondAnimationMsValue CONSTANT)
+    Q_PROPERTY(bool secondAnimated READ secondAnimated NOTIFY secondStepChanged)
     Q_PROPERTY(bool controlsHidden READ controlsHidden NOTIFY controlsHiddenChanged)
 public:
     static constexpr qint64 refreshMs = 100;
@@ -73,11 +74,19 @@ public:
     explicit WvnTavrinClock(QObject *parent = nullptr);
     ~WvnTavrinClock() override;
 
-    // whole hours (0..23) and whole minutes, in degrees
+    // the hour hand moves on with the minutes (hours 0..23), the minute hand by whole minutes; in degrees
     static double hourAngleAt(const QDateTime &local);
     static double minuteAngleAt(const QDateTime &local);
-    // 6 degrees a second, counted on from a start so it only grows
-    static double secondAngleAt(qint64 epochSeconds, qint64 startEpochSeconds);
+    // The second hand after the time moved from one whole second to another: a step
+    // forward of up to animatedStepS seconds turns on by 6 degrees a second (so it
+    // never swings back at the full minute) and is animated; any other change (a
+    // suspend, the clock set back or on) puts it on its second at once.
+    static constexpr qint64 animatedStepS = 3;
+    struct SecondHand {
+        double angle = 0;
+        bool animated = false;
+    };
+    static SecondHand secondHandAfter(double angle, qint64 fromS, qint64 toS);
     static QString dateTextAt(const QDateTime &local);
     // The clock face's side for a view: 0.8 of the smaller side narrow, 0.7 wide.
     static double faceSide(double width, double height);
@@ -85,7 +94,8 @@ public:
 
     double hourAngle() const { return hourAngleAt(m_now); }
     double minuteAngle() const { return minuteAngleAt(m_now); }
-    double secondAngle() const { return secondAngleAt(m_nowMs / 1000, m_startS); }
+    double secondAngle() const { return m_second.angle; }
+    bool secondAnimated() const { return m_second.animated; }
     QString digitalText() const;
     QString dateText() const { return dateTextAt(m_now); }
     bool light() const { return m_light; }
@@ -114,6 +124,8 @@ public:
     Q_INVOKABLE void setIsHideMax(bool hidden);
 
 signals:
+    // told before timeChanged, so the hand knows whether to turn or snap
+    void secondStepChanged();
     void timeChanged();
     void styleChanged();
     void controlsHiddenChanged();
@@ -122,8 +134,8 @@ private:
     void setHidden(bool hidden);
     void scheduleTick();
     QDateTime m_now;
-    qint64 m_nowMs = 0;
-    qint64 m_startS = 0;
+    qint64 m_nowS = 0;
+    SecondHand m_second;
     bool m_light = true;
     MyTavrinClockStyle_c m_style;
     QColor m_minuteColor;

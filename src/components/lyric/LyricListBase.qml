@@ -154,6 +154,7 @@ Item {
                 y: row.gapTop ? base.linePadding : 0
                 width: row.width - 2 * MyScale.u(50)
                 text: row.content
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: base.textAlign === Qt.AlignHCenter ? Text.AlignHCenter
                                    : base.textAlign === Qt.AlignRight ? Text.AlignRight : Text.AlignLeft

@@ -29,6 +29,7 @@ ApplicationWindow {
                 id: label
                 anchors.fill: parent
                 text: parent.modelData.text
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -43,6 +43,7 @@ Page {
         Text {
             width: parent.width
             text: row ? row.name : ""
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: MyThemeStore.theme.textMainColor
             font.pixelSize: MyScale.u(48)
@@ -50,6 +51,7 @@ Page {
         Text {
             width: parent.width
             text: row ? row.artist + " · " + row.album : ""
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: MyThemeStore.theme.textCrossColor
             font.pixelSize: MyScale.u(36)

@@ -151,6 +151,7 @@ Item {
                     objectName: "textInput"
                     text: page.arg.bindStr ? page.arg.bindStr.value : ""
                     onTextChanged: if (page.arg.bindStr && page.arg.bindStr.value !== text) page.arg.bindStr.value = text
+                    textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     color: MyThemeStore.theme.textMainColor
                     selectionColor: MyThemeStore.theme.accentColor

@@ -105,7 +105,11 @@ Rectangle {
             fraction: 0.95
             decoration: clock.secondHandDecoration
             rotation: clock.secondAngle
-            Behavior on rotation { NumberAnimation { duration: clock.secondAnimationMs; easing.type: Easing.OutBack } }
+            // a step of a few seconds turns; a jump (a suspend, the clock set) snaps
+            Behavior on rotation {
+                enabled: clock.secondAnimated
+                NumberAnimation { duration: clock.secondAnimationMs; easing.type: Easing.OutBack }
+            }
         }
         MyDecoration {
             width: MyScale.u(30)

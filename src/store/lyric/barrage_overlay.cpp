@@ -319,7 +319,14 @@ void WvnBarrageOverlay::outData(const BarrageMsg_c &message)
 {
     if (!isConnected())
         return;
-    m_client->write(message.toFrame());
+    const QByteArray payload = message.toJsonStr().toUtf8();
+    // the lyric process ends on a frame over its cap: such a message is dropped here
+    if (payload.size() > qsizetype(BarrageFrameReader::maxPayload)) {
+        overlayLog().warning(MyLogItem(QStringLiteral("outData"),
+            {QStringLiteral("cmd %1: a message over the frame cap is not sent").arg(message.cmd), QString::number(payload.size())}));
+        return;
+    }
+    m_client->write(BarrageMsg_c::frame(payload));
 }
 
 void WvnBarrageOverlay::sendInitData()

@@ -62,7 +62,7 @@ std::optional<qint64> PlayQueue::currentSongSid() const
 void PlayQueue::setSsong(const SongEntity_c &song)
 {
     // a new object each time: the player tells songs apart by it
-    m_ssong = std::make_shared<const SongEntity_c>(song);
+    m_ssong = std::make_shared<SongEntity_c>(song);
     m_host.queueSongChanged();
 }
 
@@ -214,7 +214,8 @@ QCoro::Task<bool> PlayQueue::openSong(PlaylistEntity_c list, SongEntity_c song, 
     m_host.queueSongOpened();
     if (m_ports.view)
         m_ports.view->flushMusicWarpBackground();
-    scheduleHistoryStep(song);
+    // the history is the user's: a song of someone else's list goes there without its tasks
+    scheduleHistoryStep(list.songsLeaving({song}, signedInUid()).first());
     co_return true;
 }
 
@@ -539,6 +540,54 @@ void PlayQueue::clearSlistMarks()
     m_slist.isstar = false;
     m_slist.islove = false;
     m_host.queueListChanged();
+}
+
+std::optional<qint64> PlayQueue::signedInUid() const
+{
+    if (!m_ports.user || !m_ports.user->isSignedIn())
+        return std::nullopt;
+    return m_ports.user->uid();
+}
+
+void PlayQueue::followSavedTasks(qint64 pid, const ScriptEntity_c *listTasks, const QList<SongEntity_c> *songs)
+{
+    if (m_slist.pid != pid)
+        return;
+    if (listTasks && !(m_slist.script == *listTasks)) {
+        m_slist.script = *listTasks;
+        if (m_ports.scripts)
+            m_ports.scripts->rebindPlaylistScript(m_slist.script);
+    }
+    if (!songs)
+        return;
+    QHash<qint64, const ScriptEntity_c *> saved;
+    for (const SongEntity_c &s : *songs)
+        saved.insert(s.sid, &s.script);
+    for (SongEntity_c &s : m_slist.song)
+        if (const auto it = saved.constFind(s.sid); it != saved.cend())
+            s.script = **it;
+    // the song "previous" goes back to in random play
+    if (m_beforeNextSong)
+        if (const auto it = saved.constFind(m_beforeNextSong->sid); it != saved.cend())
+            m_beforeNextSong->script = **it;
+    if (!m_ssong)
+        return;
+    const auto it = saved.constFind(m_ssong->sid);
+    if (it == saved.cend() || m_ssong->script == **it)
+        return;
+    m_ssong->script = **it;
+    if (m_ports.scripts)
+        m_ports.scripts->rebindSongScript(m_ssong->script);
+}
+
+void PlayQueue::rebindTasks()
+{
+    if (!m_ports.scripts)
+        return;
+    if (m_slist.pid >= 0)
+        m_ports.scripts->rebindPlaylistScript(m_slist.script);
+    if (m_ssong)
+        m_ports.scripts->rebindSongScript(m_ssong->script);
 }
 
 void PlayQueue::bindSongLyric(qint64 pid, const SongEntity_c &song, const SongLyricSrc_c &binding)

@@ -132,6 +132,14 @@ public:
     void clearSlistMarks();
     // The lyric binding of the song (same id and sources) in the queue, while the queue is list `pid`.
     void bindSongLyric(qint64 pid, const SongEntity_c &song, const SongLyricSrc_c &binding);
+    // List `pid` was saved: while it is the queue, its copy takes the saved tasks (the
+    // list's own when given, its songs' by sid when given), and the playing song's and
+    // the list's tasks are bound again, so a repeat, next or previous runs them as saved.
+    void followSavedTasks(qint64 pid, const ScriptEntity_c *listTasks, const QList<SongEntity_c> *songs);
+    // Binds the queue's list's and song's tasks as they stand (the runtime just started).
+    void rebindTasks();
+    // The signed-in user's id, none when nobody is signed in.
+    std::optional<qint64> signedInUid() const;
 
 private:
     // the start both share; `plays` tells a failure how to move the queue on
@@ -155,7 +163,7 @@ private:
     IPlayQueueHost &m_host;
 
     PlaylistEntity_c m_slist;
-    std::shared_ptr<const SongEntity_c> m_ssong;
+    std::shared_ptr<SongEntity_c> m_ssong; // its tasks follow a save; handed out read-only
     std::optional<SongEntity_c> m_beforeNextSong;
     QHash<QString, SongSrcAvailableValue_c> m_songSrcAvailable;
     ClockTimer m_disableResetSongTimer;

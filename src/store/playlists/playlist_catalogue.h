@@ -27,6 +27,8 @@ public:
     virtual void starsChanged() = 0;
     // The service counted a listen of the list.
     virtual void listenCounted(qint64 pid) = 0;
+    // A list was saved: its own tasks (the list's record) or its songs, each when given.
+    virtual void listSaved(qint64 pid, const ScriptEntity_c *listTasks, const QList<SongEntity_c> *songs) = 0;
 };
 
 // The user's lists and their writes: the local lists (pids 200 to 298, kept only in the

@@ -154,19 +154,27 @@ QCoro::Task<bool> PlaylistCatalogue::localDB_createList(PlaylistEntity_c record)
 
 QCoro::Task<bool> PlaylistCatalogue::localDB_setList(PlaylistEntity_c record)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     auto writing = WvnDataBase::playlist().sets(QList<PlaylistEntityDB>{PlaylistEntityDB::fromCreate(record, record.pid)});
-    co_return (co_await writing).has_value();
+    const bool written = (co_await writing).has_value();
+    if (written && alive)
+        m_host.listSaved(record.pid, &record.script, nullptr);
+    co_return written;
 }
 
 QCoro::Task<bool> PlaylistCatalogue::localDB_setSongs(PlaylistEntity_c record)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     record.song_num = record.song.size();
     auto writingList = localDB_setList(record);
     if (!co_await writingList)
         co_return false;
     auto writingSongs = WvnDataBase::song().sets(
         QList<SongEntityDB>{SongEntityDB::fromCreate(record.song, record.pid, true)});
-    co_return (co_await writingSongs).has_value();
+    const bool written = (co_await writingSongs).has_value();
+    if (written && alive)
+        m_host.listSaved(record.pid, nullptr, &record.song);
+    co_return written;
 }
 
 QCoro::Task<bool> PlaylistCatalogue::localDB_removeList(qint64 pid)

@@ -85,6 +85,10 @@ public:
     virtual void disposeSongScript() = 0;
     virtual void bindPlaylistScript(const ScriptEntity_c &tasks) = 0;
     virtual void disposePlaylistScript() = 0;
+    // The owner's tasks were saved while bound: the new ones take the old ones' place at
+    // once, without the Init and Dispose triggers a new song or list fires.
+    virtual void rebindSongScript(const ScriptEntity_c &tasks) = 0;
+    virtual void rebindPlaylistScript(const ScriptEntity_c &tasks) = 0;
 };
 
 // The local library (the local-songs list and its file rules).

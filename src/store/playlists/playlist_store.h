@@ -306,6 +306,10 @@ private:
     void listsChanged(const QString &part) override { update({part}); }
     void starsChanged() override { refreshQueueStar(); }
     void listenCounted(qint64 pid) override { m_queue->countSlistListen(pid); }
+    void listSaved(qint64 pid, const ScriptEntity_c *listTasks, const QList<SongEntity_c> *songs) override
+    {
+        m_queue->followSavedTasks(pid, listTasks, songs);
+    }
 
     // the queue's asks
     PlayQueueSettings queueSettings() const override

@@ -39,6 +39,7 @@ QCoro::Task<bool> PlaylistCatalogue::post_setSong(PlaylistEntity_c list)
     const Env env = co_await posting;
     if (!alive || !env->isSuccess())
         co_return false;
+    m_host.listSaved(list.pid, nullptr, &list.song);
     if (list.pid == list_favory.pid)
         set_list_favory(std::move(list));
     co_return true;
@@ -59,8 +60,13 @@ QCoro::Task<bool> PlaylistCatalogue::post_editList(PlaylistEntity_c list)
                                           {4001, QStringLiteral("没有权限修改该歌单信息")},
                                           {4011, QStringLiteral("歌单信息修改失败")}},
                                          true);
+    const AliveToken::Watch alive = m_alive.watch();
     const Env env = co_await posting;
-    co_return env->isSuccess();
+    if (!env->isSuccess())
+        co_return false;
+    if (alive)
+        m_host.listSaved(list.pid, &list.script, nullptr);
+    co_return true;
 }
 
 QCoro::Task<bool> PlaylistCatalogue::post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach)

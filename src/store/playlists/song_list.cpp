@@ -254,14 +254,16 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistSongs::onItemMenu(int 
                 continue;
             item.icon = QStringLiteral("share");
             item.depict = QStringLiteral("将选择的歌曲批量添加到其他歌单");
-            item.action = [song] { detach(dropSongListResult(WvnSongListPorts::get().appendToOther({song})), "PlaylistSongs.addToOther"); };
+            item.action = [songs = leaving({song})] {
+                detach(dropSongListResult(WvnSongListPorts::get().appendToOther(songs)), "PlaylistSongs.addToOther");
+            };
             break;
         case E::AddToPlaylist:
             if (!ports.appendToPlaylist)
                 continue;
             item.icon = QStringLiteral("share");
             item.depict = QStringLiteral("将选择的歌曲批量添加到播放列表");
-            item.action = [song] { WvnSongListPorts::get().appendToPlaylist({song}); };
+            item.action = [songs = leaving({song})] { WvnSongListPorts::get().appendToPlaylist(songs); };
             break;
         case E::Edit:
             item.icon = QStringLiteral("edit");
@@ -342,6 +344,12 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnPlaylistSongs::bindLyric(Son
             s.lyric = *binding;
     });
     co_return found ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
+}
+
+QList<SongEntity_c> WvnPlaylistSongs::leaving(QList<SongEntity_c> songs) const
+{
+    const IPlaylistUserPort *user = signedInUser();
+    return playList().songsLeaving(std::move(songs), user ? std::optional(user->uid()) : std::nullopt);
 }
 
 bool WvnPlaylistSongs::changeSong(qint64 sid, const std::function<void(SongEntity_c &)> &change)
@@ -466,8 +474,9 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnPlaylistSongs::onMenuTap(
             item.title = QStringLiteral("添加到其他歌单");
             item.icon = QStringLiteral("share");
             item.depict = QStringLiteral("将选择的歌曲批量添加到其他歌单");
-            item.action = withChecked(QStringLiteral("请选择要添加的歌曲"), [](QList<SongEntity_c> songs) {
-                detach(dropSongListResult(WvnSongListPorts::get().appendToOther(songs)), "PlaylistSongs.addToOther");
+            item.action = withChecked(QStringLiteral("请选择要添加的歌曲"), [this](QList<SongEntity_c> songs) {
+                detach(dropSongListResult(WvnSongListPorts::get().appendToOther(leaving(std::move(songs)))),
+                       "PlaylistSongs.addToOther");
             });
             break;
         case WvnSongMoreEntry_e::AddToPlaylist:
@@ -477,7 +486,7 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnPlaylistSongs::onMenuTap(
             item.icon = QStringLiteral("share");
             item.depict = QStringLiteral("将选择的歌曲批量添加到播放列表");
             item.action = withChecked(QStringLiteral("请选择要添加的歌曲"),
-                [](QList<SongEntity_c> songs) { WvnSongListPorts::get().appendToPlaylist(songs); });
+                [this](QList<SongEntity_c> songs) { WvnSongListPorts::get().appendToPlaylist(leaving(std::move(songs))); });
             break;
         case WvnSongMoreEntry_e::Sort:
             if (!ports.showSort)

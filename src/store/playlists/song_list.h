@@ -155,6 +155,8 @@ private:
     bool changeSong(qint64 sid, const std::function<void(SongEntity_c &)> &change);
     QCoro::Task<> clearCache(SongEntity_c song);
     QList<SongEntity_c> checkedSongs() const;
+    // Songs this list hands to another list or the queue (its own tasks stay when it is not the user's).
+    QList<SongEntity_c> leaving(QList<SongEntity_c> songs) const;
     bool canModify() const;
 
     WvnSongListStore *m_ctl;

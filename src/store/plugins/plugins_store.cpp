@@ -19,7 +19,6 @@ PluginsStore *g_pluginsStore = nullptr;
 struct PluginHooks {
     qint64 tag;
     bool noticeOnInstall = false;  // the Bilibili notice before it installs
-    bool restartHint = false;      // the automated tasks start with the next start
     bool screenMask = false;       // loads or drops the mask's configuration
     bool audioWave = false;        // the music animation's controller instead of a plain switch
 };
@@ -27,7 +26,7 @@ struct PluginHooks {
 const PluginHooks &hooksOf(qint64 tag)
 {
     static const PluginHooks table[] = {
-        {1, true}, {2}, {3}, {4, false, false, true}, {5, false, true}, {6}, {7}, {8, false, false, false, true}, {9}, {10},
+        {1, true}, {2}, {3}, {4, false, true}, {5}, {6}, {7}, {8, false, false, true}, {9}, {10},
     };
     static const PluginHooks none{-1};
     for (const PluginHooks &h : table)
@@ -43,6 +42,13 @@ void writeSettingRow(qint64 key, QString value)
 {
     if (ISettingsRowsPort *rows = ISettingsRowsPort::get())
         detach(rows->setRow(key, std::move(value)), "PluginsStore.writeRow");
+}
+
+// A plug-in row the database refused: the step is undone, logged and told.
+void tellRowNotSaved(const MyPluginItem_c &item, const QString &step)
+{
+    PluginsStore::mylog().severe(MyLogItem(QStringLiteral("plug-in row not saved"), {step, QString::number(item.tag)}));
+    MyPopup::showSWinToast(QStringLiteral("『%1』%2失败：无法保存").arg(item.name, step));
 }
 
 QCoro::Task<std::optional<QString>> readSettingRow(qint64 key)
@@ -186,8 +192,8 @@ QCoro::Task<QList<MyPluginItem_c>> PluginsStore::getSupportPluginList()
     const QList<qint64> &tags = MyPluginItem_c::supportPluginTags();
     auto asking = getPluginList(tags);
     const QList<MyPluginItem_c> answer = (co_await asking).value_or(QList<MyPluginItem_c>{});
-    if (answer.size() >= tags.size())
-        co_return answer;
+    // one row per supported tag, whatever the answer holds: a full answer may repeat a
+    // tag or miss one, and an installed plug-in must keep the row that removes it
     QList<MyPluginItem_c> out;
     for (qint64 tag : tags) {
         const auto it = std::find_if(answer.begin(), answer.end(), [tag](const MyPluginItem_c &i) { return i.tag == tag; });
@@ -221,14 +227,24 @@ QCoro::Task<> PluginsStore::install(MyPluginItem_c item)
     }
     if (!go)
         co_return;
+    const bool updating = hasInstall(item.tag);
     item.isInstalled = true;
+    // the row first: a plug-in that would be gone at the next start is not installed now
+    if (WvnDataBase::isOpen()) {
+        auto writing = WvnDataBase::plugins().sets(QList<PluginEntityDB>{PluginEntityDB::fromCreate(item.toJson(), item.tag)});
+        const bool written = (co_await writing).has_value();
+        if (!alive)
+            co_return;
+        if (!written) {
+            tellRowNotSaved(item, QStringLiteral("安装"));
+            if (!updating) {
+                auto undoing = onRemove(item);
+                co_await undoing;
+            }
+            co_return;
+        }
+    }
     installedPlugins.insert(item.tag, item);
-    if (WvnDataBase::isOpen())
-        detach([](PluginEntityDB row) -> QCoro::Task<> {
-            auto writing = WvnDataBase::plugins().sets(QList<PluginEntityDB>{row});
-            co_await writing;
-        }(PluginEntityDB::fromCreate(item.toJson(), item.tag)),
-               "PluginsStore.install");
     update();
 }
 
@@ -237,17 +253,22 @@ QCoro::Task<> PluginsStore::remove(MyPluginItem_c item)
     if (item.tag <= 0)
         co_return;
     const AliveToken::Watch alive = m_alive.watch();
+    // the row first: a plug-in whose row stays would be back at the next start
+    if (WvnDataBase::isOpen()) {
+        auto deleting = WvnDataBase::plugins().removes({item.tag});
+        const bool deleted = (co_await deleting).has_value();
+        if (!alive)
+            co_return;
+        if (!deleted) {
+            tellRowNotSaved(item, QStringLiteral("移除"));
+            co_return;
+        }
+    }
     auto hooking = onRemove(item);
     co_await hooking;
     if (!alive)
         co_return;
     installedPlugins.remove(item.tag);
-    if (WvnDataBase::isOpen())
-        detach([](qint64 tag) -> QCoro::Task<> {
-            auto deleting = WvnDataBase::plugins().removes({tag});
-            co_await deleting;
-        }(item.tag),
-               "PluginsStore.remove");
     update();
 }
 
@@ -265,8 +286,6 @@ QCoro::Task<bool> PluginsStore::onInstall(const MyPluginItem_c &item)
     }
     auto starting = onInit(item);
     co_await starting;
-    if (h.restartHint)
-        MyPopup::showSnackBar(QStringLiteral("请手动重启『塔文』"), QString());
     co_return true;
 }
 

@@ -52,10 +52,26 @@ void WvnScriptManager::initDo()
 {
     if (isStarted())
         return;
+    ++m_run;
     m_audioState.emplace();
     m_position.emplace();
     m_bind.emplace();
     m_dispose.emplace();
+}
+
+void WvnScriptManager::stop()
+{
+    if (!isStarted())
+        return;
+    ++m_run;
+    ++m_songGeneration;
+    disposeRecord(std::exchange(m_song, nullptr));
+    disposeRecord(std::exchange(m_playlist, nullptr));
+    m_audioState.reset();
+    m_position.reset();
+    m_bind.reset();
+    m_dispose.reset();
+    m_lastPosition.reset();
 }
 
 void WvnScriptManager::notifyAudioState(WvnAudioState_e state)
@@ -66,8 +82,11 @@ void WvnScriptManager::notifyAudioState(WvnAudioState_e state)
 
 void WvnScriptManager::notifyPosition(qint64 ms)
 {
-    if (m_position)
-        m_position->notify(ms);
+    if (!m_position)
+        return;
+    m_positionBefore = m_lastPosition.value_or(-1);
+    m_lastPosition = ms;
+    m_position->notify(ms);
 }
 
 QList<qsizetype> WvnScriptManager::listenerCounts() const
@@ -82,16 +101,25 @@ ScriptListOwner_c ScriptListOwner_c::of(const PlaylistEntity_c &list, std::optio
 {
     ScriptListOwner_c owner;
     owner.pid = list.pid;
-    owner.ownOrLocal = list.pid < PlaylistEntity_c::pidNetFirst || (signedInUid && *signedInUid == list.uid);
+    owner.ownOrLocal = list.isUsersOwn(signedInUid);
     return owner;
 }
 
-bool WvnScriptManager::trusted() const
+ScriptListOwner_c WvnScriptManager::currentOwner() const
 {
-    if (!ports.currentList)
-        return true;
-    const ScriptListOwner_c owner = ports.currentList();
+    return ports.currentList ? ports.currentList() : ScriptListOwner_c{};
+}
+
+bool WvnScriptManager::listTrusted() const
+{
+    const ScriptListOwner_c owner = currentOwner();
     return owner.ownOrLocal || m_allowed.contains(owner.pid);
+}
+
+bool WvnScriptManager::songTrusted() const
+{
+    // allowing a list lets the tasks its sheet shows run, not those hidden in its songs
+    return currentOwner().ownOrLocal;
 }
 
 QCoro::Task<> WvnScriptManager::loadAllowed()
@@ -140,16 +168,29 @@ void WvnScriptManager::bindSongScript(const ScriptEntity_c &tasks)
 {
     ++m_songGeneration;
     m_switchingSong = false;
-    m_song = trusted() ? bindRecord(tasks) : nullptr;
+    m_lastPosition.reset();
+    m_song = songTrusted() ? bindRecord(tasks) : nullptr;
     if (m_song && m_bind)
         m_bind->notify(ScriptType_e::Song);
 }
 
 void WvnScriptManager::bindPlaylistScript(const ScriptEntity_c &tasks)
 {
-    m_playlist = trusted() ? bindRecord(tasks) : nullptr;
+    m_playlist = listTrusted() ? bindRecord(tasks) : nullptr;
     if (m_playlist && m_bind)
         m_bind->notify(ScriptType_e::Playlist);
+}
+
+void WvnScriptManager::rebindSongScript(const ScriptEntity_c &tasks)
+{
+    disposeRecord(std::exchange(m_song, nullptr));
+    m_song = songTrusted() ? bindRecord(tasks) : nullptr;
+}
+
+void WvnScriptManager::rebindPlaylistScript(const ScriptEntity_c &tasks)
+{
+    disposeRecord(std::exchange(m_playlist, nullptr));
+    m_playlist = listTrusted() ? bindRecord(tasks) : nullptr;
 }
 
 void WvnScriptManager::disposeSongScript()
@@ -226,11 +267,11 @@ void WvnScriptManager::armTask(const std::shared_ptr<BoundTask> &task)
             break;
         }
         case ScriptConditionType_e::Seek: {
-            const std::optional<qint64> at = ScriptData::integral(c.data, "seek");
+            const std::optional<qint64> at = ScriptData::seekMs(c.data);
             if (at && m_position)
                 id = m_position->addListener([this, weak, i, at = *at](const qint64 &pos) {
-                    const qint64 past = pos - at;
-                    if (past >= 0 && past <= 1000)
+                    // once where play crosses the time; again after a jump back before it
+                    if (m_positionBefore < at && at <= pos)
                         fire(weak, i);
                 });
             break;
@@ -325,8 +366,8 @@ void WvnScriptManager::runWork(const ScriptWork_c &work)
         call(ports.pause);
         break;
     case ScriptWorkType_e::Seek:
-        if (const auto ms = ScriptData::integral(work.data, "seek"))
-            later(seekDelayMs, [ms = std::max<qint64>(0, *ms)](WvnScriptManager &m) {
+        if (const auto ms = ScriptData::seekMs(work.data))
+            later(seekDelayMs, [ms = *ms](WvnScriptManager &m) {
                 if (m.ports.seek)
                     m.ports.seek(ms);
             });
@@ -352,11 +393,11 @@ void WvnScriptManager::runWork(const ScriptWork_c &work)
             call(ports.useLight);
         break;
     case ScriptWorkType_e::SendAppNotify:
-        if (const auto text = ScriptData::text(work.data, "sendAppNotify"))
+        if (const auto text = ScriptData::shownText(work.data, "sendAppNotify"))
             MyPopup::showSnackBar(*text, QString());
         break;
     case ScriptWorkType_e::SendOverlayLyric:
-        if (const auto text = ScriptData::text(work.data, "sendOverlayLyric"); text && ports.overlayLyric)
+        if (const auto text = ScriptData::shownText(work.data, "sendOverlayLyric"); text && ports.overlayLyric)
             ports.overlayLyric(*text);
         break;
     case ScriptWorkType_e::PlayLoopModel:
@@ -400,10 +441,11 @@ void WvnScriptManager::countdown(QString title, QString message, bool exit)
     };
     *handle = MyPopup::showSnackBar(title, message, std::move(o));
     detach([](QPointer<WvnScriptManager> self, std::shared_ptr<MySnackBarHandle> handle,
-               std::shared_ptr<bool> cancelled, bool exit) -> QCoro::Task<> {
+               std::shared_ptr<bool> cancelled, bool exit, quint64 run) -> QCoro::Task<> {
         auto leaving = handle->whenGone();
         co_await leaving;
-        if (*cancelled || !self)
+        // the plug-in removed meanwhile takes its countdown with it
+        if (*cancelled || !self || self->m_run != run || !self->isStarted())
             co_return;
         if (!exit) {
             if (self->ports.hideWindow)
@@ -416,6 +458,6 @@ void WvnScriptManager::countdown(QString title, QString message, bool exit)
         }
         if (self && self->ports.closeApp)
             self->ports.closeApp();
-    }(this, handle, cancelled, exit),
+    }(this, handle, cancelled, exit, m_run),
            "WvnScriptManager.countdown");
 }

@@ -17,7 +17,8 @@
 class MyLogger;
 
 // The current list as the runtime judges it: tasks travel inside the service's
-// playlists, so those of a list someone else made wait until the user allows them.
+// playlists, so the list tasks of a list someone else made wait until the user allows
+// them, and its songs' tasks never run (the allow sheet shows only the list's own).
 struct ScriptListOwner_c {
     qint64 pid = 0;
     bool ownOrLocal = true; // a local list, or one the signed-in user owns
@@ -67,6 +68,9 @@ public:
 
     // Creates the four lists; without it nothing binds and no task runs.
     void initDo();
+    // Unbinds every task without a trigger firing and removes the four lists: the
+    // plug-in was removed. Delayed works and countdowns under way are dropped.
+    void stop();
     bool isStarted() const { return m_audioState.has_value(); }
     // The player's state and its once-a-second position (ms).
     void notifyAudioState(WvnAudioState_e state);
@@ -76,6 +80,8 @@ public:
     void disposeSongScript() override;
     void bindPlaylistScript(const ScriptEntity_c &tasks) override;
     void disposePlaylistScript() override;
+    void rebindSongScript(const ScriptEntity_c &tasks) override;
+    void rebindPlaylistScript(const ScriptEntity_c &tasks) override;
 
     // Lists of other people whose tasks the user allowed (row 1230002); from the next song on.
     QCoro::Task<> loadAllowed();
@@ -103,7 +109,9 @@ private:
     void armTask(const std::shared_ptr<BoundTask> &task);
     void fire(const std::weak_ptr<BoundTask> &task, int index);
     void countdown(QString title, QString message, bool exit);
-    bool trusted() const;
+    ScriptListOwner_c currentOwner() const;
+    bool listTrusted() const;
+    bool songTrusted() const;
 
     std::optional<MyStream_c<WvnAudioState_e>> m_audioState;
     std::optional<MyStream_c<qint64>> m_position;
@@ -114,5 +122,10 @@ private:
     QSet<qint64> m_allowed;
     quint64 m_songGeneration = 0; // a delayed work of an earlier song is dropped
     bool m_switchingSong = false;  // from a song's unbinding to the next song's binding
+    quint64 m_run = 0;             // each start of the runtime: a countdown of an earlier one ends nothing
+    // the position notice before the one being told: a Seek trigger fires where play
+    // crosses its time, whatever the speed and however far apart the notices are
+    std::optional<qint64> m_lastPosition;
+    qint64 m_positionBefore = -1;
     AliveToken m_alive;
 };

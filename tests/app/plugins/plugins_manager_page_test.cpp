@@ -158,7 +158,7 @@ void PluginsManagerPageTest::installUpdateRemoveThroughTheRows()
 void PluginsManagerPageTest::refusedInstallAndBusyButton()
 {
     SheetAnswers sheets;
-    // nine or more are listed as received: tag 4 has no button, a too-new one is refused
+    // a full answer is merged by supported tag too: tag 4 is not listed, a too-new one is refused
     Json offer = Json::array();
     for (qint64 tag : {1, 7, 10, 2, 3, 8, 6, 5})
         offer.push_back(managerDescriptor(tag, 1, "p"));
@@ -169,10 +169,8 @@ void PluginsManagerPageTest::refusedInstallAndBusyButton()
     WvnPluginsManagerPage page;
     page.bind(&store);
     wait(page.load());
-    QCOMPARE(page.items().size(), 10);
-    QCOMPARE(managerRow(page, 4).value("button").toString(), QString());
-    page.tapButton(managerIndex(page, 4)); // no button, no step
-    QVERIFY(sheets.titles.isEmpty());
+    QCOMPARE(page.items().size(), 9);
+    QCOMPARE(managerIndex(page, 4), -1);
 
     wait(page.tapDo(page.items().at(managerIndex(page, 9))));
     QCOMPARE(sheets.titles, QStringList{QStringLiteral("该插件和当前app版本不兼容")}); // and no completion sheet

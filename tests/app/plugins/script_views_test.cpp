@@ -12,34 +12,22 @@
 #include "quillon/componets/global/scale.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
-#include "quillon/store/theme_store_base.h"
 #include "store/playlists/playlist_store.h"
 #include "store/playlists/song_list.h"
 #include "store/plugins/script_manager.h"
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
+#include "support/shell_window.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 namespace {
 
 constexpr qint64 kScriptListPid = 231;
-
-QStringList g_scriptWarnings;
-QtMessageHandler g_scriptPrevious = nullptr;
-void scriptRecordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        g_scriptWarnings << text;
-    if (g_scriptPrevious)
-        g_scriptPrevious(type, context, text);
-}
 
 // A visible item by object name anywhere in the window (the sheets hang in its overlay).
 QQuickItem *scriptItem(QQuickWindow *window, const QString &name)
@@ -103,49 +91,27 @@ private:
     void openSongTasks(WvnPlaylistSongs &songs);
     WvnScriptEditPage *editPage() const;
 
-    std::unique_ptr<MyThemeStoreBase> m_theme;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<ShellWindow> m_shell;
     QQuickWindow *m_window = nullptr;
     QQuickItem *m_stack = nullptr;
 };
 
 void ScriptViewsTest::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     QVERIFY(wait(WvnDataBase::initDataBase()));
-    m_theme = std::make_unique<MyThemeStoreBase>(false);
-    MyGlobalStoreBase::setTheme_s(m_theme.get());
-    g_scriptPrevious = qInstallMessageHandler(scriptRecordWarnings);
-    WvnRoute_c::to().setRoutes(WvnRoute_c::routeList());
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&WvnRoute_c::to())}});
-    m_engine->load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    QVERIFY(m_window);
-    m_window->resize(900, 1400);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    // the application root hands the window's size to the scale (the sheets' and pages' sizes)
-    MyScale::get().setWindow(m_window->width(), m_window->height(), 1);
-    // the stack loads beside the window's first frame
-    QTRY_VERIFY((m_stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"))));
-    WvnRoute_c::to().open(QStringLiteral("/home/music"));
-    QTRY_COMPARE(m_stack->property("depth").toInt(), 1);
-    QTRY_VERIFY(MySheets::get().overlayReady());
+    m_shell = std::make_unique<ShellWindow>();
+    QVERIFY2(m_shell->open(), qPrintable(m_shell->failure));
+    m_window = m_shell->window();
+    m_stack = m_shell->stack();
 }
 
 void ScriptViewsTest::cleanupTestCase()
 {
-    MySheets::get().resetForTests();
-    m_engine.reset();
-    qInstallMessageHandler(g_scriptPrevious);
-    WvnRoute_c::to().clear();
-    MyPopup::get().resetForTests();
-    MyGlobalStoreBase::resetForTests();
+    const QStringList warnings = m_shell->warnings;
+    m_shell.reset();
     settleDatabase();
     WvnDataBase::closeForTests();
-    QVERIFY2(g_scriptWarnings.isEmpty(), qPrintable(g_scriptWarnings.join(u'\n')));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 QQuickItem *ScriptViewsTest::topPage() const

@@ -14,21 +14,77 @@ private slots:
     {
         const QDateTime before(QDate(2024, 5, 6), QTime(9, 59, 59));
         const QDateTime after(QDate(2024, 5, 6), QTime(10, 0, 0));
-        QCOMPARE(WvnTavrinClock::hourAngleAt(before), 270.0);
+        // the hour hand moves on with the minutes: 9:59 is all but at 10
+        QCOMPARE(WvnTavrinClock::hourAngleAt(before), 299.5);
         QCOMPARE(WvnTavrinClock::hourAngleAt(after), 300.0);
+        QCOMPARE(WvnTavrinClock::hourAngleAt(QDateTime(QDate(2024, 5, 6), QTime(9, 30))), 285.0);
         QCOMPARE(WvnTavrinClock::minuteAngleAt(before), 354.0);
         QCOMPARE(WvnTavrinClock::minuteAngleAt(after), 0.0);
-        QCOMPARE(WvnTavrinClock::hourAngleAt(QDateTime(QDate(2024, 5, 6), QTime(21, 30))), 630.0); // whole hours of 0..23
-        // the second hand only moves forward, also from 59 to 0
-        const qint64 start = 1700000038; // :58 of a minute
-        const double at59 = WvnTavrinClock::secondAngleAt(start + 1, start);
-        const double at00 = WvnTavrinClock::secondAngleAt(start + 2, start);
-        QCOMPARE(at00 - at59, 6.0);
-        QCOMPARE(std::fmod(at00, 360.0), 0.0);
+        QCOMPARE(WvnTavrinClock::hourAngleAt(QDateTime(QDate(2024, 5, 6), QTime(21, 30))), 645.0); // hours of 0..23
         QCOMPARE(WvnTavrinClock::secondAnimationMs, 200);
         QCOMPARE(WvnTavrinClock::dateTextAt(after), QStringLiteral("5月6日  周一"));
         QCOMPARE(WvnTavrinClock::faceSide(1000, 500), 350.0);
         QCOMPARE(WvnTavrinClock::faceSide(500, 1000), 400.0);
+    }
+
+    void secondHandSteps_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<bool>("animated");
+        const qint64 at58 = 1700000038; // :58 of a minute
+        QTest::newRow("a second on") << 348.0 << at58 << at58 + 1 << 354.0 << true;
+        QTest::newRow("59 to 0 goes forward") << 354.0 << at58 + 1 << at58 + 2 << 360.0 << true;
+        QTest::newRow("a late refresh: three seconds") << 348.0 << at58 << at58 + 3 << 366.0 << true;
+        QTest::newRow("an 8-hour suspend snaps") << 348.0 << at58 << at58 + 8 * 3600 + 5 << 18.0 << false;
+        QTest::newRow("the clock set back snaps") << 348.0 << at58 << at58 - 10 << 288.0 << false;
+        QTest::newRow("the clock set back a second snaps") << 348.0 << at58 << at58 - 1 << 342.0 << false;
+    }
+    void secondHandSteps()
+    {
+        QFETCH(double, angle);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        const WvnTavrinClock::SecondHand hand = WvnTavrinClock::secondHandAfter(angle, from, to);
+        QTEST(hand.angle, "expected");
+        QTEST(hand.animated, "animated");
+    }
+
+    void secondHandOnThePage()
+    {
+        // the page follows its clock: small steps turn, a suspend snaps, and the hand
+        // hears whether to turn before it hears the new angle
+        ManualClock clock;
+        WvnTavrinClock page;
+        QStringList heard;
+        connect(&page, &WvnTavrinClock::secondStepChanged, this, [&] { heard << QStringLiteral("step %1").arg(page.secondAnimated()); });
+        connect(&page, &WvnTavrinClock::timeChanged, this, [&] {
+            if (heard.isEmpty() || heard.last() != QStringLiteral("time"))
+                heard << QStringLiteral("time");
+        });
+        QVERIFY(!page.secondAnimated());
+        const double start = page.secondAngle();
+        const auto turnsThenMoves = [&heard](const QString &step) {
+            const qsizetype i = heard.indexOf(step);
+            return i >= 0 && heard.value(i + 1) == QStringLiteral("time");
+        };
+        clock.advance(1000);
+        QCOMPARE(page.secondAngle(), start + 6);
+        QVERIFY(page.secondAnimated());
+        QVERIFY2(turnsThenMoves(QStringLiteral("step 1")), qPrintable(heard.join(u',')));
+        // a suspend of 8 hours, then the clock set back a minute: each snaps
+        for (const qint64 shift : {qint64(8) * 3600 * 1000, qint64(-60000)}) {
+            heard.clear();
+            clock.shiftWall(shift);
+            clock.advance(100);
+            QVERIFY(!page.secondAnimated());
+            QVERIFY(page.secondAngle() >= 0 && page.secondAngle() < 360);
+            clock.advance(1000);
+            QVERIFY(page.secondAnimated());
+            QVERIFY2(turnsThenMoves(QStringLiteral("step 0")), qPrintable(heard.join(u',')));
+        }
     }
 
     void controlsShowAndHide()

@@ -89,6 +89,7 @@ private slots:
     void initRestoresFromRow_data();
     void initRestoresFromRow();
     void failuresAndRepeats();
+    void messageOverTheCapIsNotSent();
 
 private:
     void startConnected();
@@ -262,6 +263,22 @@ void BarrageOverlayTest::failuresAndRepeats()
     wait(m_overlay->show());
     QCOMPARE(m_peer->starts, 2);
     QVERIFY(m_overlay->isShow());
+}
+
+// A lyric line the main process got from outside (a task's text, say) larger than the
+// lyric process reads would end that process: it is not sent, and what follows still is.
+void BarrageOverlayTest::messageOverTheCapIsNotSent()
+{
+    startConnected();
+    m_clock->advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->cmds().size(), 5, kNetMs);
+    const QString huge(BarrageFrameReader::maxPayload / 3 + 1000, u'词'); // three UTF-8 bytes each: just over the cap
+    m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdLine, Json{{"id", -1}, {"content", JsonHelper::toStd(huge)}}});
+    m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdSelect, Json(12)});
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->cmds().size(), 6, kNetMs);
+    QCOMPARE(m_peer->cmds().last(), 110);
+    QVERIFY(!m_peer->reader.broken());
+    QVERIFY(m_peer->connected());
 }
 
 WVN_TEST_MAIN(BarrageOverlayTest)

@@ -55,6 +55,25 @@ struct QueueRig {
 
 using Counts = QList<QPair<int, int>>; // (successes, failures) shifts in order
 
+// The task runtime as the queue calls it: which records it binds, and how.
+struct RecordingScripts : IPlaylistScriptPort {
+    QStringList calls;
+    static QString named(const ScriptEntity_c &t) { return t.list ? QString::number(t.list->size()) : QStringLiteral("-"); }
+    void bindSongScript(const ScriptEntity_c &t) override { calls << QStringLiteral("song ") + named(t); }
+    void disposeSongScript() override { calls << QStringLiteral("song off"); }
+    void bindPlaylistScript(const ScriptEntity_c &t) override { calls << QStringLiteral("list ") + named(t); }
+    void disposePlaylistScript() override { calls << QStringLiteral("list off"); }
+    void rebindSongScript(const ScriptEntity_c &t) override { calls << QStringLiteral("song again ") + named(t); }
+    void rebindPlaylistScript(const ScriptEntity_c &t) override { calls << QStringLiteral("list again ") + named(t); }
+};
+
+ScriptEntity_c tasksCounted(int n)
+{
+    ScriptEntity_c t;
+    t.list = QList<ScriptItem_c>(n, ScriptItem_c{ScriptType_e::Song, {}, {}});
+    return t;
+}
+
 } // namespace
 
 class PlayQueueTest : public QObject {
@@ -64,6 +83,7 @@ private slots:
     void availability_data();
     void availability();
     void hostHearsOfQueueChanges();
+    void savedTasksReachTheQueue();
 };
 
 void PlayQueueTest::shuffleIsUniform()
@@ -167,6 +187,41 @@ void PlayQueueTest::hostHearsOfQueueChanges()
     r.queue.bindSongLyric(205, list.song.at(1), binding);
     QCOMPARE(r.queue.slist().song.at(1).lyric, SongAppendLyricInfo_c::copySrcItem(binding));
     QCOMPARE(r.queue.slist().song.at(0).lyric, list.song.at(0).lyric);
+}
+
+void PlayQueueTest::savedTasksReachTheQueue()
+{
+    // a list's tasks or its songs' saved while it is the queue: the queue's copy takes
+    // them by sid, the playing song's and the list's are bound again at once, and the
+    // song "previous" returns to in random play carries them too
+    MyRandom::get().seed(7);
+    QueueRig r;
+    RecordingScripts scripts;
+    r.ports.scripts = &scripts;
+    r.host.settings.playModel = MyPlayModel_e::Rand;
+    const PlaylistEntity_c list = queueListOf(205, 3);
+    QVERIFY(!wait(r.queue.set_ssong(list, list.song.at(0), false)));
+    QVERIFY(!wait(r.queue.next_click(true, true, false)));
+    QVERIFY(r.queue.beforeNextSong() && r.queue.beforeNextSong()->sid == 1);
+    const qint64 playing = *r.queue.currentSongSid();
+    scripts.calls.clear();
+
+    QList<SongEntity_c> saved = list.song;
+    for (SongEntity_c &s : saved)
+        s.script = tasksCounted(int(s.sid));
+    const ScriptEntity_c listTasks = tasksCounted(5);
+    r.queue.followSavedTasks(206, &listTasks, &saved); // another list: nothing
+    QVERIFY(scripts.calls.isEmpty());
+    r.queue.followSavedTasks(205, &listTasks, &saved);
+    QCOMPARE(scripts.calls, (QStringList{QStringLiteral("list again 5"), QStringLiteral("song again %1").arg(playing)}));
+    for (const SongEntity_c &s : r.queue.slist().song)
+        QCOMPARE(s.script, tasksCounted(int(s.sid)));
+    QCOMPARE(r.queue.ssong()->script, tasksCounted(int(playing)));
+    QCOMPARE(r.queue.beforeNextSong()->script, tasksCounted(1));
+    // saved again unchanged: nothing is bound again
+    scripts.calls.clear();
+    r.queue.followSavedTasks(205, &listTasks, &saved);
+    QVERIFY(scripts.calls.isEmpty());
 }
 
 WVN_TEST_MAIN(PlayQueueTest)

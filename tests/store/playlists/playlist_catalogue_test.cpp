@@ -52,6 +52,7 @@ struct RecordingHost : IPlaylistCatalogueHost {
     void listsChanged(const QString &part) override { notices << part; }
     void starsChanged() override { notices << QStringLiteral("stars"); }
     void listenCounted(qint64 pid) override { notices << QStringLiteral("listen %1").arg(pid); }
+    void listSaved(qint64, const ScriptEntity_c *, const QList<SongEntity_c> *) override { }
 };
 
 PlaylistEntity_c listWithPid(qint64 pid, const QString &name)

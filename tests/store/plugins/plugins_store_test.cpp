@@ -7,6 +7,7 @@
 #include "quillon/util/setting_keys/plugins.h"
 #include "quillon/util/url.h"
 #include "store/plugins/plugins_store.h"
+#include "support/failing_vfs.h"
 #include "support/memory_settings_rows.h"
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
@@ -38,7 +39,11 @@ QList<qint64> tagsOf(const QList<MyPluginItem_c> &items)
 class PluginsStoreTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(wait(WvnDataBase::initDataBase())); }
+    void initTestCase()
+    {
+        FailingVfs::install(); // a test makes the disk refuse writes
+        QVERIFY(wait(WvnDataBase::initDataBase()));
+    }
     void init();
     void cleanup();
     void catalogueMerge_data();
@@ -47,6 +52,7 @@ private slots:
     void versionRangeAlert_data();
     void versionRangeAlert();
     void loadOrderAwaitsEachStartHook();
+    void unwrittenRowIsToldAndUndone();
     void screenMaskConfig();
 
 private:
@@ -81,8 +87,9 @@ void PluginsStoreTest::catalogueMerge_data()
     QTest::newRow("service down: the built-ins in supported order") << 0 << QList<qint64>{} << builtin;
     QTest::newRow("8 descriptors are completed in supported order, tag 4 and duplicates dropped")
         << 1 << QList<qint64>{9, 4, 1, 1, 2, 3, 5, 6} << builtin;
-    QTest::newRow("9 or more are kept as received, tag 4 and duplicates too")
-        << 1 << QList<qint64>{4, 9, 9, 1, 2, 3, 5, 6, 7} << QList<qint64>{4, 9, 9, 1, 2, 3, 5, 6, 7};
+    // a full answer is merged too: no tag twice, and no installed plug-in left without its row
+    QTest::newRow("9 or more are merged the same way")
+        << 1 << QList<qint64>{4, 9, 9, 1, 2, 3, 5, 6, 7} << builtin;
 }
 
 void PluginsStoreTest::catalogueMerge()
@@ -106,9 +113,9 @@ void PluginsStoreTest::catalogueMerge()
     if (mode == 1) {
         const FakeRequest r = m_http->requestsTo("/api/plugins/get/pluginList").first();
         QCOMPARE(r.target.section(u'?', 1), QStringLiteral("appVersion=1700&tag=1&tag=7&tag=10&tag=2&tag=3&tag=8&tag=6&tag=5&tag=9"));
-        // what the answer lacked is the built-in descriptor with its own texts
-        if (answer.size() < 9)
-            QCOMPARE(got[1].name, QStringLiteral("阿里云盘"));
+        // what the answer lacked is the built-in descriptor with its own texts; what it held, its own
+        QCOMPARE(got[2].name, QStringLiteral("百度云盘"));
+        QCOMPARE(got[0].name, QStringLiteral("svc"));
     } else {
         QCOMPARE(got[7].name, QStringLiteral("自动任务"));
         QCOMPARE(got[7].getVersionString(), QStringLiteral("0.0.1"));
@@ -146,10 +153,10 @@ void PluginsStoreTest::installUpdateRemove()
     rows = wait(WvnDataBase::plugins().gets({1}));
     QVERIFY(JsonHelper::parse(*rows->first()->info.data)["version"] == Json(3));
 
-    // the task plug-in tells to restart; the music animation makes its controller
+    // the task plug-in works at once: no restart to ask for; the music animation makes its controller
     wait(store.install(*store.autoSwitchInitByTag(5)));
     QVERIFY(store.enableScript());
-    QVERIFY(popup.shown().contains(QStringLiteral("snack:请手动重启『塔文』")));
+    QVERIFY(popup.shown().isEmpty());
     wait(store.install(*store.autoSwitchInitByTag(8)));
     QVERIFY(store.enableAudioWave());
     QVERIFY(store.audioWaveController());
@@ -232,6 +239,39 @@ void PluginsStoreTest::loadOrderAwaitsEachStartHook()
     QCOMPARE(log.records.size(), 1); // "json解析错误" for the broken row, which stays
     settleDatabase();
     QVERIFY(wait(WvnDataBase::plugins().gets({7}))->first());
+}
+
+void PluginsStoreTest::unwrittenRowIsToldAndUndone()
+{
+    // a full disk: a plug-in whose row is not written would be gone at the next start, so
+    // it is not installed now, and one whose row stays is not removed; each is told
+    ScriptedPopup popup;
+    PluginsStore store;
+    const MyPluginItem_c clock = *store.autoSwitchInitByTag(9);
+    FailingVfs::setFailing(true);
+    wait(store.install(clock));
+    FailingVfs::setFailing(false);
+    QVERIFY(!store.hasInstall(9));
+    QVERIFY(!store.enableTavrinClock());
+    QCOMPARE(popup.toasts(), QStringList{QStringLiteral("『拟物时钟』安装失败：无法保存")});
+
+    wait(store.install(clock));
+    QVERIFY(store.enableTavrinClock());
+    MyPluginItem_c newer = clock;
+    newer.version = 7;
+    FailingVfs::setFailing(true);
+    wait(store.install(newer)); // an update not written keeps the installed descriptor
+    wait(store.remove(*store.installed(9)));
+    FailingVfs::setFailing(false);
+    QCOMPARE(store.installed(9)->version, clock.version);
+    QVERIFY(store.enableTavrinClock());
+    QCOMPARE(popup.toasts().mid(1), (QStringList{QStringLiteral("『拟物时钟』安装失败：无法保存"),
+                                                  QStringLiteral("『拟物时钟』移除失败：无法保存")}));
+    // what the next start reads agrees
+    PluginsStore next;
+    wait(next.initDo());
+    QVERIFY(next.hasInstall(9));
+    QCOMPARE(next.installed(9)->version, clock.version);
 }
 
 void PluginsStoreTest::screenMaskConfig()

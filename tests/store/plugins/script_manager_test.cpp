@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 ScriptEntity_c tasksOf(const char *json)
@@ -22,7 +24,12 @@ private slots:
     void init();
     void cleanup();
     void startPlayOncePerBindingEveryPlayAlways();
-    void seekInsideAndOutsideTheWindow();
+    void seekWhereTheTimeIsCrossed();
+    void seekOnceAtAnySpeed_data();
+    void seekOnceAtAnySpeed();
+    void outsideValuesAreHeld();
+    void savedTasksTakeTheOldOnesPlace();
+    void stoppedRuntimeRunsNothing();
     void initAndDisposeByKind();
     void timedWorksAndTheirValues();
     void delayedWorksFollowTheSong();
@@ -92,7 +99,7 @@ void ScriptManagerTest::startPlayOncePerBindingEveryPlayAlways()
     QCOMPARE(m_calls.last(), QStringLiteral("pause"));
 }
 
-void ScriptManagerTest::seekInsideAndOutsideTheWindow()
+void ScriptManagerTest::seekWhereTheTimeIsCrossed()
 {
     // StartPlay and Seek at one minute: works when play passes it, again after a jump back
     m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":100},{"type":103,"data":{"seek":60000}}],"worklist":[{"type":122}]},
@@ -102,9 +109,108 @@ void ScriptManagerTest::seekInsideAndOutsideTheWindow()
     m_m->notifyAudioState(WvnAudioState_e::Play);
     for (qint64 pos : {59999, 60000, 61000, 61001, 30000, 60500})
         m_m->notifyPosition(pos);
-    // the Seek latch was set before Play, so Play itself completes the task; then 60000, 61000
-    // and 60500 after the jump back; 2.5 never arms
-    QCOMPARE(m_calls, (QStringList{"light", "light", "light", "light"}));
+    // the Seek latch was set before Play, so Play itself completes the task; then the
+    // crossing at 60000 (after the jump back to 59999) and at 60500 after the jump back
+    // to 30000; 61000 and 61001 are past it already; 2.5 never arms
+    QCOMPARE(m_calls, (QStringList{"light", "light", "light"}));
+}
+
+void ScriptManagerTest::seekOnceAtAnySpeed_data()
+{
+    // notices come about once a second of real time: at a speed, that many seconds of the song apart
+    QTest::addColumn<qint64>("firstMs");
+    QTest::addColumn<qint64>("stepMs");
+    QTest::newRow("0.5x") << qint64(700) << qint64(500);
+    QTest::newRow("1x") << qint64(700) << qint64(1000);
+    QTest::newRow("2x, landing 1.5 s past the time") << qint64(1500) << qint64(2000);
+    QTest::newRow("3x, landing on the time") << qint64(0) << qint64(3000);
+    QTest::newRow("0.25x") << qint64(700) << qint64(250);
+}
+
+void ScriptManagerTest::seekOnceAtAnySpeed()
+{
+    QFETCH(qint64, firstMs);
+    QFETCH(qint64, stepMs);
+    m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":103,"data":{"seek":60000}}],"worklist":[{"type":100}]}]})"));
+    for (qint64 pos = firstMs; pos < 70000; pos += stepMs)
+        m_m->notifyPosition(pos);
+    QCOMPARE(m_calls, QStringList{"play"});
+    // a new song (or the same one again) starts over
+    m_m->disposeSongScript();
+    m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":103,"data":{"seek":0}}],"worklist":[{"type":101}]}]})"));
+    m_m->notifyPosition(0);
+    m_m->notifyPosition(stepMs);
+    QCOMPARE(m_calls, (QStringList{"play", "pause"}));
+}
+
+void ScriptManagerTest::outsideValuesAreHeld()
+{
+    // a list from the service carries whatever its maker typed: times far outside a song
+    // are held to 0 .. 24 h (no overflow, the sanitizer build would stop), texts are cut
+    // before they are shown or sent to the desktop lyric
+    QStringList overlay;
+    m_m->ports.overlayLyric = [&overlay](QString t) { overlay << t; };
+    ScriptedPopup popup;
+    m_m->bindSongScript(tasksOf(R"({"list":[
+        {"type":30,"conditionlist":[{"type":103,"data":{"seek":-9223372036854775807}}],"worklist":[{"type":100}]},
+        {"type":30,"conditionlist":[{"type":103,"data":{"seek":9223372036854775807}}],"worklist":[{"type":101}]}]})"));
+    m_m->notifyPosition(9223372036854775807LL);
+    QCOMPARE(m_calls, (QStringList{"play", "pause"}));
+    m_m->runWork({ScriptWorkType_e::Seek, Json{{"seek", std::numeric_limits<qint64>::max()}}});
+    m_m->runWork({ScriptWorkType_e::Seek, Json{{"seek", std::numeric_limits<qint64>::min()}}});
+    m_clock->advance(100);
+    QCOMPARE(m_calls.mid(2), (QStringList{"seek 86400000", "seek 0"}));
+    const QString huge(2 * 1024 * 1024, u'词');
+    m_m->runWork({ScriptWorkType_e::SendOverlayLyric, Json{{"sendOverlayLyric", huge}}});
+    m_m->runWork({ScriptWorkType_e::SendAppNotify, Json{{"sendAppNotify", huge}}});
+    QCOMPARE(overlay.size(), 1);
+    QCOMPARE(overlay.first(), huge.left(ScriptData::maxTextChars));
+    QCOMPARE(popup.shown().last(), QStringLiteral("snack:") + huge.left(ScriptData::maxTextChars));
+    // and the texts that name them
+    QCOMPARE(ScriptTexts::conditionName(ScriptConditionType_e::Seek, ScriptType_e::Song,
+                 Json{{"seek", std::numeric_limits<qint64>::max()}}),
+             QStringLiteral("播放到24:00:00"));
+    QCOMPARE(ScriptTexts::workName(ScriptWorkType_e::Seek, Json{{"seek", std::numeric_limits<qint64>::min()}}),
+             QStringLiteral("跳转到00:00播放"));
+}
+
+void ScriptManagerTest::savedTasksTakeTheOldOnesPlace()
+{
+    // an edit saved while the song plays: its new tasks run from then on, and no Init or
+    // Dispose fires for the swap
+    m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":101}],"worklist":[{"type":100}]},
+        {"type":30,"conditionlist":[{"type":110}],"worklist":[{"type":110}]}]})"));
+    m_m->notifyAudioState(WvnAudioState_e::Play);
+    QCOMPARE(m_calls, QStringList{"play"});
+    m_m->rebindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":101}],"worklist":[{"type":101}]},
+        {"type":30,"conditionlist":[{"type":111}],"worklist":[{"type":120}]}]})"));
+    m_m->rebindPlaylistScript(tasksOf(R"({"list":[{"type":20,"conditionlist":[{"type":101}],"worklist":[{"type":121}]}]})"));
+    QCOMPARE(m_calls, QStringList{"play"});
+    m_m->notifyAudioState(WvnAudioState_e::Play);
+    QCOMPARE(m_calls, (QStringList{"play", "pause", "night"}));
+    QCOMPARE(m_m->listenerCounts(), (QList<qsizetype>{2, 0, 1, 0}));
+}
+
+void ScriptManagerTest::stoppedRuntimeRunsNothing()
+{
+    // the plug-in removed: nothing bound fires, a countdown under way ends nothing
+    ScriptedPopup popup;
+    m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":101}],"worklist":[{"type":100}]},
+        {"type":30,"conditionlist":[{"type":110}],"worklist":[{"type":101}]}]})"));
+    m_m->runWork({ScriptWorkType_e::ExitApp, Json::object()});
+    m_m->runWork({ScriptWorkType_e::SetVolume, Json{{"setVolume", 40}}});
+    m_m->stop();
+    QVERIFY(!m_m->isStarted() && !m_m->songBound());
+    QCOMPARE(m_m->listenerCounts(), (QList<qsizetype>{-1, -1, -1, -1}));
+    m_m->notifyAudioState(WvnAudioState_e::Play);
+    m_m->disposeSongScript();
+    m_clock->advance(20000);
+    QVERIFY(m_calls.isEmpty());
+    // installed again: the next binding runs
+    m_m->initDo();
+    m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":101}],"worklist":[{"type":100}]}]})"));
+    m_m->notifyAudioState(WvnAudioState_e::Play);
+    QCOMPARE(m_calls, QStringList{"play"});
 }
 
 void ScriptManagerTest::initAndDisposeByKind()
@@ -185,19 +291,26 @@ void ScriptManagerTest::hideCountdownRunsOut()
 void ScriptManagerTest::foreignListWaitsUntilAllowed()
 {
     const ScriptEntity_c list = tasksOf(R"({"list":[{"type":20,"conditionlist":[{"type":100}],"worklist":[{"type":141,"data":{"setVolume":130}}]}]})");
+    const ScriptEntity_c song = tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":100}],"worklist":[{"type":150}]}]})");
     m_owner = ScriptListOwner_c{1000042, false};
     m_m->bindPlaylistScript(list);
-    m_m->bindSongScript(tasksOf(R"({"list":[{"type":30,"conditionlist":[{"type":100}],"worklist":[{"type":150}]}]})"));
+    m_m->bindSongScript(song);
     m_m->notifyAudioState(WvnAudioState_e::Play);
     m_clock->advance(1000);
     QVERIFY(m_calls.isEmpty());
     QVERIFY(!m_m->playlistBound() && !m_m->songBound());
+    // allowed: the list's own tasks (those its sheet shows) run, its songs' never do
     m_m->setAllowed(1000042, true);
     m_m->disposePlaylistScript();
     m_m->bindPlaylistScript(list);
+    m_m->disposeSongScript();
+    m_m->bindSongScript(song);
+    QVERIFY(m_m->playlistBound() && !m_m->songBound());
+    ScriptedPopup popup;
     m_m->notifyAudioState(WvnAudioState_e::Play);
     m_clock->advance(250);
     QCOMPARE(m_calls, QStringList{"volume 1.3"});
+    QVERIFY(popup.shown().isEmpty());
 }
 
 void ScriptManagerTest::whoseListItIs_data()

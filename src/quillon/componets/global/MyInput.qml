@@ -127,6 +127,7 @@ FocusScope {
                     placeholderTextColor: MyThemeStore.theme.textCrossColor
                     color: root.textColor
                     font.pixelSize: root.textSize
+                    textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
                     height: root.maxLines > 1 ? Math.min(implicitHeight, root.maxLines * root.textSize * 1.4) : implicitHeight

@@ -94,6 +94,7 @@ Item {
                         objectName: "countChip"
                         anchors.centerIn: parent
                         text: root.ctl.tipCountText
+                        textFormat: Text.PlainText
                         color: MyThemeStore.theme.textMainColor
                         font.pixelSize: MyScale.u(36)
                     }

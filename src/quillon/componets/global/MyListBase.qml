@@ -148,6 +148,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "↻"
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: parent.width * 0.6
             RotationAnimation on rotation { running: spinning; from: 0; to: 360; duration: 800; loops: Animation.Infinite }
@@ -161,6 +162,7 @@ Item {
             anchors.centerIn: parent
             visible: root.ctl.noMore
             text: "没有更多了"
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: MyThemeStore.theme.textCrossColor
             font.pixelSize: MyScale.u(40)
@@ -391,6 +393,7 @@ Item {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: "『空空如也』"
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: MyThemeStore.theme.textCrossColor
                             font.pixelSize: MyScale.u(45)

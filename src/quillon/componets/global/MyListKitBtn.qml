@@ -66,6 +66,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: root.label
+                textFormat: Text.PlainText
                 color: root.color !== null ? root.color
                      : root.selected ? MyThemeStore.theme.btnSelectedColor : MyThemeStore.theme.iconColor
                 font.pixelSize: root.size * 0.55

@@ -20,6 +20,9 @@ Text {
     font.weight: resolved.weight
     font.letterSpacing: resolved.letterSpacing
     elide: Text.ElideRight
+    // texts show what they hold: a name from the service or a file's tags that starts
+    // with a tag is no markup (and never loads a picture); markup is opt-in
+    textFormat: Text.PlainText
 
     // an item for the shadows only while the style has some (most texts have none)
     onResolvedChanged: MyText.followShadow(root, resolved)
