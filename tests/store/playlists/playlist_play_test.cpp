@@ -164,7 +164,8 @@ void PlaylistPlayTest::restoredSongWithoutItsFileIsPassedOverSilently()
     // the listener's play plays the song the queue moved to
     wait(r.audio.player->playOrPause(std::nullopt, true));
     QTRY_VERIFY_WITH_TIMEOUT(r.audio.player->current() >= 300, 10000);
-    QCOMPARE(r.started.value(0), 2);
+    // the engine's position and its play state arrive as separate events
+    QTRY_COMPARE_WITH_TIMEOUT(r.started.value(0), 2, 10000);
     wait(r.audio.player->pause(false));
 }
 
