@@ -160,13 +160,18 @@ QCoro::Task<bool> PlaylistCatalogue::localDB_setList(PlaylistEntity_c record)
 
 QCoro::Task<bool> PlaylistCatalogue::localDB_setSongs(PlaylistEntity_c record)
 {
+    const AliveToken::Watch alive = m_alive.watch();
     record.song_num = record.song.size();
     auto writingList = localDB_setList(record);
     if (!co_await writingList)
         co_return false;
     auto writingSongs = WvnDataBase::song().sets(
         QList<SongEntityDB>{SongEntityDB::fromCreate(record.song, record.pid, true)});
-    co_return (co_await writingSongs).has_value();
+    const bool saved = (co_await writingSongs).has_value();
+    // an import or a removal shows its count in the lists at once, not after a restart
+    if (saved && alive)
+        followSavedSongs(record);
+    co_return saved;
 }
 
 QCoro::Task<bool> PlaylistCatalogue::localDB_removeList(qint64 pid)

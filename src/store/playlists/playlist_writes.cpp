@@ -41,6 +41,8 @@ QCoro::Task<bool> PlaylistCatalogue::post_setSong(PlaylistEntity_c list)
         co_return false;
     if (list.pid == list_favory.pid)
         set_list_favory(std::move(list));
+    else
+        followSavedSongs(list);
     co_return true;
 }
 
