@@ -20,6 +20,7 @@
 #include "app/lyric/overlay_hub.h"
 #include "app/settings/lyric_setting_page.h"
 #include "app/shell/main_drawer.h"
+#include "app/shell/tabs_page.h"
 #include "app/nowplaying/music_warp.h"
 #include "app/nowplaying/music_warp_middleware.h"
 #include "app/nowplaying/playback_views.h"
@@ -724,6 +725,7 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
         {QStringLiteral("WvnRoute_c.initRouteList"),
          []() -> QCoro::Task<> {
              WvnRoute_c::initRouteList();
+             TabsPage::get().followNavigator(&WvnRoute_c::to());
              co_return;
          }},
         {QStringLiteral("MyUrl_e.initDo"),
