@@ -280,6 +280,7 @@ void ImageLoaderTest::failuresAreReported()
         {src(m_dir.path() + "/none.png", MySrcType_e::Local), false},
         {src("file:///etc/hostname", MySrcType_e::UrlLink), false}, // no web address: no local file either
         {src("k1", MySrcType_e::LocalCacheId), true},
+        {src("no-cover", MySrcType_e::LocalCacheId), true}, // a song without a picture: the song's placeholder
         {src("images/music_icon.png", MySrcType_e::Asset), true},
         {src(m_fake->url("/a.png"), MySrcType_e::AliDrive), false}, // nothing asked of the network
         {src(webdavText("/a.png"), MySrcType_e::Webdav), false},    // no connection
