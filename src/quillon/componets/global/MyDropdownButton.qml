@@ -84,14 +84,14 @@ ComboBox {
     }
     // the menu opens beside its face, never over it, with whole entries
     popup: Popup {
-        objectName: "dropdownMenu"
         property var place: ({ y: root.height, height: 0 })
         y: place.y
         width: root.width
         height: place.height
         padding: 0
-        onAboutToShow: place = MySettingRules.dropdownMenuPlace(root.mapToItem(null, 0, 0).y, root.height,
-                                                                root.Window.height, root.entries.length * MyScale.u(200),
+        // placed in the window's popup layer, where popups stand
+        onAboutToShow: place = MySettingRules.dropdownMenuPlace(root.mapToItem(Overlay.overlay, 0, 0).y, root.height,
+                                                                Overlay.overlay.height, root.entries.length * MyScale.u(200),
                                                                 MyScale.u(200))
         background: Rectangle {
             radius: MyScale.r(40)
@@ -99,6 +99,7 @@ ComboBox {
         }
         contentItem: ListView {
             id: list
+            objectName: "dropdownMenuList"
             clip: true
             model: root.popup.visible ? root.delegateModel : null
             // more entries than show: the bar says so

@@ -20,7 +20,6 @@ Row {
     spacing: MyScale.u(40)
     height: MyScale.u(600)
 
-    // dragged, clicked on a number, or turned by the mouse wheel
     component Wheel: Tumbler {
         id: w
         property string unit

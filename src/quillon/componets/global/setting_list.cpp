@@ -249,9 +249,12 @@ QVariantMap MySettingRules::dropdownMenuPlace(double top, double buttonHeight, d
         height = wholeRows(height);
     bool down = true;
     if (height > below) {
-        down = height <= above || below >= above;
-        if (height > (down ? below : above))
+        if (height <= above) {
+            down = false;
+        } else {
+            down = below >= above;
             height = std::min(height, wholeRows(down ? below : above));
+        }
     }
     return {{QStringLiteral("y"), down ? buttonHeight + gap : -gap - height}, {QStringLiteral("height"), height}};
 }

@@ -436,10 +436,12 @@ void KitComponentsTest::dropdownMenuBesideItsFace_data()
     QTest::addColumn<int>("faceY"); // in a window 700 high
     QTest::addColumn<int>("entries");
     QTest::addColumn<bool>("below");
-    QTest::newRow("room below") << 40 << 4 << true;
-    QTest::newRow("near the bottom: above") << 560 << 4 << false;
-    QTest::newRow("in the middle, more than fit: the roomier side") << 300 << 12 << true;
-    QTest::newRow("one entry near the bottom") << 600 << 1 << false;
+    QTest::addColumn<int>("rows"); // entries shown: all, or as many as 700 units hold
+    QTest::newRow("room below") << 40 << 4 << true << 3;
+    QTest::newRow("near the bottom: above") << 560 << 4 << false << 3;
+    QTest::newRow("two entries' room below, the menu's above") << 443 << 4 << false << 3;
+    QTest::newRow("in the middle, more than fit: the roomier side") << 300 << 12 << true << 3;
+    QTest::newRow("one entry near the bottom") << 600 << 1 << false << 1;
 }
 
 // The menu opens beside its face, inside the window, and shows whole entries: it never
@@ -449,6 +451,7 @@ void KitComponentsTest::dropdownMenuBesideItsFace()
     QFETCH(int, faceY);
     QFETCH(int, entries);
     QFETCH(bool, below);
+    QFETCH(int, rows);
     QVERIFY(m_store->setIndex(MyThemeIndex_e::tavrinLight, false).isReady());
     Scene scene(QByteArray("MyDropdownButton { objectName: \"face\"; x: 50; y: ") + QByteArray::number(faceY)
                 + "; rWidth: 500; value: 0; toName: v => \"项\" + v; values: Array.from({length: "
@@ -463,12 +466,13 @@ void KitComponentsTest::dropdownMenuBesideItsFace()
     QTRY_VERIFY(menu->property("opened").toBool());
     const double row = MyScale::get().u(200);
     const double faceTop = face->mapToScene(QPointF(0, 0)).y();
-    const double top = faceTop + menu->property("y").toDouble();
-    const double height = menu->property("height").toDouble();
-    QVERIFY(height >= row - 0.5);
-    // whole entries
-    const double rows = height / row;
-    QVERIFY2(qAbs(rows - qRound(rows)) < 0.01, qPrintable(QString::number(rows)));
+    // where the menu really stands (the popup layer may move a popup that does not fit)
+    auto *shown = menu->property("background").value<QQuickItem *>();
+    QVERIFY(shown);
+    const double top = shown->mapToScene(QPointF(0, 0)).y();
+    const double height = shown->height();
+    // whole entries, as many as may show
+    QVERIFY2(qAbs(height - rows * row) < 0.5, qPrintable(QStringLiteral("%1 rows").arg(height / row)));
     QVERIFY(top >= -0.5 && top + height <= scene.window->height() + 0.5);
     QCOMPARE(top >= faceTop + face->height() - 0.5, below);
     // clear of the face, on whichever side
