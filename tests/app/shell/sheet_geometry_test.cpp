@@ -144,7 +144,10 @@ void SheetGeometryTest::scanSheetPanesShowTheyScroll()
         if (kid->inherits("QQuickScrollBar"))
             bar = kid;
     QVERIFY(bar);
-    QVERIFY(bar->isVisible() && bar->opacity() > 0.5);
+    // the handle drawn, not only while a finger or the wheel moves the pane
+    auto *handle = bar->property("contentItem").value<QQuickItem *>();
+    QVERIFY(bar->isVisible() && handle);
+    QTRY_VERIFY(handle->opacity() > 0.5);
     QVERIFY(sceneRect(pane).intersects(sceneRect(bar)));
 }
 
