@@ -90,7 +90,12 @@ QCoro::Task<WvnImageLoader_c::Bytes> WvnImageLoader_c::bytes(MySrcImage_c image)
         auto looking = QtConcurrent::run([path = plan.target] { return QFileInfo::exists(path); });
         if (!co_await looking) {
             auto making = WvnMediaCoder_c::to().makeLocalCover(key);
-            co_await making;
+            // a local song without a picture shows the song's own, and is not a failure to
+            // report; a stream's cover still fails here, so the now-playing page extracts it
+            if (!co_await making && WvnMediaCoder_c::to().knownWithoutCover(key)) {
+                auto placeholder = bytes(WvnImagePlan{WvnImagePlan::Way::Asset, WvnImageSource_c::songAsset, {}});
+                co_return co_await placeholder;
+            }
         }
     }
     auto reading = bytes(plan);

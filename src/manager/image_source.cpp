@@ -10,6 +10,7 @@
 #include <algorithm>
 
 const QString WvnImageSource_c::defaultAsset = QStringLiteral("images/gravatar.png");
+const QString WvnImageSource_c::songAsset = QStringLiteral("images/music_icon.png");
 const QString WvnImageSource_c::providerName = QStringLiteral("src");
 const QString WvnImageSource_c::roundProviderName = QStringLiteral("round");
 

@@ -28,6 +28,8 @@ class WvnImageSource_c {
 public:
     // The picture shown when a locator gives nothing to load.
     static const QString defaultAsset; // "images/gravatar.png"
+    // what a song shows that has no picture of its own: the views' "songIcon"
+    static const QString songAsset; // "images/music_icon.png"
     // The name the provider is installed under in the QML engine.
     static const QString providerName; // "src"
     // The provider of pictures clipped to a rounded rectangle, for scenes that draw no

@@ -100,6 +100,9 @@ public:
     // probe sees a picture stream. One run per key at a time; a key that gave no
     // picture is not tried again in this process. True when the cache holds it now.
     QCoro::Task<bool> makeLocalCover(QString key);
+    // The cover of `key` was looked for and the song has none: views show the song's
+    // placeholder without asking again.
+    bool knownWithoutCover(const QString &key) const { return m_coversWithout.contains(key); }
     // The song of a local file (sid 1000000): named by its title tag, else its file name.
     static SongEntity_c localSong(const LocalFile &file, const MySrcPlain_c &cover);
 

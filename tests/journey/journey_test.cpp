@@ -1,9 +1,9 @@
 // test-label: journey
 // test-timeout: 900
 // A listener's journey through the optimised program, driven only from outside (see
-// support/journey_driver.h): first start, the local songs, a scan, playing, the
-// now-playing page, a local playlist, a night theme, quitting and starting again, and the
-// developer's log upload.
+// support/journey_driver.h): first start, the plug-ins offline, the local songs, a scan,
+// playing, the now-playing page, a local playlist with an import and a removal, a night
+// theme, quitting and starting again, and the developer's log upload.
 // Each step is one test function and runs only when the steps before it passed; a
 // screenshot of each step is kept (WAVENEST_JOURNEY_SHOTS). A later view adds its
 // steps where they fall on the way.
@@ -167,6 +167,17 @@ class JourneyTest : public JourneySteps {
             }
         return n ? int(sum / n) : -1;
     }
+    // A word about the network that nobody asked for shows now.
+    bool networkWordShows() const
+    {
+        return d.find(QStringLiteral("未知网络错误")).has_value() || d.find(QStringLiteral("无法连接服务器")).has_value();
+    }
+    // The count a local list's row shows.
+    QString countShown(const QString &list) const
+    {
+        return d.value(QStringLiteral("songCount_") + list, QStringLiteral("text"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -205,11 +216,23 @@ private slots:
         passed(QStringLiteral("01-home"));
     }
 
+    void pluginsOfflineSayNothing()
+    {
+        STEP();
+        // the plug-in manager asks the service for its catalogue on its own: offline it
+        // lists the built-in plug-ins and says nothing about the network
+        CHECK_WHY(tapUntil(QStringLiteral("插件"), [this] { return d.page() == QStringLiteral("/plugins/manager"); }));
+        CHECK_WHY(d.waitText(QStringLiteral("Bilibili"), false, 30000).has_value());
+        CHECK_WHY(!networkWordShows());
+        passed(QStringLiteral("02-plugins-offline"));
+        CHECK_WHY(backHome());
+    }
+
     void findLocalSongs()
     {
         STEP();
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
-        passed(QStringLiteral("02-local-songs"));
+        passed(QStringLiteral("02b-local-songs"));
     }
 
     void addFolderAndScan()
@@ -217,7 +240,25 @@ private slots:
         STEP();
         // the empty page offers the scan sheet
         CHECK_WHY(tapUntil(QStringLiteral("扫描本地歌曲"), [this] { return d.page().contains(u'|'); }));
-        CHECK_WHY(addScanFolder(lib.folder));
+        // the folder dialog (Qt Quick's over the window: this desktop offers none of its
+        // own): the music folder's path typed in its location field (Ctrl+L) and entered;
+        // "选择" then chooses the folder shown, not its first sub-folder (a tap while the
+        // sheet still slides in may miss its button: tapped again)
+        const auto dialogShows = [this] {
+            return d.value(QStringLiteral("dialogTitleBarLabel"), QStringLiteral("text")) == QStringLiteral("添加目录");
+        };
+        bool dialog = false;
+        for (int i = 0; i < 4 && !dialog; ++i)
+            dialog = d.clickText(QStringLiteral("添加目录")) && d.waitFor(dialogShows, 10000);
+        CHECK_WHY(dialog);
+        CHECK_WHY(d.key(QStringLiteral("ctrl+l")));
+        CHECK_WHY(d.type(lib.folder));
+        CHECK_WHY(d.key(QStringLiteral("Return")));
+        CHECK_WHY(d.waitText(QStringLiteral("专辑")).has_value()); // the folder's own sub-folder listed
+        CHECK_WHY(d.clickText(QStringLiteral("选择")));
+        CHECK_WHY(d.waitFor([&] { return !dialogShows(); }, 10000));
+        CHECK_WHY(d.waitText(QDir::cleanPath(lib.folder)).has_value());
+        CHECK_WHY(!d.find(QDir::cleanPath(lib.folder) + QStringLiteral("/专辑")).has_value());
         done(QStringLiteral("03-scan-sheet"));
         CHECK_WHY(d.clickText(QStringLiteral("扫描")));
         passed(QStringLiteral("04-scan-started"));
@@ -237,6 +278,12 @@ private slots:
         }();
         CHECK_WHY(text.contains(QStringLiteral("新增3首")));
         CHECK_WHY(text.contains(QStringLiteral("跳过2个文件")));
+        // the minimum size's effect, with the way to turn it off
+        CHECK_WHY(text.contains(QStringLiteral("1个小于500KB")) && text.contains(QStringLiteral("“忽略小于500KB的歌曲”")));
+        // on the line above the list, not in it
+        const std::optional<QRect> line = d.box(QStringLiteral("name:scanTip"));
+        const std::optional<QRect> list = d.box(QStringLiteral("name:localSongsList"));
+        CHECK_WHY(line && list && line->bottom() <= list->top() + 1);
         CHECK_WHY(d.find(lib.qingtian).has_value() && d.find(lib.morning).has_value() && d.find(lib.yequ).has_value());
         passed(QStringLiteral("05-scan-summary"));
     }
@@ -276,6 +323,8 @@ private slots:
         // the first song again, whose lyric lies beside it; Ctrl+Enter opens the now-playing page
         CHECK_WHY(d.clickText(QStringLiteral("name:tab0")));
         CHECK_WHY(tapUntil(QStringLiteral("本地歌曲"), [this] { return d.page() == QStringLiteral("/songs/local"); }));
+        // what the scan did is still there to be read, long after the scan
+        CHECK_WHY(d.waitText(QStringLiteral("扫描完成"), true, 5000).has_value());
         CHECK_WHY(tapUntil(lib.qingtian, [this] { return d.title() == lib.qingtian; }));
         CHECK_WHY(backHome());
         playedTitle = lib.qingtian;
@@ -311,7 +360,18 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("the lyric line stays at \"%1\"").arg(seen)));
         if (!d.waitFor([&] { return showing(lines[3]); }, 30000))
             QFAIL(qPrintable(QStringLiteral("the lyric line stays at \"%1\"").arg(seen)));
-        passed(QStringLiteral("09-now-playing-lyric"));
+        done(QStringLiteral("09-now-playing-lyric"));
+        // paused, the controls stay where the listener rests the pointer, past the 3 s
+        // after which they hide while playing, and a click there plays again
+        CHECK_WHY(d.mprisCall(QStringLiteral("Pause")));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Paused"); }));
+        const std::optional<QPoint> play = d.waitRest(QStringLiteral("name:nowPlayingPlay"));
+        CHECK_WHY(play.has_value() && d.moveTo(*play));
+        QTest::qWait(4500);
+        CHECK_WHY(d.find(QStringLiteral("name:nowPlayingPlay")).has_value());
+        CHECK_WHY(d.click(*play));
+        CHECK_WHY(d.waitFor([this] { return d.playbackStatus() == QStringLiteral("Playing"); }));
+        passed(QStringLiteral("09b-paused-controls"));
         d.key(QStringLiteral("Escape"));
         d.waitFor([this] { return !d.page().startsWith(QStringLiteral("/musicWarp")); });
     }
@@ -363,6 +423,39 @@ private slots:
         CHECK_WHY(backHome());
     }
 
+    void playlistCountFollowsImportAndRemoval()
+    {
+        STEP();
+        // the third song imported on the list's page, then removed there: the lists show
+        // each count at once
+        CHECK_WHY(openLocalLists());
+        CHECK_WHY(d.waitFor([this] { return countShown(playlistName) == QStringLiteral("2"); }));
+        CHECK_WHY(tapUntil(playlistName, [this] { return inSongList(added.value(0)); }));
+        CHECK_WHY(tapUntil(QStringLiteral("name:ctrl_add"),
+                           [this] { return d.find(QStringLiteral("导入本地歌曲")).has_value(); }));
+        CHECK_WHY(tapUntil(QStringLiteral("导入本地歌曲"),
+                           [this] { return d.page().contains(QStringLiteral("选择本地歌曲")); }));
+        CHECK_WHY(d.waitRest(notAdded).has_value() && d.clickText(notAdded));
+        CHECK_WHY(tapUntil(QStringLiteral("name:pickerConfirm"), [this] { return inSongList(notAdded); }));
+        CHECK_WHY(openLocalLists());
+        CHECK_WHY(d.waitFor([this] { return countShown(playlistName) == QStringLiteral("3"); }));
+        done(QStringLiteral("11b-imported"));
+        // the song's menu (a right click on its row) removes it, once confirmed
+        CHECK_WHY(tapUntil(playlistName, [this] { return inSongList(notAdded); }));
+        const auto row = d.waitRest(notAdded);
+        CHECK_WHY(row && d.click(*row, 3));
+        // "删除" lies below the menu's first rows: scrolled to, a notch past, at rest
+        CHECK_WHY(d.waitText(QStringLiteral("播放")).has_value() && reveal(QStringLiteral("删除")));
+        const QRect win = d.windowRect();
+        CHECK_WHY(d.click(win.center(), 5));
+        CHECK_WHY(tapUntil(QStringLiteral("删除"), [this] { return d.find(QStringLiteral("确定")).has_value(); }));
+        CHECK_WHY(tapUntil(QStringLiteral("确定"), [this] { return !inSongList(notAdded); }));
+        CHECK_WHY(openLocalLists());
+        CHECK_WHY(d.waitFor([this] { return countShown(playlistName) == QStringLiteral("2"); }));
+        passed(QStringLiteral("11c-removed"));
+        CHECK_WHY(backHome());
+    }
+
     void nightTheme()
     {
         STEP();
@@ -377,10 +470,25 @@ private slots:
         // the theme page's mode is kept: the drawer's settings, "主题", "固定夜间"
         CHECK_WHY(openSettings());
         CHECK_WHY(tapUntil(QStringLiteral("主题"), [this] { return d.page() == QStringLiteral("/setting/theme"); }));
-        CHECK_WHY(tapUntil(QStringLiteral("name:useModel"), [this] { return d.find(QStringLiteral("固定夜间")).has_value(); }));
+        // its menu opens beside the button with whole entries; the last one is scrolled to
+        CHECK_WHY(tapUntil(QStringLiteral("name:useModel"), [this] { return d.find(QStringLiteral("跟随时间")).has_value(); }));
+        const auto inMenu = [this](const QString &entry) {
+            const std::optional<QRect> menu = d.box(QStringLiteral("name:dropdownMenuList"));
+            const std::optional<QPoint> at = d.waitRest(entry, false, 3000);
+            return menu && at && menu->contains(*at);
+        };
+        CHECK_WHY(d.waitFor([&] {
+            if (inMenu(QStringLiteral("固定夜间")))
+                return true;
+            const std::optional<QRect> menu = d.box(QStringLiteral("name:dropdownMenuList"));
+            return menu && d.click(menu->center(), 5) && false;
+        }));
         CHECK_WHY(tapUntil(QStringLiteral("固定夜间"), [this] { return windowLightness() < lightLightness / 2; }));
         passed(QStringLiteral("12-night-theme"));
-        CHECK_WHY(backHome());
+        // back from the settings, the drawer that led there has closed: ≡ is where it was
+        CHECK_WHY(backToTabs());
+        CHECK_WHY(d.waitFor([this] { return d.find(QStringLiteral("name:searchBar")).has_value(); }));
+        CHECK_WHY(!drawerOpen());
     }
 
     void quitByClose()

@@ -6,6 +6,7 @@
 #include "fakes/fake_service.h"
 #include "manager/image_crop.h"
 #include "manager/image_loader.h"
+#include "manager/media_coder.h"
 #include "manager/net_manager.h"
 #include "plugin/webdav/webdav_client.h"
 #include "support/apache_dav.h"
@@ -16,6 +17,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QQuickTextureFactory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -281,6 +283,17 @@ void ImageLoaderTest::failuresAreReported()
 {
     m_fake->on("/bad.png", FakeReply::bytes("not a picture", "image/png"));
     writeTestFile(m_dir.path() + "/cache/k1", m_png);
+    // the songs behind two covers not made yet: a local file that holds no picture, a stream
+    writeTestFile(m_dir.path() + "/plain.mp3", "no picture in here");
+    const QString plain = m_dir.path() + "/plain.mp3";
+    WvnMediaCoder_c::to().setLocalCoverOwner([plain](const QString &key) -> std::optional<SongAudioSrc_c> {
+        if (key == QLatin1String("no-cover"))
+            return SongAudioSrc_c(plain, SongAudioSrcInfo_c(MySrcType_e::Local));
+        if (key == QLatin1String("stream-cover"))
+            return SongAudioSrc_c(QStringLiteral("http://127.0.0.1:1/s.mp3"), SongAudioSrcInfo_c(MySrcType_e::UrlLink));
+        return std::nullopt;
+    });
+    const auto noOwner = qScopeGuard([] { WvnMediaCoder_c::to().setLocalCoverOwner({}); });
     struct Case {
         MySrcImage_c image;
         bool loads;
@@ -291,6 +304,8 @@ void ImageLoaderTest::failuresAreReported()
         {src(m_dir.path() + "/none.png", MySrcType_e::Local), false},
         {src("file:///etc/hostname", MySrcType_e::UrlLink), false}, // no web address: no local file either
         {src("k1", MySrcType_e::LocalCacheId), true},
+        {src("no-cover", MySrcType_e::LocalCacheId), true},  // a local song without a picture: its placeholder
+        {src("stream-cover", MySrcType_e::LocalCacheId), false}, // a stream's: the now-playing page extracts it
         {src("images/music_icon.png", MySrcType_e::Asset), true},
         {src(m_fake->url("/a.png"), MySrcType_e::AliDrive), false}, // nothing asked of the network
         {src(webdavText("/a.png"), MySrcType_e::Webdav), false},    // no connection

@@ -547,6 +547,8 @@ void MediaCoderTest::covers()
     QCOMPARE(hiddenFiles(imageDir()), QStringList());
     QCOMPARE(wait(WvnMediaCoder_c::to().makeLocalCover(cover->src)), cached);
     QCOMPARE(asked, cached ? 2 : 1);
+    // a song without a picture is known so: its views ask no more
+    QCOMPARE(WvnMediaCoder_c::to().knownWithoutCover(cover->src), !cached);
     QVERIFY(!wait(WvnMediaCoder_c::to().makeLocalCover(QStringLiteral("unknown"))));
 }
 

@@ -12,5 +12,6 @@ QList<MyRoutePage_c> libraryRoutes()
         page(QStringLiteral("/dev/songs/local/folders"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 1}}),
         page(QStringLiteral("/dev/songs/local/artists"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 2}}),
         page(QStringLiteral("/dev/songs/local/albums"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("tab"), 3}}),
+        page(QStringLiteral("/dev/songs/local/scan"), QStringLiteral("LocalSongsPage.qml"), {{QStringLiteral("demoSongs"), 40}, {QStringLiteral("sheet"), QStringLiteral("scan")}}),
     };
 }

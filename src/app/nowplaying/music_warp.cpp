@@ -225,7 +225,10 @@ void MusicWarp::connectStores()
                 emit coverChanged();
         });
         if (a->player)
-            m_storeLinks << connect(a->player, &WvnAudioPlayer_c::stateChanged, this, &MusicWarp::playingChanged);
+            m_storeLinks << connect(a->player, &WvnAudioPlayer_c::stateChanged, this, [this] {
+                m_chrome.setPaused(!isPlaying());
+                emit playingChanged();
+            });
     }
     if (LyricStore *l = LyricStore::to()) {
         m_storeLinks << connect(l, &LyricStore::slrcChanged, this, [this] {
@@ -256,6 +259,7 @@ void MusicWarp::connectStores()
     emit backgroundChanged();
     emit coverChanged();
     emit songChanged();
+    m_chrome.setPaused(!isPlaying());
     emit playingChanged();
     emit lyricChanged();
     emit immersionChanged();

@@ -29,14 +29,29 @@ void MusicWarpChrome::setHiddenValue(bool hidden)
 void MusicWarpChrome::setIsHideMax(bool hidden)
 {
     if (hidden) {
-        setHiddenValue(true);
+        if (!m_paused)
+            setHiddenValue(true);
         return;
     }
     if (m_revealGuard.isActive())
         return;
-    m_hideTimer.start(hideAfterMs, [this] { setHiddenValue(true); });
+    if (!m_paused)
+        m_hideTimer.start(hideAfterMs, [this] { setHiddenValue(true); });
     m_revealGuard.start(revealGuardMs, [] {});
     setHiddenValue(false);
+}
+
+void MusicWarpChrome::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    if (paused) {
+        m_hideTimer.cancel();
+        setHiddenValue(false);
+    } else if (!m_isHiddenMax) {
+        m_hideTimer.start(hideAfterMs, [this] { setHiddenValue(true); });
+    }
 }
 
 void MusicWarpChrome::pointerMoved(QPointF position)

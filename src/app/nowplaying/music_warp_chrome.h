@@ -36,6 +36,9 @@ public:
     void setIsHideMax(bool hidden);
     void pointerMoved(QPointF position);
     void pointerLeft();
+    // While playback is paused the controls stay shown (the listener is about to use
+    // them); playing again starts the 3 s countdown.
+    void setPaused(bool paused);
     bool isLockTap() const { return m_isLockTap; }
     void setIsLockTap(bool lock);
     void stopTimers();
@@ -64,6 +67,7 @@ private:
 
     bool m_isHiddenMax = true;
     bool m_isLockTap = false;
+    bool m_paused = false;
     ClockTimer m_hideTimer;
     WvnPointerMoves m_pointer;
     ClockTimer m_revealGuard;

@@ -1,6 +1,7 @@
 #include "app/plugins/plugins_manager_page.h"
 
 #include "app/shell/route_table.h"
+#include "quillon/componets/global/kit.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/async.h"
@@ -192,6 +193,7 @@ QString WvnPluginsManagerPage::depictHtml(const QString &markdown)
         cursor.setPosition(pictures[i].first + pictures[i].second, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    alignMarkdownBlocks(doc);
     QString html = doc.toHtml();
     html.replace(QRegularExpression(QStringLiteral("<body style=\"[^\"]*\">")), QStringLiteral("<body>"));
     return html;

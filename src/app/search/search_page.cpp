@@ -259,6 +259,11 @@ bool SearchPage::hasResult() const
     return slot(g_searchType).rows.has_value();
 }
 
+QString SearchPage::hint() const
+{
+    return slot(g_searchType).failed ? QStringLiteral("搜索失败") : QStringLiteral("请输入搜索内容");
+}
+
 bool SearchPage::searching() const
 {
     return slot(g_searchType).running > 0;
@@ -444,7 +449,8 @@ QCoro::Task<> SearchPage::searchService(SearchType_e kind, QString text)
     --k.running;
     // an answer to a search that a newer one of its kind replaced is not shown
     if (k.requests.isCurrent(ticket)) {
-        k.rows = rows; // a failure shows the hint again, as before any search
+        k.rows = rows; // a failure shows the hint again, saying so
+        k.failed = !rows;
         if (kind == SearchType_e::Playlist)
             m_playlists = lists.value_or(QList<PlaylistEntity_c>());
         if (kind == SearchType_e::BiliVideo)

@@ -94,6 +94,9 @@ class SearchPage : public QObject {
     // before a search of the kind has run (or after it failed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY resultsChanged)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY resultsChanged)
+    // what shows where a service result would: "请输入搜索内容" before a search of the
+    // kind, "搜索失败" after one got no answer
+    Q_PROPERTY(QString hint READ hint NOTIFY resultsChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY resultsChanged)
     // the video site's results as its video list (a BiliVideoListWidget); null before one
     Q_PROPERTY(QObject *videoList READ videoList NOTIFY resultsChanged)
@@ -127,6 +130,7 @@ public:
     WvnPlaylistSongs *localSongs() const { return m_localView.get(); }
     QVariantList rows() const;
     bool hasResult() const;
+    QString hint() const;
     bool searching() const;
     QObject *videoList() const;
     void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
@@ -165,6 +169,7 @@ signals:
 private:
     struct Kind {
         std::optional<QList<SearchResultRow>> rows;
+        bool failed = false; // the last search got no answer
         Generation requests;
         int running = 0;
     };

@@ -484,6 +484,7 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> MusicEQSettingPage::onMenuTa
     MyListMenuItem_c exporting;
     exporting.title = QStringLiteral("导出当前配置");
     exporting.depict = QStringLiteral("将当前配置导出，方便复制分享");
+    exporting.icon = QStringLiteral("share"); // a row of the menu like the others, not a bare line
     exporting.arrow = true;
     const QPointer<MusicEQSettingPage> self(this);
     exporting.action = [self] {

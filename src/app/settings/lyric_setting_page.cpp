@@ -4,6 +4,7 @@
 #include "database/manager/database.h"
 #include "database/sql/lyric_cache.h"
 #include "entity/barrage_msg.h"
+#include "platform/device_info.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
@@ -174,8 +175,11 @@ QString WvnLyricSettingPage::kindExplain() const
     case CantrelOverlayType_e::Desktop: kindText = QStringLiteral("• 桌面歌词"); break;
     case CantrelOverlayType_e::Gradient: break;
     }
-    return QStringLiteral("• 该功能会增加性能负担\n") + kindText
-           + QStringLiteral("\n• 若在全屏游戏中没有显示悬浮歌词，可按下 Alt+Enter 使其窗口化");
+    QString text = QStringLiteral("• 该功能会增加性能负担\n") + kindText;
+    // a Windows game's own key: it names nothing on another system
+    if (DeviceInfo::systemType() == QLatin1String("windows"))
+        text += QStringLiteral("\n• 若在全屏游戏中没有显示悬浮歌词，可按下 Alt+Enter 使其窗口化");
+    return text;
 }
 
 double WvnLyricSettingPage::offset() const

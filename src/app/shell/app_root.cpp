@@ -20,6 +20,7 @@
 #include "app/lyric/overlay_hub.h"
 #include "app/settings/lyric_setting_page.h"
 #include "app/shell/main_drawer.h"
+#include "app/shell/tabs_page.h"
 #include "app/nowplaying/music_warp.h"
 #include "app/nowplaying/music_warp_middleware.h"
 #include "app/nowplaying/playback_views.h"
@@ -670,8 +671,15 @@ void WvnAppRoot::installPorts()
     // the local songs page shows this library; folders are picked with the desktop's dialog
     WvnLocalSongsPage::setLibrary(localLibrary);
     // a local song's cover is made from its file when a view first shows it
-    WvnMediaCoder_c::to().setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary)](const QString &key) {
-        return library ? library->audioOfCover(key) : std::nullopt;
+    WvnMediaCoder_c::to().setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
+                                              playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {
+        std::optional<SongAudioSrc_c> audio = library ? library->audioOfCover(key) : std::nullopt;
+        // a file handed on the command line, or of another list that plays: its cover too
+        if (!audio && playlists)
+            for (const SongEntity_c &s : playlists->slist().song)
+                if (s.icon.src == key && s.icon.info->type == MySrcType_e::LocalCacheId && !s.audio.isEmpty())
+                    return std::optional<SongAudioSrc_c>(s.audio.first());
+        return audio;
     });
     // every import and source kind opens its area's picker (bound before the add menu
     // reads them); the upload pages pick local songs through the local picker
@@ -725,6 +733,7 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
         {QStringLiteral("WvnRoute_c.initRouteList"),
          []() -> QCoro::Task<> {
              WvnRoute_c::initRouteList();
+             TabsPage::get().followNavigator(&WvnRoute_c::to());
              co_return;
          }},
         {QStringLiteral("MyUrl_e.initDo"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,4 +21,7 @@ void install(QQmlApplicationEngine *engine);
 QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startIn);
 // One existing file, among `nameFilters` ("图片 (*.jpg *.png)").
 QCoro::Task<std::optional<QString>> pickFile(QString title, QString startIn, QStringList nameFilters);
+// Every object a Qt Quick popup shows: its items hang under its content, header and
+// footer in the item tree, not under the popup in the object tree.
+QObjectList popupParts(QObject *popup);
 } // namespace WvnFileDialogs

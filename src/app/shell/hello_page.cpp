@@ -2,6 +2,7 @@
 
 #include "app/user/login_page.h"
 #include "app/shell/route_table.h"
+#include "platform/device_info.h"
 #include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/setting_list.h"
 #include "quillon/manager/sheet.h"
@@ -80,7 +81,8 @@ HelloPage::HelloPage(QObject *parent) : QObject(parent)
     };
     m_recommend = {
         routeTip(QStringLiteral("多系统平台支持"),
-                 QStringLiteral("• 点击前往下载\n• [多端同步/多系统支持/自适应横竖屏]\n• 塔文允许多端同时登录，且已支持 [手机/平板/车机/电视:安卓]、[电脑:windows]\n• 您在多个设备上登录相同账号，即可自动同步 歌单、音乐云盘、阿里云盘、webdav 等。"),
+                 QStringLiteral("• 点击前往下载\n• [多端同步/多系统支持/自适应横竖屏]\n• 塔文允许多端同时登录，且已支持 [手机/平板/车机/电视:安卓]、[电脑:%1]\n• 您在多个设备上登录相同账号，即可自动同步 歌单、音乐云盘、阿里云盘、webdav 等。")
+                     .arg(DeviceInfo::systemType()),
                  QStringLiteral("/serverManage/app/download")),
         actionTip(QStringLiteral("减少卡顿三板斧"), QStringLiteral("如果您使用时觉得卡顿，请点击查看降低卡顿感的方法"),
                   [] { showSmoothness(); }),

@@ -8,6 +8,8 @@
 #include "manager/image_chooser.h"
 #include "manager/image_frame.h"
 #include "manager/image_loader.h"
+#include "manager/image_source.h"
+#include "manager/media_coder.h"
 #include "quillon/manager/popup.h"
 #include "quillon/store/theme.h"
 #include "quillon/store/theme_store_base.h"
@@ -44,7 +46,11 @@ QString WvnImages::url(const QString &locator) const
 {
     if (locator.isEmpty())
         return QString();
-    return WvnImageSource_c::url(MySrcImage_c::fromMySrc(MySrcPlain_c::fromString(locator)));
+    const MySrcImage_c image = MySrcImage_c::fromMySrc(MySrcPlain_c::fromString(locator));
+    // a song known to have no cover shows the default picture without a request
+    if (image.info && image.info->type == MySrcType_e::LocalCacheId && WvnMediaCoder_c::to().knownWithoutCover(image.src))
+        return QString();
+    return WvnImageSource_c::url(image);
 }
 
 QString WvnImages::localUrl(const QString &path) const

@@ -1,6 +1,7 @@
 #include "app/shell/tabs_page.h"
 
 #include "app/shell/route_table.h"
+#include "quillon/manager/route.h"
 #include "quillon/store/theme_store_base.h"
 #include "quillon/util/async.h"
 #include "quillon/util/random.h"
@@ -45,6 +46,13 @@ void TabsPage::setDrawerOpen(bool open)
         return;
     m_drawerOpen = open;
     emit drawerOpenChanged();
+}
+
+void TabsPage::followNavigator(MyRoute_c *navigator)
+{
+    disconnect(m_navigatorLink);
+    if (navigator)
+        m_navigatorLink = connect(navigator, &MyRoute_c::pushed, this, [this] { setDrawerOpen(false); });
 }
 
 QString TabsPage::homeIcon() const

@@ -6,6 +6,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class MyRoute_c;
 
 // The main page's keyboard shortcuts, in the order they are checked.
 enum class WvnShortcut_e { None, OpenMusicWarp, SwitchTheme, ShiftImmersion, OpenSearch, ToggleDrawer, PlayOrPause };
@@ -42,6 +43,9 @@ public:
     void setCurrentIndex(int index);
     bool drawerOpen() const { return m_drawerOpen; }
     void setDrawerOpen(bool open);
+    // A page opened over the tabs page closes the drawer: coming back shows the tabs page
+    // as it was, not the drawer that pushed its bar aside (where ≡ was, the user's block).
+    void followNavigator(MyRoute_c *navigator);
     // "home_1", "home_2" or "home_3", drawn once per run.
     QString homeIcon() const;
     // The search page is built: its capsule and its key ("/") lead somewhere.
@@ -63,5 +67,6 @@ private:
     explicit TabsPage(QObject *parent = nullptr) : QObject(parent) {}
     int m_currentIndex = 0;
     bool m_drawerOpen = false;
+    QMetaObject::Connection m_navigatorLink;
     mutable QString m_homeIcon;
 };

@@ -65,10 +65,13 @@ void TextInputPage::setRouteArgument(const QVariant &argument)
         return;
     m_taken = true;
     m_arg = qobject_cast<TextInputPageArg_c *>(argument.value<QObject *>());
-    if (m_arg) {
-        m_arg->setPlace(m_place);
-        emit pageArgChanged();
-    }
+    if (!m_arg)
+        return;
+    m_arg->setPlace(m_place);
+    // the caller's record may go while the page still slides out: the view turns to the
+    // page's own empty record before it would read from nothing
+    connect(m_arg, &QObject::destroyed, this, &TextInputPage::pageArgChanged);
+    emit pageArgChanged();
 }
 
 TextInputPageArg_c *TextInputPage::pageArg() const

@@ -33,7 +33,7 @@ Item {
         visible: MsgStore.visible && !MsgStore.isSpread
         height: MyScale.u(120)
         width: capsule.width + MyScale.u(20)
-        y: MsgStore.top
+        y: MsgStore.placed ? MsgStore.top : MsgStore.tabTop(root.height, height, MyScale.u(1))
         x: MsgStore.onRight ? root.width - width : 0
 
         Rectangle {

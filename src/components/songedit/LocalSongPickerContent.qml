@@ -116,13 +116,27 @@ Item {
             width: list.width
             height: MyScale.u(150)
             objectName: "pickerRow_" + index
-            MyDecoration {
-                anchors.fill: parent
+            // a chosen row: a band inside the list's margins with the accent bar, as the
+            // dropdowns mark their entry
+            Rectangle {
+                objectName: "pickerChosen_" + row.index
+                anchors { fill: parent; leftMargin: MyScale.u(20); rightMargin: MyScale.u(20)
+                          topMargin: MyScale.u(6); bottomMargin: MyScale.u(6) }
                 visible: row.chosen
-                decoration: { MyScale.factor; return MyThemeStore.theme.listItemDecoration(true) }
+                radius: MyScale.r(40)
+                color: MyThemeStore.theme.switchDecoration.dropdownSelectedColor
+                Rectangle {
+                    objectName: "pickerChosenBar"
+                    x: MyScale.u(20)
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: MyScale.u(16)
+                    height: MyScale.u(80)
+                    radius: MyScale.r(10)
+                    color: MyKit.accentChipColor
+                }
             }
             Column {
-                anchors { left: parent.left; right: parent.right; leftMargin: MyScale.u(30); rightMargin: MyScale.u(30)
+                anchors { left: parent.left; right: parent.right; leftMargin: MyScale.u(70); rightMargin: MyScale.u(40)
                           verticalCenter: parent.verticalCenter }
                 spacing: MyScale.u(8)
                 MyTextMain { width: parent.width; text: row.name; elide: Text.ElideRight }

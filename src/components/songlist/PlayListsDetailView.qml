@@ -41,7 +41,12 @@ Item {
             }
             Row {
                 spacing: MyScale.u(6)
-                PlaylistTag { anchors.verticalCenter: parent.verticalCenter; tag: infoCol.row ? infoCol.row.songNumTag : ({}) }
+                PlaylistTag {
+                    // the journey reads a list's count by its name
+                    objectName: infoCol.row ? "songCount_" + infoCol.row.name : ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    tag: infoCol.row ? infoCol.row.songNumTag : ({})
+                }
                 PlaylistTag {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.detail && root.detail.showAccess && !isEmpty

@@ -188,6 +188,12 @@ Item {
         }
     }
 
+    // a pane taller than the sheet shows its bar, so its last rows read as scrolled
+    // away, not as cut off
+    component PaneScrollBar: ScrollBar {
+        policy: parent && parent.contentHeight > parent.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+    }
+
     component ScanButton: MyFullBtn {
         objectName: "scan"
         text: "扫描"
@@ -200,10 +206,12 @@ Item {
             Item {
                 Flickable {
                     id: scroller
+                    objectName: "scanSheetColumn"
                     width: parent.width
                     height: parent.height - scanBtn.height
                     contentHeight: col.height
                     clip: true
+                    ScrollBar.vertical: PaneScrollBar {}
                     Column {
                         id: col
                         width: parent.width
@@ -222,10 +230,12 @@ Item {
         rowBody: Component {
             Item {
                 Flickable {
+                    objectName: "scanSheetSettings"
                     width: parent.width
                     height: parent.height - rowScan.height
                     contentHeight: settings.height
                     clip: true
+                    ScrollBar.vertical: PaneScrollBar {}
                     Settings { id: settings; width: parent.width }
                 }
                 ScanButton {
@@ -237,8 +247,10 @@ Item {
         }
         rowSBody: Component {
             Flickable {
+                objectName: "scanSheetFolders"
                 contentHeight: folders.height
                 clip: true
+                ScrollBar.vertical: PaneScrollBar {}
                 Folders { id: folders; width: parent.width }
             }
         }

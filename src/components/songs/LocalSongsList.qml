@@ -2,17 +2,14 @@ import QtQuick
 import Quillon
 import Wavenest.Shell
 
-// The songs tab of the local songs: the song list over the library's list with the
-// tip line above it; a row shows the name, a "link" tag when the file's digest is
+// The songs tab of the local songs: the song list over the library's list; a row shows the name, a "link" tag when the file's digest is
 // known, and the artist; the control bar plays and rescans.
 PlaylistSongs {
     id: root
 
     property QtObject view: null // WvnLocalSongs
-    property Component tipLine: null
 
     songs: view ? view.songsView : null
-    header: tipLine
     itemInfo: infoHook
     controlContent: controlHook
     empty: emptyHook

@@ -7,11 +7,10 @@ MyList {
     id: root
 
     property QtObject dirs: null // MySongDirList
-    property Component tipLine: null
     property QtObject router: null
 
     store: dirs ? dirs.list : MyListDefaults.none
-    header: dirs && dirs.showType === 1 && dirs.isFolderRoot ? storageHeader : tipLine
+    header: dirs && dirs.showType === 1 && dirs.isFolderRoot ? storageHeader : null
     itemLeading: leadingHook
     itemInfo: infoHook
     controlContent: pathHook

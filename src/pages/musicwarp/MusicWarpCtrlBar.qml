@@ -33,6 +33,7 @@ Item {
             width: parent.cell; height: parent.height
             MyDecoration {
                 id: playBox
+                objectName: "nowPlayingPlay"
                 anchors.centerIn: parent
                 width: MyScale.u(170)
                 height: width

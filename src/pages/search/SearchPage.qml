@@ -121,8 +121,8 @@ MyPageBaseVH {
             MyTextCross {
                 objectName: "searchHint"
                 anchors.centerIn: parent
-                visible: search.kind !== 1 && !search.hasResult
-                text: "请输入搜索内容"
+                visible: search.kind !== 1 && !search.hasResult && !search.searching
+                text: search.hint
             }
             MyShimmerSimpleList {
                 width: parent.width

@@ -22,12 +22,18 @@ Page {
     readonly property var tabs: [0, 1, 2, 3]
     readonly property var tabNames: ["歌曲", "文件夹", "歌手", "专辑"]
 
+    // the scan sheet of "/dev/songs/local/scan" goes with the page
+    property bool sheetOpen: false
     Component.onCompleted: {
         logic.init(demoSongs, tab)
         if (sheet === "scan")
-            Qt.callLater(openScanSheet)
+            Qt.callLater(() => { page.openScanSheet(); page.sheetOpen = MySheets.sheets.length > 0 })
     }
-    Component.onDestruction: logic.close()
+    Component.onDestruction: {
+        if (sheetOpen && MySheets.sheets.length > 0)
+            MySheets.back()
+        logic.close()
+    }
 
     function openScanSheet() {
         const s = logic.newScanSheet()
@@ -70,24 +76,28 @@ Page {
     Keys.onBackPressed: goBack()
     Keys.onEscapePressed: goBack()
 
+    // what the last scan did, above the lists (not scrolled away with them) until the next scan
     Component {
         id: tipLineComponent
         Item {
+            objectName: "scanTip"
             width: parent ? parent.width : 0
             height: logic.tip === "" ? 0 : tipBlock.height
             clip: true
-            Behavior on height { NumberAnimation { duration: 300 } }
+            Behavior on height { NumberAnimation { duration: MyLayout.animated(MyLayout.Low) ? 300 : 0 } }
             MySettingContentBlock {
                 id: tipBlock
                 width: parent.width
-                margin: [30, 30, 30, 30]
-                padding: [30, 30, 30, 30]
+                margin: [30, 20, 30, 20]
+                padding: [30, 20, 30, 20]
                 MyTextCross {
+                    objectName: "scanTipText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: logic.tip
+                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    maximumLineCount: 3
                 }
             }
         }
@@ -108,25 +118,32 @@ Page {
     Component {
         id: listArea
         Item {
+            Loader {
+                id: tipLine
+                width: parent.width
+                sourceComponent: tipLineComponent
+            }
             LocalSongsList {
                 objectName: "localSongsList"
-                anchors.fill: parent
+                y: tipLine.height
+                width: parent.width
+                height: parent.height - y
                 visible: page.view ? page.view.showType === 0 : true
                 view: page.view
-                tipLine: tipLineComponent
             }
             Repeater {
                 model: 3
                 Loader {
                     required property int index
-                    anchors.fill: parent
+                    y: tipLine.height
+                    width: parent.width
+                    height: parent.height - y
                     // the category's list and its folder stack live in C++; the view is made when shown
                     active: page.view !== null && page.view.showType === index + 1
                     visible: page.view ? page.view.showType === index + 1 : false
                     sourceComponent: SongDirList {
                         objectName: ["folderList", "artistList", "albumList"][index]
                         dirs: page.view ? [page.view.folders, page.view.artists, page.view.albums][index] : null
-                        tipLine: tipLineComponent
                         router: page.router
                     }
                 }

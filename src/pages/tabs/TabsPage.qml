@@ -30,8 +30,9 @@ Item {
     Component.onCompleted: {
         TabsPageState.toTab(tabIndex)
         tabChosen = true
+        // after the push that made this page has closed any drawer left open
         if (openDrawer)
-            TabsPageState.drawerOpen = true
+            Qt.callLater(() => { TabsPageState.drawerOpen = true })
     }
 
     focus: true

@@ -22,12 +22,29 @@
 MyNetOptions_c MyNet_c::myDioOptions{8000, 16000, 16000, 3};
 MyNetOptions_c MyNet_c::dioOptions{8000, 60000, 16000, 3};
 const QString MyNet_c::userAgent = QStringLiteral("TavrinMusic App");
+const QString MyNet_c::unreachableText = QStringLiteral("无法连接服务器");
 
 namespace {
 
 ISignInPort *g_signInPort = nullptr;
 
 enum class Failure { None, ConnectTimeout, SendTimeout, ReceiveTimeout, BadCertificate, BadResponse, Cancel, Connection };
+
+// No server was reached: no network, no such host, nobody listening.
+bool isUnreachable(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString failureName(Failure f)
 {
@@ -163,6 +180,7 @@ struct MyNet_c::Outcome {
     MyNetResp resp;
     Failure failure = Failure::None;
     QString error;
+    bool unreachable = false; // a connection failure before any server answered
 };
 
 struct MyNet_c::SignInState {
@@ -489,10 +507,18 @@ MyNetResp MyNet_c::onError(const Request &req, const Outcome &out)
         case Failure::BadResponse: code = out.resp && out.resp->statusCode ? out.resp->statusCode : 7004; break;
         default: code = -1; break;
         }
-        if (out.failure == Failure::Cancel)
+        if (out.failure == Failure::Cancel) {
             MyPopup::showSWinToast(QStringLiteral("请求取消"));
-        else
+        } else if (out.unreachable) {
+            // said once for the requests that meet the same closed door together
+            const qint64 now = Clock::get().monotonicMs();
+            if (m_unreachableSaidAt < 0 || now - m_unreachableSaidAt >= MyPopup::toastMs) {
+                m_unreachableSaidAt = now;
+                MyPopup::showSWinToast(unreachableText);
+            }
+        } else {
             MyPopup::showSWinToast(errTipText(code, QString(), req.errTipObj));
+        }
     }
     return out.failure == Failure::BadResponse ? out.resp : nullptr;
 }
@@ -906,6 +932,7 @@ QCoro::Task<MyNet_c::Outcome> MyNet_c::transport(RequestPtr req)
         out.failure = Failure::BadResponse;
     } else if (error != QNetworkReply::NoError) {
         out.failure = Failure::Connection;
+        out.unreachable = isUnreachable(error);
     } else if (status == 0 && url.scheme().startsWith(QStringLiteral("http"))) {
         out.failure = Failure::BadResponse; // an HTTP reply without a status
     }

@@ -143,6 +143,8 @@ public:
     static constexpr qint64 maxTextReplyBytes = qint64(16) << 20;
     static const MyLogger &mylog();     // "MyNet_c"
     static const QString userAgent;     // "TavrinMusic App"
+    // What a request shows (when it shows its failure) that reached no server.
+    static const QString unreachableText; // "无法连接服务器"
 
     QString jwtUser() const { return m_jwtUser; }
     void setJwtUser(const QString &token) { m_jwtUser = token; }
@@ -229,5 +231,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
     struct SignInState;
     std::shared_ptr<SignInState> m_signIn; // the re-sign-in under way, shared by every 4000
+    qint64 m_unreachableSaidAt = -1; // when unreachableText was last shown (monotonic ms)
     AliveToken m_alive;
 };

@@ -146,6 +146,10 @@ QString LocalScanReport::summary(bool ok) const
     }
     if (!missingFolders.isEmpty())
         text += QStringLiteral("；未找到文件夹：%1（其中的歌曲已保留）").arg(missingFolders.join(QStringLiteral("、")));
+    // most ogg, opus and m4a files are under the minimum: say how to take them in
+    if (tooSmall > 0)
+        text += QStringLiteral("。要加入小于%1KB的歌曲，请在扫描设置中关闭“忽略小于%1KB的歌曲”后再扫描")
+                    .arg(qRound(limitSize / 1024));
     return text;
 }
 

@@ -38,7 +38,8 @@ struct LocalScanReport {
     bool saveFailed = false;     // the list could not be written: the stored list stands
 
     int skipped() const { return tooSmall + unreadable; }
-    // "扫描完成：新增3首，跳过2个文件（1个小于500KB，1个无法读取）", or why it failed
+    // "扫描完成：新增3首，跳过2个文件（1个小于500KB，1个无法读取）" and, when the minimum size
+    // left files out, how to turn it off; or why it failed
     QString summary(bool ok) const;
 };
 

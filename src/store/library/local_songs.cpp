@@ -663,7 +663,8 @@ QCoro::Task<std::optional<bool>> WvnLocalSongs::loadSongs(QPointer<WvnLocalSongs
     }
     tip.set(QString());
     if (view) {
-        tip.showFor(lib ? lib->lastScan().summary(ok) : tipLoadError, scanningOf());
+        // what the scan did stays readable until the next scan
+        tip.set(lib ? lib->lastScan().summary(ok) : tipLoadError);
         view->setScanning(false);
         if (ok && lib)
             view->takeLibrarySongs();
@@ -1604,9 +1605,8 @@ QCoro::Task<bool> WvnLocalScanSheet::scanDo()
     } catch (const std::exception &e) {
         PlaylistStore::mylog().severe(MyLogItem(QStringLiteral("扫描本地歌曲失败"), {QString::fromUtf8(e.what())}));
     }
-    tip.set(QString());
-    tip.showFor(lib ? lib->lastScan().summary(ok) : QStringLiteral("扫描失败"),
-                [view] { return view && view->isScanning(); });
+    // what the scan did stays readable until the next scan
+    tip.set(lib ? lib->lastScan().summary(ok) : QStringLiteral("扫描失败"));
     if (view) {
         view->setScanning(false);
         if (ok && lib)

@@ -46,8 +46,9 @@ struct LocalSongsPorts {
     std::function<QCoro::Task<bool>(PlaylistEntity_c list, SongEntity_c song, bool isMustResetSlist)> play;
 };
 
-// The tip line above the local-songs lists: one text for every view, cleared 5 s after
-// a success or failure unless the view that set it is scanning again.
+// The tip line above the local-songs lists: one text for every view. What a scan did
+// stays until the next scan; a failed load's words go 5 s after, unless the view that
+// set them is scanning again.
 class LocalSongsTip : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY textChanged)

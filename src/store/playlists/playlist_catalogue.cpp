@@ -363,6 +363,26 @@ bool PlaylistCatalogue::replaceListRecord(const PlaylistEntity_c &list)
     return false;
 }
 
+void PlaylistCatalogue::followSavedSongs(const PlaylistEntity_c &saved)
+{
+    const auto follow = [&saved](QList<PlaylistEntity_c> &lists) {
+        for (PlaylistEntity_c &l : lists)
+            if (l.pid == saved.pid) {
+                l.song_num = saved.song.size();
+                if (l.songAvailable)
+                    l.song = saved.song;
+                return true;
+            }
+        return false;
+    };
+    if (follow(lists_local)) {
+        m_host.localListsChanged();
+        return;
+    }
+    if (follow(lists_my))
+        m_host.listsChanged(QStringLiteral("lists_my"));
+}
+
 // ---------------------------------------------------------------- loads
 
 QCoro::Task<bool> PlaylistCatalogue::load_playList_create(MyLoadPlain_e loadPlain, bool doErrTip)

@@ -94,6 +94,9 @@ public:
     // A list's record as it is kept (local, own or the favourites), replaced after its
     // songs were saved; false when no such pid is kept.
     bool replaceListRecord(const PlaylistEntity_c &list);
+    // The kept record of a list whose songs were just saved follows them: its count, and
+    // its songs when it holds them; the catalogue's views are told.
+    void followSavedSongs(const PlaylistEntity_c &saved);
 
     // --- writes on the service
     QCoro::Task<bool> post_setSong(PlaylistEntity_c list);

@@ -171,10 +171,13 @@ QCoro::Task<bool> PlaylistCatalogue::localDB_setSongs(PlaylistEntity_c record)
         co_return false;
     auto writingSongs = WvnDataBase::song().sets(
         QList<SongEntityDB>{SongEntityDB::fromCreate(record.song, record.pid, true)});
-    const bool written = (co_await writingSongs).has_value();
-    if (written && alive)
+    const bool saved = (co_await writingSongs).has_value();
+    if (saved && alive) {
         m_host.listSaved(record.pid, nullptr, &record.song);
-    co_return written;
+        // an import or a removal shows its count in the lists at once, not after a restart
+        followSavedSongs(record);
+    }
+    co_return saved;
 }
 
 QCoro::Task<bool> PlaylistCatalogue::localDB_removeList(qint64 pid)

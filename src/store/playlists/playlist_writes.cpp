@@ -42,6 +42,8 @@ QCoro::Task<bool> PlaylistCatalogue::post_setSong(PlaylistEntity_c list)
     m_host.listSaved(list.pid, nullptr, &list.song);
     if (list.pid == list_favory.pid)
         set_list_favory(std::move(list));
+    else
+        followSavedSongs(list);
     co_return true;
 }
 

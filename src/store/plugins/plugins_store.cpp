@@ -166,7 +166,8 @@ QCoro::Task<std::optional<QList<MyPluginItem_c>>> PluginsStore::getPluginList(QL
     MyErrTipStr_c errs = MyErrTipStr_c::shared();
     errs.addAll({{4010, QStringLiteral("未输入歌单ID")}, {4011, QStringLiteral("插件信息获取失败")}});
     const AliveToken::Watch alive = m_alive.watch();
-    auto asking = ServiceCall::get(QStringLiteral("/api/plugins/get/pluginList"), std::move(query), std::move(errs), true);
+    // asked on opening the manager, not by the user: a failure lists the built-in ones quietly
+    auto asking = ServiceCall::get(QStringLiteral("/api/plugins/get/pluginList"), std::move(query), std::move(errs), false);
     const ServiceCall::Env env = co_await asking;
     if (!alive || !env->isSuccess())
         co_return std::nullopt;

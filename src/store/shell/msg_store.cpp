@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 MsgStore *g_msgStore = nullptr;
 }
@@ -26,6 +28,7 @@ void MsgStore::buildInstance()
 {
     g_msgStore = this;
     m_top = firstTop;
+    m_placed = false;
     m_direction = PositionDirection_e::Left;
     m_isShow = true;
     m_isSpread = false;
@@ -105,7 +108,15 @@ void MsgStore::dropTab(double x, double y, double width, double height, double t
         m_top = topInset;
     if (m_top + bottomMarginUnits * unit >= height - topInset)
         m_top = height - topInset - bottomMarginUnits * unit;
+    m_placed = true;
     refresh();
+}
+
+double MsgStore::tabTop(double height, double tabHeight, double unit) const
+{
+    if (m_placed)
+        return m_top;
+    return std::max(0.0, height - tabHeight - bottomMarginUnits * unit);
 }
 
 QString MsgStore::firstSvgName() const

@@ -23,6 +23,8 @@ struct MsgItem_c {
 class MsgStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(double top READ top NOTIFY changed)
+    // the tab was dropped somewhere by the user; before that it rests at the bottom
+    Q_PROPERTY(bool placed READ placed NOTIFY changed)
     Q_PROPERTY(bool onRight READ onRight NOTIFY changed)
     Q_PROPERTY(bool isShow READ isShow NOTIFY changed)
     Q_PROPERTY(bool isSpread READ isSpread NOTIFY changed)
@@ -64,6 +66,11 @@ public:
     Q_INVOKABLE void dropTab(double x, double y, double width, double height, double topInset, double unit);
 
     double top() const { return m_top; }
+    bool placed() const { return m_placed; }
+    // Where the collapsed tab `tabHeight` high stands in a window `height` high: where it
+    // was dropped, else in the bottom corner, 50 units above the window's bottom, where
+    // pages keep their margin (in the middle of the edge it hid lyric and list texts).
+    Q_INVOKABLE double tabTop(double height, double tabHeight, double unit) const;
     PositionDirection_e direction() const { return m_direction; }
     bool onRight() const { return m_direction == PositionDirection_e::Right; }
     bool isShow() const { return m_isShow; }
@@ -79,6 +86,7 @@ signals:
 
 private:
     double m_top = firstTop;
+    bool m_placed = false;
     PositionDirection_e m_direction = PositionDirection_e::Left;
     bool m_isShow = true;
     bool m_isSpread = false;

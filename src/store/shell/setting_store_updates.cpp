@@ -3,6 +3,7 @@
 #include "entity/record_json.h"
 #include "manager/net_manager.h"
 #include "manager/view_str.h"
+#include "platform/device_info.h"
 #include "quillon/util/logger.h"
 
 #include <QDateTime>
@@ -11,8 +12,7 @@ namespace {
 
 using Env = std::shared_ptr<const MyResponse_c>;
 
-// The version calls name the running program's platform and branch.
-const QString platformType = QStringLiteral("windows");
+// The version calls name the running program's platform (DeviceInfo::systemType) and branch.
 
 QCoro::Task<Env> procedureGet(QString path, Json query, bool doErrTip, QString text4011)
 {
@@ -29,7 +29,7 @@ QCoro::Task<Env> procedureGet(QString path, Json query, bool doErrTip, QString t
 Json versionQuery()
 {
     Json q = Json::object();
-    q["type"] = platformType;
+    q["type"] = DeviceInfo::systemType();
     q["branch"] = SettingStore::appBranchStr;
     return q;
 }
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> SettingStore::getVers
     const auto alive = m_alive.watch();
     Json q = Json::object();
     q["from"] = from;
-    q["type"] = platformType;
+    q["type"] = DeviceInfo::systemType();
     auto call = procedureGet(QStringLiteral("/api/procedure/get/versionLog"), q, true, QStringLiteral("更新日志获取失败"));
     const Env env = co_await call;
     if (!alive)

@@ -10,6 +10,7 @@
 #include "database/manager/database.h"
 #include "fakes/fake_service.h"
 #include "manager/audio_player.h"
+#include "manager/media_coder.h"
 #include "manager/mpv_engine.h"
 #include "manager/net_manager.h"
 #include "quillon/util/url.h"
@@ -35,10 +36,7 @@ QtMessageHandler g_previousHandler = nullptr;
 
 void recordPageWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    // a song without a picture keeps the name of its cover file all the same (the media
-    // tools' rule), so a cover view reports a file it cannot read: known, not this page's
-    const bool missingCover = text.contains(QStringLiteral("cannot read")) && text.contains(QStringLiteral("/image/"));
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && (context.file || text.contains(u".qml")) && !missingCover)
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && (context.file || text.contains(u".qml")))
         g_pageWarnings << text;
     if (g_previousHandler)
         g_previousHandler(type, context, text);
@@ -117,8 +115,9 @@ void MusicWarpEndToEndTest::playsOnThePage()
 
         // Down plays the next song
         const qint64 firstSid = playlists->ssongSid();
-        // its cover is looked for once it plays; the page waits for that before it closes
-        // (a look still running when the stores go would never end)
+        // its cover is looked for once it plays, unless it is known to hold none (then the
+        // page shows the song's placeholder and asks no more); the page waits for either
+        // before it closes (a look still running when the stores go would never end)
         bool coverLooked = false;
         const auto previousHook = root.audioStore->onIconExtracted;
         root.audioStore->onIconExtracted = [&coverLooked, previousHook] {
@@ -131,7 +130,8 @@ void MusicWarpEndToEndTest::playsOnThePage()
         QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong()->audio.first().src.endsWith(QStringLiteral("第二首.wav")), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 60000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(coverLooked, 160000);
+        const QString coverKey = WvnMediaCoder_c::getAudioIconLocalCacheId(playlists->ssong()->audio.first()).src;
+        QTRY_VERIFY_WITH_TIMEOUT(coverLooked || WvnMediaCoder_c::to().knownWithoutCover(coverKey), 160000);
         root.audioStore->onIconExtracted = previousHook;
 
         // Escape slides the page away and the window's page comes back

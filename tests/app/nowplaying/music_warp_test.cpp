@@ -3,6 +3,7 @@
 // (the first held key wins), drag to dismiss, hidden controls on the clock, the bars
 // by immersion, the cover's geometry and swipe rule, the mini lyric's pair line.
 #include "app/nowplaying/music_warp.h"
+#include "app/nowplaying/music_warp_chrome.h"
 #include "entity/lyric_entity.h"
 #include "support/test_support.h"
 
@@ -25,6 +26,7 @@ private slots:
     void revealRestartsCountdownAtMostEveryHalfSecond();
     void restingPointerLetsTheControlsHide();
     void hidingIsAtOnce();
+    void pausedKeepsTheControlsShown();
     void ctrlBarHeight_data();
     void ctrlBarHeight();
     void immersionMenuDropsHideOnlyWhenInIt();
@@ -213,6 +215,31 @@ void MusicWarpTest::hidingIsAtOnce()
     clock.advance(500);
     warp.setIsHideMax(false);
     QVERIFY(!warp.isHiddenMax());
+    Clock::install(nullptr);
+}
+
+// Paused, the controls stay where the listener will click them: no countdown, no
+// hiding when the pointer leaves; they come back when playback pauses, and the
+// countdown starts again when it plays.
+void MusicWarpTest::pausedKeepsTheControlsShown()
+{
+    ManualClock clock;
+    Clock::install(&clock);
+    MusicWarpChrome chrome;
+    chrome.setIsHideMax(false);
+    chrome.setPaused(true);
+    clock.advance(10 * MusicWarpChrome::hideAfterMs);
+    QVERIFY(!chrome.isHiddenMax());
+    chrome.pointerLeft();
+    QVERIFY(!chrome.isHiddenMax());
+    chrome.setPaused(false);
+    clock.advance(MusicWarpChrome::hideAfterMs - 1);
+    QVERIFY(!chrome.isHiddenMax());
+    clock.advance(1);
+    QVERIFY(chrome.isHiddenMax());
+    chrome.setPaused(true); // paused by a key or the tray while hidden
+    QVERIFY(!chrome.isHiddenMax());
+    clock.advance(MusicWarpChrome::revealGuardMs);
     Clock::install(nullptr);
 }
 

@@ -20,6 +20,11 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTest>
 
 namespace {
@@ -64,7 +69,9 @@ private slots:
     void cleanup();
     void installUpdateRemoveThroughTheRows();
     void refusedInstallAndBusyButton();
+    void unreachableCatalogueListsTheBuiltInQuietly();
     void descriptionIsMadeSafe();
+    void headingLinesUpWithTheItems();
 
 private:
     std::unique_ptr<FakeService> m_http;
@@ -192,6 +199,21 @@ void PluginsManagerPageTest::refusedInstallAndBusyButton()
     QCOMPARE(sheets.titles.size(), 2); // the notice, then the completion sheet
 }
 
+// Opening the page asks the catalogue on its own: when no answer comes the nine
+// built-in plug-ins are listed and nothing is said.
+void PluginsManagerPageTest::unreachableCatalogueListsTheBuiltInQuietly()
+{
+    ScriptedPopup popup;
+    m_http->on("/api/plugins/get/pluginList", FakeReply::close());
+    PluginsStore store;
+    WvnPluginsManagerPage page;
+    page.bind(&store);
+    wait(page.load());
+    QCOMPARE(page.items().size(), 9);
+    QCOMPARE(managerRow(page, 1).value("button").toString(), QStringLiteral(" 安装 "));
+    QCOMPARE(popup.toasts(), QStringList());
+}
+
 void PluginsManagerPageTest::descriptionIsMadeSafe()
 {
     const QString html = WvnPluginsManagerPage::depictHtml(QStringLiteral(
@@ -204,6 +226,25 @@ void PluginsManagerPageTest::descriptionIsMadeSafe()
     QVERIFY(!html.contains(QStringLiteral("track.png")));
     QVERIFY(!html.contains(QStringLiteral("<script")));
     QVERIFY(html.contains(QStringLiteral("官网")) && html.contains(QStringLiteral("本地")));
+}
+
+// Laid out as the sheet lays it out: the heading starts where the items' text does, not
+// out at the sheet's edge beside them.
+void PluginsManagerPageTest::headingLinesUpWithTheItems()
+{
+    QTextDocument doc;
+    doc.setTextWidth(800);
+    doc.setHtml(WvnPluginsManagerPage::depictHtml(QStringLiteral("• 扩展支持导入\n## 安装后：\n* 主页顶部搜索\n* 功能主页\n")));
+    doc.documentLayout(); // lays it out
+    QList<double> headings, items;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QVERIFY(b.layout() && b.layout()->lineCount() > 0);
+        const double x = doc.documentLayout()->blockBoundingRect(b).x() + b.layout()->lineAt(0).x();
+        (b.textList() ? items : headings) << x;
+    }
+    QVERIFY(!headings.isEmpty() && items.size() == 2);
+    for (const double h : headings)
+        QVERIFY2(h >= items.first() - 1, qPrintable(QStringLiteral("%1 < %2").arg(h).arg(items.first())));
 }
 
 WVN_TEST_MAIN(PluginsManagerPageTest)

@@ -198,6 +198,7 @@ void SearchPageTest::failuresAndEmptyText()
     SearchPage::setSearchType(SearchType_e::User);
     SearchPage page;
     QVERIFY(!page.hasResult());
+    QCOMPARE(page.hint(), QStringLiteral("请输入搜索内容"));
     wait(page.onSearchBtnTap());
     QCOMPARE(popups.toasts(), QStringList{"请输入搜索内容"});
     QCOMPARE(fx.http->count(QStringLiteral("/api/search/user")), 0);
@@ -206,10 +207,15 @@ void SearchPageTest::failuresAndEmptyText()
     wait(page.onSearchBtnTap());
     QVERIFY(page.hasResult());
     QVERIFY(page.rows().isEmpty());
-    // a failure: as before any search (the client shows the failure)
+    // a failure (the client shows why): no result, and the hint under the text says it failed
     fx.http->once(QStringLiteral("/api/search/user"), FakeReply::envelope(4011, Json(""), QStringLiteral("x")));
     wait(page.onSearchBtnTap());
     QVERIFY(!page.hasResult());
+    QCOMPARE(page.hint(), QStringLiteral("搜索失败"));
+    // the next answer puts that away
+    wait(page.onSearchBtnTap());
+    QVERIFY(page.hasResult());
+    QCOMPARE(page.hint(), QStringLiteral("请输入搜索内容"));
 }
 
 void SearchPageTest::switchingKinds()

@@ -232,6 +232,11 @@ void EqPageTest::firstVisitThenBandsReachThePlayer()
     wait(audio.setEnableEqualizer(true));
     QCOMPARE(m_rig->af(), QStringLiteral("equalizer=f=31.00:g=20.00,equalizer=f=250.00:g=-3.00"));
 
+    // the list menu starts with the export, drawn with an icon like the rows under it
+    const auto menu = wait(page->onMenuTap({}, false));
+    QVERIFY(menu && !menu->isEmpty());
+    QCOMPARE(menu->first().title, QStringLiteral("导出当前配置"));
+    QCOMPARE(menu->first().icon, QStringLiteral("share"));
     // the export holds the bands and goes to the clipboard
     QTimer::singleShot(0, [] {
         QVERIFY(MySheets::get().top());

@@ -94,6 +94,8 @@ void LyricSettingPageTest::kindSwitchSendsAndStores()
     QCOMPARE(m_appendInfos, 1);
     QCOMPARE(page.kind(), 3);
     QVERIFY(page.kindExplain().contains(QStringLiteral("• 桌面歌词")));
+    // a Windows game's key means nothing here
+    QVERIFY(!page.kindExplain().contains(QStringLiteral("Alt+Enter")));
     // the page offers two kinds only; the barrage kind sends no caption
     page.chooseKind(2);
     page.chooseKind(1);

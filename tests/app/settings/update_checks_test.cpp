@@ -14,6 +14,7 @@
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_keys/shell.h"
 #include "store/shell/setting_store.h"
+#include "platform/device_info.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 #include "support/wait.h"
@@ -99,6 +100,10 @@ void UpdateChecksTest::decisions()
     store->ignoreVersion.assign(ignored);
     const auto found = wait(store->checkUpdate(false, enableIgnore));
     QCOMPARE(found.has_value(), offered);
+    // the version asked for is this platform's
+    const auto asks = fx.http->requestsTo(QStringLiteral("/api/procedure/get/lastVersion"));
+    QVERIFY(!asks.isEmpty());
+    QCOMPARE(asks.last().query.queryItemValue(QStringLiteral("type")), DeviceInfo::systemType());
     QCOMPARE(wait(store->isNecessaryUpdate()), necessary);
     // the lowest version is asked once: a failure leaves a placeholder that stops asking
     const int asked = fx.http->count(QStringLiteral("/api/procedure/get/lowestVersion"));

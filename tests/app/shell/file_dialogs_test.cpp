@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -18,6 +19,8 @@ class FileDialogsTest : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void folderShownIsChosen_data();
+    void folderShownIsChosen();
     void windowClosedWhileOpen();
     void noWindowNoDialog();
 };
@@ -42,6 +45,25 @@ struct DialogRig {
             if (o->inherits(type))
                 return o;
         return nullptr;
+    }
+};
+
+// Qt Quick's own folder dialog: its list of sub-folders, its path field and "选择".
+struct FolderDialogParts {
+    QObject *list = nullptr;
+    QObject *field = nullptr;
+    QObject *accept = nullptr;
+    explicit FolderDialogParts(QObject *popup)
+    {
+        for (QObject *o : WvnFileDialogs::popupParts(popup)) {
+            if (o->inherits("QQuickFolderDialogImplAttached")) {
+                list = o->property("folderDialogListView").value<QObject *>();
+                if (auto *bar = o->property("breadcrumbBar").value<QObject *>())
+                    field = bar->property("textField").value<QObject *>();
+            } else if (o->inherits("QQuickAbstractButton") && o->property("text").toString() == QStringLiteral("选择")) {
+                accept = o;
+            }
+        }
     }
 };
 
@@ -96,6 +118,62 @@ void FileDialogsTest::answers()
     QCOMPARE(got, accept ? std::optional<QString>(chosen) : std::nullopt);
     // neither the dialog nor its popup stays in the window
     QTRY_VERIFY(!rig.dialog() && !rig.popup());
+}
+
+void FileDialogsTest::folderShownIsChosen_data()
+{
+    QTest::addColumn<QString>("startIn");   // under the temporary folder
+    QTest::addColumn<QString>("shown");     // the folder the dialog opens in
+    QTest::addColumn<int>("pick");          // the sub-folder highlighted by the user; -1 none
+    QTest::addColumn<QString>("typed");     // typed in the path field; empty: the field stays shut
+    QTest::addColumn<QString>("chosen");    // what "选择" answers; empty: it cannot be pressed
+    QTest::newRow("the folder shown") << "music" << "music" << -1 << "" << "music";
+    QTest::newRow("a sub-folder picked") << "music" << "music" << 1 << "" << "music/专辑B";
+    QTest::newRow("a folder typed") << "music" << "music" << -1 << "music/专辑B/live" << "music/专辑B/live";
+    QTest::newRow("a file typed") << "music" << "music" << -1 << "music/song.mp3" << "";
+    QTest::newRow("the start folder gone") << "music/gone/deeper" << "music" << -1 << "" << "music";
+}
+
+void FileDialogsTest::folderShownIsChosen()
+{
+    QFETCH(QString, startIn);
+    QFETCH(QString, shown);
+    QFETCH(int, pick);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    const auto at = [&dir](const QString &rel) { return QDir::cleanPath(dir.path() + QLatin1Char('/') + rel); };
+    QVERIFY(QDir().mkpath(at(QStringLiteral("music/专辑A"))));
+    QVERIFY(QDir().mkpath(at(QStringLiteral("music/专辑B/live"))));
+    QVERIFY(QFile(at(QStringLiteral("music/song.mp3"))).open(QIODevice::WriteOnly));
+    DialogRig rig;
+    auto task = WvnFileDialogs::pickFolder(QStringLiteral("添加目录"), at(startIn));
+    QObject *dialog = rig.dialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(at(shown)));
+    QObject *popup = rig.popup();
+    QVERIFY(popup);
+    const FolderDialogParts parts(popup);
+    QVERIFY(parts.list && parts.field && parts.accept);
+    // the sub-folders listed, none of them highlighted
+    QTRY_COMPARE(parts.list->property("count").toInt(), 2);
+    QCOMPARE(parts.list->property("currentIndex").toInt(), -1);
+    if (pick >= 0)
+        parts.list->setProperty("currentIndex", pick);
+    if (!typed.isEmpty()) {
+        parts.field->setProperty("visible", true);
+        parts.field->setProperty("text", at(typed));
+    }
+    QCOMPARE(parts.accept->property("enabled").toBool(), !chosen.isEmpty());
+    if (chosen.isEmpty()) {
+        QMetaObject::invokeMethod(dialog, "reject");
+        QCOMPARE(finish(task), std::nullopt);
+        return;
+    }
+    auto *button = qobject_cast<QQuickItem *>(parts.accept);
+    QVERIFY(button);
+    QTest::mouseClick(rig.window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QCOMPARE(finish(task), std::optional<QString>(at(chosen)));
 }
 
 void FileDialogsTest::windowClosedWhileOpen()

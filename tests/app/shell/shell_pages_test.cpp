@@ -12,6 +12,7 @@
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
+#include "platform/device_info.h"
 #include "support/test_support.h"
 #include "support/user_fixture.h"
 
@@ -195,6 +196,10 @@ void ShellPagesTest::helloTaps()
     // recommended: a route, a guide sheet, a row with nothing behind it (no arrow, no effect)
     HelloPageState::get().setShowType(HelloPageShowType_e::Recommend);
     const QVariantList tips = page.tips();
+    QCOMPARE(tips.at(0).toMap().value("title").toString(), QStringLiteral("多系统平台支持"));
+    // the computer named is the one this program runs on
+    QVERIFY(tips.at(0).toMap().value("content").toString().contains(QStringLiteral("[电脑:%1]").arg(DeviceInfo::systemType())));
+    QVERIFY(!tips.at(0).toMap().value("content").toString().contains(QStringLiteral("windows")));
     QCOMPARE(tips.at(8).toMap().value("title").toString(), QStringLiteral("悬浮歌词"));
     page.tap(8);
     QCOMPARE(n.nav.currentRoute(), QStringLiteral("/setting/lyric"));

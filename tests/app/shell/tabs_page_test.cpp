@@ -2,6 +2,7 @@
 // The tabs page: the tab chosen by route, the shortcut table (key-down only), the row
 // body's cover side and the home picture kept for the run.
 #include "app/shell/tabs_page.h"
+#include "quillon/manager/route.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -15,6 +16,7 @@ private slots:
     void shortcutTable_data();
     void shortcutTable();
     void escapeTogglesTheDrawerOncePerPress();
+    void aPageOpenedClosesTheDrawer();
     void rowCoverSide_data();
     void rowCoverSide();
     void homePictureIsDrawnOnce();
@@ -76,6 +78,21 @@ void TabsPageTest::escapeTogglesTheDrawerOncePerPress()
     QVERIFY(page.drawerOpen());
     QVERIFY(page.keyPressed(Qt::Key_Escape, 0, false));
     QVERIFY(!page.drawerOpen());
+}
+
+void TabsPageTest::aPageOpenedClosesTheDrawer()
+{
+    MyRoute_c nav;
+    nav.setRoutes({MyRoutePage_c{QStringLiteral("/home"), QUrl(), {}}, MyRoutePage_c{QStringLiteral("/setting"), QUrl(), {}}});
+    nav.open(QStringLiteral("/home"));
+    TabsPage &page = TabsPage::get();
+    page.followNavigator(&nav);
+    page.setDrawerOpen(true);
+    nav.open(QStringLiteral("/setting")); // the drawer's settings button
+    QVERIFY(!page.drawerOpen());
+    nav.back();
+    QVERIFY(!page.drawerOpen());
+    page.followNavigator(nullptr);
 }
 
 void TabsPageTest::rowCoverSide_data()

@@ -2,10 +2,15 @@
 // The text input page's controller: the argument taken once, confirm by the callbacks
 // (the page closes only when the caller does, or with the text when none is given),
 // the busy state of an asynchronous confirm, and the layout thresholds.
+#include "app/shell/route_table.h"
 #include "app/shell/text_input_page.h"
 #include "quillon/manager/route.h"
+#include "quillon/store/theme_store_base.h"
 #include "support/test_support.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <qcoro/qcorosignal.h>
 
@@ -21,6 +26,7 @@ private slots:
     void asyncConfirmIsBusyAndRefusesTaps();
     void pageClosedDuringAsyncConfirm();
     void layoutThresholds();
+    void recordGoneWhileThePageShows();
 
 private:
     std::unique_ptr<MyRoute_c> m_nav;
@@ -207,6 +213,31 @@ void TextInputPageTest::layoutThresholds()
     QVERIFY(TextInputPage::showTitleBlock(500, true));
     QVERIFY(!TextInputPage::showTitleBlock(699, false));
     QVERIFY(TextInputPage::showTitleBlock(700, false));
+}
+
+// The caller's record goes (its step ended on confirm) while the page still slides
+// out: the page shows its own empty record, without a word in the log.
+void TextInputPageTest::recordGoneWhileThePageShows()
+{
+    MyThemeStoreBase theme(false);
+    MyGlobalStoreBase::setTheme_s(&theme);
+    auto arg = std::make_unique<TextInputPageArg_c>(options(QStringLiteral("abc")));
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine, WvnRoute_c::shellPage(QStringLiteral("TextInputPage.qml")));
+        std::unique_ptr<QObject> page(component.createWithInitialProperties(
+            {{QStringLiteral("routeArgument"), QVariant::fromValue<QObject *>(arg.get())},
+             {QStringLiteral("width"), 800}, {QStringLiteral("height"), 600}}));
+        QVERIFY2(page, qPrintable(component.errorString()));
+        QObject *input = page->findChild<QObject *>(QStringLiteral("textInput"));
+        QVERIFY(input);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("abc"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        arg.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(input->property("text").toString(), QString());
+    }
+    MyGlobalStoreBase::resetForTests();
 }
 
 WVN_TEST_MAIN(TextInputPageTest)

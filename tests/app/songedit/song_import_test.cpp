@@ -335,6 +335,20 @@ void SongImportTest::localImportThroughTheSheet()
     QCOMPARE(wait(std::move(running)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     // the copy of a song the list holds is skipped; the chosen order is kept on top
     QCOMPARE(storedNames(list), (QStringList{"本地二", "本地一", "原有"}));
+    // the lists show the new count at once, after the import and after a removal
+    const auto keptCount = [this, pid = list.pid] {
+        for (const PlaylistEntity_c &l : std::as_const(m_store->lists_local))
+            if (l.pid == pid)
+                return l.song_num;
+        return qint64(-1);
+    };
+    QCOMPARE(keptCount(), 3);
+    QSignalSpy told(m_store.get(), &PlaylistStore::listsLocalChanged);
+    auto removing = page->controller()->autoSave([&] { return page->removeChecked({0}); });
+    QCOMPARE(wait(std::move(removing)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+    QCOMPARE(storedNames(list), (QStringList{"本地一", "原有"}));
+    QCOMPARE(keptCount(), 2);
+    QVERIFY(!told.isEmpty());
     WvnLocalSongsPage::setLibrary(nullptr);
     WvnSongsAddPorts::get().leads.clear();
 }

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -96,6 +97,7 @@ private slots:
     void timeouts_data();
     void timeouts();
     void plainClient();
+    void unreachableServerSaidOnce();
     void oversizedTextReplies();
     void redirectProbe();
     void probeStopsAtTheFinalAddress();
@@ -611,6 +613,42 @@ void NetTest::plainClient()
     // a closed connection completes with nothing
     fake->on("/gone", FakeReply::close());
     QVERIFY(!QCoro::waitFor(net->get(fake->url("/gone"))));
+    QCOMPARE(toastTexts(toasts).last(), QStringLiteral("未知网络错误"));
+}
+
+// A server that is not there: its requests say "无法连接服务器", once for those that
+// fail together and again after the message has gone; a request made without asking
+// the user says nothing. A connection cut mid-reply is not "unreachable".
+void NetTest::unreachableServerSaidOnce()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe; // a port that was free a moment ago: nobody listens there
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    ManualClock clock;
+    QSignalSpy toasts(&MyPopup::get(), &MyPopup::toastShown);
+    const auto both = [&] {
+        auto a = net->myGet(closed + QStringLiteral("/api/a"), true);
+        auto b = net->get(closed + QStringLiteral("/b"));
+        QVERIFY(!QCoro::waitFor(a));
+        QVERIFY(!QCoro::waitFor(b));
+    };
+    both();
+    QCOMPARE(toastTexts(toasts), QStringList{MyNet_c::unreachableText});
+    clock.advance(MyPopup::toastMs - 1);
+    QVERIFY(!QCoro::waitFor(net->myGet(closed + QStringLiteral("/api/c"), true)));
+    QCOMPARE(toasts.size(), 1);
+    clock.advance(1);
+    both();
+    QCOMPARE(toastTexts(toasts), (QStringList{MyNet_c::unreachableText, MyNet_c::unreachableText}));
+    clock.advance(MyPopup::toastMs);
+    QVERIFY(!QCoro::waitFor(net->myGet(closed + QStringLiteral("/api/quiet"), false)));
+    QCOMPARE(toasts.size(), 2);
+    fake->on("/api/cut", FakeReply::close());
+    QVERIFY(!QCoro::waitFor(net->myGet(QStringLiteral("/api/cut"), true)));
     QCOMPARE(toastTexts(toasts).last(), QStringLiteral("未知网络错误"));
 }
 

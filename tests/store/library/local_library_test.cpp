@@ -564,7 +564,8 @@ void LocalLibraryTest::summarySaysWhatWasSkipped()
     QVERIFY(QFile::copy(m_media + "/big.wav", m_music + "/sub/big.wav"));
     QVERIFY(scan(false));
     QCOMPARE(m_lib->lastScan().summary(true),
-             QStringLiteral("扫描完成：新增1首，跳过5个文件（5个小于500KB）"));
+             QStringLiteral("扫描完成：新增1首，跳过5个文件（5个小于500KB）。要加入小于500KB的歌曲，"
+                            "请在扫描设置中关闭“忽略小于500KB的歌曲”后再扫描"));
     QCOMPARE(m_lib->lastScan().summary(false), QStringLiteral("扫描失败"));
 }
 

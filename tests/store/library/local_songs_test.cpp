@@ -255,12 +255,16 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
     QVERIFY(!m_view->isScanning());
     QCOMPARE(m_view->songCount(), 3);
     QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增3首"));
-    m_clock->advance(LocalSongsTip::tipMs - 1);
+    // what the scan did stays to be read until the next scan says it is scanning
+    m_clock->advance(60 * 60 * 1000);
     QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增3首"));
-    m_clock->advance(1);
-    QCOMPARE(tip.text(), QString());
+    tips.clear();
+    QCOMPARE(wait(WvnLocalSongs::loadSongs(m_view.get(), m_lib.get(), LoadLocalSongsType_e::AutoScan)),
+             std::optional<bool>(true));
+    QCOMPARE(tips.first(), QStringLiteral("正在扫描本地歌曲..."));
+    QCOMPARE(tip.text(), QStringLiteral("扫描完成：新增0首"));
 
-    // a view scanning again when the 5 s end keeps the tip
+    // a view scanning again when the 5 s of a failed load's words end keeps them
     tip.showFor(QStringLiteral("扫描完成"), [] { return true; });
     m_clock->advance(LocalSongsTip::tipMs);
     QCOMPARE(tip.text(), QStringLiteral("扫描完成"));

@@ -125,11 +125,16 @@ void MsgStoreTest::droppedTab()
     QFETCH(double, y);
     MsgStore store;
     store.buildInstance();
-    QCOMPARE(store.top(), 300.0);
+    // before a drop the tab rests in the bottom corner, clear of the pages' texts
+    QVERIFY(!store.placed());
+    QCOMPARE(store.tabTop(800, 60, 1.0), 690.0);
+    QCOMPARE(store.tabTop(540, 44, 0.365), 540 - 44 - 50 * 0.365);
     QVERIFY(!store.onRight());
     store.dropTab(x, y, 1000, 800, 20, 1.0);
     QTEST(store.onRight(), "right");
     QTEST(store.top(), "top");
+    QVERIFY(store.placed());
+    QTEST(store.tabTop(800, 60, 1.0), "top");
 }
 
 WVN_TEST_MAIN(MsgStoreTest)

@@ -4,8 +4,8 @@ import Quillon
 
 // A single choice over `values` (a null value reads "（默认）" after its name): a face
 // 200 units high (rWidth units wide, else the full width) with the "select" icon, and
-// a menu at most 700 units or 3/4 of the window high; the current entry carries the
-// accent bar. `changed(v)` reports the chosen value.
+// a menu at most 700 units or 3/4 of the window high, below or above the face where it
+// fits; the current entry carries the accent bar. `changed(v)` reports the chosen value.
 ComboBox {
     id: root
     property var values: []
@@ -82,19 +82,30 @@ ComboBox {
             onTapped: { root.changed(root.values[entry.index]); root.popup.close() }
         }
     }
+    // the menu opens beside its face, never over it, with whole entries
     popup: Popup {
-        y: root.height
+        property var place: ({ y: root.height, height: 0 })
+        y: place.y
         width: root.width
-        height: Math.min(list.contentHeight, MySettingRules.dropdownMenuMaxHeight(MyScale.windowHeight))
+        height: place.height
         padding: 0
+        // placed in the window's popup layer, where popups stand
+        onAboutToShow: place = MySettingRules.dropdownMenuPlace(root.mapToItem(Overlay.overlay, 0, 0).y, root.height,
+                                                                Overlay.overlay.height, root.entries.length * MyScale.u(200),
+                                                                MyScale.u(200))
         background: Rectangle {
             radius: MyScale.r(40)
             color: MyThemeStore.theme.switchDecoration.dropdownMenuColor
         }
         contentItem: ListView {
             id: list
+            objectName: "dropdownMenuList"
             clip: true
             model: root.popup.visible ? root.delegateModel : null
+            // more entries than show: the bar says so
+            ScrollBar.vertical: ScrollBar {
+                policy: list.contentHeight > list.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
         }
     }
 }

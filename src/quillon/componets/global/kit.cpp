@@ -177,6 +177,34 @@ double MyKit::fraction(double length) const
     return MyProgressBar_c::fraction(length);
 }
 
+QVariantMap MyKit::wheelTurn(int index, int count, double pending, double delta)
+{
+    constexpr double notch = 120;
+    const double total = pending + delta;
+    // turned down (a negative delta) shows the next number
+    const int steps = int(-total / notch);
+    const double rest = total + steps * notch;
+    const int next = count > 0 ? ((index + steps) % count + count) % count : index;
+    return {{QStringLiteral("index"), next}, {QStringLiteral("pending"), rest}};
+}
+
+void alignMarkdownBlocks(QTextDocument &doc)
+{
+    bool lists = false;
+    for (QTextBlock block = doc.begin(); block.isValid() && !lists; block = block.next())
+        lists = block.textList() != nullptr;
+    if (!lists)
+        return;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.textList() || block.blockFormat().indent() > 0)
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format;
+        format.setIndent(1);
+        cursor.mergeBlockFormat(format);
+    }
+}
+
 QString MyKit::markdownHtml(const QString &markdown, const QColor &link) const
 {
     QTextDocument doc;
@@ -213,6 +241,7 @@ QString MyKit::markdownHtml(const QString &markdown, const QColor &link) const
             cursor.mergeCharFormat(format);
         }
     }
+    alignMarkdownBlocks(doc);
     // the text view's own font and size, not the document's
     QString html = doc.toHtml();
     html.replace(QRegularExpression(QStringLiteral("<body style=\"[^\"]*\">")), QStringLiteral("<body>"));

@@ -4,11 +4,17 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 
 class QQmlEngine;
 class QJSEngine;
+class QTextDocument;
+
+// A text made from Markdown, as a view shows it: when it holds lists, its headings and
+// paragraphs start where the lists' text does, not out at the edge beside them.
+void alignMarkdownBlocks(QTextDocument &doc);
 
 // Opens web addresses with the system; nothing else (no files, no programs).
 class MyLinkOpener_c {
@@ -91,6 +97,10 @@ public:
     Q_INVOKABLE bool openUrl(const QString &url) const;
     // whether the program's icon set has this icon
     Q_INVOKABLE bool hasIcon(const QString &name) const;
+    // A wheel of `count` numbers at `index` turned by the mouse wheel: a step per notch
+    // (120 of `delta`; a touchpad's small deltas add up in `pending`), wrapping round.
+    // {index, pending}: the new index and what is left over for the next turn.
+    Q_INVOKABLE static QVariantMap wheelTurn(int index, int count, double pending, double delta);
 
 private:
     explicit MyKit(QObject *parent = nullptr) : QObject(parent) {}

@@ -6,6 +6,9 @@
 
 #include <QJSEngine>
 
+#include <algorithm>
+#include <cmath>
+
 MySettingListItemData_c MySettingListItemData_c::buildSwitchBool(bool value, QString title,
     std::function<void(bool)> onTap, QString infoCross)
 {
@@ -230,4 +233,28 @@ int MySettingRules::indexOf(const QVariantList &values, const QVariant &value)
 double MySettingRules::dropdownMenuMaxHeight(double windowHeight)
 {
     return std::min(MyScale::get().u(700), windowHeight * 0.75);
+}
+
+QVariantMap MySettingRules::dropdownMenuPlace(double top, double buttonHeight, double windowHeight,
+                                              double contentHeight, double rowHeight)
+{
+    const double gap = MyScale::get().u(10);
+    const double below = std::max(0.0, windowHeight - top - buttonHeight - gap);
+    const double above = std::max(0.0, top - gap);
+    const auto wholeRows = [rowHeight](double room) {
+        return rowHeight > 0 ? std::max(rowHeight, std::floor(room / rowHeight) * rowHeight) : room;
+    };
+    double height = std::min(contentHeight, dropdownMenuMaxHeight(windowHeight));
+    if (height < contentHeight)
+        height = wholeRows(height);
+    bool down = true;
+    if (height > below) {
+        if (height <= above) {
+            down = false;
+        } else {
+            down = below >= above;
+            height = std::min(height, wholeRows(down ? below : above));
+        }
+    }
+    return {{QStringLiteral("y"), down ? buttonHeight + gap : -gap - height}, {QStringLiteral("height"), height}};
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <optional>
@@ -193,6 +194,13 @@ public:
     Q_INVOKABLE static int indexOf(const QVariantList &values, const QVariant &value);
     // The dropdown menu's largest height in pixels: 700 units or 3/4 of the window, the smaller.
     Q_INVOKABLE static double dropdownMenuMaxHeight(double windowHeight);
+    // Where a dropdown's menu opens, for a button `buttonHeight` high whose top stands
+    // `top` down a window `windowHeight` high, over entries `rowHeight` high that fill
+    // `contentHeight`: {y, height}, y from the button's top. Below the button when the
+    // menu fits there, else above it when it fits there, else on the roomier side; 10
+    // units clear of the button, never over it, and whole entries only.
+    Q_INVOKABLE static QVariantMap dropdownMenuPlace(double top, double buttonHeight, double windowHeight,
+                                                     double contentHeight, double rowHeight);
 
     static const std::array<QRgb, 8> palette;
 

@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 
 namespace {
 
@@ -77,6 +78,9 @@ private slots:
     void popupLayerRendersTheService();
     void blocksAndHeadings();
     void settingRowHelpAndSwitch();
+    void dropdownMenuBesideItsFace_data();
+    void dropdownMenuBesideItsFace();
+    void timeWheelsTakeClicksAndTheMouseWheel();
     void inputTakesTheCaretAnywhereInItsBlock_data();
     void inputTakesTheCaretAnywhereInItsBlock();
     void aWarningIsCaught();
@@ -424,6 +428,106 @@ void KitComponentsTest::settingRowHelpAndSwitch()
     QTRY_COMPARE(row->property("taps").toInt(), 2);
     QVERIFY(!help->isVisible());
     QVERIFY(!shown(QStringLiteral("settingHelp")));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void KitComponentsTest::dropdownMenuBesideItsFace_data()
+{
+    QTest::addColumn<int>("faceY"); // in a window 700 high
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("below");
+    QTest::addColumn<int>("rows"); // entries shown: all, or as many as 700 units hold
+    QTest::newRow("room below") << 40 << 4 << true << 3;
+    QTest::newRow("near the bottom: above") << 560 << 4 << false << 3;
+    QTest::newRow("two entries' room below, the menu's above") << 443 << 4 << false << 3;
+    QTest::newRow("in the middle, more than fit: the roomier side") << 300 << 12 << true << 3;
+    QTest::newRow("one entry near the bottom") << 600 << 1 << false << 1;
+}
+
+// The menu opens beside its face, inside the window, and shows whole entries: it never
+// covers its own button or cuts an entry through the middle.
+void KitComponentsTest::dropdownMenuBesideItsFace()
+{
+    QFETCH(int, faceY);
+    QFETCH(int, entries);
+    QFETCH(bool, below);
+    QFETCH(int, rows);
+    QVERIFY(m_store->setIndex(MyThemeIndex_e::tavrinLight, false).isReady());
+    Scene scene(QByteArray("MyDropdownButton { objectName: \"face\"; x: 50; y: ") + QByteArray::number(faceY)
+                + "; rWidth: 500; value: 0; toName: v => \"项\" + v; values: Array.from({length: "
+                + QByteArray::number(entries) + "}, (v, i) => i) }");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    QQuickItem *face = scene.item(QStringLiteral("face"));
+    QVERIFY(face);
+    auto *menu = face->property("popup").value<QObject *>();
+    QVERIFY(menu);
+    QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    const double row = MyScale::get().u(200);
+    const double faceTop = face->mapToScene(QPointF(0, 0)).y();
+    // where the menu really stands (the popup layer may move a popup that does not fit)
+    auto *shown = menu->property("background").value<QQuickItem *>();
+    QVERIFY(shown);
+    const double top = shown->mapToScene(QPointF(0, 0)).y();
+    const double height = shown->height();
+    // whole entries, as many as may show
+    QVERIFY2(qAbs(height - rows * row) < 0.5, qPrintable(QStringLiteral("%1 rows").arg(height / row)));
+    QVERIFY(top >= -0.5 && top + height <= scene.window->height() + 0.5);
+    QCOMPARE(top >= faceTop + face->height() - 0.5, below);
+    // clear of the face, on whichever side
+    QVERIFY(top >= faceTop + face->height() - 0.5 || top + height <= faceTop + 0.5);
+    QVERIFY(QMetaObject::invokeMethod(menu, "close"));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+// A click on a number of a wheel picks it; a notch of the mouse wheel turns it a step,
+// a touchpad's small turns add up; each pick reports the length at once.
+void KitComponentsTest::timeWheelsTakeClicksAndTheMouseWheel()
+{
+    QCOMPARE(MyKit::wheelTurn(5, 60, 0, -120).value("index").toInt(), 6);
+    QCOMPARE(MyKit::wheelTurn(0, 60, 0, 240).value("index").toInt(), 58);
+    QCOMPARE(MyKit::wheelTurn(59, 60, 0, -120).value("index").toInt(), 0);
+    const QVariantMap small = MyKit::wheelTurn(5, 60, 0, -60);
+    QCOMPARE(small.value("index").toInt(), 5);
+    QCOMPARE(MyKit::wheelTurn(5, 60, small.value("pending").toDouble(), -60).value("index").toInt(), 6);
+
+    Scene scene("MyTimePicker { objectName: \"picker\"; hoursMinutes: true; initialSeconds: 3600\n"
+                "  property int got: -1; onChanged: s => got = s }");
+    QVERIFY2(scene.window, qPrintable(scene.error));
+    QVERIFY(QTest::qWaitForWindowExposed(scene.window));
+    QQuickItem *picker = scene.item(QStringLiteral("picker"));
+    QQuickItem *minutes = scene.item(QStringLiteral("minuteWheel"));
+    QVERIFY(picker && minutes);
+    QCOMPARE(minutes->property("currentIndex").toInt(), 0);
+    const QPointF centre = minutes->mapToScene(QPointF(minutes->width() / 2, minutes->height() / 2));
+    QWheelEvent turn(centre, scene.window->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scene.window, &turn);
+    QTRY_COMPARE(minutes->property("currentIndex").toInt(), 1);
+    QCOMPARE(picker->property("got").toInt(), 3600 + 60);
+    // "03", two rows below the middle once the wheel has come to rest
+    const double step = minutes->height() / minutes->property("visibleItemCount").toInt();
+    const auto numberAt = [minutes](const QString &text) -> QQuickItem * {
+        std::function<QQuickItem *(QQuickItem *)> look = [&](QQuickItem *under) -> QQuickItem * {
+            for (QQuickItem *kid : under->childItems()) {
+                if (kid->property("text").toString() == text)
+                    return kid;
+                if (QQuickItem *found = look(kid))
+                    return found;
+            }
+            return nullptr;
+        };
+        return look(minutes);
+    };
+    QTRY_VERIFY(numberAt(QStringLiteral("03")));
+    QTRY_VERIFY(qAbs(numberAt(QStringLiteral("03"))->mapToScene(QPointF(0, numberAt(QStringLiteral("03"))->height() / 2)).y()
+                     - (centre.y() + 2 * step)) < 1);
+    QQuickItem *three = numberAt(QStringLiteral("03"));
+    QTest::mouseClick(scene.window, Qt::LeftButton, {},
+                      three->mapToScene(QPointF(three->width() / 2, three->height() / 2)).toPoint());
+    QTRY_COMPARE(minutes->property("currentIndex").toInt(), 3);
+    QCOMPARE(picker->property("got").toInt(), 3600 + 180);
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
 }
 
