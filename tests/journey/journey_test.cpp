@@ -7,13 +7,12 @@
 // Each step is one test function and runs only when the steps before it passed; a
 // screenshot of each step is kept (WAVENEST_JOURNEY_SHOTS). A later view adds its
 // steps where they fall on the way.
-#include "support/journey_driver.h"
+#include "support/journey_flow.h"
 #include "support/media_fixture.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -60,13 +59,11 @@ bool writeText(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class JourneyTest : public QObject {
+class JourneyTest : public QObject, protected JourneyFlow {
     Q_OBJECT
 
-    JourneyDriver d;
     Library lib;
     QTemporaryDir media;
-    bool broken = false; // a step failed: the ones after it cannot run
     QString playedTitle;
     int scannedSongs = 0;
     int lightLightness = -1;
@@ -74,77 +71,6 @@ class JourneyTest : public QObject {
     QStringList added; // the songs put in the local list
     QString notAdded;
 
-    // the step's end: its screenshot, and whether the next steps may run
-    void done(const QString &name)
-    {
-        d.shot(name);
-    }
-    bool go()
-    {
-        if (broken)
-            return false;
-        broken = true; // until the step reaches its end
-        return true;
-    }
-    void passed(const QString &name)
-    {
-        done(name);
-        broken = false;
-    }
-    // Taps a text until the window shows what the tap leads to: a page still coming in
-    // (its transition) may let a tap fall on the page beneath.
-    bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (d.find(text) && !d.clickText(text, false, 2000))
-                return false;
-            if (d.waitFor(led, 3000))
-                return true;
-        }
-        return led();
-    }
-    // Scrolls the page until the text stands inside the window.
-    bool reveal(const QString &text)
-    {
-        const QRect win = d.windowRect();
-        for (int i = 0; i < 12; ++i) {
-            const std::optional<QPoint> at = d.waitRest(text, false, 5000);
-            if (at && win.contains(*at))
-                return true;
-            if (!d.click(QPoint(win.center().x(), win.center().y()), 5))
-                return false;
-        }
-        return false;
-    }
-    // The tabs page's drawer is out (it slides in from the left, to x 0).
-    bool drawerOpen() const
-    {
-        const QString x = d.value(QStringLiteral("drawer"), QStringLiteral("x"));
-        return !x.isEmpty() && x.toDouble() > -1;
-    }
-    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer),
-    // and closes the drawer when a page was opened from it: it pushes the window's bar aside.
-    bool backHome()
-    {
-        return backToTabs() && d.waitFor([this] {
-            return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
-        }, 20000);
-    }
-    bool backToTabs()
-    {
-        return d.waitFor([this] {
-            if (d.page().startsWith(QStringLiteral("/home")))
-                return true;
-            // a page's back button, else Escape (a sheet, the now-playing page)
-            if (const auto back = d.find(QStringLiteral("name:backButton")))
-                d.click(*back);
-            else
-                d.key(QStringLiteral("Escape"));
-            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
-        }, 30000);
-    }
     // The tabs page's second tab (the lists), with the local lists chosen.
     bool openLocalLists()
     {
@@ -153,30 +79,6 @@ class JourneyTest : public QObject {
             || !tapUntil(QStringLiteral("name:tab1"), [this] { return d.find(QStringLiteral("本地歌单")).has_value(); }))
             return false;
         return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
-    }
-    // Closes what sheets are open (Escape), as a person closes what a stray click opened.
-    bool closeSheets()
-    {
-        const auto noSheet = [this] { return !d.page().contains(u'|'); };
-        return d.waitFor([&] { return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor(noSheet, 3000)); },
-                         20000);
-    }
-    // The drawer's settings button (Escape on the tabs page opens the drawer); a click on the
-    // drawer while it still slides in may open the entry beside.
-    bool openSettings()
-    {
-        const QString button = QStringLiteral("svg:setting");
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!closeSheets())
-                return false;
-            if (!d.find(button) && !d.key(QStringLiteral("Escape")))
-                return false;
-            if (!d.waitRest(button, false, 10000) || !d.clickText(button, false, 2000))
-                continue;
-            if (d.waitFor([this] { return d.page() == QStringLiteral("/setting"); }, 5000))
-                return true;
-        }
-        return false;
     }
     // A song's menu (a right click on its row) adds it to the local list. A sheet that
     // still rises may take a click on the entry beside the one aimed at: then whatever
@@ -233,29 +135,10 @@ class JourneyTest : public QObject {
             }
         return n ? int(sum / n) : -1;
     }
-    QString why() const
-    {
-        return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
-            .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
-    }
-
-#define STEP()                                                                                                         \
-    if (!go())                                                                                                         \
-        QSKIP("an earlier step failed");
-#define CHECK_WHY(cond)                                                                                                \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            done(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("-failed"));                     \
-            QFAIL(qPrintable(QStringLiteral(#cond) + QStringLiteral("\n") + why()));                                  \
-        }                                                                                                              \
-    } while (false)
-
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(JourneyDriver::program()).isExecutable(),
-                 qPrintable(QStringLiteral("no program at %1: build it, or name it in WAVENEST_PROGRAM")
-                                .arg(JourneyDriver::program())));
+        QVERIFY2(programMissing().isEmpty(), qPrintable(programMissing()));
         QVERIFY(media.isValid());
         lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
         QDir().mkpath(lib.folder + QStringLiteral("/专辑"));

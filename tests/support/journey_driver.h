@@ -23,7 +23,8 @@ public:
     JourneyDriver();
     ~JourneyDriver();
 
-    // The program under test: WAVENEST_PROGRAM, else the release build beside the tests.
+    // The program under test: WAVENEST_PROGRAM, else this build's (WAVENEST_BUILD_PROGRAM,
+    // which ctest sets), else "wavenest" on the path.
     static QString program();
     // Xvfb, the window manager and the bus; false with `error()` when one did not come up.
     bool startDesktop();
@@ -76,7 +77,11 @@ public:
     bool mprisCall(const QString &method, const QVariantList &args = {});
     bool mprisSet(const QString &property, const QVariant &value);
 
-    // The whole screen; and a copy kept as an artefact named `name`.png.
+    // A compositing manager (xcompmgr) on the display, as most desktops have one.
+    bool startCompositor();
+    QString display() const { return m_display; }
+
+    // The whole screen as shown; and a copy kept as an artefact named `name`.png.
     QImage grab() const;
     QString shot(const QString &name) const;
     static QString shotFolder();
@@ -93,6 +98,7 @@ private:
     QString m_busAddress;
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<QProcess> m_compositor;
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_program;
     QString m_programLog;
