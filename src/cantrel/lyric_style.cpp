@@ -156,6 +156,16 @@ void CantrelBarrageStyle_c::setOffsetTime(std::optional<double> v) { offsetTime 
 void CantrelBarrageStyle_c::setHBarrageHeight(double v) { hBarrageHight = clamp(v, 0.05, 1); }
 void CantrelBarrageStyle_c::setHBarrageDy(double v) { hBarrageDy = clamp(v, 0, 1); }
 
+CantrelBarrageStyle_c CantrelBarrageStyle_c::limited() const
+{
+    CantrelBarrageStyle_c r = *this;
+    r.setFontSize(fontSize);
+    r.setOffsetTime(offsetTime);
+    r.setHBarrageHeight(hBarrageHight);
+    r.setHBarrageDy(hBarrageDy);
+    return r;
+}
+
 CantrelBarrageStyle_c CantrelBarrageStyle_c::fromJson(const Json &j)
 {
     CantrelBarrageStyle_c s;
@@ -205,6 +215,19 @@ void CantrelStatuBarStyle_c::setHBarrageDx(double v) { hBarrageDx = clamp(v, 0, 
 void CantrelStatuBarStyle_c::setVBarrageDx(double v) { vBarrageDx = clamp(v, 0, 1); }
 void CantrelStatuBarStyle_c::setWidthPercent(double v) { widthPercent = clamp(v, 0, 1); }
 
+CantrelStatuBarStyle_c CantrelStatuBarStyle_c::limited() const
+{
+    CantrelStatuBarStyle_c r = *this;
+    r.setFontSize(fontSize);
+    r.setOffsetTime(offsetTime);
+    r.setHBarrageDyPx(hBarrageDyPx);
+    r.setVBarrageDyPx(vBarrageDyPx);
+    r.setHBarrageDx(hBarrageDx);
+    r.setVBarrageDx(vBarrageDx);
+    r.setWidthPercent(widthPercent);
+    return r;
+}
+
 CantrelStatuBarStyle_c CantrelStatuBarStyle_c::fromJson(const Json &j)
 {
     CantrelStatuBarStyle_c s;
@@ -252,6 +275,16 @@ void CantrelDesktopStyle_c::setFontSize(std::optional<double> v) { fontSize = v 
 void CantrelDesktopStyle_c::setOffsetTime(std::optional<double> v) { offsetTime = v ? clamp(*v, -700, 700) : 1; }
 void CantrelDesktopStyle_c::setHWidth(double v) { hWidth = clamp(v, 0.1, 1); }
 void CantrelDesktopStyle_c::setLyricNum(std::optional<qint64> v) { lyricNum = v ? std::clamp<qint64>(*v, 1, 7) : 2; }
+
+CantrelDesktopStyle_c CantrelDesktopStyle_c::limited() const
+{
+    CantrelDesktopStyle_c r = *this;
+    r.setFontSize(fontSize);
+    r.setOffsetTime(offsetTime);
+    r.setHWidth(hWidth);
+    r.setLyricNum(lyricNum);
+    return r;
+}
 
 CantrelDesktopStyle_c CantrelDesktopStyle_c::fromJson(const Json &j)
 {
@@ -320,6 +353,15 @@ Json CantrelDesktopStyle_c::toJson() const
 void CantrelScrollStyle_c::setFontSize(std::optional<double> v) { fontSize = v ? clamp(*v, 21, 150) : 60; }
 void CantrelScrollStyle_c::setSelectFontSize(std::optional<double> v) { selectFontSize = v ? clamp(*v, 21, 150) : 75; }
 void CantrelScrollStyle_c::setItemLinePadding(std::optional<double> v) { itemLinePadding = v ? clamp(*v, 0, 500) : 50; }
+
+CantrelScrollStyle_c CantrelScrollStyle_c::limited() const
+{
+    CantrelScrollStyle_c r = *this;
+    r.setFontSize(fontSize);
+    r.setSelectFontSize(selectFontSize);
+    r.setItemLinePadding(itemLinePadding);
+    return r;
+}
 
 CantrelScrollStyle_c CantrelScrollStyle_c::fromJson(const Json &j)
 {

@@ -48,6 +48,9 @@ struct CantrelBarrageStyle_c {
     void setHBarrageHeight(double v);            // 0.05 to 1
     void setHBarrageDy(double v);                // 0 to 1
 
+    // Every limited field held to its setter's limits: a stored row may hold anything.
+    CantrelBarrageStyle_c limited() const;
+
     bool operator==(const CantrelBarrageStyle_c &) const = default;
     // A value of the wrong JSON type throws.
     static CantrelBarrageStyle_c fromJson(const Json &j);
@@ -76,6 +79,9 @@ struct CantrelStatuBarStyle_c {
     void setHBarrageDx(double v);                // 0 to 1
     void setVBarrageDx(double v);                // 0 to 1
     void setWidthPercent(double v);              // 0 to 1
+
+    // Every limited field held to its setter's limits: a stored row may hold anything.
+    CantrelStatuBarStyle_c limited() const;
 
     bool operator==(const CantrelStatuBarStyle_c &) const = default;
     static CantrelStatuBarStyle_c fromJson(const Json &j);
@@ -112,6 +118,9 @@ struct CantrelDesktopStyle_c {
     void setHWidth(double v);                    // 0.1 to 1
     void setLyricNum(std::optional<qint64> v);   // 1 to 7; none: 2
 
+    // Every limited field held to its setter's limits: a stored row may hold anything.
+    CantrelDesktopStyle_c limited() const;
+
     bool operator==(const CantrelDesktopStyle_c &) const = default;
     static CantrelDesktopStyle_c fromJson(const Json &j);
     static CantrelDesktopStyle_c fromJsonStr(const QString &text);
@@ -133,6 +142,9 @@ struct CantrelScrollStyle_c {
     void setFontSize(std::optional<double> v);        // 21 to 150; none: 60
     void setSelectFontSize(std::optional<double> v);  // 21 to 150; none: 75
     void setItemLinePadding(std::optional<double> v); // 0 to 500; none: 50
+
+    // Every limited field held to its setter's limits: a stored row may hold anything.
+    CantrelScrollStyle_c limited() const;
 
     bool operator==(const CantrelScrollStyle_c &) const = default;
     static CantrelScrollStyle_c fromJson(const Json &j);

@@ -41,6 +41,17 @@ QByteArray BarrageMsg_c::frame(const QByteArray &payload)
     return out;
 }
 
+QString BarrageMsg_c::cutText(const QString &text)
+{
+    if (text.size() <= maxTextChars)
+        return text;
+    // never half of a character outside the basic plane
+    qsizetype n = maxTextChars;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
 QList<QByteArray> BarrageFrameReader::feed(const QByteArray &chunk)
 {
     QList<QByteArray> out;
@@ -49,7 +60,7 @@ QList<QByteArray> BarrageFrameReader::feed(const QByteArray &chunk)
     m_buffer += chunk;
     while (m_buffer.size() - m_head >= 4) {
         const quint32 n = qFromBigEndian<quint32>(m_buffer.constData() + m_head);
-        if (n > maxPayload) {
+        if (n > m_cap) {
             m_broken = true;
             m_buffer.clear();
             m_head = 0;

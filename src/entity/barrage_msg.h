@@ -46,6 +46,11 @@ struct BarrageMsg_c {
     // The bytes on the wire: the payload's length (4 bytes, big-endian), then its UTF-8.
     QByteArray toFrame() const { return frame(toJsonStr().toUtf8()); }
     static QByteArray frame(const QByteArray &payload);
+
+    // A text that is drawn (a lyric line, the caption) is cut to this many characters
+    // before it travels: a frame over the reader's cap would end the lyric process.
+    static constexpr qsizetype maxTextChars = 1000;
+    static QString cutText(const QString &text);
 };
 
 // Cuts the byte stream of the lyric connection into frame payloads. Bytes stay until
@@ -54,6 +59,10 @@ struct BarrageMsg_c {
 class BarrageFrameReader {
 public:
     static constexpr quint32 maxPayload = 1024 * 1024;
+    explicit BarrageFrameReader(quint32 cap = maxPayload)
+        : m_cap(cap)
+    {
+    }
 
     // Appends a chunk; the payloads it completes, in order.
     QList<QByteArray> feed(const QByteArray &chunk);
@@ -63,5 +72,6 @@ public:
 private:
     QByteArray m_buffer;
     qsizetype m_head = 0; // handled frames are dropped from the front in one go per chunk
+    quint32 m_cap;
     bool m_broken = false;
 };

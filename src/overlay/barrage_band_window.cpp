@@ -17,7 +17,7 @@ BarrageBandWindow::BarrageBandWindow(BarrageStore *store, int framePeriodMs)
     QSurfaceFormat f = format();
     f.setAlphaBufferSize(8);
     setFormat(f);
-    setFlags(WvnOverlayProcess::windowFlags(false));
+    setFlags(WvnOverlayProcess::windowFlags());
     setTitle(QStringLiteral("TavrinMusic Lyric"));
     m_frames.setTimerType(Qt::PreciseTimer);
     m_frames.setInterval(std::max(1, framePeriodMs));

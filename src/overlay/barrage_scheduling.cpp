@@ -106,15 +106,27 @@ double WvnBarrageScheduling_c::barrageWidth() const
     return 0;
 }
 
+double WvnBarrageScheduling_c::desktopRowsHeight() const
+{
+    const auto &d = m_theme->lyricDesktopStyle.value();
+    const double size = fontSize();
+    if (size <= 0)
+        return 0;
+    double h = m_measurer->measure(sampleText(), size, d.isBlod, 0).height() * double(std::max<qint64>(0, d.lyricNum));
+    if (d.showAppendInfo)
+        h += m_measurer->measure(sampleText(), size / 1.5, d.isBlod, 0).height();
+    return h;
+}
+
 std::optional<OverlayPlacement> WvnBarrageScheduling_c::placement(QSize full) const
 {
     switch (kind()) {
     case CantrelOverlayType_e::Desktop: {
         const auto &d = m_theme->lyricDesktopStyle.value();
-        // the stored size, not the scaled one: the block's height follows the style alone
-        const double h = m_measurer->measure(sampleText(), d.fontSize, true, 0).height();
+        // what the block draws, held to the screen's height
+        const double h = desktopBlockHeight > 0 ? desktopBlockHeight : desktopRowsHeight();
         OverlayPlacement p;
-        p.size = QSize(qRound(full.width() * d.hWidth), qRound(h * double(d.lyricNum)));
+        p.size = QSize(qRound(full.width() * d.hWidth), std::clamp(int(std::ceil(h)), 1, std::max(1, full.height())));
         p.alignX = d.hBarrageDx * 2 - 1;
         p.alignY = d.hBarrageDy * 2 - 1;
         return p;

@@ -61,8 +61,13 @@ public:
     double barrageWidth() const;
     double bandHeight() const { return screenHeight() * barrageHeight(); }
 
+    // The desktop block's height as the view laid it out (its rows at the scaled size,
+    // wrapped lines, the caption row); 0 until the view reports it.
+    double desktopBlockHeight = 0;
+    // The desktop block's height before the view laid it out: its rows on one line each.
+    double desktopRowsHeight() const;
     // The window for the current kind on a display of that full size; none where the
-    // kind keeps the window as it is.
+    // kind keeps the window as it is. The desktop window is as high as its block.
     std::optional<OverlayPlacement> placement(QSize display) const;
 
     // --- lanes

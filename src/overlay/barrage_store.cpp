@@ -14,6 +14,7 @@
 #include <qcoro/qcoroabstractsocket.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -125,8 +126,12 @@ BarrageStore::BarrageStore(ThemeStore *theme, Ports ports, QObject *parent)
     };
     m_scheduling.setReferenceSides();
     m_scheduling.init();
-    // a style or kind change rebuilds the views; a start map ends with new lanes
-    connect(m_theme, &MyStore::changed, this, [this] { refreshLook(); });
+    // a style or kind change rebuilds the views, the desktop block's rows (their number,
+    // the caption) at once too, paused or not; a start map ends with new lanes
+    connect(m_theme, &MyStore::changed, this, [this] {
+        refreshLook();
+        emit linesChanged();
+    });
     connect(m_theme, &ThemeStore::lyricStylesInitialized, this, [this] { rebuildLanes(true); });
     refreshLook();
 }
@@ -242,6 +247,8 @@ void BarrageStore::runCommand(const BarrageMsg_c &m)
             break;
         m_theme->barrageInitDo(c);
         reSetWindowSizeAndPosition();
+        m_hasStartData = true;
+        emit startDataApplied();
         break;
     case BarrageMsg_c::cmdLine: {
         if (!c.is_object())
@@ -312,8 +319,8 @@ void BarrageStore::runCommand(const BarrageMsg_c &m)
         }
         break;
     case BarrageMsg_c::cmdTaskbar:
-        if (c.is_boolean() && m_ports.window)
-            m_ports.window->setSkipTaskbar(!c.get<bool>());
+        // the lyric window stays out of the taskbar whether the main window shows or not:
+        // an entry there would lead to a window that takes no clicks
         break;
     case BarrageMsg_c::cmdBarrageStyle:
         if (!c.is_object())
@@ -514,6 +521,15 @@ void BarrageStore::reSetWindowSizeAndPosition()
     // kept inside the usable area: the alignment leaves out the window's height, so a
     // low place would otherwise put it below the screen
     m_ports.window->setPosition(SettingStore::calcWindowPosition(p->size, QPointF(p->alignX, p->alignY), *display));
+}
+
+void BarrageStore::setDesktopBlockHeight(double height)
+{
+    if (!std::isfinite(height) || height <= 0 || std::abs(height - m_scheduling.desktopBlockHeight) < 0.5)
+        return;
+    m_scheduling.desktopBlockHeight = height;
+    if (m_theme->lyricOverlayType.value() == CantrelOverlayType_e::Desktop)
+        reSetWindowSizeAndPosition();
 }
 
 int BarrageStore::kindCode() const

@@ -103,6 +103,10 @@ public:
     void updateSelectId(std::optional<qint64> id);
     // Sizes and places the window for the current kind.
     void reSetWindowSizeAndPosition();
+    // The main process's start data (command 5) came: the kind and styles are known.
+    bool hasStartData() const { return m_hasStartData; }
+    // The view laid the desktop block out this high: the window follows.
+    Q_INVOKABLE void setDesktopBlockHeight(double height);
     // Lanes measured again; with doUpdate the views rebuild.
     void rebuildLanes(bool doUpdate);
 
@@ -139,6 +143,7 @@ public:
 signals:
     void lookChanged();
     void linesChanged();
+    void startDataApplied();
 
 private:
     friend class BarrageLineModel;
@@ -164,6 +169,7 @@ private:
     qint64 m_selectId = -1;
     std::optional<QString> m_appendInfo;
     bool m_showRangeMask = false;
+    bool m_hasStartData = false;
     bool m_isPlaying = true;
     bool m_isVisible = true;
     QVariantMap m_look;

@@ -24,7 +24,6 @@ public:
     virtual QSizeF viewSize() const = 0;
     virtual void setSize(QSize size) = 0;
     virtual void setPosition(QPoint topLeft) = 0;
-    virtual void setSkipTaskbar(bool skip) = 0;
     // The screen mask: a layer of the colour over the whole screen, below the lyric and
     // passing clicks through; an invalid colour takes it away.
     virtual void setScreenMask(QColor color) = 0;

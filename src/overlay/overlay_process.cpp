@@ -5,7 +5,7 @@
 #include "overlay/barrage_store.h"
 #include "platform/display_geometry.h"
 #include "platform/single_instance.h"
-#include "platform/x11_click_through.h"
+#include "platform/desktop_compositor.h"
 #include "quillon/componets/global/soft_shadow_text.h"
 #include "quillon/componets/global/text_style.h"
 #include "quillon/util/async.h"
@@ -59,15 +59,18 @@ void QtOverlayWindow::setPosition(QPoint topLeft)
         m_window->setPosition(topLeft);
 }
 
-void QtOverlayWindow::setSkipTaskbar(bool skip)
+void QtOverlayWindow::show()
 {
-    if (!m_window)
+    m_shown = true;
+    apply();
+}
+
+void QtOverlayWindow::setDesktopComposites(bool composites)
+{
+    if (composites == m_composites)
         return;
-    const bool visible = m_window->isVisible();
-    m_window->setFlags(WvnOverlayProcess::windowFlags(!skip));
-    if (visible)
-        m_window->show();
-    raiseAbove();
+    m_composites = composites;
+    apply();
 }
 
 void QtOverlayWindow::raiseAbove()
@@ -80,33 +83,44 @@ QtOverlayWindow::~QtOverlayWindow() = default;
 
 void QtOverlayWindow::setScreenMask(QColor color)
 {
-    if (!color.isValid()) {
-        if (m_mask)
-            m_mask->hide();
-        return;
-    }
-    if (!m_mask) {
+    m_maskColor = color;
+    if (color.isValid() && !m_mask) {
         m_mask = std::make_unique<QQuickWindow>();
         m_mask->setTitle(QStringLiteral("TavrinMusic Screen Mask"));
-        m_mask->setFlags(WvnOverlayProcess::windowFlags(false));
+        m_mask->setFlags(WvnOverlayProcess::windowFlags());
     }
-    if (const QScreen *screen = m_window ? m_window->screen() : QGuiApplication::primaryScreen())
-        m_mask->setGeometry(screen->geometry());
-    m_mask->setColor(color);
-    m_mask->show();
-    // the lyric stays above its mask
-    if (m_window)
-        m_window->raise();
-    raiseAbove();
+    apply();
 }
 
-Qt::WindowFlags WvnOverlayProcess::windowFlags(bool inTaskbar)
+void QtOverlayWindow::apply()
 {
-    Qt::WindowFlags f = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
-                        | Qt::WindowDoesNotAcceptFocus;
-    // a tool window is left out of the taskbar
-    f |= inTaskbar ? Qt::Window : Qt::Tool;
-    return f;
+    if (m_mask) {
+        if (m_composites && m_maskColor.isValid()) {
+            if (const QScreen *screen = m_window ? m_window->screen() : QGuiApplication::primaryScreen())
+                m_mask->setGeometry(screen->geometry());
+            m_mask->setColor(m_maskColor);
+            m_mask->show();
+            m_mask->raise();
+        } else {
+            m_mask->hide();
+        }
+    }
+    if (!m_window)
+        return;
+    if (m_shown && m_composites) {
+        m_window->show();
+        // the lyric stays above its mask and above what the manager raised meanwhile
+        m_window->raise();
+        raiseAbove();
+    } else {
+        m_window->hide();
+    }
+}
+
+Qt::WindowFlags WvnOverlayProcess::windowFlags()
+{
+    return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+           | Qt::WindowDoesNotAcceptFocus | Qt::Tool | Qt::X11BypassWindowManagerHint;
 }
 
 std::optional<quint16> WvnOverlayProcess::portOf(const QStringList &args)
@@ -126,8 +140,11 @@ std::optional<quint16> WvnOverlayProcess::portOf(const QStringList &args)
 
 namespace {
 
-QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *view, BarrageBandWindow *band, quint16 port,
-                           QByteArray secret)
+// how often the lyric asks whether the desktop still composites
+constexpr int compositorCheckMs = 1000;
+
+QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *view, QtOverlayWindow *window,
+                           BarrageBandWindow *band, quint16 port, QByteArray secret)
 {
     auto themeLoad = theme->initDo();
     co_await themeLoad;
@@ -140,7 +157,7 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
         co_return;
     }
     view->setColor(Qt::transparent);
-    view->setFlags(WvnOverlayProcess::windowFlags(false));
+    view->setFlags(WvnOverlayProcess::windowFlags());
     view->setTitle(QStringLiteral("TavrinMusic Lyric"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setInitialProperties({{QStringLiteral("store"), QVariant::fromValue<QObject *>(store)},
@@ -149,11 +166,16 @@ QCoro::Task<> startOverlay(ThemeStore *theme, BarrageStore *store, QQuickView *v
     view->resize(960, 640);
     if (const QScreen *screen = view->screen())
         view->setPosition(screen->availableGeometry().center() - QPoint(480, 320));
-    view->show();
     if (band)
         band->follow(view);
     store->scheduling().setReferenceSides();
     store->reSetWindowSizeAndPosition();
+    // seen once the start data say what to show: before them it holds the default kind's
+    // lines (a barrage band where a desktop block belongs)
+    if (store->hasStartData())
+        window->show();
+    else
+        QObject::connect(store, &BarrageStore::startDataApplied, view, [window] { window->show(); }, Qt::SingleShotConnection);
     // for bench/overlay_cpu.py: how many lines the measured frames carry
     if (qEnvironmentVariableIsSet("WAVENEST_OVERLAY_STATS")) {
         auto *stats = new QTimer(view);
@@ -218,8 +240,6 @@ int WvnOverlayProcess::run(const QStringList &args)
             driver->install();
         }
     }
-    // clicks pass through the window manager's frame too, not only the lyric's window
-    X11ClickThrough::install();
     ThemeStore theme(false);
     QQuickView view;
     QtOverlayWindow window(&view);
@@ -237,8 +257,14 @@ int WvnOverlayProcess::run(const QStringList &args)
         band = std::make_unique<BarrageBandWindow>(&store, cpuFramePeriodMs);
         window.setAbove(band.get());
     }
+    // a compositing manager may come and go while the lyric runs
+    window.setDesktopComposites(DesktopCompositor::present().value_or(true));
+    QTimer composites;
+    QObject::connect(&composites, &QTimer::timeout, &store,
+                     [&window] { window.setDesktopComposites(DesktopCompositor::present().value_or(true)); });
+    composites.start(compositorCheckMs);
     QTimer::singleShot(0, &store, [&] {
-        detach(startOverlay(&theme, &store, &view, band.get(), *port, secret), "overlay start");
+        detach(startOverlay(&theme, &store, &view, &window, band.get(), *port, secret), "overlay start");
     });
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const int rc = QCoreApplication::exec();

@@ -72,20 +72,6 @@ class JourneyTest : public JourneySteps {
     QStringList added; // the songs put in the local list
     QString notAdded;
 
-    // The tabs page's drawer is out (it slides in from the left, to x 0).
-    bool drawerOpen() const
-    {
-        const QString x = d.value(QStringLiteral("drawer"), QStringLiteral("x"));
-        return !x.isEmpty() && x.toDouble() > -1;
-    }
-    // Leaves the pages above the tabs page (Escape on the tabs page would open its drawer),
-    // and closes the drawer when a page was opened from it: it pushes the window's bar aside.
-    bool backHome()
-    {
-        return backToTabs() && d.waitFor([this] {
-            return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
-        }, 20000);
-    }
     // The tabs page's second tab (the lists), with the local lists chosen.
     bool openLocalLists()
     {
@@ -94,23 +80,6 @@ class JourneyTest : public JourneySteps {
             || !tapUntil(QStringLiteral("name:tab1"), [this] { return d.find(QStringLiteral("本地歌单")).has_value(); }))
             return false;
         return tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); });
-    }
-    // The drawer's settings button (Escape on the tabs page opens the drawer); a click on the
-    // drawer while it still slides in may open the entry beside.
-    bool openSettings()
-    {
-        const QString button = QStringLiteral("svg:setting");
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!closeSheets())
-                return false;
-            if (!d.find(button) && !d.key(QStringLiteral("Escape")))
-                return false;
-            if (!d.waitRest(button, false, 10000) || !d.clickText(button, false, 2000))
-                continue;
-            if (d.waitFor([this] { return d.page() == QStringLiteral("/setting"); }, 5000))
-                return true;
-        }
-        return false;
     }
     // A song's menu (a right click on its row) adds it to the local list. A sheet that
     // still rises may take a click on the entry beside the one aimed at: then whatever
@@ -181,9 +150,7 @@ class JourneyTest : public JourneySteps {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(JourneyDriver::program()).isExecutable(),
-                 qPrintable(QStringLiteral("no program at %1: build it, or name it in WAVENEST_PROGRAM")
-                                .arg(JourneyDriver::program())));
+        QVERIFY2(programMissing().isEmpty(), qPrintable(programMissing()));
         QVERIFY(media.isValid());
         lib.folder = media.path() + QStringLiteral("/mymusic"); // typed into the folder dialog
         QDir().mkpath(lib.folder + QStringLiteral("/专辑"));

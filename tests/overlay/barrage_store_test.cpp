@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 
 #include <QSignalSpy>
+
+#include <cmath>
 #include "support/wait.h"
 
 namespace {
@@ -189,10 +191,6 @@ void BarrageStoreTest::flagsAndIds()
     QVERIFY(!m_store->isPlaying());
     m_store->receiveMsg(msg(1007, false));
     QVERIFY(!m_store->isVisible());
-    m_store->receiveMsg(msg(1008, false));
-    m_store->receiveMsg(msg(1008, true));
-    m_store->receiveMsg(msg(1008, "yes"));
-    QCOMPARE(m_window.skips, (QList<bool>{true, false}));
     m_store->receiveMsg(msg(1001, true));
     QVERIFY(m_store->showRangeMask());
     m_store->receiveMsg(msg(1001, "true"));
@@ -392,11 +390,17 @@ void BarrageStoreTest::windowPerKind()
     d.hBarrageDx = 1;
     d.hBarrageDy = 0.1;
     m_store->receiveMsg(msg(5, Json::object({{"lyricOverlayType", 3}, {"lyricDesktopStyle", d.toJson()}})));
-    // three sample lines of the stored 51-pixel size, whatever the scaled size of the lines
-    const double sample = m_measurer.measure(WvnBarrageScheduling_c::sampleText(), 51, true, 0).height();
-    QCOMPARE(m_window.sizes.last(), QSize(640, qRound(3 * sample)));
+    // until the view laid the block out: three rows at the size they are drawn (800 / 1080 of 51)
+    const double row = m_measurer.measure(WvnBarrageScheduling_c::sampleText(), 800.0 / 1080 * 51, false, 0).height();
+    QCOMPARE(m_window.sizes.last(), QSize(640, int(std::ceil(3 * row))));
     // left: the free width spread by dx; top: dy of the usable height (the shared helper truncates)
     QCOMPARE(m_window.positions.last(), QPoint(1920 + 640, 40 + int(760 * ((0.1 * 2 - 1) + 1) / 2)));
+    // then as high as the block the view drew (wrapped lines, the caption), and no higher than the screen
+    m_store->setDesktopBlockHeight(300.2);
+    QCOMPARE(m_window.sizes.last(), QSize(640, 301));
+    m_store->setDesktopBlockHeight(5000);
+    QCOMPARE(m_window.sizes.last(), QSize(640, 800));
+    m_store->setDesktopBlockHeight(300.2);
 
     // barrage: the full width, the band's height fraction of the full height
     CantrelBarrageStyle_c b;
@@ -440,10 +444,17 @@ void BarrageStoreTest::desktopRows()
     QCOMPARE(textsSeen, (QStringList{"", "old", "new", "-- 晴天•周杰伦"}));
     QVERIFY(rows[2].toMap().value(QStringLiteral("selected")).toBool());
     QVERIFY(!rows[1].toMap().value(QStringLiteral("selected")).toBool());
-    // without the append switch the append text is not a row
+    // without the append switch the append text is not a row; the rows' readers hear of
+    // each style change at once, paused or not (no line comes to redraw them)
+    QSignalSpy rowsChanged(m_store.get(), &BarrageStore::linesChanged);
+    m_store->receiveMsg(msg(1006, false));
     d.showAppendInfo = false;
-    m_theme->setLyricDesktopStyle(d, false);
+    m_store->receiveMsg(msg(1130, d.toJson()));
     QCOMPARE(m_store->desktopRows().size(), 3);
+    d.lyricNum = 5;
+    m_store->receiveMsg(msg(1130, d.toJson()));
+    QCOMPARE(m_store->desktopRows().size(), 5);
+    QCOMPARE(rowsChanged.count(), 3);
 }
 
 

@@ -3,6 +3,7 @@
 #include "cantrel/lyric_style.h"
 #include "overlay/overlay_process.h"
 #include "store/lyric/barrage_overlay.h"
+#include "support/overlay_child.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -14,33 +15,7 @@ namespace {
 
 constexpr int kStartMs = 120000; // a sanitised process with its QML takes a while on a loaded machine
 
-// The lyric process as this test executable's child: the same entry the program runs.
-class ChildOverlayProcess final : public IOverlayProcess {
-public:
-    QProcess process;
-    QByteArray errors;
-    bool start(const QString &, const QStringList &args, const QProcessEnvironment &env,
-               std::function<void(bool)> onExit) override
-    {
-        QProcessEnvironment e = env;
-        e.insert(QStringLiteral("WVN_CHILD_GUI"), QStringLiteral("1"));
-        process.setProcessEnvironment(e);
-        QObject::connect(&process, &QProcess::readyReadStandardError, [this] { errors += process.readAllStandardError(); });
-        QObject::connect(&process, &QProcess::finished, [exit = std::move(onExit)] { exit(false); });
-        process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
-        return true;
-    }
-};
-
 } // namespace
-
-static int overlayChild(int argc, char **argv)
-{
-    QStringList args;
-    for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return WvnOverlayProcess::run(args);
-}
 
 class OverlayProcessE2eTest : public QObject {
     Q_OBJECT
@@ -70,15 +45,15 @@ void OverlayProcessE2eTest::showsLyricsAndEndsOnClose()
     overlay.outData(BarrageMsg_c{BarrageMsg_c::cmdLinePair, Json::object({{"id", 2}, {"contents", {"从出生那年就飘着", "tr"}}})});
     // a moment for the process to draw them before it is told to end
     QTest::qWait(1500);
-    QVERIFY(child.process.state() == QProcess::Running);
+    QVERIFY(child.process->state() == QProcess::Running);
     auto closing = overlay.close();
     // the event loop runs meanwhile: the command reaches the socket
-    QTRY_VERIFY2_WITH_TIMEOUT(child.process.state() == QProcess::NotRunning, child.errors.constData(), kStartMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(child.process->state() == QProcess::NotRunning, child.errors.constData(), kStartMs);
     wait(std::move(closing));
     // the child's leaving starts a close of its own: let it end before the overlay goes
     QTest::qWait(WvnBarrageOverlay::closeDelayMs + 200);
-    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.process.exitCode(), 0);
+    QCOMPARE(child.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay.isShowOverlay(), kStartMs);
     // its views loaded without a warning
     const QString err = QString::fromLocal8Bit(child.errors);
@@ -110,5 +85,5 @@ void OverlayProcessE2eTest::withoutAUsablePortItEndsAtOnce()
     QVERIFY2(err.contains(QStringLiteral("wavenest overlay:")), qPrintable(err));
 }
 
-WVN_TEST_MAIN_WITH_CHILD(OverlayProcessE2eTest, overlayChild)
+WVN_TEST_MAIN_WITH_CHILD(OverlayProcessE2eTest, runChildOverlay)
 #include "overlay_process_e2e_test.moc"

@@ -1,5 +1,7 @@
 #include "support/journey_driver.h"
 
+#include "support/x_desktop.h"
+
 #include <QCoreApplication>
 #include <QDBusInterface>
 #include <QDBusMessage>
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QThread>
 
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -60,6 +61,7 @@ JourneyDriver::~JourneyDriver()
     killProgram();
     m_conn.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("journey"));
+    stop(m_compositor);
     stop(m_wm);
     stop(m_bus);
     stop(m_xvfb);
@@ -140,26 +142,7 @@ bool JourneyDriver::startDesktopOnce()
     m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     // the window manager is up once it names itself on the root window
     const QByteArray display = m_display.toUtf8();
-    const bool wmUp = waitFor([&display] {
-        xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return false;
-        }
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
-        bool up = false;
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t *prop = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            up = prop && xcb_get_property_value_length(prop) > 0;
-            free(prop);
-        }
-        free(atom);
-        xcb_disconnect(c);
-        return up;
-    }, 30000);
+    const bool wmUp = waitFor([&display] { return XDesktop(display).managerUp(); }, 30000);
     if (!wmUp) {
         m_error = QStringLiteral("the window manager did not start: ") + QString::fromUtf8(m_wm->readAll());
         return false;
@@ -531,27 +514,22 @@ bool JourneyDriver::mprisSet(const QString &property, const QVariant &value)
 
 QImage JourneyDriver::grab() const
 {
-    const QByteArray display = m_display.toUtf8();
-    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
-    QImage out;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_get_image_reply_t *img = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                             screen->height_in_pixels, ~0u),
-            nullptr);
-        if (img && img->depth == 24) {
-            const uint8_t *data = xcb_get_image_data(img);
-            const int len = xcb_get_image_data_length(img);
-            if (len >= screen->width_in_pixels * screen->height_in_pixels * 4)
-                out = QImage(data, screen->width_in_pixels, screen->height_in_pixels, screen->width_in_pixels * 4,
-                             QImage::Format_RGB32)
-                          .copy();
-        }
-        free(img);
+    return XDesktop(m_display.toUtf8()).grabScreen();
+}
+
+bool JourneyDriver::startCompositor()
+{
+    m_compositor = std::make_unique<QProcess>();
+    m_compositor->setProcessEnvironment(programEnv());
+    m_compositor->setProcessChannelMode(QProcess::MergedChannels);
+    m_compositor->start(QStringLiteral("xcompmgr"), QStringList());
+    if (!m_compositor->waitForStarted(30000)) {
+        m_error = QStringLiteral("xcompmgr did not start");
+        return false;
     }
-    xcb_disconnect(c);
-    return out;
+    // up once it owns the screen's compositing selection
+    const QByteArray display = m_display.toUtf8();
+    return waitFor([&display] { return XDesktop(display).compositorUp(); }, 30000);
 }
 
 QString JourneyDriver::shot(const QString &name) const

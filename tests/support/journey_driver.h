@@ -89,7 +89,11 @@ public:
     bool mprisCall(const QString &method, const QVariantList &args = {});
     bool mprisSet(const QString &property, const QVariant &value);
 
-    // The whole screen; and a copy kept as an artefact named `name`.png.
+    // A compositing manager (xcompmgr) on the display, as most desktops have one.
+    bool startCompositor();
+    QString display() const { return m_display; }
+
+    // The whole screen as shown; and a copy kept as an artefact named `name`.png.
     QImage grab() const;
     QString shot(const QString &name) const;
     static QString shotFolder();
@@ -106,6 +110,7 @@ private:
     QString m_busAddress;
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<QProcess> m_compositor;
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_program;
     QString m_programLog;

@@ -53,6 +53,35 @@ bool JourneySteps::backToTabs()
     }, 30000);
 }
 
+bool JourneySteps::drawerOpen() const
+{
+    const QString x = d.value(QStringLiteral("drawer"), QStringLiteral("x"));
+    return !x.isEmpty() && x.toDouble() > -1;
+}
+
+bool JourneySteps::backHome()
+{
+    return backToTabs() && d.waitFor([this] {
+        return !drawerOpen() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return !drawerOpen(); }, 3000));
+    }, 20000);
+}
+
+bool JourneySteps::openSettings()
+{
+    const QString button = QStringLiteral("svg:setting");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!closeSheets())
+            return false;
+        if (!d.find(button) && !d.key(QStringLiteral("Escape")))
+            return false;
+        if (!d.waitRest(button, false, 10000) || !d.clickText(button, false, 2000))
+            continue;
+        if (d.waitFor([this] { return d.page() == QStringLiteral("/setting"); }, 5000))
+            return true;
+    }
+    return false;
+}
+
 bool JourneySteps::closeSheets()
 {
     const auto noSheet = [this] { return !d.page().contains(u'|'); };
@@ -81,4 +110,11 @@ QString JourneySteps::why() const
 {
     return QStringLiteral("page %1; shows: %2; %3\nprogram output:\n%4")
         .arg(d.page(), d.texts().join(QStringLiteral(" | ")), d.error(), d.programOutput());
+}
+
+QString JourneySteps::programMissing()
+{
+    if (QFileInfo(JourneyDriver::program()).isExecutable())
+        return {};
+    return QStringLiteral("no program at %1: build it, or name it in WAVENEST_PROGRAM").arg(JourneyDriver::program());
 }

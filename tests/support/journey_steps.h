@@ -33,6 +33,14 @@ protected:
     bool throughFirstStart();
     // Leaves the pages above the tabs page: a page's back button, else Escape.
     bool backToTabs();
+    // The tabs page's drawer is out (it slides in from the left, to x 0).
+    bool drawerOpen() const;
+    // backToTabs(), and the drawer closed when a page was opened from it: it pushes the
+    // window's bar aside.
+    bool backHome();
+    // The drawer's settings button (Escape on the tabs page opens the drawer); a click on the
+    // drawer while it still slides in may open the entry beside.
+    bool openSettings();
     // Closes what sheets are open (Escape), as a person closes what a stray click opened.
     bool closeSheets();
     // In the scan sheet: "添加目录", the folder dialog (the parent's path typed in its location
@@ -40,6 +48,8 @@ protected:
     bool addScanFolder(const QString &folder);
     // What the window shows, for a failed step.
     QString why() const;
+    // Why the program under test cannot run; empty when it can.
+    static QString programMissing();
 
 private:
     QString m_shotPrefix;

@@ -10,7 +10,6 @@ struct FakeOverlayWindow : IOverlayWindow {
     QSizeF view{1920, 1080};
     QList<QSize> sizes;
     QList<QPoint> positions;
-    QList<bool> skips;
     QSizeF viewSize() const override { return view; }
     void setSize(QSize s) override
     {
@@ -18,7 +17,6 @@ struct FakeOverlayWindow : IOverlayWindow {
         view = QSizeF(s);
     }
     void setPosition(QPoint p) override { positions << p; }
-    void setSkipTaskbar(bool skip) override { skips << skip; }
     QList<QColor> masks;
     void setScreenMask(QColor color) override { masks << color; }
 };

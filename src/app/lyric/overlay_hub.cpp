@@ -1,5 +1,7 @@
 #include "app/lyric/overlay_hub.h"
 
+#include "app/shell/route_table.h"
+#include "store/lyric/lyric_line_tracker.h"
 #include "store/playlists/playlist_store.h"
 #include "store/shell/theme_store.h"
 
@@ -27,10 +29,51 @@ WvnOverlayHub::WvnOverlayHub(ThemeStore *theme, PlaylistStore *playlists, std::u
             return std::nullopt;
         return appendText(song->name, song->artist);
     };
+    f.sendState = [this] { sendState(); };
+}
+
+void WvnOverlayHub::setWindow(QQuickWindow *window)
+{
+    QObject::disconnect(m_windowWatch);
+    m_window = window;
+    if (!window)
+        return;
+    const auto inSight = [](QWindow::Visibility v) { return v != QWindow::Hidden && v != QWindow::Minimized; };
+    m_windowShown = inSight(window->visibility());
+    m_windowWatch = QObject::connect(window, &QWindow::visibilityChanged, window,
+                                     [this, inSight](QWindow::Visibility v) { mainWindowShown(inSight(v)); });
+}
+
+void WvnOverlayHub::mainWindowShown(bool shown)
+{
+    if (shown == m_windowShown)
+        return;
+    m_windowShown = shown;
+    // hidden or minimised over the now-playing page, nothing else would show the lyric again
+    if (m_controller->isShow())
+        outData(BarrageMsg_c{BarrageMsg_c::cmdVisible, Json(overlayVisible())});
+}
+
+bool WvnOverlayHub::overlayVisible() const
+{
+    const QString route = currentRoute ? currentRoute() : WvnRoute_c::currentRoute();
+    const bool hidesThere = m_theme && m_theme->lyricOverlayType.value() == CantrelOverlayType_e::Desktop
+                            && m_theme->lyricDesktopStyle->hideWhenInMusicWarp;
+    return !(m_windowShown && hidesThere && route == QStringLiteral("/musicWarp"));
+}
+
+void WvnOverlayHub::sendState()
+{
+    if (tracker)
+        tracker->resendToOverlay();
+    outData(BarrageMsg_c{BarrageMsg_c::cmdPlaying, Json(isPlaying && isPlaying())});
+    outData(BarrageMsg_c{BarrageMsg_c::cmdVisible, Json(overlayVisible())});
+    outData(BarrageMsg_c{BarrageMsg_c::cmdTaskbar, Json(m_windowShown)});
 }
 
 WvnOverlayHub::~WvnOverlayHub()
 {
+    QObject::disconnect(m_windowWatch);
     // the controller goes before the process it watches
     m_controller.reset();
 }

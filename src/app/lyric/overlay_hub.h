@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include <functional>
 #include <memory>
 
+class LyricLineTracker;
 class ThemeStore;
 class PlaylistStore;
 
@@ -21,8 +23,20 @@ public:
     ~WvnOverlayHub() override;
 
     WvnBarrageOverlay &controller() { return *m_controller; }
-    // The main window whose view size goes out as the screen information.
-    void setWindow(QQuickWindow *window) { m_window = window; }
+    // The main window whose view size goes out as the screen information, and whose
+    // hiding (to the tray) or minimising shows the lyric again.
+    void setWindow(QQuickWindow *window);
+
+    // What the lyric's state is read from; the application root installs them.
+    QPointer<LyricLineTracker> tracker;
+    std::function<bool()> isPlaying;
+    std::function<QString()> currentRoute; // the route in front; the route table's without one
+
+    // The main window came into sight (shown, restored) or left it (hidden, minimised).
+    void mainWindowShown(bool shown);
+    // The lyric's visible flag: off only while the now-playing page is in sight and the
+    // desktop kind asks to hide there.
+    bool overlayVisible() const;
 
     // ILyricOverlayPort
     bool isShowOverlay() const override;
@@ -39,9 +53,12 @@ public:
     static QString appendText(const QString &name, const QString &artist);
 
 private:
+    void sendState();
     QPointer<ThemeStore> m_theme;
     QPointer<PlaylistStore> m_playlists;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<IOverlayProcess> m_process;
     std::unique_ptr<WvnBarrageOverlay> m_controller;
+    QMetaObject::Connection m_windowWatch;
+    bool m_windowShown = true;
 };

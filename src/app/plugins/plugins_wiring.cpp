@@ -127,7 +127,7 @@ void WvnPluginsWiring::install()
     w.useLight = [theme] { detach(theme->useLight(), "script.useLight"); };
     w.useNight = [theme] { detach(theme->useNight(), "script.useNight"); };
     w.overlayLyric = [global](QString text) {
-        sendOverlay(global, 101, Json{{"id", -1}, {"content", JsonHelper::toStd(text)}});
+        sendOverlay(global, 101, Json{{"id", -1}, {"content", JsonHelper::toStd(BarrageMsg_c::cutText(text))}});
     };
     w.cleanWhenExit = [src = QPointer<SrcStore>(m_s.src)]() -> QCoro::Task<> {
         if (!src)

@@ -34,7 +34,8 @@ class WvnLyricSettingPage : public QObject {
 public:
     // the switch stays busy this long after each toggle, while the process starts or stops
     static constexpr qint64 barrageHoldMs = 1500;
-    static constexpr const char *codecUrlDefault = "https://github.com/TavrinMusic/cantrel";
+    // a placeholder that resolves nowhere until a deployment names the page (its row)
+    static constexpr const char *codecUrlDefault = "https://cantrel.tavrinmusic.invalid/";
 
     // The desktop lyric as this page reaches it; the application root installs it.
     struct Ports {

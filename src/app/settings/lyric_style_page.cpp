@@ -61,20 +61,21 @@ MyTextShadowStyle_e shadowOf(const QVariant &v)
     }
 }
 
-// The controls of one record R, applied through `commit` (the theme store's operation).
+// The controls of one record R, applied through `commit` (the theme store's operation,
+// told whether the row is written now).
 template<class R> struct Builder {
     std::function<R()> read;
-    std::function<void(R)> commit;
+    std::function<void(R, bool)> commit;
     QList<Control> out;
 
     // applies a change to a copy of the held record; shared by the controls (a control
     // never holds the builder, which holds the controls)
-    std::function<void(std::function<void(R &)>)> editor() const
+    std::function<void(std::function<void(R &)>, bool)> editor() const
     {
-        return [read = read, commit = commit](std::function<void(R &)> fn) {
+        return [read = read, commit = commit](std::function<void(R &)> fn, bool writeRow) {
             R r = read();
             fn(r);
-            commit(std::move(r));
+            commit(std::move(r), writeRow);
         };
     }
     Control base(const char *block, const char *type, const char *key, const char *title)
@@ -96,7 +97,8 @@ template<class R> struct Builder {
         c.scale = scale;
         c.labelKind = QString::fromLatin1(labelKind);
         c.get = [r = read, get] { return QVariant(get(r())); };
-        c.apply = [edit = editor(), set](const QVariant &v) { edit([&](R &r) { set(r, numberOf(v)); }); };
+        c.apply = [edit = editor(), set](const QVariant &v) { edit([&](R &r) { set(r, numberOf(v)); }, true); };
+        c.preview = [edit = editor(), set](const QVariant &v) { edit([&](R &r) { set(r, numberOf(v)); }, false); };
         out << c;
     }
     void flag(const char *key, const char *title, bool R::*field, const char *secondary = "")
@@ -104,7 +106,7 @@ template<class R> struct Builder {
         Control c = base("list", "switch", key, title);
         c.secondary = QString::fromUtf8(secondary);
         c.get = [r = read, field] { return QVariant(r().*field); };
-        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = v.toBool(); }); };
+        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = v.toBool(); }, true); };
         out << c;
     }
     void color(const char *key, const char *title, MyArgb R::*field, QColor def, bool preset = true)
@@ -113,21 +115,21 @@ template<class R> struct Builder {
         c.defaultColor = def;
         c.presetDefault = preset;
         c.get = [r = read, field] { return colorValue(r().*field); };
-        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = argbOf(v); }); };
+        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = argbOf(v); }, true); };
         out << c;
     }
     void align(const char *block, const char *key, const char *title, MyTextAlign_e R::*field)
     {
         Control c = base(block, "align", key, title);
         c.get = [r = read, field] { return QVariant(alignCode(r().*field)); };
-        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = alignOf(v, r.*field); }); };
+        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = alignOf(v, r.*field); }, true); };
         out << c;
     }
     void shadow(MyTextShadowStyle_e R::*field)
     {
         Control c = base("text", "shadow", "textShadowStyle", "字体描边阴影");
         c.get = [r = read, field] { return QVariant(int(r().*field)); };
-        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = shadowOf(v); }); };
+        c.apply = [edit = editor(), field](const QVariant &v) { edit([&](R &r) { r.*field = shadowOf(v); }, true); };
         out << c;
     }
 };
@@ -197,7 +199,7 @@ void WvnLyricStylePage::build()
     };
     if (m_style == u"desktop") {
         using R = CantrelDesktopStyle_c;
-        Builder<R> b{[t] { return t->lyricDesktopStyle.value(); }, [t](R r) { t->setLyricDesktopStyle(std::move(r)); }};
+        Builder<R> b{[t] { return t->lyricDesktopStyle.value(); }, [t](R r, bool writeRow) { t->setLyricDesktopStyle(std::move(r), true, writeRow); }};
         b.number("text", "step", "lyricNum", "歌词句数量", 1, "count", [](const R &r) { return double(r.lyricNum); },
                  [](R &r, std::optional<double> v) {
                      r.setLyricNum(v ? std::optional<qint64>(qint64(std::llround(*v))) : std::nullopt);
@@ -225,7 +227,7 @@ void WvnLyricStylePage::build()
         m_controls = b.out;
     } else if (m_style == u"statuBar") {
         using R = CantrelStatuBarStyle_c;
-        Builder<R> b{[t] { return t->lyricStatuBarStyle.value(); }, [t](R r) { t->setLyricStatuBarStyle(std::move(r)); }};
+        Builder<R> b{[t] { return t->lyricStatuBarStyle.value(); }, [t](R r, bool writeRow) { t->setLyricStatuBarStyle(std::move(r), true, writeRow); }};
         b.number("text", "step", "fontSize", "字体大小", 1, "whole", [](const R &r) { return r.fontSize; },
                  [](R &r, std::optional<double> v) { r.setFontSize(v); });
         b.shadow(&R::textShadowStyle);
@@ -247,7 +249,7 @@ void WvnLyricStylePage::build()
         m_controls = b.out;
     } else if (m_style == u"barrage") {
         using R = CantrelBarrageStyle_c;
-        Builder<R> b{[t] { return t->lyricBarrageStyle.value(); }, [t](R r) { t->setLyricBarrageStyle(std::move(r)); }};
+        Builder<R> b{[t] { return t->lyricBarrageStyle.value(); }, [t](R r, bool writeRow) { t->setLyricBarrageStyle(std::move(r), true, writeRow); }};
         b.number("text", "step", "fontSize", "字体大小", 3, "decimal", [](const R &r) { return r.fontSize; },
                  [](R &r, std::optional<double> v) { r.setFontSize(v); });
         b.shadow(&R::textShadowStyle);
@@ -263,7 +265,7 @@ void WvnLyricStylePage::build()
         m_controls = b.out;
     } else if (m_style == u"scroll") {
         using R = CantrelScrollStyle_c;
-        Builder<R> b{[t] { return t->lyricScrollStyle.value(); }, [t](R r) {
+        Builder<R> b{[t] { return t->lyricScrollStyle.value(); }, [t](R r, bool) {
                          t->lyricScrollStyle.assign(std::move(r));
                          t->saveLyricScrollStyle();
                      }};
@@ -345,10 +347,14 @@ void WvnLyricStylePage::resetField(const QString &key)
         c->apply(QVariant());
 }
 
-void WvnLyricStylePage::slide(const QString &key, double position)
+void WvnLyricStylePage::slide(const QString &key, double position, bool settled)
 {
-    if (const Control *c = find(key); c && c->apply && std::isfinite(position))
-        c->apply(std::clamp(position, 0.0, 1.0) * c->scale);
+    const Control *c = find(key);
+    if (!c || !std::isfinite(position))
+        return;
+    const auto &apply = settled || !c->preview ? c->apply : c->preview;
+    if (apply)
+        apply(std::clamp(position, 0.0, 1.0) * c->scale);
 }
 
 void WvnLyricStylePage::toggle(const QString &key)

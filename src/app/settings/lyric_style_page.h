@@ -43,6 +43,8 @@ public:
         bool presetDefault = true; // "color": the default colour offered as the sheet's one preset
         std::function<QVariant()> get;
         std::function<void(const QVariant &)> apply;
+        // applies without writing the row: a slider still being dragged
+        std::function<void(const QVariant &)> preview;
     };
 
     void bind(ThemeStore *theme);
@@ -55,8 +57,9 @@ public:
 
     Q_INVOKABLE void step(const QString &key, int direction);
     Q_INVOKABLE void resetField(const QString &key);
-    // a slider's position from 0 to 1
-    Q_INVOKABLE void slide(const QString &key, double position);
+    // A slider's position from 0 to 1. Applied at once; its row is written once the
+    // slider settles (a tap, the end of a drag), not at every step of the drag.
+    Q_INVOKABLE void slide(const QString &key, double position, bool settled = true);
     Q_INVOKABLE void toggle(const QString &key);
     // an alignment code (1 start, 2 centre, 3 end) or a shadow (the kit's enumeration)
     Q_INVOKABLE void choose(const QString &key, int value);

@@ -395,6 +395,10 @@ WvnAppRoot::~WvnAppRoot()
 void WvnAppRoot::installOverlay()
 {
     m_overlay = std::make_unique<WvnOverlayHub>(themeStore, playlistStore);
+    m_overlay->tracker = &lyricStore->tracker();
+    m_overlay->isPlaying = [audio = QPointer<AudioStore>(audioStore)] {
+        return audio && audio->state() == WvnAudioState_e::Play;
+    };
     lyricStore->tracker().overlay = m_overlay.get();
     themeStore->overlay = m_overlay.get();
     globalStore->barrage = m_overlay.get();

@@ -4,11 +4,15 @@ import Quillon
 // The desktop block: blank rows, the lines oldest to newest, the append row last.
 Column {
     id: block
+    objectName: "desktopBlock"
 
     required property QtObject store
     required property var look
 
     visible: store.isVisible && !(look.hideWhenPause && !store.isPlaying)
+    // the window is as high as what the block draws
+    onImplicitHeightChanged: store.setDesktopBlockHeight(implicitHeight)
+    Component.onCompleted: store.setDesktopBlockHeight(implicitHeight)
 
     Repeater {
         model: block.store.desktopRows
@@ -37,7 +41,7 @@ Column {
                 MyTextMarquee {
                     width: block.width
                     text: rowLoader.modelData.text
-                    centered: block.look.textAlign === Qt.AlignHCenter
+                    alignment: block.look.textAlign
                     textStyle: MyText.crossStyle({
                         color: rowLoader.modelData.selected ? block.look.selectColor : block.look.color,
                         fontSize: Math.max(1, block.look.fontSize || 1),

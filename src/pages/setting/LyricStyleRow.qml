@@ -82,7 +82,11 @@ Column {
             Row {
                 anchors.centerIn: parent
                 spacing: MyScale.u(50)
-                MyBtn { svgName: "subtract"; tapAction: () => row.page.step(row.r.key, -1) }
+                MyBtn {
+                    objectName: "stepLess_" + row.r.key
+                    svgName: "subtract"
+                    tapAction: () => row.page.step(row.r.key, -1)
+                }
                 MyBtn {
                     objectName: "stepValue"
                     svgName: row.r.icon || ""
@@ -91,7 +95,11 @@ Column {
                     isInContentBlock: true
                     tapAction: () => row.page.resetField(row.r.key)
                 }
-                MyBtn { svgName: "addtion"; tapAction: () => row.page.step(row.r.key, 1) }
+                MyBtn {
+                    objectName: "stepMore_" + row.r.key
+                    svgName: "addtion"
+                    tapAction: () => row.page.step(row.r.key, 1)
+                }
             }
         }
     }
@@ -135,7 +143,9 @@ Column {
             objectName: "styleSlider"
             implicitHeight: MyScale.u(70)
             interactive: true
-            onChanged: (x, y, isMoving) => row.page.slide(row.r.key, x)
+            // the row is written when the slider settles, not at every step of a drag
+            onChanged: (x, y, isMoving) => row.page.slide(row.r.key, x, !isMoving)
+            onReleased: (x, y) => row.page.slide(row.r.key, x, true)
             MyProgressBar { length: row.r.position }
         }
     }

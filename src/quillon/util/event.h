@@ -54,6 +54,16 @@ public:
         m_timer.cancel();
     }
 
+    // A value held for the period's end is delivered now.
+    void flush()
+    {
+        if (!m_timer.isActive())
+            return;
+        m_timer.cancel();
+        if (!m_leading && m_callback && m_value)
+            m_callback(*m_value);
+    }
+
     bool isRunning() const { return m_timer.isActive(); }
     const std::optional<T> &value() const { return m_value; }
 

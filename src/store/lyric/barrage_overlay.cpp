@@ -1,5 +1,7 @@
 #include "store/lyric/barrage_overlay.h"
 
+#include "platform/desktop_compositor.h"
+#include "quillon/manager/popup.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_keys/lyric.h"
 #include "quillon/util/settings_rows.h"
@@ -10,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,9 +102,15 @@ const char *WvnBarrageOverlay::secretEnv()
     return "WAVENEST_OVERLAY_SECRET";
 }
 
+QString WvnBarrageOverlay::noCompositorTip()
+{
+    return QStringLiteral("桌面没有运行合成管理器，无法显示透明的悬浮歌词");
+}
+
 WvnBarrageOverlay::WvnBarrageOverlay(IOverlayProcess *process, QObject *parent)
     : QObject(parent)
     , program(QCoreApplication::applicationFilePath())
+    , desktopComposites([] { return DesktopCompositor::present().value_or(true); })
     , m_process(process)
 {
 }
@@ -159,6 +169,12 @@ QCoro::Task<> WvnBarrageOverlay::show()
 {
     if (isShow())
         co_return;
+    if (desktopComposites && !desktopComposites()) {
+        // the stored wish stays: the lyric comes back at a start under a compositor
+        overlayLog().info(MyLogItem(QStringLiteral("show"), {QStringLiteral("no compositing manager")}));
+        MyPopup::showSWinToast(noCompositorTip());
+        co_return;
+    }
     const Generation::Ticket ticket = m_shows.next();
     bool ok = false;
     m_server = new QTcpServer(this);
@@ -249,7 +265,18 @@ void WvnBarrageOverlay::onNewConnection()
             socket->deleteLater();
             continue;
         }
-        auto reader = std::make_shared<BarrageFrameReader>();
+        // a crowd of strangers holds a few sockets at most: the oldest makes room, the
+        // lyric process that just connected proves itself at once
+        while (int(m_pending.size()) >= maxUnproven) {
+            const auto oldest = std::min_element(m_pending.begin(), m_pending.end(),
+                                                 [](const auto &a, const auto &b) { return a.second.order < b.second.order; });
+            dropUnproven(oldest->first);
+        }
+        // the hello is the secret and nothing more: a longer frame is not ours, and
+        // nothing beyond it is kept
+        const quint32 helloBytes = quint32(m_secret.size());
+        socket->setReadBufferSize(qint64(helloBytes) + 4);
+        auto reader = std::make_shared<BarrageFrameReader>(helloBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
             if (m_client == socket) {
                 socket->readAll(); // the lyric process has nothing more to say
@@ -257,8 +284,7 @@ void WvnBarrageOverlay::onNewConnection()
             }
             const QList<QByteArray> frames = reader->feed(socket->readAll());
             if (reader->broken()) {
-                socket->abort();
-                socket->deleteLater();
+                dropUnproven(socket);
                 return;
             }
             if (!frames.isEmpty())
@@ -275,25 +301,30 @@ void WvnBarrageOverlay::onNewConnection()
             socket->deleteLater();
         });
         // a connection that never proves itself does not stay
-        auto &timer = m_pending[socket];
-        timer = std::make_unique<ClockTimer>();
-        timer->start(helloTimeoutMs, [this, socket = QPointer<QTcpSocket>(socket)] {
-            if (!socket || socket == m_client)
-                return;
-            m_pending.erase(socket.data());
-            socket->abort();
-            socket->deleteLater();
+        Unproven &u = m_pending[socket];
+        u.order = ++m_arrivals;
+        u.timer = std::make_unique<ClockTimer>();
+        u.timer->start(helloTimeoutMs, [this, socket = QPointer<QTcpSocket>(socket)] {
+            if (socket && socket != m_client)
+                dropUnproven(socket);
         });
         connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.erase(socket); });
     }
+}
+
+void WvnBarrageOverlay::dropUnproven(QTcpSocket *socket)
+{
+    m_pending.erase(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void WvnBarrageOverlay::onHello(QTcpSocket *socket, const QByteArray &payload)
 {
     if (m_client || m_secret.isEmpty() || !sameSecret(payload, m_secret)) {
         overlayLog().warning(MyLogItem(QStringLiteral("overlay connection"), {QStringLiteral("refused: not the overlay process")}));
-        socket->abort();
-        socket->deleteLater();
+        dropUnproven(socket);
         return;
     }
     m_client = socket;
@@ -319,14 +350,13 @@ void WvnBarrageOverlay::outData(const BarrageMsg_c &message)
 {
     if (!isConnected())
         return;
-    const QByteArray payload = message.toJsonStr().toUtf8();
-    // the lyric process ends on a frame over its cap: such a message is dropped here
-    if (payload.size() > qsizetype(BarrageFrameReader::maxPayload)) {
-        overlayLog().warning(MyLogItem(QStringLiteral("outData"),
-            {QStringLiteral("cmd %1: a message over the frame cap is not sent").arg(message.cmd), QString::number(payload.size())}));
+    const QByteArray frame = message.toFrame();
+    if (frame.size() - 4 > qsizetype(BarrageFrameReader::maxPayload)) {
+        // the lyric process would end on it
+        overlayLog().warning(MyLogItem(QStringLiteral("outData"), {QStringLiteral("cmd %1 too long; not sent").arg(message.cmd)}));
         return;
     }
-    m_client->write(BarrageMsg_c::frame(payload));
+    m_client->write(frame);
 }
 
 void WvnBarrageOverlay::sendInitData()
@@ -337,6 +367,9 @@ void WvnBarrageOverlay::sendInitData()
     outData(BarrageMsg_c{BarrageMsg_c::cmdInitData, value(feed.initData)});
     outData(BarrageMsg_c{BarrageMsg_c::cmdScreenMask, value(feed.screenMask)});
     sendDesktopAppendInfo();
+    // the start data cleared the lines: what shows now comes at once, not with the next line
+    if (feed.sendState)
+        feed.sendState();
 }
 
 void WvnBarrageOverlay::sendDesktopAppendInfo()
@@ -344,5 +377,5 @@ void WvnBarrageOverlay::sendDesktopAppendInfo()
     if (!feed.isDesktopKind || !feed.isDesktopKind())
         return;
     const std::optional<QString> text = feed.appendInfo ? feed.appendInfo() : std::nullopt;
-    outData(BarrageMsg_c{BarrageMsg_c::cmdAppendInfo, text ? Json(*text) : Json()});
+    outData(BarrageMsg_c{BarrageMsg_c::cmdAppendInfo, text ? Json(BarrageMsg_c::cutText(*text)) : Json()});
 }

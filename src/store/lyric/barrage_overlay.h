@@ -56,6 +56,8 @@ public:
     static constexpr qint64 closeDelayMs = 500;
     // a connection that has not proven itself by then is closed
     static constexpr qint64 helloTimeoutMs = 10000;
+    // connections waiting to prove themselves at once; a newer one pushes the oldest out
+    static constexpr int maxUnproven = 8;
     static QString marker();   // the lyric process's first argument
     static QString host();     // the loopback address both sides use
     static const char *secretEnv();
@@ -68,6 +70,9 @@ public:
         std::function<bool()> isDesktopKind;
         // "-- name•artist" of the current song; none without one
         std::function<std::optional<QString>()> appendInfo;
+        // Sends what the lyric shows now, after the initial data (which clear it): the
+        // current line and select id, and the playing, visible and taskbar flags.
+        std::function<void()> sendState;
     };
 
     explicit WvnBarrageOverlay(IOverlayProcess *process, QObject *parent = nullptr);
@@ -76,6 +81,11 @@ public:
     Feed feed;
     // The program the lyric process runs: this program, by its absolute path.
     QString program;
+    // Whether the desktop blends see-through pixels (a compositing manager runs);
+    // without, show() refuses with a toast: the lyric would be a black band over
+    // other programs.
+    std::function<bool()> desktopComposites;
+    static QString noCompositorTip();
     // What starts the lyric process (a test's recorder in place of a child process).
     IOverlayProcess *process() const { return m_process; }
     void setProcess(IOverlayProcess *process) { m_process = process; }
@@ -117,8 +127,15 @@ private:
     bool m_isShowOverlay = false;
     bool m_initDone = false;
     ClockTimer m_initTimer;
-    // connections that have not proven themselves yet, each with its grace timer
-    std::map<QTcpSocket *, std::unique_ptr<ClockTimer>> m_pending;
+    void dropUnproven(QTcpSocket *socket);
+    // connections that have not proven themselves yet, each with its grace timer and
+    // its place in the order they came
+    struct Unproven {
+        quint64 order = 0;
+        std::unique_ptr<ClockTimer> timer;
+    };
+    std::map<QTcpSocket *, Unproven> m_pending;
+    quint64 m_arrivals = 0;
     Generation m_shows; // an earlier process's exit leaves a newer show alone
     AliveToken m_alive;
 };

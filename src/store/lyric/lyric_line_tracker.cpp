@@ -227,11 +227,12 @@ void LyricLineTracker::sendLine(int index)
     content["id"] = lineId(index, m_slrc->lrcid);
     // a line without a time of its own, or with the time of the line before, is that line's translation
     if (index >= 1 && (line.time == -1 || line.time == lines[index - 1].time)) {
-        content["contents"] = Json::array({Json(lines[index - 1].content), Json(line.content)});
+        content["contents"] = Json::array({Json(BarrageMsg_c::cutText(lines[index - 1].content)),
+                                           Json(BarrageMsg_c::cutText(line.content))});
         overlay->outData(BarrageMsg_c {kCmdLinePair, std::move(content)});
         return;
     }
-    content["content"] = line.content;
+    content["content"] = BarrageMsg_c::cutText(line.content);
     overlay->outData(BarrageMsg_c {kCmdLine, std::move(content)});
 }
 
@@ -242,6 +243,20 @@ void LyricLineTracker::set_barrageSelectID(qint64 id)
     m_barrageSelectID = id;
     m_barrageSelectOwed = false;
     overlay->outData(BarrageMsg_c {kCmdSelect, Json(id)});
+}
+
+void LyricLineTracker::resendToOverlay()
+{
+    if (!isOverlayShown())
+        return;
+    if (!m_slrc)
+        return;
+    if (m_slrcShowBarrageIndex >= 0 && m_slrcShowBarrageIndex < lineCount())
+        sendLine(m_slrcShowBarrageIndex);
+    // the list's line is the sung one; the id kept while the lyric was off may be stale
+    m_barrageSelectID = lineId(m_slrcIndex, m_slrc->lrcid);
+    m_barrageSelectOwed = false;
+    overlay->outData(BarrageMsg_c {kCmdSelect, Json(m_barrageSelectID)});
 }
 
 // ---------------------------------------------------------------- offsets and translations

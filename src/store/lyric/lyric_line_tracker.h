@@ -69,6 +69,9 @@ public:
         int shiftIndex = 0);
     void set_slrcShowBarrageIndex(int index);
     void set_barrageSelectID(qint64 id);
+    // The desktop lyric's current line and select id again, paused or not: it starts
+    // empty and would otherwise wait for the next line.
+    void resendToOverlay();
     // None gives 0; held within ±700 s; written to its settings row on every call.
     void setOffSetTime(std::optional<double> seconds);
 

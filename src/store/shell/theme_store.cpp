@@ -311,34 +311,37 @@ void ThemeStore::setLyricOverlayType(CantrelOverlayType_e kind, bool isMainApp)
     detach(lyricOverlayType.save(), "ThemeStore.setLyricOverlayType");
 }
 
-void ThemeStore::setLyricBarrageStyle(CantrelBarrageStyle_c style, bool isMainApp)
+void ThemeStore::setLyricBarrageStyle(CantrelBarrageStyle_c style, bool isMainApp, bool writeRow)
 {
     lyricBarrageStyle.assign(std::move(style));
     update();
     if (!actsAsMain(isMainApp))
         return;
     send(cmdBarrageStyle, lyricBarrageStyle->toJson());
-    detach(lyricBarrageStyle.save(), "ThemeStore.setLyricBarrageStyle");
+    if (writeRow)
+        detach(lyricBarrageStyle.save(), "ThemeStore.setLyricBarrageStyle");
 }
 
-void ThemeStore::setLyricStatuBarStyle(CantrelStatuBarStyle_c style, bool isMainApp)
+void ThemeStore::setLyricStatuBarStyle(CantrelStatuBarStyle_c style, bool isMainApp, bool writeRow)
 {
     lyricStatuBarStyle.assign(std::move(style));
     update();
     if (!actsAsMain(isMainApp))
         return;
     send(cmdStatuBarStyle, lyricStatuBarStyle->toJson());
-    detach(lyricStatuBarStyle.save(), "ThemeStore.setLyricStatuBarStyle");
+    if (writeRow)
+        detach(lyricStatuBarStyle.save(), "ThemeStore.setLyricStatuBarStyle");
 }
 
-void ThemeStore::setLyricDesktopStyle(CantrelDesktopStyle_c style, bool isMainApp)
+void ThemeStore::setLyricDesktopStyle(CantrelDesktopStyle_c style, bool isMainApp, bool writeRow)
 {
     lyricDesktopStyle.assign(std::move(style));
     update();
     if (!actsAsMain(isMainApp))
         return;
     send(cmdDesktopStyle, lyricDesktopStyle->toJson());
-    detach(lyricDesktopStyle.save(), "ThemeStore.setLyricDesktopStyle");
+    if (writeRow)
+        detach(lyricDesktopStyle.save(), "ThemeStore.setLyricDesktopStyle");
 }
 
 void ThemeStore::saveLyricScrollStyle()

@@ -66,10 +66,15 @@ template<class R> struct MyJsonRecordCodec {
     static QString text(const R &r);
     static std::optional<R> value(const QString &text) { return R::fromJsonStr(text); }
 };
-template<> struct MySettingCodec<CantrelBarrageStyle_c> : MyJsonRecordCodec<CantrelBarrageStyle_c> {};
-template<> struct MySettingCodec<CantrelStatuBarStyle_c> : MyJsonRecordCodec<CantrelStatuBarStyle_c> {};
-template<> struct MySettingCodec<CantrelDesktopStyle_c> : MyJsonRecordCodec<CantrelDesktopStyle_c> {};
-template<> struct MySettingCodec<CantrelScrollStyle_c> : MyJsonRecordCodec<CantrelScrollStyle_c> {};
+// A lyric style read from its row is held to the setters' limits: a row written by hand
+// (a line count of 10^8, say) would otherwise reach the views as it stands.
+template<class R> struct MyLyricStyleCodec : MyJsonRecordCodec<R> {
+    static std::optional<R> value(const QString &text) { return R::fromJsonStr(text).limited(); }
+};
+template<> struct MySettingCodec<CantrelBarrageStyle_c> : MyLyricStyleCodec<CantrelBarrageStyle_c> {};
+template<> struct MySettingCodec<CantrelStatuBarStyle_c> : MyLyricStyleCodec<CantrelStatuBarStyle_c> {};
+template<> struct MySettingCodec<CantrelDesktopStyle_c> : MyLyricStyleCodec<CantrelDesktopStyle_c> {};
+template<> struct MySettingCodec<CantrelScrollStyle_c> : MyLyricStyleCodec<CantrelScrollStyle_c> {};
 template<> struct MySettingCodec<MyPadding_c> : MyJsonRecordCodec<MyPadding_c> {};
 // No pictures: no row.
 template<> struct MySettingCodec<MyThemeBackgroundImg_c> {
@@ -191,16 +196,17 @@ public:
     }
 
     // --- desktop lyric. In the main process a setter sends its command to the lyric
-    // process and writes its row; with isMainApp off (the lyric process) it only assigns.
+    // process and writes its row (unless writeRow is off: a slider still moving); with
+    // isMainApp off (the lyric process) it only assigns.
     static constexpr qint64 cmdInitData = 5;
     static constexpr qint64 cmdOverlayType = 1002;
     static constexpr qint64 cmdBarrageStyle = 1110;
     static constexpr qint64 cmdStatuBarStyle = 1120;
     static constexpr qint64 cmdDesktopStyle = 1130;
     void setLyricOverlayType(CantrelOverlayType_e kind, bool isMainApp = true);
-    void setLyricBarrageStyle(CantrelBarrageStyle_c style, bool isMainApp = true);
-    void setLyricStatuBarStyle(CantrelStatuBarStyle_c style, bool isMainApp = true);
-    void setLyricDesktopStyle(CantrelDesktopStyle_c style, bool isMainApp = true);
+    void setLyricBarrageStyle(CantrelBarrageStyle_c style, bool isMainApp = true, bool writeRow = true);
+    void setLyricStatuBarStyle(CantrelStatuBarStyle_c style, bool isMainApp = true, bool writeRow = true);
+    void setLyricDesktopStyle(CantrelDesktopStyle_c style, bool isMainApp = true, bool writeRow = true);
     // After the caller changed lyricScrollStyle in place: notice and row, nothing sent.
     void saveLyricScrollStyle();
     // {"lyricOverlayType", "lyricBarrageStyle", "lyricStatuBarStyle", "lyricDesktopStyle"}: command 5's content.

@@ -12,6 +12,8 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <algorithm>
+
 namespace {
 
 // A lyric process that "starts" without running anything: the overlay reads as on.
@@ -44,6 +46,8 @@ private slots:
     void clampsAndSteps_data();
     void clampsAndSteps();
     void coloursApplyAtOnce();
+    void sliderStoresWhenItSettles();
+    void codecLinkLeadsNowhereUntilSet();
     void resetSendsTheDefaultRecord();
     void scrollStyleIsStoredNotSent();
     void middlewareShowsTheRangeMask();
@@ -200,6 +204,35 @@ void LyricSettingPageTest::clampsAndSteps()
     QCOMPARE(rowOf(page, key).value(QStringLiteral("value")).toDouble(), stored);
     if (!label.isEmpty())
         QCOMPARE(rowOf(page, key).value(QStringLiteral("label")).toString(), label);
+}
+
+void LyricSettingPageTest::sliderStoresWhenItSettles()
+{
+    WvnLyricStylePage page;
+    page.bind(m_theme.get());
+    page.setStyle(QStringLiteral("desktop"));
+    const qint64 key = qint64(WvnSettingKey::LyricDesktopStyle);
+    const auto writes = [this, key] {
+        return std::count_if(m_rows->writes.cbegin(), m_rows->writes.cend(), [key](const auto &w) { return w.first == key; });
+    };
+    // a drag moves the lyric at every step and writes no row yet
+    for (double x : {0.2, 0.3, 0.4})
+        page.slide(QStringLiteral("hBarrageDy"), x, false);
+    QCOMPARE(m_sent.take().size(), 3);
+    QCOMPARE(m_theme->lyricDesktopStyle->hBarrageDy, 0.4);
+    // let go: one row, where it ended
+    page.slide(QStringLiteral("hBarrageDy"), 0.45, true);
+    QTRY_COMPARE(writes(), 1);
+    QCOMPARE(m_theme->lyricDesktopStyle->hBarrageDy, 0.45);
+    QVERIFY(m_rows->rows.value(key).contains(QStringLiteral("\"hBarrageDy\":0.45")));
+}
+
+void LyricSettingPageTest::codecLinkLeadsNowhereUntilSet()
+{
+    // no address of someone else's by default: a name that resolves nowhere
+    const QUrl url(QString::fromLatin1(WvnLyricSettingPage::codecUrlDefault));
+    QVERIFY(url.isValid());
+    QVERIFY2(url.host().endsWith(QStringLiteral(".invalid")), qPrintable(url.toString()));
 }
 
 void LyricSettingPageTest::coloursApplyAtOnce()

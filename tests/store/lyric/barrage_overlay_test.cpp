@@ -2,65 +2,24 @@
 #include "store/lyric/barrage_overlay.h"
 #include "quillon/util/setting_keys/lyric.h"
 #include "support/memory_settings_rows.h"
+#include "support/overlay_peer.h"
+#include "support/popup_double.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
 #include "support/wait.h"
 
 #include <QTcpSocket>
+#include <QtEndian>
+
+#include <algorithm>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
 constexpr int kNetMs = 20000; // loopback answers; generous for a loaded machine
-
-// Stands in for the lyric process: connects to the port it is given, proves itself
-// with the secret from its environment (unless told otherwise) and records every frame.
-class RecordingPeer final : public IOverlayProcess {
-public:
-    bool failStart = false;
-    bool sendSecret = true;
-    int starts = 0;
-    QStringList args;
-    QString program;
-    QByteArray secret;
-    std::unique_ptr<QTcpSocket> socket;
-    BarrageFrameReader reader;
-    QList<BarrageMsg_c> received;
-    std::function<void(bool)> onExit;
-
-    bool start(const QString &prog, const QStringList &a, const QProcessEnvironment &env,
-               std::function<void(bool)> exit) override
-    {
-        ++starts;
-        if (failStart)
-            return false;
-        program = prog;
-        args = a;
-        secret = env.value(QString::fromLatin1(WvnBarrageOverlay::secretEnv())).toLatin1();
-        onExit = std::move(exit);
-        socket = std::make_unique<QTcpSocket>();
-        QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] {
-            for (const QByteArray &p : reader.feed(socket->readAll()))
-                received << *BarrageMsg_c::formJsonStr(QString::fromUtf8(p));
-        });
-        QObject::connect(socket.get(), &QTcpSocket::connected, [this] {
-            if (sendSecret)
-                socket->write(BarrageMsg_c::frame(secret));
-        });
-        socket->connectToHost(WvnBarrageOverlay::host(), quint16(a.value(1).toUInt()));
-        return true;
-    }
-    QList<qint64> cmds() const
-    {
-        QList<qint64> out;
-        for (const auto &m : received)
-            out << m.cmd;
-        return out;
-    }
-    bool connected() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
-};
 
 // A socket of someone else on the machine.
 std::unique_ptr<QTcpSocket> intruder(quint16 port, const QByteArray &firstFrame)
@@ -85,6 +44,9 @@ private slots:
     void showSendsInitialDataOneSecondAfterConnect();
     void closeSendsEndThenLetsGo();
     void onlyTheStartedProcessMaySpeak();
+    void strangersAreHeldFewAndShort();
+    void stateFollowsTheStartData();
+    void noCompositorRefusesWithAToast();
     void processExitLeavesTheRow();
     void initRestoresFromRow_data();
     void initRestoresFromRow();
@@ -95,7 +57,7 @@ private:
     void startConnected();
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<MemorySettingsRows> m_rows;
-    std::unique_ptr<RecordingPeer> m_peer;
+    std::unique_ptr<RecordingOverlayPeer> m_peer;
     std::unique_ptr<WvnBarrageOverlay> m_overlay;
     bool m_desktop = true;
 };
@@ -105,7 +67,7 @@ void BarrageOverlayTest::init()
     m_clock = std::make_unique<ManualClock>();
     Clock::install(m_clock.get());
     m_rows = std::make_unique<MemorySettingsRows>();
-    m_peer = std::make_unique<RecordingPeer>();
+    m_peer = std::make_unique<RecordingOverlayPeer>();
     m_overlay = std::make_unique<WvnBarrageOverlay>(m_peer.get());
     m_overlay->program = QStringLiteral("/opt/wavenest/wavenest");
     m_desktop = true;
@@ -209,6 +171,75 @@ void BarrageOverlayTest::onlyTheStartedProcessMaySpeak()
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->received.size(), 5, kNetMs);
     QCOMPARE(second->bytesAvailable(), 0);
     QCOMPARE(wrong->bytesAvailable(), 0);
+}
+
+void BarrageOverlayTest::strangersAreHeldFewAndShort()
+{
+    m_peer->sendSecret = false;
+    wait(m_overlay->show());
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->connected(), kNetMs);
+    const quint16 port = quint16(m_peer->args.value(1).toUInt());
+    // a hello announced longer than the secret is dropped at once, not read to its end
+    QTcpSocket talker;
+    QObject::connect(&talker, &QTcpSocket::connected, [&talker] {
+        QByteArray header(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(BarrageFrameReader::maxPayload - 1, header.data());
+        talker.write(header + QByteArray(64 * 1024, 'x'));
+    });
+    talker.connectToHost(WvnBarrageOverlay::host(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(talker.state() == QAbstractSocket::UnconnectedState, kNetMs);
+
+    // a crowd that says nothing keeps a few sockets at most, the oldest going first
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < 3 * WvnBarrageOverlay::maxUnproven; ++i)
+        crowd.push_back(intruder(port, QByteArray()));
+    const auto stillConnected = [&crowd] {
+        return int(std::count_if(crowd.begin(), crowd.end(),
+                                 [](const auto &s) { return s->state() == QAbstractSocket::ConnectedState; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(stillConnected(), WvnBarrageOverlay::maxUnproven, kNetMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_peer->connected(), kNetMs);
+    // the lyric process coming after them is heard at once
+    QSignalSpy proven(m_overlay.get(), &WvnBarrageOverlay::connected);
+    auto ours = intruder(port, m_peer->secret);
+    QTRY_COMPARE_WITH_TIMEOUT(proven.count(), 1, kNetMs);
+    QVERIFY(m_overlay->isConnected());
+}
+
+void BarrageOverlayTest::stateFollowsTheStartData()
+{
+    // what the lyric shows now goes right after the start data, which clear it
+    m_overlay->feed.sendState = [this] {
+        m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdLine, Json::object({{"id", 7}, {"content", "故事的小黄花"}})});
+        m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdPlaying, Json(false)});
+    };
+    startConnected();
+    m_clock->advance(WvnBarrageOverlay::initDataDelayMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->cmds(), (QList<qint64>{10, 4, 5, 6, 103, 101, 1006}), kNetMs);
+
+    // a line too long for a frame is not sent: the lyric process would end on it
+    m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdLine,
+                                    Json::object({{"id", 8}, {"content", std::string(BarrageFrameReader::maxPayload, 'x')}})});
+    m_overlay->outData(BarrageMsg_c{BarrageMsg_c::cmdSelect, Json(8)});
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->cmds().size(), 8, kNetMs);
+    QCOMPARE(m_peer->cmds().last(), 110);
+    QVERIFY(m_peer->connected());
+}
+
+void BarrageOverlayTest::noCompositorRefusesWithAToast()
+{
+    ScriptedPopup popups;
+    m_rows->rows.insert(qint64(WvnSettingKey::OverlayShown), QStringLiteral("true"));
+    m_overlay->desktopComposites = [] { return false; };
+    wait(m_overlay->show());
+    QCOMPARE(m_peer->starts, 0);
+    QVERIFY(!m_overlay->isShowOverlay());
+    QCOMPARE(popups.toasts(), QStringList{WvnBarrageOverlay::noCompositorTip()});
+    // the wish stays for a start under a compositor
+    QCOMPARE(m_rows->rows.value(qint64(WvnSettingKey::OverlayShown)), QStringLiteral("true"));
+    m_overlay->desktopComposites = [] { return true; };
+    wait(m_overlay->show());
+    QCOMPARE(m_peer->starts, 1);
 }
 
 void BarrageOverlayTest::processExitLeavesTheRow()

@@ -88,6 +88,7 @@ private slots:
     void translations();
     void desktopFeed();
     void pausedAndHidden();
+    void overlayStartGetsTheLineAtOnce();
     void lyricChange();
     void scrolls();
     void lateScrollAnswers();
@@ -391,6 +392,41 @@ void LyricLineTrackerTest::pausedAndHidden()
     r.tracker.overlay = nullptr;
     r.at(12.5);
     QCOMPARE(r.tracker.slrcIndex(), 4);
+}
+
+void LyricLineTrackerTest::overlayStartGetsTheLineAtOnce()
+{
+    TrackerRig r;
+    r.show(kSong);
+    r.at(0.6);
+    // the desktop lyric is off while the song moves on and pauses
+    r.overlay.shown = false;
+    r.at(2.5);
+    r.playing(false);
+    r.overlay.take();
+    // turned on (its start data cleared it): the line it shows now and the sung one, paused as it is
+    r.overlay.shown = true;
+    r.tracker.resendToOverlay();
+    QCOMPARE(r.overlay.take(), QStringList({uR"({"cmd":101,"content":{"id":4243,"content":"二"}})"_qs,
+                                   uR"({"cmd":110,"content":4243})"_qs}));
+    // hidden, or without a lyric: nothing
+    r.overlay.shown = false;
+    r.tracker.resendToOverlay();
+    r.overlay.shown = true;
+    r.tracker.setCurrentLyric(std::nullopt, std::nullopt, false);
+    r.tracker.resendToOverlay();
+    QCOMPARE(r.overlay.take(), QStringList());
+
+    // a line of a megabyte travels cut to a few kilobytes, a pair's two lines alike
+    const QString huge(1 << 20, u'长');
+    r.show(u"[00:00.50]"_qs + huge + u"\n[00:00.50]"_qs + huge);
+    r.playing(true);
+    r.at(0.6);
+    const QList<BarrageMsg_c> sent = r.overlay.sent;
+    QCOMPARE(sent.last().cmd, 102);
+    for (const Json &text : sent.last().content["contents"])
+        QCOMPARE(text.get<QString>().size(), BarrageMsg_c::maxTextChars);
+    QVERIFY(sent.last().toFrame().size() < 8 * 1024);
 }
 
 void LyricLineTrackerTest::lyricChange()

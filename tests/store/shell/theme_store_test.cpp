@@ -82,6 +82,7 @@ private slots:
     void lyricSettersMainProcess();
     void lyricSettersLyricProcess();
     void badStyleRow();
+    void styleRowsHeldToTheLimits();
     void startMap();
     void applyStartMap();
     void backgroundPictures();
@@ -445,6 +446,32 @@ void ThemeStoreTest::badStyleRow()
     // written back as the defaults
     QCOMPARE(themeRow(Key::LyricDesktopStyle), JsonHelper::dump(CantrelDesktopStyle_c().toJson()));
     QCOMPARE(themeRow(Key::LyricBarrageStyle), JsonHelper::dump(CantrelBarrageStyle_c().toJson()));
+}
+
+void ThemeStoreTest::styleRowsHeldToTheLimits()
+{
+    // rows written by hand: far outside what the pages let a user choose
+    CantrelDesktopStyle_c desktop;
+    desktop.lyricNum = 100000000;
+    desktop.fontSize = 1e6;
+    desktop.hWidth = -3;
+    putThemeRow(Key::LyricDesktopStyle, JsonHelper::dump(desktop.toJson()));
+    CantrelScrollStyle_c scroll;
+    scroll.itemLinePadding = 1e9;
+    putThemeRow(Key::LyricScrollStyle, JsonHelper::dump(scroll.toJson()));
+    ThemeRig r;
+    r.load();
+    QCOMPARE(r.store.lyricDesktopStyle->lyricNum, 7);
+    QCOMPARE(r.store.lyricDesktopStyle->fontSize, 120.0);
+    QCOMPARE(r.store.lyricDesktopStyle->hWidth, 0.1);
+    QCOMPARE(r.store.lyricScrollStyle->itemLinePadding, 500.0);
+    // the lyric process gets the held values, and the row is written back so
+    CantrelDesktopStyle_c held = desktop;
+    held.lyricNum = 7;
+    held.fontSize = 120;
+    held.hWidth = 0.1;
+    QCOMPARE(themeRow(Key::LyricDesktopStyle), JsonHelper::dump(held.toJson()));
+    QCOMPARE(JsonHelper::dump(r.store.getBarrageInitData()["lyricDesktopStyle"]), JsonHelper::dump(held.toJson()));
 }
 
 void ThemeStoreTest::startMap()

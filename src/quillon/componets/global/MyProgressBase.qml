@@ -3,7 +3,8 @@ import Quillon
 
 // The themed progress track. It stacks its children (usually MyProgressBar fills)
 // and, when interactive, turns taps, drags and hovering into fractions: moving() at
-// once, changed() at most every 300 ms (MyProgressControl decides). It draws
+// once, changed() at most every 300 ms, released() where a drag ended
+// (MyProgressControl decides). It draws
 // nothing from the fractions itself. With showPosition a bubble follows the pointer
 // showing buildPositionText(x, y), or the positionView component given.
 Item {
@@ -19,6 +20,7 @@ Item {
 
     signal moving(real x, real y, bool isMoving)
     signal changed(real x, real y, bool isMoving)
+    signal released(real x, real y)
 
     implicitWidth: MyScale.u(600)
     implicitHeight: MyScale.u(70)
@@ -30,6 +32,7 @@ Item {
         showPosition: root.showPosition
         onMoving: (x, y, isMoving) => root.moving(x, y, isMoving)
         onChanged: (x, y, isMoving) => root.changed(x, y, isMoving)
+        onReleased: (x, y) => root.released(x, y)
     }
 
     function trackRect() {
@@ -70,6 +73,7 @@ Item {
                 ctl.hover(p, root.trackRect())
         }
         onReleased: mouse => {
+            ctl.release(mapToItem(null, mouse.x, mouse.y), root.trackRect())
             if (mouse.source !== Qt.MouseEventNotSynthesized)
                 ctl.hideBubble()
         }

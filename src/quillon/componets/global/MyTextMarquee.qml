@@ -2,7 +2,8 @@ import QtQuick
 import Quillon
 
 // One line that scrolls endlessly when it does not fit: 1 s before the first
-// movement, 3 s between passes, ten spaces between one copy and the next.
+// movement, 3 s between passes, ten spaces between one copy and the next. A line that
+// fits stands where `alignment` puts it (left, centre or right).
 Item {
     id: root
 
@@ -11,6 +12,7 @@ Item {
     property var textStyle: null
     property real velocity: MyKit.marqueeVelocityMiddle
     property bool centered: false
+    property int alignment: centered ? Qt.AlignHCenter : Qt.AlignLeft
 
     readonly property bool moving: first.implicitWidth > width && width > 0
     implicitHeight: first.implicitHeight
@@ -18,7 +20,9 @@ Item {
 
     Row {
         id: line
-        x: root.moving ? 0 : (root.centered ? (root.width - first.implicitWidth) / 2 : 0)
+        x: root.moving ? 0
+           : root.alignment & Qt.AlignHCenter ? (root.width - first.implicitWidth) / 2
+           : root.alignment & Qt.AlignRight ? root.width - first.implicitWidth : 0
         MyTextCross {
             id: first
             text: root.text

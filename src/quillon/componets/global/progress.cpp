@@ -82,6 +82,7 @@ void MyProgressControl::tap(QPointF pointer, QRectF track)
     if (!m_interactive)
         return;
     const MyProgressFractions_c f = fractions(pointer, track);
+    m_dragging = false;
     emit moving(f.x, f.y, false);
     emit changed(f.x, f.y, false);
 }
@@ -94,6 +95,7 @@ void MyProgressControl::move(QPointF pointer, QRectF track)
     if (f.x == m_last.first && f.y == m_last.second)
         return;
     m_last = {f.x, f.y};
+    m_dragging = true;
     if (m_showPosition) {
         setBubble(true);
         emit bubbleChanged(); // the pointer moved
@@ -103,6 +105,17 @@ void MyProgressControl::move(QPointF pointer, QRectF track)
         m_moveThrottle = std::make_unique<MyEventThrottle_c<std::pair<double, double>>>(
             throttleMs, [this](const std::pair<double, double> &v) { emit changed(v.first, v.second, true); }, false);
     m_moveThrottle->notify(m_last);
+}
+
+void MyProgressControl::release(QPointF pointer, QRectF track)
+{
+    if (!m_interactive || !m_dragging)
+        return;
+    m_dragging = false;
+    if (m_moveThrottle)
+        m_moveThrottle->flush();
+    const MyProgressFractions_c f = fractions(pointer, track);
+    emit released(f.x, f.y);
 }
 
 void MyProgressControl::hover(QPointF pointer, QRectF track)

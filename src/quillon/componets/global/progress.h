@@ -23,7 +23,8 @@ struct MyProgressFractions_c {
 
 // The interactive progress track's behaviour: taps, drags and hovering become
 // fractions, reported at once (moving) and throttled to one per 300 ms (changed),
-// and the state of the position bubble. The view draws the track and the fills.
+// and the state of the position bubble. The view draws the track and the fills. A
+// drag ends with its held value delivered at once, then released.
 class MyProgressControl : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,6 +59,8 @@ public:
     Q_INVOKABLE void tap(QPointF pointer, QRectF track);
     Q_INVOKABLE void move(QPointF pointer, QRectF track);
     Q_INVOKABLE void hover(QPointF pointer, QRectF track);
+    // the pointer let go; after a drag: its last changed now, then released
+    Q_INVOKABLE void release(QPointF pointer, QRectF track);
     // pointer left, or a touch lifted
     Q_INVOKABLE void hideBubble();
 
@@ -68,6 +71,8 @@ public:
 signals:
     void moving(double x, double y, bool isMoving);
     void changed(double x, double y, bool isMoving);
+    // a drag ended there: what it set may be kept now
+    void released(double x, double y);
     void directionChanged();
     void interactiveChanged();
     void showPositionChanged();
@@ -81,6 +86,7 @@ private:
     bool m_interactive = true;
     bool m_showPosition = false;
     bool m_bubble = false;
+    bool m_dragging = false;
     std::pair<double, double> m_last {-1, -1};
     QPointF m_pointer {-1, -1};
     QRectF m_track {-1, -1, -1, -1};

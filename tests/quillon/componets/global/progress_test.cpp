@@ -23,6 +23,7 @@ private slots:
     void fractions();
     void tapReportsMovingThenChanged();
     void dragIsThrottled();
+    void releaseEndsTheDragAtOnce();
     void displayOnlyIgnoresPointers();
     void bubble();
     void fillFraction();
@@ -113,6 +114,27 @@ void ProgressTest::dragIsThrottled()
     QCOMPARE(changed.last(), report(1.0, 0.5, true));
     m_clock->advance(1000);
     QCOMPARE(changed.count(), 2);
+}
+
+void ProgressTest::releaseEndsTheDragAtOnce()
+{
+    MyProgressControl c;
+    QStringList order;
+    connect(&c, &MyProgressControl::changed, this, [&](double x, double, bool m) { order << QStringLiteral("changed %1 %2").arg(x).arg(m); });
+    connect(&c, &MyProgressControl::released, this, [&](double x, double) { order << QStringLiteral("released %1").arg(x); });
+    // a tap is no drag: letting go reports nothing more
+    c.tap(QPointF(140, 420), kTrack);
+    c.release(QPointF(140, 420), kTrack);
+    QCOMPARE(order, QStringList({"changed 0.1 0"}));
+    order.clear();
+    c.move(QPointF(180, 420), kTrack);
+    m_clock->advance(100);
+    c.move(QPointF(220, 420), kTrack);
+    // the held position comes now, then where it ended, and nothing later
+    c.release(QPointF(220, 420), kTrack);
+    QCOMPARE(order, QStringList({"changed 0.3 1", "released 0.3"}));
+    m_clock->advance(1000);
+    QCOMPARE(order.size(), 2);
 }
 
 void ProgressTest::displayOnlyIgnoresPointers()
