@@ -42,7 +42,8 @@ class JourneyWebdavTest : public JourneySteps {
     JourneyService service;
     RcloneDav dav;
     QTemporaryDir media;
-    const QString connectionName = QStringLiteral("家里的歌");
+    // typed: Latin, as xdotool types it (its keymap swap for other letters races the window)
+    const QString connectionName = QStringLiteral("Home songs");
 
 public:
     JourneyWebdavTest() : JourneySteps(QStringLiteral("webdav-")) {}
@@ -62,28 +63,13 @@ private:
             return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")) && noSheet(); }, 3000);
         }, 60000);
     }
-    // Scrolls until the text stands inside the window; a wide page scrolls its two
-    // columns apart, so both are tried.
-    bool revealInColumns(const QString &text)
-    {
-        const QRect win = d.windowRect();
-        for (int i = 0; i < 24; ++i) {
-            const std::optional<QPoint> at = d.waitRest(text, false, 3000);
-            if (at && win.adjusted(0, 0, 0, -4).contains(*at))
-                return true;
-            const int x = win.left() + win.width() * (i % 2 ? 3 : 1) / 4;
-            if (!d.click(QPoint(x, win.center().y()), 5))
-                return false;
-        }
-        return false;
-    }
     // Types into an input (by its object name), replacing what it holds: only once the
     // input has the caret, so no key goes to the field before it.
     bool fill(const QString &input, const QString &text, bool secret = false)
     {
         const QString name = QStringLiteral("name:") + input;
         return d.waitFor([&] {
-            if (!revealInColumns(name))
+            if (!reveal(name, true))
                 return false;
             const std::optional<QPoint> at = d.waitRest(name, false, 5000);
             if (!at || !d.click(*at)
@@ -149,7 +135,7 @@ private slots:
         STEP();
         CHECK_WHY(backHome());
         CHECK_WHY(tapUntil(QStringLiteral("插件"), [this] { return d.page() == QStringLiteral("/plugins/manager"); }));
-        CHECK_WHY(revealInColumns(QStringLiteral("name:pluginBtn3")));
+        CHECK_WHY(reveal(QStringLiteral("name:pluginBtn3"), true));
         CHECK_WHY(tapUntil(QStringLiteral("name:pluginBtn3"),
                            [this] { return d.find(QStringLiteral("安装完成"), true).has_value(); }));
         done(QStringLiteral("04-installed"));
@@ -169,10 +155,10 @@ private slots:
         CHECK_WHY(fill(QStringLiteral("webdavUser"), DavServer::user));
         CHECK_WHY(fill(QStringLiteral("webdavPasswd"), DavServer::password, true)); // it shows dots
         CHECK_WHY(d.find(connectionName).has_value());
-        CHECK_WHY(revealInColumns(QStringLiteral("name:webdavTest")) && d.clickText(QStringLiteral("name:webdavTest")));
+        CHECK_WHY(reveal(QStringLiteral("name:webdavTest"), true) && d.clickText(QStringLiteral("name:webdavTest")));
         CHECK_WHY(d.waitText(QStringLiteral("webdav服务器正常可用"), false, 60000).has_value());
         done(QStringLiteral("06-checked"));
-        CHECK_WHY(revealInColumns(QStringLiteral("name:webdavSave")));
+        CHECK_WHY(reveal(QStringLiteral("name:webdavSave"), true));
         CHECK_WHY(tapUntil(QStringLiteral("name:webdavSave"), [this] { return d.page() == QStringLiteral("/webdav"); }));
         CHECK_WHY(d.waitText(connectionName, false, 30000).has_value());
         CHECK_WHY(service.webdav().records.size() == 1);

@@ -22,14 +22,17 @@ bool JourneySteps::tapUntil(const QString &text, const std::function<bool()> &le
     return d.tapUntil(text, led, ms);
 }
 
-bool JourneySteps::reveal(const QString &text)
+bool JourneySteps::reveal(const QString &text, bool columns)
 {
     const QRect win = d.windowRect();
-    for (int i = 0; i < 12; ++i) {
-        const std::optional<QPoint> at = d.waitRest(text, false, 5000);
-        if (at && win.contains(*at))
+    for (int i = 0; i < 30; ++i) {
+        // the first look waits for the page; later ones only for a scroll's end: an item far
+        // down a list is not made until it comes near, so waiting longer shows nothing more
+        const std::optional<QPoint> at = d.waitRest(text, false, i == 0 ? 5000 : 700);
+        if (at && win.adjusted(0, 0, 0, -4).contains(*at))
             return true;
-        if (!d.click(QPoint(win.center().x(), win.center().y()), 5))
+        const int x = columns ? win.left() + win.width() * (i % 2 ? 3 : 1) / 4 : win.center().x();
+        if (!d.click(QPoint(x, win.center().y()), 5))
             return false;
     }
     return false;

@@ -26,8 +26,9 @@ protected:
     // Taps a text until the window shows what the tap leads to: a page still coming in
     // (its transition) may let a tap fall on the page beneath.
     bool tapUntil(const QString &text, const std::function<bool()> &led, int ms = 30000);
-    // Scrolls the page until the text stands inside the window.
-    bool reveal(const QString &text);
+    // Scrolls the page until the text stands inside the window; a wide page may scroll its
+    // two columns apart (`columns`: both are tried).
+    bool reveal(const QString &text, bool columns = false);
     // A first start: the program up, its agreement agreed ("同意并进入"), the welcome page's
     // way in (" 开始使用 "), until the home tab shows.
     bool throughFirstStart();
