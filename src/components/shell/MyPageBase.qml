@@ -21,6 +21,7 @@ MyWindowBase {
         anchors.fill: parent
 
         MyPageBaseHeader {
+            objectName: "pageHeader"
             width: parent.width
             router: root.router
         }

@@ -23,6 +23,8 @@ MyPageBase {
     QtObject {
         id: backStep
         function back(result) { page.goBack() }
+        // the header's now-playing circle opens as with any page
+        function open(name, argument) { return page.navigator ? page.navigator.open(name, argument) : null }
     }
     Component.onCompleted: {
         navigator = router

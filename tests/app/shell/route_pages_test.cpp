@@ -101,6 +101,18 @@ void RoutePagesTest::everyRouteOpens()
         auto *page = stack->property("currentItem").value<QQuickItem *>();
         QVERIFY2(page, qPrintable(name));
         QCOMPARE(page->property("routeName").toString(), name);
+        // a page's header leads back and to the now-playing page through whatever stands in
+        // for the navigator there (a folder browser goes one folder up first)
+        if (auto *header = page->findChild<QQuickItem *>(QStringLiteral("pageHeader"))) {
+            QObject *router = header->property("router").value<QObject *>();
+            QVERIFY2(router, qPrintable(name));
+            for (const char *call : {"open", "back"}) {
+                bool has = false;
+                for (int i = 0; i < router->metaObject()->methodCount() && !has; ++i)
+                    has = router->metaObject()->method(i).name() == call;
+                QVERIFY2(has, qPrintable(name + QStringLiteral(": no ") + QLatin1String(call)));
+            }
+        }
         QVERIFY(!window->grabWindow().isNull());
         nav.back();
         QTRY_COMPARE_WITH_TIMEOUT(stack->property("depth").toInt(), 1, kPageMs);
