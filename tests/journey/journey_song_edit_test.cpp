@@ -35,20 +35,6 @@ class JourneySongEditTest : public JourneySteps {
     FakeService site;
     FakeVideoSite video{site};
     FakeBases bases;
-    bool noSheet() const { return !d.page().contains(u'|'); }
-    // Back to the tabs page: each page by its back button, a sheet by Escape.
-    bool home()
-    {
-        return d.waitFor([this] {
-            if (d.page().startsWith(QStringLiteral("/home")) && noSheet())
-                return true;
-            if (const auto back = d.find(QStringLiteral("name:backButton")); back && noSheet())
-                d.click(*back);
-            else
-                d.key(QStringLiteral("Escape"));
-            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")) && noSheet(); }, 3000);
-        }, 30000);
-    }
     // Scrolls (the wheel over `over`) until the text stands inside the window.
     bool scrollTo(const QString &text, QPoint over)
     {
@@ -132,7 +118,7 @@ private slots:
     void localList()
     {
         STEP();
-        CHECK_WHY(home());
+        CHECK_WHY(backToTabs());
         CHECK_WHY(d.tapUntil(QStringLiteral("name:tab1"), [this] { return d.find(QStringLiteral("本地歌单")).has_value(); }));
         CHECK_WHY(d.tapUntil(QStringLiteral("本地歌单"), [this] { return d.find(QStringLiteral("svg:addition")).has_value(); }));
         CHECK_WHY(d.makeLocalList(kListName));

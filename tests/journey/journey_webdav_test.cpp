@@ -49,20 +49,6 @@ public:
     JourneyWebdavTest() : JourneySteps(QStringLiteral("webdav-")) {}
 
 private:
-    bool noSheet() const { return !d.page().contains(u'|'); }
-    // Back to the tabs page: a page's back button, else Escape (a sheet, the now-playing page).
-    bool backHome()
-    {
-        return d.waitFor([this] {
-            if (d.page().startsWith(QStringLiteral("/home")) && noSheet())
-                return true;
-            if (const auto back = d.find(QStringLiteral("name:backButton")); back && noSheet())
-                d.click(*back);
-            else
-                d.key(QStringLiteral("Escape"));
-            return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")) && noSheet(); }, 3000);
-        }, 60000);
-    }
     // Types into an input (by its object name), replacing what it holds: only once the
     // input has the caret, so no key goes to the field before it.
     bool fill(const QString &input, const QString &text, bool secret = false)

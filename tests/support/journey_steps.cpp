@@ -45,15 +45,17 @@ bool JourneySteps::throughFirstStart()
 
 bool JourneySteps::backToTabs()
 {
-    return d.waitFor([this] {
-        if (d.page().startsWith(QStringLiteral("/home")))
+    const auto home = [this] { return d.page().startsWith(QStringLiteral("/home")) && noSheet(); };
+    return d.waitFor([&] {
+        if (home())
             return true;
-        if (const auto back = d.find(QStringLiteral("name:backButton")))
+        // a page's back button, else Escape (a sheet, the now-playing page)
+        if (const auto back = d.find(QStringLiteral("name:backButton")); back && noSheet())
             d.click(*back);
         else
             d.key(QStringLiteral("Escape"));
-        return d.waitFor([this] { return d.page().startsWith(QStringLiteral("/home")); }, 3000);
-    }, 30000);
+        return d.waitFor(home, 3000);
+    }, 60000);
 }
 
 bool JourneySteps::drawerOpen() const
@@ -87,8 +89,9 @@ bool JourneySteps::openSettings()
 
 bool JourneySteps::closeSheets()
 {
-    const auto noSheet = [this] { return !d.page().contains(u'|'); };
-    return d.waitFor([&] { return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor(noSheet, 3000)); }, 20000);
+    return d.waitFor([this] {
+        return noSheet() || (d.key(QStringLiteral("Escape")) && d.waitFor([this] { return noSheet(); }, 3000));
+    }, 20000);
 }
 
 bool JourneySteps::addScanFolder(const QString &folder)

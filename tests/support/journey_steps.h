@@ -32,7 +32,9 @@ protected:
     // A first start: the program up, its agreement agreed ("同意并进入"), the welcome page's
     // way in (" 开始使用 "), until the home tab shows.
     bool throughFirstStart();
-    // Leaves the pages above the tabs page: a page's back button, else Escape.
+    // No sheet over the page.
+    bool noSheet() const { return !d.page().contains(u'|'); }
+    // Leaves the pages and sheets above the tabs page: a page's back button, else Escape.
     bool backToTabs();
     // The tabs page's drawer is out (it slides in from the left, to x 0).
     bool drawerOpen() const;
