@@ -36,6 +36,7 @@ extern "C" {
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -757,6 +758,20 @@ std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray 
     root["chapters"] = std::move(chapters);
     root["format"] = formatJson(fc.get());
     return root;
+}
+
+void WvnMediaProbe_c::yieldToInterface()
+{
+    // Linux keeps a nice value per thread; raising it needs no rights, and the thread
+    // keeps it for the rest of its life, which is the pool's to spend on such work
+    static constexpr int kBackgroundNice = 10;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const int now = ::getpriority(PRIO_PROCESS, ::gettid());
+    if (now < kBackgroundNice)
+        ::setpriority(PRIO_PROCESS, ::gettid(), kBackgroundNice);
 }
 
 QThreadPool &WvnMediaProbe_c::pool()

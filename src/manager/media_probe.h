@@ -54,6 +54,11 @@ public:
     // The workers of probes and covers: one per core, apart from the shared pool
     // that digests use.
     static QThreadPool &pool();
+    // Called on one of those workers before a long run of work: from then on it yields
+    // the core to the user-interface thread (and the other threads of normal priority)
+    // whenever both want one, so a scan that fills every core still leaves the window
+    // its frames.
+    static void yieldToInterface();
 
 private:
     enum class Depth { Full, Header };

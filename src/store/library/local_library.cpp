@@ -7,6 +7,7 @@
 #include "entity/song_sort.h"
 #include "manager/local_file_walk.h"
 #include "manager/media_coder.h"
+#include "manager/media_probe.h"
 #include "platform/volumes.h"
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/clock.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
@@ -32,6 +34,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <coroutine>
 #include <deque>
 #include <vector>
 
@@ -111,6 +114,18 @@ DigestJob digestFile(const QString &path, std::optional<qint64> rowSize)
     job.digest.sha1 = QString::fromLatin1(sha1.result().toHex());
     return job;
 }
+
+// Lets the event loop run (timers, input, frames) before the step goes on: a scan's
+// steps on this thread are cut into pieces that leave the window its frames.
+struct ScanEventTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+constexpr qsizetype kFilesPerTurn = 2048;
 
 // Each text is let go once decoded, so the texts and the songs are not all held at once.
 QList<SongEntity_c> decodeRows(QStringList &texts)
@@ -202,6 +217,7 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         co_return true;
     }
     m_loading = true;
+    m_scannedRows.clear();
     m_loadedSort.reset();
     m_report = LocalScanReport();
     setProgress(0, 0, 0);
@@ -230,20 +246,43 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         loaded = co_await loading;
         if (!alive)
             co_return false;
-        // a list to be written has its rows made beside the sort, and the write takes those
-        // of the songs unchanged since; a load that digests makes them after the digests
+        // a list to be written without digests is written as it is now, beside the sort:
+        // rows go by rising id, so the order the sort gives changes none of them; a load
+        // that digests writes after the digests
         std::optional<QCoro::Task<std::shared_ptr<Rows>>> ahead;
         if (loaded && changed.value && hashType == SongHashCalcType_e::None && !localSongsList.song.isEmpty())
-            ahead.emplace(makeRows(localSongsList.song, nullptr, true));
+            ahead.emplace(rowsTakingScanned(localSongsList.song, std::exchange(m_scannedRows, {})));
+        m_scannedRows.clear();
         // a list read from its rows was sorted as it was decoded
         const auto loadedSort = std::exchange(m_loadedSort, std::nullopt);
         const bool sorted = loadedSort && loadedSort->first == localFileConfig->type
             && loadedSort->second == localFileConfig->order;
-        if (loaded && !sorted) {
-            auto sorting = sortOffThread();
-            co_await sorting;
+        std::optional<QCoro::Task<bool>> sorting;
+        QList<SongEntity_c> sortedSongs;
+        if (loaded && !sorted)
+            sorting.emplace(sortOffThread(&sortedSongs));
+        // the rows are the list's as long as its songs stay those they were made from
+        const SongEntity_c *writtenFrom = localSongsList.song.constData();
+        std::optional<DbOp<QList<qint64>>> writing;
+        if (ahead) {
+            auto making = std::move(*ahead);
+            ahead.reset();
+            std::shared_ptr<Rows> rows = co_await making;
             if (!alive)
                 co_return false;
+            writing.emplace(DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::exchange(rows->rows, {})));
+            // no copy of the list is kept, or the sort's reordering would copy every song
+            rows.reset();
+        }
+        bool sameSongs = localSongsList.song.constData() == writtenFrom;
+        if (sorting) {
+            auto ending = std::move(*sorting);
+            sorting.reset();
+            sameSongs = co_await ending;
+            if (!alive)
+                co_return false;
+            sameSongs = sameSongs && localSongsList.song.constData() == sortedSongs.constData();
+            sortedSongs = {};
         }
         if (loaded) {
             update(localSongsList.song);
@@ -253,16 +292,21 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
                 co_return false;
         }
         if (changed.value) {
-            std::shared_ptr<const Rows> earlier;
-            if (ahead) {
-                auto making = std::move(*ahead);
-                ahead.reset();
-                earlier = co_await making;
+            bool saved = false;
+            bool again = true;
+            if (writing) {
+                auto ending = std::move(*writing);
+                writing.reset();
+                saved = (co_await ending).has_value();
                 if (!alive)
                     co_return false;
+                // a song changed while the list was sorted: written again
+                again = saved && !sameSongs;
             }
-            auto saving = saveLocalSonglist(std::move(earlier));
-            const bool saved = co_await saving;
+            if (again) {
+                auto saving = saveLocalSonglist();
+                saved = co_await saving;
+            }
             if (!alive)
                 co_return false;
             if (!saved) {
@@ -515,7 +559,20 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
                 indexBySid.insert(localSongsList.song[i].sid, i);
         }
+        records.reserve(records.size() + walked.files.size());
         for (qsizetype i = 0; i < walked.files.size(); ++i) {
+            if (i > 0 && i % kFilesPerTurn == 0) {
+                ScanEventTurn turn;
+                co_await turn;
+                if (!alive)
+                    co_return false;
+                // the list may have changed meanwhile: positions are found again by sid
+                if (incrementScan) {
+                    indexBySid.clear();
+                    for (qsizetype k = 0; k < localSongsList.song.size(); ++k)
+                        indexBySid.insert(localSongsList.song[k].sid, k);
+                }
+            }
             const WvnLocalFileEntry &e = walked.files[i];
             auto rec = records.find(e.path);
             if (rec == records.end()) {
@@ -676,6 +733,23 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 folderCategory.fileSongs(filed, byFolder);
                 artistCategory.fileSongs(filed, byArtist);
                 albumCategory.fileSongs(filed, byAlbum);
+                // their rows are made now on the probe workers, ahead of the probes still
+                // queued, for the list's write at the end
+                auto rowing = std::make_shared<QPromise<std::shared_ptr<Rows>>>();
+                rowing->start();
+                m_scannedRows.push_back(rowing->future());
+                WvnMediaProbe_c::pool().start(
+                    [rowing, songs = QList<SongEntity_c>(list.cbegin() + first, list.cend())] {
+                        WvnMediaProbe_c::yieldToInterface();
+                        auto made = std::make_shared<Rows>();
+                        made->rows.reserve(songs.size());
+                        for (const SongEntity_c &song : songs)
+                            made->rows.push_back(LocalSongEntityDB::ofListSong(song).toRaw());
+                        made->songs = songs;
+                        rowing->addResult(std::move(made));
+                        rowing->finish();
+                    },
+                    1);
                 listChanged = true;
                 // views take the list at most once a second: each copy they keep makes the
                 // next chunk's append copy every song before it
@@ -685,6 +759,11 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 }
             }
             setProgress(walked.seen, pending.size(), end);
+            // the next chunk may be probed already: the window has its turn first
+            ScanEventTurn turn;
+            co_await turn;
+            if (!alive)
+                co_return false;
         }
 
         // the maps are taken as they are now, and written while the list is sorted and its
@@ -769,7 +848,7 @@ void LocalLibrary::setLocalSongSort(WvnLocalFileSortType_e type, MySortOrder_e o
     update();
 }
 
-QCoro::Task<> LocalLibrary::sortOffThread()
+QCoro::Task<bool> LocalLibrary::sortOffThread(QList<SongEntity_c> *keep)
 {
     const AliveToken::Watch alive = m_alive.watch();
     const WvnLocalFileSortType_e type = localFileConfig->type;
@@ -777,7 +856,9 @@ QCoro::Task<> LocalLibrary::sortOffThread()
     // a shuffle draws from the shared random source, which lives on this thread
     if (type == WvnLocalFileSortType_e::Rand || localSongsList.song.size() < 2) {
         setLocalSongSort(type, order);
-        co_return;
+        if (keep)
+            *keep = localSongsList.song;
+        co_return true;
     }
     // the worker only finds the order: sorting a shared list there would copy every song
     QList<SongEntity_c> before = localSongsList.song;
@@ -788,17 +869,21 @@ QCoro::Task<> LocalLibrary::sortOffThread()
     });
     const std::vector<qsizetype> sorted = co_await sorting;
     if (!alive)
-        co_return;
+        co_return false;
     // any change to the list meanwhile detached it from the copy that was sorted
     if (localSongsList.song.constData() != before.constData() || localFileConfig->type != type
         || localFileConfig->order != order) {
+        const bool same = localSongsList.song.constData() == before.constData();
         setLocalSongSort(localFileConfig->type, localFileConfig->order);
-        co_return;
+        co_return same;
     }
     before = {};
     WvnSongSort::applyOrder(localSongsList.song, sorted);
     saveLocalSongsConfig();
     update();
+    if (keep)
+        *keep = localSongsList.song;
+    co_return true;
 }
 
 std::optional<SongAudioSrc_c> LocalLibrary::audioOfCover(const QString &key) const
@@ -849,6 +934,47 @@ QCoro::Task<std::shared_ptr<LocalLibrary::Rows>> LocalLibrary::makeRows(QList<So
         });
         co_await indexed;
     }
+    co_return made;
+}
+
+QCoro::Task<std::shared_ptr<LocalLibrary::Rows>> LocalLibrary::rowsTakingScanned(
+    QList<SongEntity_c> songs, std::vector<QFuture<std::shared_ptr<Rows>>> scanned)
+{
+    std::shared_ptr<const Rows> earlier;
+    if (!scanned.empty()) {
+        std::vector<std::shared_ptr<Rows>> parts;
+        parts.reserve(scanned.size());
+        for (const QFuture<std::shared_ptr<Rows>> &part : scanned) {
+            QFuture<void> done(part);
+            co_await done;
+            // a part that ended without its rows leaves them to be made below
+            if (part.resultCount() > 0)
+                parts.push_back(part.result());
+        }
+        // the parts and their futures end on the worker, with their copies of the songs
+        auto joining = QtConcurrent::run([parts = std::move(parts), scanned = std::move(scanned)] {
+            auto all = std::make_shared<Rows>();
+            qsizetype count = 0;
+            for (const auto &part : parts)
+                count += part->songs.size();
+            all->songs.reserve(count);
+            all->rows.reserve(count);
+            all->bySid.reserve(count);
+            for (const auto &part : parts) {
+                for (qsizetype i = 0; i < part->songs.size(); ++i)
+                    all->bySid.insert(part->songs.at(i).sid, all->songs.size() + i);
+                all->songs.append(part->songs);
+                all->rows.append(part->rows);
+            }
+            return std::shared_ptr<const Rows>(std::move(all));
+        });
+        earlier = co_await joining;
+    }
+    auto making = makeRows(std::move(songs), earlier, true);
+    std::shared_ptr<Rows> made = co_await making;
+    // the scan's copies of the songs go on a worker
+    if (earlier)
+        QThreadPool::globalInstance()->start([copies = std::move(earlier)]() mutable { copies.reset(); });
     co_return made;
 }
 
