@@ -261,8 +261,9 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         QList<SongEntity_c> sortedSongs;
         if (loaded && !sorted)
             sorting.emplace(sortOffThread(&sortedSongs));
-        // the rows are the list's as long as its songs stay those they were made from
-        const SongEntity_c *writtenFrom = localSongsList.song.constData();
+        // the rows are the list's as long as its songs stay those they were made from: a
+        // copy shares them, so that any change to the list shows as a list of its own
+        QList<SongEntity_c> rowsOf;
         std::optional<DbOp<QList<qint64>>> writing;
         if (ahead) {
             auto making = std::move(*ahead);
@@ -271,18 +272,20 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
             if (!alive)
                 co_return false;
             writing.emplace(DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::exchange(rows->rows, {})));
-            // no copy of the list is kept, or the sort's reordering would copy every song
+            // while the sort runs, it holds the songs; a copy here would make its reordering
+            // copy every song
+            if (!sorting)
+                rowsOf = rows->songs;
             rows.reset();
         }
-        bool sameSongs = localSongsList.song.constData() == writtenFrom;
+        bool sortedSame = true;
         if (sorting) {
             auto ending = std::move(*sorting);
             sorting.reset();
-            sameSongs = co_await ending;
+            sortedSame = co_await ending;
             if (!alive)
                 co_return false;
-            sameSongs = sameSongs && localSongsList.song.constData() == sortedSongs.constData();
-            sortedSongs = {};
+            rowsOf = std::exchange(sortedSongs, {});
         }
         if (loaded) {
             update(localSongsList.song);
@@ -295,13 +298,15 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
             bool saved = false;
             bool again = true;
             if (writing) {
+                // a song changed since the rows were made: written again
+                const bool same = sortedSame && localSongsList.song.constData() == rowsOf.constData();
+                rowsOf = {};
                 auto ending = std::move(*writing);
                 writing.reset();
                 saved = (co_await ending).has_value();
                 if (!alive)
                     co_return false;
-                // a song changed while the list was sorted: written again
-                again = saved && !sameSongs;
+                again = saved && !same;
             }
             if (again) {
                 auto saving = saveLocalSonglist();
