@@ -90,6 +90,7 @@ private slots:
     void failedSaveKeepsTheStoredList();
     void songLeavingWhileProbed();
     void rowsMadeAheadServeOnlyEqualSongs();
+    void songChangedBeforeTheWriteIsStored();
     void digestsThroughTheScan();
     void digestTable();
     void digestSizeLimit();
@@ -669,6 +670,35 @@ void LocalLibraryTest::rowsMadeAheadServeOnlyEqualSongs()
         QCOMPARE(rows->rows.at(i).utf8Data.constData() == before.utf8Data.constData(), i != 1);
     }
     QCOMPARE(SongEntity_c::fromJsonStr(QString::fromUtf8(rows->rows.at(1).utf8Data)).name, QStringLiteral("改过的"));
+}
+
+// The list is written beside its sort, from rows made before it; a song that changes
+// before that write is awaited (here, as the sorted list is handed out) is written as it
+// is now.
+void LocalLibraryTest::songChangedBeforeTheWriteIsStored()
+{
+    useTree();
+    QVERIFY(scan(false));
+    // one song changed on disk: the rescan reads it again, so the list is written
+    const QString path = m_lib->localSongsList.song.first().audio.first().src;
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    qint64 renamed = -1;
+    LocalLibrary::LoadOptions o;
+    o.incrementScan = true;
+    o.onUpdateList = [&](const std::optional<QList<SongEntity_c>> &songs) {
+        if (renamed >= 0 || !songs || songs->isEmpty())
+            return;
+        SongEntity_c &song = m_lib->localSongsList.song.last();
+        song.name = QStringLiteral("改过的");
+        renamed = song.sid;
+    };
+    QVERIFY(wait(m_lib->load_localSongs(SongHashCalcType_e::None, true, false, o)));
+    QVERIFY(renamed >= 0);
+    const QList<SongEntity_c> stored = storedSongs();
+    QCOMPARE(stored.size(), m_lib->localSongsList.song.size());
+    const auto it = std::find_if(stored.cbegin(), stored.cend(), [renamed](const SongEntity_c &s) { return s.sid == renamed; });
+    QVERIFY(it != stored.cend());
+    QCOMPARE(it->name, QStringLiteral("改过的"));
 }
 
 WVN_TEST_MAIN(LocalLibraryTest)
