@@ -945,41 +945,70 @@ QCoro::Task<std::shared_ptr<LocalLibrary::Rows>> LocalLibrary::makeRows(QList<So
 QCoro::Task<std::shared_ptr<LocalLibrary::Rows>> LocalLibrary::rowsTakingScanned(
     QList<SongEntity_c> songs, std::vector<QFuture<std::shared_ptr<Rows>>> scanned)
 {
-    std::shared_ptr<const Rows> earlier;
-    if (!scanned.empty()) {
-        std::vector<std::shared_ptr<Rows>> parts;
-        parts.reserve(scanned.size());
-        for (const QFuture<std::shared_ptr<Rows>> &part : scanned) {
-            QFuture<void> done(part);
-            co_await done;
-            // a part that ended without its rows leaves them to be made below
-            if (part.resultCount() > 0)
-                parts.push_back(part.result());
-        }
-        // the parts and their futures end on the worker, with their copies of the songs
-        auto joining = QtConcurrent::run([parts = std::move(parts), scanned = std::move(scanned)] {
-            auto all = std::make_shared<Rows>();
-            qsizetype count = 0;
-            for (const auto &part : parts)
-                count += part->songs.size();
-            all->songs.reserve(count);
-            all->rows.reserve(count);
-            all->bySid.reserve(count);
-            for (const auto &part : parts) {
-                for (qsizetype i = 0; i < part->songs.size(); ++i)
-                    all->bySid.insert(part->songs.at(i).sid, all->songs.size() + i);
-                all->songs.append(part->songs);
-                all->rows.append(part->rows);
-            }
-            return std::shared_ptr<const Rows>(std::move(all));
-        });
-        earlier = co_await joining;
+    std::vector<std::shared_ptr<Rows>> parts;
+    parts.reserve(scanned.size());
+    for (const QFuture<std::shared_ptr<Rows>> &part : scanned) {
+        QFuture<void> done(part);
+        co_await done;
+        // a part that ended without its rows leaves them to be made below
+        if (part.resultCount() > 0)
+            parts.push_back(part.result());
     }
-    auto making = makeRows(std::move(songs), earlier, true);
-    std::shared_ptr<Rows> made = co_await making;
+    scanned.clear();
+    auto made = std::make_shared<Rows>();
+    made->songs = std::move(songs);
+    const qsizetype count = made->songs.size();
+    made->rows.resize(count);
+    // the scanned songs and rows where they lie in the parts, in the order they were taken
+    // in; the list holds them in that order until it is sorted, so each is looked for at
+    // its own position first and by sid only when the list was changed meanwhile
+    struct Staged {
+        std::vector<const SongEntity_c *> songs;
+        std::vector<const DbRawRow *> rows;
+        QHash<qint64, qsizetype> bySid;
+    };
+    auto staged = std::make_shared<Staged>();
+    for (const auto &part : parts)
+        for (qsizetype i = 0; i < part->songs.size() && i < part->rows.size(); ++i) {
+            staged->songs.push_back(&part->songs.at(i));
+            staged->rows.push_back(&part->rows.at(i));
+        }
+    const qsizetype known = qsizetype(staged->songs.size());
+    const SongEntity_c *in = made->songs.constData();
+    bool inPlace = true;
+    for (qsizetype i = 0; inPlace && i < count && i < known; ++i)
+        inPlace = in[i].sid == staged->songs[size_t(i)]->sid;
+    if (!inPlace) {
+        auto indexing = QtConcurrent::run([staged] {
+            staged->bySid.reserve(qsizetype(staged->songs.size()));
+            for (size_t k = 0; k < staged->songs.size(); ++k)
+                staged->bySid.insert(staged->songs[k]->sid, qsizetype(k));
+        });
+        co_await indexing;
+    }
+    QList<std::pair<qsizetype, qsizetype>> blocks;
+    for (qsizetype i = 0; i < count; i += kRowBlock)
+        blocks.push_back({i, qMin(count, i + kRowBlock)});
+    // each block is written into its own slots; this frame holds the songs, the parts and
+    // the rows until the workers are done
+    QFuture<void> built = QtConcurrent::map(
+        std::move(blocks), [in, out = made->rows.data(), st = staged.get(), known, inPlace](
+                               const std::pair<qsizetype, qsizetype> &block) {
+            for (qsizetype i = block.first; i < block.second; ++i) {
+                const qsizetype k = inPlace ? (i < known ? i : -1) : st->bySid.value(in[i].sid, -1);
+                if (k >= 0 && *st->songs[size_t(k)] == in[i]) {
+                    out[i] = *st->rows[size_t(k)];
+                    continue;
+                }
+                out[i] = LocalSongEntityDB::ofListSong(in[i]).toRaw();
+            }
+        });
+    co_await built;
     // the scan's copies of the songs go on a worker
-    if (earlier)
-        QThreadPool::globalInstance()->start([copies = std::move(earlier)]() mutable { copies.reset(); });
+    QThreadPool::globalInstance()->start([parts = std::move(parts), staged = std::move(staged)]() mutable {
+        staged.reset();
+        parts.clear();
+    });
     co_return made;
 }
 
