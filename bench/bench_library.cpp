@@ -73,6 +73,9 @@ double g_rescanSeconds = 0;
 double g_uiCpu = 0;
 double g_scanWall = 0;
 double g_longestStallMs = 0;
+double g_floorCpu = 0; // the process's CPU seconds, all threads, over every iteration
+double g_scanCpu = 0;
+int g_scanIterations = 0;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -325,6 +328,7 @@ void BM_TagLibFloor(benchmark::State &state)
 {
     QThreadPool pool;
     pool.setMaxThreadCount(QThread::idealThreadCount());
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         std::atomic<int> read{0};
         QtConcurrent::blockingMap(&pool, g_paths, [&read](const QString &path) {
@@ -343,6 +347,7 @@ void BM_TagLibFloor(benchmark::State &state)
             return;
         }
     }
+    g_floorCpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
 }
 BENCHMARK(BM_TagLibFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -388,6 +393,7 @@ void BM_FirstScan(benchmark::State &state)
         QElapsedTimer wall;
         state.ResumeTiming();
         wall.start();
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double ui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         StallWatch stalls;
         const bool ok = load(lib, false);
@@ -396,6 +402,8 @@ void BM_FirstScan(benchmark::State &state)
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         drain();
         state.PauseTiming();
+        g_scanCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        ++g_scanIterations;
         g_uiCpu += ui;
         g_scanWall += seconds;
         g_longestStallMs = std::max(g_longestStallMs, stall);
@@ -526,6 +534,11 @@ int main(int argc, char **argv)
                     qPrintable(where), kFiles, kFiles / g_scanSeconds, g_scanSeconds / g_floorSeconds,
                     kFiles / g_floorSeconds, g_longestStallMs, g_scanWall > 0 ? 100.0 * g_uiCpu / g_scanWall : 0.0,
                     g_rescanSeconds);
+    // the work done, all threads counted: what the ratio comes to once the cores are shared
+    if (g_floorCpu > 0 && g_scanCpu > 0 && g_scanIterations > 0)
+        std::printf("%s: CPU time of one pass, all threads: first scan %.3f s, TagLib floor %.3f s (%.2fx)\n",
+                    qPrintable(where), g_scanCpu / g_scanIterations, g_floorCpu,
+                    g_scanCpu / g_scanIterations / g_floorCpu);
     std::fflush(stdout);
     WvnDataBase::closeForTests();
 
