@@ -52,92 +52,14 @@ template<class Info> std::string textFormsJson(const QList<MySrc_c<Info>> &list)
     return JsonHelper::dumpString(j);
 }
 
-// Strict UTF-8 as the writer decodes it: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool validUtf8(const unsigned char *p, const unsigned char *end)
-{
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            lo = c == 0xE0 ? 0xA0 : 0x80;
-            hi = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            lo = c == 0xF0 ? 0x90 : 0x80;
-            hi = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (end - p <= more || p[1] < lo || p[1] > hi)
-            return false;
-        for (int k = 2; k <= more; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-// A JSON string as the dump writes it: only the quote, the backslash and control
-// characters escaped; a text that is not UTF-8 is left to the dump, which replaces
-// what it cannot read.
-void appendJsonString(QByteArray &out, const char *data, qsizetype size)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const auto *end = p + size;
-    bool ascii = true;
-    for (const unsigned char *q = p; q < end && ascii; ++q)
-        ascii = *q < 0x80;
-    if (!ascii && !validUtf8(p, end)) {
-        JsonHelper::appendUtf8(out, Json(std::string(data, size_t(size))));
-        return;
-    }
-    out.reserve(out.size() + size + 2);
-    out.append('"');
-    const unsigned char *run = p;
-    for (; p < end; ++p) {
-        const unsigned char c = *p;
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(reinterpret_cast<const char *>(run), p - run);
-        run = p + 1;
-        switch (c) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-            out.append(escaped, 6);
-        }
-        }
-    }
-    out.append(reinterpret_cast<const char *>(run), p - run);
-    out.append('"');
-}
-
 void appendJsonString(QByteArray &out, const QByteArray &utf8)
 {
-    appendJsonString(out, utf8.constData(), utf8.size());
+    JsonHelper::appendString(out, utf8.constData(), utf8.size());
 }
 
 void appendJsonString(QByteArray &out, const QString &text)
 {
-    const std::string utf8 = JsonHelper::toStd(text);
-    appendJsonString(out, utf8.data(), qsizetype(utf8.size()));
+    JsonHelper::appendString(out, text);
 }
 
 void appendKey(QByteArray &out, const char *key, bool first = false)
@@ -372,6 +294,8 @@ QByteArray SongEntity_c::toJsonUtf8() const
     else
         out.append("null");
     out.append('}');
+    // the room left for escapes is not kept for as long as the row is
+    out.squeeze();
     return out;
 }
 

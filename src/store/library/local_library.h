@@ -150,10 +150,17 @@ private:
     QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
                            QList<SongEntity_c> previous);
     QCoro::Task<> saveCategories();
-    // The rows of `songs`, taking those of the scan's new songs made during the scan.
-    static QCoro::Task<std::shared_ptr<Rows>> rowsTakingScanned(QList<SongEntity_c> songs,
-                                                                std::vector<QFuture<std::shared_ptr<Rows>>> scanned);
-    QCoro::Task<bool> saveLocalSonglist(std::shared_ptr<const Rows> earlier);
+    // The rows of the scan's new songs, made during the scan; a full scan that writes
+    // without digests stages them in the database as they are made (ScanStage).
+    struct ScanStage;
+    struct ScannedWrite;
+    // What the scan's list is written with: the rows of `songs`, taking those made during
+    // the scan; or, where they were staged, only the rows of songs not staged as they are
+    // now and the ids staged for songs no longer there.
+    static QCoro::Task<std::shared_ptr<ScannedWrite>> scannedWrite(QList<SongEntity_c> songs,
+        std::vector<QFuture<std::shared_ptr<Rows>>> scanned, std::shared_ptr<ScanStage> stage);
+    // Queues the rows made so far, in the order the songs were taken in, to the stage.
+    void stageScannedRows();
     // The list sorted by the configuration on a worker; on this thread when it changed
     // meanwhile. True when the songs are those the sort began with, in another order;
     // `keep` then shares the sorted list, so a change after the sort shows as a copy.
@@ -164,6 +171,9 @@ private:
     bool m_loading = false;
     // the rows of the songs a scan added, made on workers as they were taken in
     std::vector<QFuture<std::shared_ptr<Rows>>> m_scannedRows;
+    // whether a full scan stages its rows (the load writes without digests), and the stage
+    bool m_stageWrite = false;
+    std::shared_ptr<ScanStage> m_stage;
     // the scan's save of the categories' maps, awaited before the load ends
     std::optional<QCoro::Task<>> m_savingCategories;
     // how the list that loadList read from its rows was sorted there, when it was
