@@ -167,13 +167,13 @@ int DbSession::walGrew(void *session, sqlite3 *, const char *, int pages)
     return SQLITE_OK;
 }
 
-bool DbSession::wantsCheckpoint(bool jobsWaiting) const
+bool DbSession::wantsCheckpoint() const
 {
     constexpr int kPages = 1000; // SQLite's own threshold
-    // jobs waiting go first, and while a replacement is staged its pieces are copied once,
-    // after it ends: unless the log grew past what a large library's rows take
-    constexpr int kFarPages = 32000;
-    return m_db && m_walPages >= (m_holdCheckpoints || jobsWaiting ? kFarPages : kPages);
+    // while a replacement is staged its pieces are copied once, after it ends, unless the
+    // log grows past what a large library's rows take
+    constexpr int kStagedPages = 32000;
+    return m_db && m_walPages >= (m_holdCheckpoints ? kStagedPages : kPages);
 }
 
 bool DbSession::checkpoint()
@@ -344,13 +344,7 @@ void DbWorker::loop()
         else
             runOne(group.front(), out);
         deliver(std::move(out));
-        // the log is copied when no job waits for the worker, or once it has grown far
-        bool waiting = false;
-        {
-            std::lock_guard lock(m_mutex);
-            waiting = !m_queue.empty();
-        }
-        if (m_session.wantsCheckpoint(waiting) && !m_session.checkpoint())
+        if (m_session.wantsCheckpoint() && !m_session.checkpoint())
             dbLogger().warning(MyLogItem(QStringLiteral("database"), {QStringLiteral("checkpoint failed")}));
     }
     m_session.close();

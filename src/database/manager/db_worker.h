@@ -86,7 +86,7 @@ public:
     QStringList takeNotes();
 
     // Whether the log has grown to where its pages are to be copied into the database file.
-    bool wantsCheckpoint(bool jobsWaiting = false) const;
+    bool wantsCheckpoint() const;
     // Copies the log into the database file; false when SQLite could not.
     bool checkpoint();
     // While held, the log grows much further before it is copied: the writes of a

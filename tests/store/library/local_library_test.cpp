@@ -91,6 +91,7 @@ private slots:
     void songLeavingWhileProbed();
     void rowsMadeAheadServeOnlyEqualSongs();
     void songChangedBeforeTheWriteIsStored();
+    void firstScanStoresTheListAsItEnds();
     void digestsThroughTheScan();
     void digestTable();
     void digestSizeLimit();
@@ -699,6 +700,42 @@ void LocalLibraryTest::songChangedBeforeTheWriteIsStored()
     const auto it = std::find_if(stored.cbegin(), stored.cend(), [renamed](const SongEntity_c &s) { return s.sid == renamed; });
     QVERIFY(it != stored.cend());
     QCOMPARE(it->name, QStringLiteral("改过的"));
+}
+
+// A first scan stages its rows as its songs are taken in; a song renamed or removed from
+// the list after that is stored as the list holds it when the scan ends, and the rows
+// staged replace the stored ones only then.
+void LocalLibraryTest::firstScanStoresTheListAsItEnds()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const QString gonePath = m_lib->localSongsList.song.first().audio.first().src;
+    qint64 renamed = -1;
+    // once the songs are taken in, and the scan has yet to end
+    const auto connection = connect(m_lib.get(), &LocalLibrary::scanProgressChanged, this, [&] {
+        QList<SongEntity_c> &list = m_lib->localSongsList.song;
+        if (renamed >= 0 || m_lib->scanFilesProbed() < 5 || list.size() < 5)
+            return;
+        list.last().name = QStringLiteral("改过的");
+        renamed = list.last().sid;
+        list.removeIf([&](const SongEntity_c &s) { return s.audio.first().src == gonePath; });
+    });
+    const bool scanned = scan(false);
+    disconnect(connection);
+    QVERIFY(scanned);
+    QVERIFY(renamed >= 0);
+    QMap<qint64, QString> listed;
+    for (const SongEntity_c &s : std::as_const(m_lib->localSongsList.song))
+        listed.insert(s.sid, s.name);
+    QMap<qint64, QString> stored;
+    for (const SongEntity_c &s : storedSongs())
+        stored.insert(s.sid, s.name);
+    QCOMPARE(stored, listed);
+    QCOMPARE(stored.value(renamed), QStringLiteral("改过的"));
+    QCOMPARE(stored.size(), 4);
+    // and a rescan finds the same songs under the sids stored
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->localSongsList.song.size(), 5);
 }
 
 WVN_TEST_MAIN(LocalLibraryTest)
