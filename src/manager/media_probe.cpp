@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
 #include <libavutil/dovi_meta.h>
+#include <libavutil/log.h>
 #include <libavutil/mastering_display_metadata.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -673,6 +674,13 @@ std::optional<Json> WvnMediaProbe_c::probeOpened(int fd, qint64 size, const QStr
 std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray &url, Depth depth, Shape shape,
                                           const AVInputFormat *named, QString *gaveUp)
 {
+    // as the tool runs for a probe (-v quiet): what libav would print about a broken
+    // file goes nowhere, the probe's answer tells it
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     FileReader reader{.fd = fd, .size = size, .limit = g_readLimit};
     const auto spent = [&reader, gaveUp, named]() -> std::optional<Json> {
         // the mp3 reader looking for a frame in what is no mp3 reads the same bytes over
@@ -760,18 +768,41 @@ std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray 
     return root;
 }
 
-void WvnMediaProbe_c::yieldToInterface()
+namespace {
+
+// Whether a thread's nice value may be lowered back here: with the right to change any
+// (root), or within the process's nice limit (RLIMIT_NICE allows 20 - limit at best).
+bool mayRestoreNice(int to)
 {
-    // Linux keeps a nice value per thread; raising it needs no rights, and the thread
-    // keeps it for the rest of its life, which is the pool's to spend on such work
+    static const bool root = ::geteuid() == 0;
+    if (root)
+        return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NICE, &limit) != 0)
+        return false;
+    return limit.rlim_cur == RLIM_INFINITY || rlim_t(20 - to) <= limit.rlim_cur;
+}
+
+} // namespace
+
+WvnMediaProbe_c::BackgroundWork::BackgroundWork()
+{
+    // Linux keeps a nice value per thread; raising it needs no rights, lowering it back
+    // may: where it could not be given back, the work runs as it is, or the covers and
+    // lyrics that this worker runs later would run low for the rest of its life
     static constexpr int kBackgroundNice = 10;
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
+    errno = 0;
     const int now = ::getpriority(PRIO_PROCESS, ::gettid());
-    if (now < kBackgroundNice)
-        ::setpriority(PRIO_PROCESS, ::gettid(), kBackgroundNice);
+    if (errno != 0 || now >= kBackgroundNice || !mayRestoreNice(now))
+        return;
+    if (::setpriority(PRIO_PROCESS, ::gettid(), kBackgroundNice) == 0)
+        m_before = now;
+}
+
+WvnMediaProbe_c::BackgroundWork::~BackgroundWork()
+{
+    if (m_before)
+        ::setpriority(PRIO_PROCESS, ::gettid(), *m_before);
 }
 
 QThreadPool &WvnMediaProbe_c::pool()

@@ -41,6 +41,7 @@
 template class MyStoreSetting<WvnLocalFileConfig_c>;
 
 namespace {
+
 constexpr qsizetype kProbeChunk = 256;
 constexpr qsizetype kDigestRowBatch = 256;
 constexpr qsizetype kRowBlock = 512;
@@ -811,7 +812,7 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 m_scannedRows.push_back(rowing->future());
                 WvnMediaProbe_c::pool().start(
                     [rowing, songs = QList<SongEntity_c>(list.cbegin() + first, list.cend())] {
-                        WvnMediaProbe_c::yieldToInterface();
+                        const WvnMediaProbe_c::BackgroundWork background;
                         auto made = std::make_shared<Rows>();
                         made->rows.reserve(songs.size());
                         for (const SongEntity_c &song : songs)

@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 QString fileDigest(const QString &path, QCryptographicHash::Algorithm algorithm)
@@ -92,6 +95,7 @@ private slots:
     void rowsMadeAheadServeOnlyEqualSongs();
     void songChangedBeforeTheWriteIsStored();
     void firstScanStoresTheListAsItEnds();
+    void probeWorkersGetTheirPriorityBack();
     void digestsThroughTheScan();
     void digestTable();
     void digestSizeLimit();
@@ -736,6 +740,31 @@ void LocalLibraryTest::firstScanStoresTheListAsItEnds()
     // and a rescan finds the same songs under the sids stored
     QVERIFY(scan(true));
     QCOMPARE(m_lib->localSongsList.song.size(), 5);
+}
+
+// The probe workers yield to the window while a scan runs; the covers and lyrics they
+// run after it get their time as before.
+void LocalLibraryTest::probeWorkersGetTheirPriorityBack()
+{
+    useTree();
+    const int before = ::getpriority(PRIO_PROCESS, ::gettid());
+    QVERIFY(scan(false));
+    // one task on each worker, all held until every one has read its nice value
+    QThreadPool &pool = WvnMediaProbe_c::pool();
+    const int workers = pool.maxThreadCount();
+    QSemaphore arrived;
+    QSemaphore go;
+    QList<int> seen(workers, -100);
+    for (int i = 0; i < workers; ++i)
+        pool.start([&, i] {
+            seen[i] = ::getpriority(PRIO_PROCESS, ::gettid());
+            arrived.release();
+            go.acquire();
+        });
+    QVERIFY(arrived.tryAcquire(workers, 60000));
+    go.release(workers);
+    pool.waitForDone();
+    QCOMPARE(seen, QList<int>(workers, before));
 }
 
 WVN_TEST_MAIN(LocalLibraryTest)
