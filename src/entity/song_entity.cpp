@@ -52,9 +52,11 @@ template<class Info> std::string textFormsJson(const QList<MySrc_c<Info>> &list)
     return JsonHelper::dumpString(j);
 }
 
+// the texts of a song's record: its own, the text forms (written by the dump from its
+// fields) and the nested values written here, all UTF-8 as written
 void appendJsonString(QByteArray &out, const QByteArray &utf8)
 {
-    JsonHelper::appendString(out, utf8.constData(), utf8.size());
+    JsonHelper::appendStrictString(out, utf8.constData(), utf8.size());
 }
 
 void appendJsonString(QByteArray &out, const QString &text)

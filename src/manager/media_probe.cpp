@@ -34,6 +34,7 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -107,9 +108,16 @@ void putTs(Json &o, const char *key, int64_t ts)
 // The writer's string validation: every invalid UTF-8 sequence becomes U+FFFD.
 std::string validated(const char *src)
 {
+    const size_t size = std::strlen(src);
+    // what the decoder takes whole (strict UTF-8 but for the two non-characters it refuses)
+    // comes out as it went in; only the rest is decoded a character at a time
+    const std::string_view text(src, size);
+    if (JsonHelper::isStrictUtf8(src, qsizetype(size)) && text.find("\xEF\xBF\xBE") == std::string_view::npos
+        && text.find("\xEF\xBF\xBF") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     const auto *p = reinterpret_cast<const uint8_t *>(src);
-    const uint8_t *end = p + std::strlen(src);
+    const uint8_t *end = p + size;
     out.reserve(size_t(end - p));
     while (*p) {
         const uint8_t *p0 = p;

@@ -66,11 +66,11 @@ QByteArray dumpUtf8(const Json &j)
     return out;
 }
 
-namespace {
-
 // Strict UTF-8 as the writer decodes it: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool validUtf8(const unsigned char *p, const unsigned char *end)
+bool isStrictUtf8(const char *data, qsizetype size)
 {
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + size;
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
@@ -103,22 +103,25 @@ bool validUtf8(const unsigned char *p, const unsigned char *end)
     return true;
 }
 
-} // namespace
-
 // A JSON string as the dump writes it: only the quote, the backslash and control
 // characters escaped; a text that is not UTF-8 is left to the dump, which replaces
 // what it cannot read.
 void appendString(QByteArray &out, const char *data, qsizetype size)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const auto *end = p + size;
     bool ascii = true;
-    for (const unsigned char *q = p; q < end && ascii; ++q)
-        ascii = *q < 0x80;
-    if (!ascii && !validUtf8(p, end)) {
+    for (qsizetype i = 0; i < size && ascii; ++i)
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    if (!ascii && !isStrictUtf8(data, size)) {
         appendUtf8(out, Json(std::string(data, size_t(size))));
         return;
     }
+    appendStrictString(out, data, size);
+}
+
+void appendStrictString(QByteArray &out, const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + size;
     // written in place: room for every byte escaped, given back below
     const qsizetype at = out.size();
     out.resize(at + 6 * size + 2);
@@ -155,8 +158,9 @@ void appendString(QByteArray &out, const char *data, qsizetype size)
 
 void appendString(QByteArray &out, const QString &text)
 {
+    // the encoder writes U+FFFD for what is no UTF-16
     const std::string utf8 = toStd(text);
-    appendString(out, utf8.data(), qsizetype(utf8.size()));
+    appendStrictString(out, utf8.data(), qsizetype(utf8.size()));
 }
 
 QString dump(const Json &j)
