@@ -1,7 +1,10 @@
 // Start-up of the player with a 10,000-song library beside two references in the same
 // run: an empty Qt Quick window (empty_quick_window), and the same window showing the
 // first page's texts and icons on a plain page (empty_quick_window --page), so that what
-// the player adds to drawing that content shows as a ratio of its own. Measured for each
+// the player adds to drawing that content shows as a ratio of its own. A second case
+// starts the player on the local-songs page (its start-page setting) and counts its
+// first frame with the songs in, beside that page's texts and icons on a plain page
+// (empty_quick_window --page local). Measured for each
 // process: the time from its start to its first frame (the player's first one showing a
 // page: its window alone, drawn earlier, is not what a listener waits for) and the
 // shared libraries it has loaded by then; for the player and the empty window, the
@@ -13,6 +16,7 @@
 // the server's damage extension (the first damage after that moment), the same for all
 // three programs. The time each program reported its frame is printed beside it.
 // Run it on a display, e.g.:  xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_startup [runs]
+// ("--seed DIR [local]" only writes the library, for a profiler's run.)
 #include "database/manager/database.h"
 #include "database/manager/settings_rows_port.h"
 #include "database/sql/local_song.h"
@@ -28,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -157,23 +162,24 @@ QProcessEnvironment environmentFor(const QString &home)
     return env;
 }
 
-// The database as seeded. A start that ends at its first frame leaves its writes in the
-// database's log, which the next start would read back: each start finds the seeded
-// state, as a start after a normal exit (which folds the log in) does.
-QString g_database;
+// Each home's database as seeded. A start that ends at its first frame leaves its writes
+// in the database's log, which the next start would read back: each start finds the
+// seeded state, as a start after a normal exit (which folds the log in) does.
+QHash<QString, QString> g_databases;
 
-void restoreSeededDatabase()
+void restoreSeededDatabase(const QString &home)
 {
-    if (g_database.isEmpty())
+    const QString database = g_databases.value(home);
+    if (database.isEmpty())
         return;
-    QFile::remove(g_database + QStringLiteral("-wal"));
-    QFile::remove(g_database + QStringLiteral("-shm"));
+    QFile::remove(database + QStringLiteral("-wal"));
+    QFile::remove(database + QStringLiteral("-shm"));
 }
 
 // Starts the program and waits for its first-frame line; it ends itself after it.
 std::optional<Start> firstFrame(const QString &program, const QString &home, const QStringList &args = {})
 {
-    restoreSeededDatabase();
+    restoreSeededDatabase(home);
     QProcess p;
     QProcessEnvironment env = environmentFor(home);
     // the program stays, so its frame's pixels go out as they would; it is ended once seen
@@ -210,7 +216,7 @@ std::optional<Start> firstFrame(const QString &program, const QString &home, con
 // The process's resident and proportional set sizes (MiB) `seconds` after its start.
 std::pair<double, double> memoryAfter(const QString &program, const QString &home, int seconds)
 {
-    restoreSeededDatabase();
+    restoreSeededDatabase(home);
     QProcess p;
     p.setProcessEnvironment(environmentFor(home));
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -237,7 +243,8 @@ std::pair<double, double> memoryAfter(const QString &program, const QString &hom
     return {rss, pss};
 }
 
-QCoro::Task<bool> seed(QString home, QString songFile)
+// `startPage`: the route the player opens at its start (none: its home page).
+QCoro::Task<bool> seed(QString home, QString songFile, std::optional<QString> startPage)
 {
     auto opening = WvnDataBase::initDataBase();
     if (!co_await opening)
@@ -261,10 +268,33 @@ QCoro::Task<bool> seed(QString home, QString songFile)
     auto version = port.setRow(WvnSettingKey::LastStartAppVersion, QString::number(SettingStore::appVersion));
     auto list = port.setRow(WvnSettingKey::PlaylistCurrentList, local.toJsonStr_noSong());
     auto current = port.setRow(WvnSettingKey::PlayCurrentSong, first.toJsonStr());
+    auto start = port.setRow(WvnSettingKey::StartPageName, MySettingCodec<std::optional<QString>>::text(startPage));
     const bool marked = co_await marking;
     const bool versioned = co_await version;
     const bool listed = co_await list;
-    co_return marked && versioned && listed && co_await current;
+    const bool played = co_await current;
+    co_return marked && versioned && listed && played && co_await start;
+}
+
+// Writes the library into `home` (its song file made there), the player to start on
+// `startPage`; false when it could not.
+bool seedHome(const QString &home, const std::optional<QString> &startPage)
+{
+    QDir(home).mkpath(QStringLiteral("music"));
+    const QString song = QDir(home).filePath(QStringLiteral("music/晴天 0.mp3"));
+    if (QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=60", "-c:a",
+                                                     "libmp3lame", "-b:a", "128k", "-y", song})
+        != 0)
+        return false;
+    Folders::redirect(home);
+    if (!QCoro::waitFor(seed(home, song, startPage))) {
+        std::fprintf(stderr, "bench_startup: the library could not be written\n");
+        return false;
+    }
+    WvnDataBase::closeForTests();
+    if (!QFileInfo::exists(WvnDataBase::file() + QStringLiteral("-wal")))
+        g_databases.insert(home, WvnDataBase::file());
+    return true;
 }
 
 double median(std::vector<double> v)
@@ -278,7 +308,8 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // "--seed DIR" only writes the library into DIR (WAVENEST_FOLDERS for a profiler's run)
+    // "--seed DIR [local]" only writes the library into DIR (WAVENEST_FOLDERS for a
+    // profiler's run), "local" starting on the local-songs page
     const bool seedOnly = argc > 2 && qstrcmp(argv[1], "--seed") == 0;
     const int runs = argc > 1 && !seedOnly ? std::max(1, atoi(argv[1])) : 9;
     const QString dir = QCoreApplication::applicationDirPath();
@@ -289,23 +320,16 @@ int main(int argc, char **argv)
     QTemporaryDir runtime(QStringLiteral("/dev/shm/bench_startup-XXXXXX"));
     if (runtime.isValid())
         g_runtime = runtime.path();
-    const QDir home(seedOnly ? QString::fromLocal8Bit(argv[2]) : temporary.path());
-    home.mkpath(QStringLiteral("music"));
-    const QString song = home.filePath(QStringLiteral("music/晴天 0.mp3"));
-    if (QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=60", "-c:a",
-                                                     "libmp3lame", "-b:a", "128k", "-y", song})
-        != 0)
-        return 1;
-    Folders::redirect(home.path());
-    if (!QCoro::waitFor(seed(home.path(), song))) {
-        std::fprintf(stderr, "bench_startup: the library could not be written\n");
-        return 1;
+    const QString localPage = QStringLiteral("/songs/local");
+    if (seedOnly) {
+        const bool local = argc > 3 && qstrcmp(argv[3], "local") == 0;
+        return seedHome(QString::fromLocal8Bit(argv[2]), local ? std::optional<QString>(localPage) : std::nullopt) ? 0 : 1;
     }
-    WvnDataBase::closeForTests();
-    if (!QFileInfo::exists(WvnDataBase::file() + QStringLiteral("-wal")))
-        g_database = WvnDataBase::file();
-    if (seedOnly)
-        return 0;
+    const QDir base(temporary.path());
+    const QString home = base.filePath(QStringLiteral("home"));
+    const QString localHome = base.filePath(QStringLiteral("local"));
+    if (!seedHome(home, std::nullopt) || !seedHome(localHome, localPage))
+        return 1;
 
     DamageWatch damage;
     if (!damage.ok()) {
@@ -316,34 +340,45 @@ int main(int argc, char **argv)
 
     // one start of each first: the files they read are in the page cache for all runs
     const QStringList pageArgs{QStringLiteral("--page")};
-    firstFrame(reference, home.path());
-    firstFrame(reference, home.path(), pageArgs);
-    firstFrame(player, home.path());
-    std::vector<double> ms[3], reportedMs[3];
+    const QStringList localArgs{QStringLiteral("--page"), QStringLiteral("local")};
+    firstFrame(reference, home);
+    firstFrame(reference, home, pageArgs);
+    firstFrame(player, home);
+    firstFrame(reference, home, localArgs);
+    firstFrame(player, localHome);
+    // the local-songs case: the empty window's figures, its static page, the player on it
+    std::vector<double> ms[3], reportedMs[3], localMs[3], localReportedMs[3];
     int refLibs = -1, playerLibs = -1;
     QByteArray refRenderer, playerRenderer;
     std::printf("start to the first frame's pixels at the X server (the player's frame with a page), %d songs, "
                 "%d interleaved runs (ms; the program's own report of that frame in brackets):\n",
                 kSongs, runs);
     for (int i = 0; i < runs; ++i) {
-        const auto r = firstFrame(reference, home.path());
-        const auto s = firstFrame(reference, home.path(), pageArgs);
-        const auto p = firstFrame(player, home.path());
-        if (!r || !s || !p) {
+        const auto r = firstFrame(reference, home);
+        const auto s = firstFrame(reference, home, pageArgs);
+        const auto p = firstFrame(player, home);
+        const auto ls = firstFrame(reference, home, localArgs);
+        const auto lp = firstFrame(player, localHome);
+        if (!r || !s || !p || !ls || !lp) {
             std::fprintf(stderr, "bench_startup: a program printed no first frame, or its pixels never came\n");
             return 1;
         }
         const Start *starts[3] = {&*r, &*s, &*p};
+        const Start *localStarts[3] = {&*r, &*ls, &*lp};
         for (int k = 0; k < 3; ++k) {
             ms[k].push_back(starts[k]->ms);
             reportedMs[k].push_back(starts[k]->reportedMs);
+            localMs[k].push_back(localStarts[k]->ms);
+            localReportedMs[k].push_back(localStarts[k]->reportedMs);
         }
         refLibs = r->libraries;
         playerLibs = p->libraries;
         refRenderer = r->renderer;
         playerRenderer = p->renderer;
-        std::printf("  run %d: empty window %.0f (%.0f), static page %.0f (%.0f), player %.0f (%.0f)\n", i + 1, r->ms,
-                    r->reportedMs, s->ms, s->reportedMs, p->ms, p->reportedMs);
+        std::printf("  run %d: empty window %.0f (%.0f), static page %.0f (%.0f), player %.0f (%.0f); "
+                    "static local-songs page %.0f (%.0f), player on it %.0f (%.0f)\n",
+                    i + 1, r->ms, r->reportedMs, s->ms, s->reportedMs, p->ms, p->reportedMs, ls->ms, ls->reportedMs,
+                    lp->ms, lp->reportedMs);
         std::fflush(stdout);
     }
     const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
@@ -359,13 +394,17 @@ int main(int argc, char **argv)
     };
     summary("pixels at the X server", ms, " (goal <= 1.25x)");
     summary("as each program reported its frame", reportedMs, "");
+    std::printf("started on the local-songs page, its first frame with the songs in (the static page: that page's "
+                "texts and icons):\n");
+    summary("pixels at the X server", localMs, " (goal <= 1.25x)");
+    summary("as each program reported its frame", localReportedMs, "");
     std::printf("shared libraries at the first frame: empty window %d, player %d\n", refLibs, playerLibs);
     // both follow the same choice (QSG_RHI_BACKEND=opengl in the environment compares on GL)
     std::printf("renderer: empty window %s, player %s\n", refRenderer.constData(), playerRenderer.constData());
     std::fflush(stdout);
 
-    const auto [refRss, refPss] = memoryAfter(reference, home.path(), 10);
-    const auto [playerRss, playerPss] = memoryAfter(player, home.path(), 10);
+    const auto [refRss, refPss] = memoryAfter(reference, home, 10);
+    const auto [playerRss, playerPss] = memoryAfter(player, home, 10);
     std::printf("memory 10 s after the start (MiB): empty window RSS %.0f PSS %.0f; player RSS %.0f PSS %.0f "
                 "(goal <= 160)\n",
                 refRss, refPss, playerRss, playerPss);

@@ -1,7 +1,7 @@
 #pragma once
 // For the start-up benchmark (bench/bench_startup): with WAVENEST_FIRST_FRAME set, the
-// first frame of the program's main window that shows a page (another window: its first
-// frame) prints "first frame: N shared libraries, RENDERER; synced at NS" on stdout, NS
+// first frame of the program's main window that shows a page with its content (another
+// window: its first frame) prints "first frame: N shared libraries, RENDERER; synced at NS" on stdout, NS
 // being the monotonic clock's nanoseconds when that frame's scene was taken, before any
 // of its pixels went out; set to "exit", the process then ends. The benchmark's
 // reference window reports through reportOn too.
@@ -99,6 +99,9 @@ inline void reportOn(QQuickWindow *window, bool exitAfter, std::function<bool()>
 // Whether a window shows what it is for: the main window a page on its stack; any other
 // window (the error view) always.
 bool showsPage(const QQuickWindow *window);
+// The same, and the top page's content is in: a page that fills in after it shows says
+// when through its "contentShown" property (the local songs, once their list is there).
+bool showsContent(const QQuickWindow *window);
 
 // Calls `then` once, on `context`'s thread, after the window's first frame that was
 // synchronised while `shows()` held; never when `context` is gone first.
