@@ -5,8 +5,11 @@
 // On a shared machine the others' disk writes swing these ratios from run to run:
 // TMPDIR=/dev/shm keeps both files in memory and leaves the work that differs. The
 // playlist save is also timed in pairs with its reference, with the process's CPU
-// time beside the clock, so a load that comes and goes falls on both alike.
+// time beside the clock, so a load that comes and goes falls on both alike. The save's
+// clock runs until the log's checkpoint is done on both sides: raw SQLite runs it inside
+// the commit, the program's worker right after it has answered the save.
 #include "database/manager/database.h"
+#include "database/manager/db_worker.h"
 #include "database/sql/local_song.h"
 #include "database/sql/singletion.h"
 #include "entity/song_entity.h"
@@ -216,6 +219,24 @@ bool saveSongs(const QList<SongEntity_c> &songs)
     return ids && ids->size() == 1;
 }
 
+// The database's worker copies a grown log into the file after it has handed the write's
+// result over, where raw SQLite does it inside the commit: an empty job queued behind
+// the save ends once that copy is done.
+QCoro::Task<bool> afterCheckpoint()
+{
+    DbWorker *worker = WvnDataBase::database();
+    if (!worker)
+        co_return false;
+    auto op = worker->run<int>(DbWorker::Kind::Plain, QStringLiteral("bench: after the checkpoint"),
+                               [](DbSession &) { return 0; });
+    co_return (co_await op).has_value();
+}
+
+bool checkpointDone()
+{
+    return QCoro::waitFor(afterCheckpoint());
+}
+
 // The same text built by plain nlohmann from the songs held as UTF-8, and put in one
 // committed row by hand.
 class PlainSave {
@@ -258,7 +279,8 @@ void BM_PlaylistSongsSave10k(benchmark::State &state)
         state.PauseTiming();
         std::optional<QList<SongEntity_c>> songs = PlainSongs::makeSongs(10000);
         state.ResumeTiming();
-        if (!saveSongs(*songs))
+        // the log's copy counted, as the reference's commit counts it
+        if (!saveSongs(*songs) || !checkpointDone())
             state.SkipWithError("write failed");
         state.PauseTiming();
         songs.reset();
@@ -279,6 +301,8 @@ BENCHMARK(BM_PlaylistSongsSave10k_RawSqlite)->Unit(benchmark::kMillisecond)->Use
 // and goes on a shared machine falls on both alike; clock and process CPU of each.
 struct PairedTimes {
     QList<double> wall[2], cpu[2];
+    // the program's save until the caller has its answer, before the log is copied back
+    QList<double> answeredWall, answeredCpu;
 };
 PairedTimes g_paired;
 
@@ -295,10 +319,16 @@ void BM_PlaylistSongsSave10k_Paired(benchmark::State &state)
             QElapsedTimer clock;
             const double cpu0 = processCpuMs();
             clock.start();
-            if (reference)
+            if (reference) {
                 plain.save();
-            else if (!saveSongs(*songs))
-                state.SkipWithError("write failed");
+            } else {
+                if (!saveSongs(*songs))
+                    state.SkipWithError("write failed");
+                g_paired.answeredWall << clock.nsecsElapsed() / 1e6;
+                g_paired.answeredCpu << processCpuMs() - cpu0;
+                if (!checkpointDone())
+                    state.SkipWithError("write failed");
+            }
             g_paired.wall[reference] << clock.nsecsElapsed() / 1e6;
             g_paired.cpu[reference] << processCpuMs() - cpu0;
         }
@@ -321,10 +351,13 @@ void printPaired(const PairedTimes &t)
 {
     if (t.wall[0].isEmpty())
         return;
-    std::printf("\na playlist's 10,000 songs saved, in %lld pairs with plain nlohmann and raw SQLite (ms):\n",
+    std::printf("\na playlist's 10,000 songs saved, in %lld pairs with plain nlohmann and raw SQLite (ms);\n"
+                "the log's checkpoint counted on both sides (raw SQLite runs it inside its commit, the program's\n"
+                "worker right after it has answered the save):\n",
         static_cast<long long>(t.wall[0].size()));
     const char *names[2] = {"clock", "process CPU"};
     const QList<double> *of[2] = {t.wall, t.cpu};
+    const QList<double> *answered[2] = {&t.answeredWall, &t.answeredCpu};
     for (int m = 0; m < 2; ++m) {
         const QList<double> &subject = of[m][0], &reference = of[m][1];
         std::printf("  %s: saved min %.1f median %.1f; reference min %.1f median %.1f; ratio of medians %.2fx, of mins %.2fx\n",
@@ -332,6 +365,12 @@ void printPaired(const PairedTimes &t)
             *std::min_element(reference.begin(), reference.end()), medianOf(reference),
             medianOf(subject) / medianOf(reference),
             *std::min_element(subject.begin(), subject.end()) / *std::min_element(reference.begin(), reference.end()));
+    }
+    for (int m = 0; m < 2; ++m) {
+        const QList<double> &subject = *answered[m], &reference = of[m][1];
+        std::printf("  %s, the save until its caller has the answer (the checkpoint after it not counted): median "
+                    "%.1f, %.2fx the reference's median with its checkpoint\n",
+            names[m], medianOf(subject), medianOf(subject) / medianOf(reference));
     }
 }
 
@@ -422,7 +461,8 @@ int main(int argc, char **argv)
                        {"BM_LocalListWrite10k/real_time"});
     ratios.printRatios("local-songs list read, against raw SQLite (ms)", "BM_LocalListRead10k_RawSqlite/real_time",
                        {"BM_LocalListRead10k/decode:0/real_time", "BM_LocalListRead10k/decode:1/real_time"});
-    ratios.printRatios("a playlist's 10,000 songs saved, against plain nlohmann and raw SQLite (ms)",
+    ratios.printRatios("a playlist's 10,000 songs saved with the log's checkpoint, against plain nlohmann and raw "
+                       "SQLite committing with its checkpoint (ms)",
                        "BM_PlaylistSongsSave10k_RawSqlite/min_time:3.000/process_time/real_time",
                        {"BM_PlaylistSongsSave10k/min_time:3.000/process_time/real_time"});
     printPaired(g_paired);

@@ -1,15 +1,21 @@
-// The local-library scan on a generated library of 10,000 distinct files (each file's
-// bytes differ: its own title tag, or its own length when untagged) and 40 broken ones,
-// kept in the build folder (bench_library_data/) and made on the first run only; warm
-// page cache. In the same run:
-//   BM_TagLibFloor         TagLib alone over the same files on 8 threads: tags and
+// The local-library scan over a generated library as listeners keep one: 10,000 songs of
+// 12 s by 500 artists on 1,000 albums, in artist/album folders (some albums in disc
+// folders), each album with its cover picture file beside the songs; every song has its
+// own tags written by TagLib (title, artist, album, track, year), one song in five holds
+// a cover picture in its tags; half of them MP3, the rest FLAC, M4A and Ogg Vorbis; and
+// 40 broken files among them. It is kept in the build folder (bench_library_data/), made
+// on the first run only; warm page cache. In the same run, on the same cores:
+//   BM_TagLibFloor         TagLib alone over the same songs on one thread per core: tags and
 //                          audio properties, nothing else (the floor)
 //   BM_FirstScan           a full scan (walk, probes, records, categories, sort, one
-//                          written list), timed until the pools have no work left
+//                          written list), timed until the pools have no work left; a 5 ms
+//                          timer on the UI thread tells how long that thread was held
 //   BM_UnchangedRescan     an incremental scan of the same library: nothing probed, the
 //                          broken files included
-// The summary gives files per second, the scan's ratio to the floor, and the share of
-// the process's CPU time that the UI thread spent during the first scans.
+// The summary gives files per second, the scan's ratio to the floor, the UI thread's
+// longest stall and its busy share of the scan's wall time. Then the same runs again in a
+// process of its own pinned to cores 0 and 1 (as `taskset -c 0,1` does), unless
+// --no-pinned is given; "--cores 0,1" runs one pinned pass alone.
 #include "database/manager/database.h"
 #include "manager/media_probe.h"
 #include "platform/folders.h"
@@ -18,23 +24,46 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <numeric>
 #include <ctime>
+#include <vector>
 
 namespace {
 
-constexpr int kFiles = 10000;
+constexpr int kArtists = 500;
+constexpr int kAlbums = 1000;
+constexpr int kTracks = 10; // per album
+constexpr int kFiles = kAlbums * kTracks;
 constexpr int kBroken = 40;
+// bump when the tree changes, so an older one is made again
+constexpr const char *kTreeVersion = "realistic-2";
 
 QString g_base;
 QStringList g_paths;
@@ -42,7 +71,11 @@ double g_floorSeconds = 0;
 double g_scanSeconds = 0;
 double g_rescanSeconds = 0;
 double g_uiCpu = 0;
-double g_processCpu = 0;
+double g_scanWall = 0;
+double g_longestStallMs = 0;
+double g_floorCpu = 0; // the process's CPU seconds, all threads, over every iteration
+double g_scanCpu = 0;
+int g_scanIterations = 0;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -58,51 +91,192 @@ bool ffmpeg(const QStringList &args)
     return p.waitForFinished(120000) && p.exitCode() == 0;
 }
 
-// 10,000 files in 50 folders: five formats, tagged with Chinese names or not.
+enum class Kind { Mp3, Flac, M4a, Ogg };
+
+Kind kindOfAlbum(int album)
+{
+    switch (album % 10) {
+    case 5:
+    case 6: return Kind::Flac;
+    case 7:
+    case 8: return Kind::M4a;
+    case 9: return Kind::Ogg;
+    default: return Kind::Mp3;
+    }
+}
+
+const char *extensionOf(Kind k)
+{
+    switch (k) {
+    case Kind::Mp3: return "mp3";
+    case Kind::Flac: return "flac";
+    case Kind::M4a: return "m4a";
+    case Kind::Ogg: return "ogg";
+    }
+    return "";
+}
+
+QString albumFolder(const QString &tree, int album)
+{
+    const int artist = album / (kAlbums / kArtists);
+    return tree + QStringLiteral("/歌手%1/专辑%2").arg(artist, 3, 10, QChar('0')).arg(album, 4, 10, QChar('0'));
+}
+
+// One song's path: every fourth album keeps its songs in two disc folders.
+QString songPath(const QString &tree, int album, int track)
+{
+    QString folder = albumFolder(tree, album);
+    if (album % 4 == 3)
+        folder += track < kTracks / 2 ? QStringLiteral("/CD1") : QStringLiteral("/CD2");
+    return folder + QStringLiteral("/%1 歌曲%2.%3").arg(track + 1, 2, 10, QChar('0')).arg(album * kTracks + track)
+        .arg(QLatin1String(extensionOf(kindOfAlbum(album))));
+}
+
+TagLib::String utf8(const QString &s)
+{
+    return TagLib::String(s.toStdString(), TagLib::String::UTF8);
+}
+
+void setTags(TagLib::Tag *tag, int album, int track)
+{
+    const int artist = album / (kAlbums / kArtists);
+    const int song = album * kTracks + track;
+    tag->setTitle(utf8(QStringLiteral("晴天的歌 %1").arg(song)));
+    // some songs name two artists
+    QString artists = QStringLiteral("歌手 %1").arg(artist);
+    if (artist % 7 == 0)
+        artists += QStringLiteral("/合唱 %1").arg((artist * 31) % kArtists);
+    tag->setArtist(utf8(artists));
+    tag->setAlbum(utf8(QStringLiteral("专辑 %1").arg(album)));
+    tag->setTrack(unsigned(track + 1));
+    tag->setYear(unsigned(1990 + album % 30));
+    tag->setGenre("Pop");
+}
+
+// Writes the song's own tags, and the cover into one song of five.
+bool tagSong(const QString &path, Kind kind, int album, int track, const TagLib::ByteVector &cover)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool withCover = (album * kTracks + track) % 5 == 0;
+    switch (kind) {
+    case Kind::Mp3: {
+        TagLib::MPEG::File f(name.constData(), false);
+        if (!f.isValid())
+            return false;
+        TagLib::ID3v2::Tag *tag = f.ID3v2Tag(true);
+        setTags(tag, album, track);
+        if (withCover) {
+            auto *pic = new TagLib::ID3v2::AttachedPictureFrame;
+            pic->setMimeType("image/jpeg");
+            pic->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            pic->setPicture(cover);
+            tag->addFrame(pic);
+        }
+        return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+    }
+    case Kind::Flac: {
+        TagLib::FLAC::File f(name.constData(), false);
+        if (!f.isValid())
+            return false;
+        setTags(f.xiphComment(true), album, track);
+        if (withCover) {
+            auto *pic = new TagLib::FLAC::Picture;
+            pic->setMimeType("image/jpeg");
+            pic->setType(TagLib::FLAC::Picture::FrontCover);
+            pic->setData(cover);
+            f.addPicture(pic);
+        }
+        return f.save();
+    }
+    case Kind::M4a: {
+        TagLib::MP4::File f(name.constData(), false);
+        if (!f.isValid())
+            return false;
+        setTags(f.tag(), album, track);
+        if (withCover) {
+            TagLib::MP4::CoverArtList covers;
+            covers.append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG, cover));
+            f.tag()->setItem("covr", TagLib::MP4::Item(covers));
+        }
+        return f.save();
+    }
+    case Kind::Ogg: {
+        TagLib::Ogg::Vorbis::File f(name.constData(), false);
+        if (!f.isValid())
+            return false;
+        setTags(f.tag(), album, track);
+        if (withCover) {
+            auto *pic = new TagLib::FLAC::Picture;
+            pic->setMimeType("image/jpeg");
+            pic->setType(TagLib::FLAC::Picture::FrontCover);
+            pic->setData(cover);
+            f.tag()->addPicture(pic);
+        }
+        return f.save();
+    }
+    }
+    return false;
+}
+
 bool makeLibrary(const QString &dir)
 {
-    if (QFile::exists(dir + "/.complete"))
+    QFile stamp(dir + "/.complete");
+    if (stamp.open(QIODevice::ReadOnly) && stamp.readAll() == kTreeVersion)
         return true;
+    stamp.close();
     QDir(dir).removeRecursively();
     const QString base = dir + "/base";
     QDir().mkpath(base);
-    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:duration=6"};
-    const QList<QPair<QString, QStringList>> kinds{
-        {"a.mp3", QStringList{"-metadata", "title=晴天", "-metadata", "artist=周杰伦/费玉清", "-metadata", "album=叶惠美"}},
-        {"b.mp3", QStringList{"-map_metadata", "-1"}},
-        {"c.flac", QStringList{"-metadata", "title=七里香", "-metadata", "artist=周杰伦", "-metadata", "track=2"}},
-        {"d.ogg", QStringList{"-c:a", "libvorbis", "-metadata", "title=Song", "-metadata", "artist=A;B"}},
-        {"e.m4a", QStringList{"-c:a", "aac", "-metadata", "title=稻香", "-metadata", "album=魔杰座"}},
+    std::printf("making the library in %s (once) ...\n", qPrintable(dir));
+    std::fflush(stdout);
+    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:duration=12", "-ac", "1"};
+    const QList<QPair<Kind, QStringList>> encodings{
+        {Kind::Mp3, QStringList{"-c:a", "libmp3lame", "-b:a", "64k"}},
+        {Kind::Flac, QStringList{"-c:a", "flac", "-ar", "22050"}},
+        {Kind::M4a, QStringList{"-c:a", "aac", "-b:a", "64k"}},
+        {Kind::Ogg, QStringList{"-c:a", "libvorbis", "-q:a", "1"}},
     };
-    for (const auto &[name, args] : kinds)
-        if (!ffmpeg(tone + args + QStringList{base + "/" + name}))
+    for (const auto &[kind, args] : encodings)
+        if (!ffmpeg(tone + args + QStringList{"-map_metadata", "-1", base + "/base." + extensionOf(kind)}))
             return false;
+    const QString coverFile = base + "/cover.jpg";
+    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=500x500", "-frames:v", "1", "-q:v", "3", coverFile}))
+        return false;
+    QFile coverIn(coverFile);
+    if (!coverIn.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray coverBytes = coverIn.readAll();
+    const TagLib::ByteVector cover(coverBytes.constData(), unsigned(coverBytes.size()));
+
     const QString tree = dir + "/tree";
-    for (int i = 0; i < kFiles; ++i) {
-        const auto &kind = kinds[i % kinds.size()].first;
-        const QString folder = tree + QStringLiteral("/专辑%1").arg(i % 50, 2, 10, QChar('0'));
+    for (int album = 0; album < kAlbums; ++album) {
+        const QString folder = albumFolder(tree, album);
         QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/%1 歌曲.%2").arg(i, 5, 10, QChar('0')).arg(kind.section('.', 1));
-        if (!QFile::copy(base + "/" + kind, path))
-            return false;
-        if (kind == "b.mp3") {
-            // untagged: its own length, a few bytes short of the last frame's end
-            QFile f(path);
-            if (!f.resize(f.size() - 1 - i / 5 % 300))
-                return false;
-            continue;
+        if (album % 4 == 3) {
+            QDir().mkpath(folder + "/CD1");
+            QDir().mkpath(folder + "/CD2");
         }
-        TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
-        if (ref.isNull() || !ref.tag())
-            return false;
-        ref.tag()->setTitle(TagLib::String(ref.tag()->title().to8Bit(true) + " " + std::to_string(i), TagLib::String::UTF8));
-        if (!ref.save())
+        // the album's picture beside its songs: a file the scan passes over
+        if (!QFile::copy(coverFile, folder + "/cover.jpg"))
             return false;
     }
-    // files that give no song: noise named as audio
+    std::vector<int> songs(kFiles);
+    std::iota(songs.begin(), songs.end(), 0);
+    std::atomic<int> failed{0};
+    QtConcurrent::blockingMap(songs, [&](int song) {
+        const int album = song / kTracks;
+        const int track = song % kTracks;
+        const Kind kind = kindOfAlbum(album);
+        const QString path = songPath(tree, album, track);
+        if (!QFile::copy(base + "/base." + extensionOf(kind), path) || !tagSong(path, kind, album, track, cover))
+            ++failed;
+    });
+    if (failed > 0)
+        return false;
+    // files that give no song: noise named as audio, here and there among the albums
     for (int i = 0; i < kBroken; ++i) {
-        QFile f(tree + QStringLiteral("/坏文件/%1.mp3").arg(i));
-        QDir().mkpath(QFileInfo(f).absolutePath());
+        const int album = i * (kAlbums / kBroken) + 1;
+        QFile f(albumFolder(tree, album) + QStringLiteral("/坏文件%1.%2").arg(i).arg(i % 2 ? "mp3" : "flac"));
         if (!f.open(QIODevice::WriteOnly))
             return false;
         QByteArray noise(4096 + i, Qt::Uninitialized);
@@ -112,7 +286,7 @@ bool makeLibrary(const QString &dir)
     }
     QDir(base).removeRecursively();
     QFile done(dir + "/.complete");
-    return done.open(QIODevice::WriteOnly);
+    return done.open(QIODevice::WriteOnly) && done.write(kTreeVersion) > 0;
 }
 
 QStringList listFiles(const QString &dir)
@@ -153,7 +327,8 @@ bool load(LocalLibrary &lib, bool increment)
 void BM_TagLibFloor(benchmark::State &state)
 {
     QThreadPool pool;
-    pool.setMaxThreadCount(8);
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         std::atomic<int> read{0};
         QtConcurrent::blockingMap(&pool, g_paths, [&read](const QString &path) {
@@ -163,7 +338,7 @@ void BM_TagLibFloor(benchmark::State &state)
             const TagLib::String title = ref.tag()->title();
             const TagLib::String artist = ref.tag()->artist();
             const TagLib::String album = ref.tag()->album();
-            benchmark::DoNotOptimize(title.size() + artist.size() + album.size());
+            benchmark::DoNotOptimize(title.size() + artist.size() + album.size() + ref.tag()->track());
             if (ref.audioProperties()->lengthInMilliseconds() > 0)
                 ++read;
         });
@@ -172,9 +347,40 @@ void BM_TagLibFloor(benchmark::State &state)
             return;
         }
     }
+    g_floorCpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
 }
-BENCHMARK(BM_TagLibFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TagLibFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+
+// The longest time between two ticks of a 5 ms timer on the UI thread, less the 5 ms.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestStallMs()
+    {
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return std::max(0.0, double(m_longest) / 1e6 - 5.0);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 void BM_FirstScan(benchmark::State &state)
 {
@@ -183,14 +389,24 @@ void BM_FirstScan(benchmark::State &state)
         LocalLibrary lib;
         lib.localFileConfig.edit().paths = {g_base + "/tree"};
         lib.localFileConfig.edit().limitSize = -1;
-        const double ui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double all0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        QCoreApplication::processEvents();
+        QElapsedTimer wall;
         state.ResumeTiming();
+        wall.start();
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double ui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        StallWatch stalls;
         const bool ok = load(lib, false);
+        const double stall = stalls.longestStallMs();
+        const double ui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0;
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
         drain();
         state.PauseTiming();
-        g_uiCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0;
-        g_processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0;
+        g_scanCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        ++g_scanIterations;
+        g_uiCpu += ui;
+        g_scanWall += seconds;
+        g_longestStallMs = std::max(g_longestStallMs, stall);
         if (!ok || lib.localSongsList.song.size() != kFiles || lib.lastScan().unreadable != kBroken) {
             state.SkipWithError("the scan did not find the 10,000 songs and the broken files");
             return;
@@ -199,7 +415,7 @@ void BM_FirstScan(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
 }
-BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_UnchangedRescan(benchmark::State &state)
 {
@@ -243,11 +459,43 @@ public:
     }
 };
 
+// "0,1" or "0-3,6": the process and the threads it makes from now on run there only.
+bool pinTo(const char *list)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString &part : QString::fromLatin1(list).split(',', Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split('-');
+        const int from = ends.value(0).toInt();
+        const int to = ends.size() > 1 ? ends.value(1).toInt() : from;
+        for (int c = from; c <= to; ++c)
+            CPU_SET(c, &set);
+    }
+    return CPU_COUNT(&set) > 0 && sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // taken out before anything else sees the arguments, so every thread is made pinned
+    const char *cores = nullptr;
+    bool pinnedPass = true;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc)
+            cores = argv[++i];
+        else if (std::strcmp(argv[i], "--no-pinned") == 0)
+            pinnedPass = false;
+        else
+            args.push_back(argv[i]);
+    }
+    if (cores && !pinTo(cores)) {
+        std::fprintf(stderr, "could not pin to cores %s\n", cores);
+        return 1;
+    }
+    int count = int(args.size());
+    QCoreApplication app(count, args.data());
     QTemporaryDir home;
     Folders::redirect(home.path());
     g_base = QCoreApplication::applicationDirPath() + "/bench_library_data";
@@ -256,22 +504,56 @@ int main(int argc, char **argv)
         return 1;
     }
     g_paths = listFiles(g_base);
-    g_paths.removeIf([](const QString &p) { return p.contains(QStringLiteral("/坏文件/")); });
-    warm(listFiles(g_base));
+    const QStringList all = g_paths;
+    // the floor reads the songs: not the broken files nor the album pictures
+    g_paths.removeIf([](const QString &p) {
+        return p.contains(QStringLiteral("/坏文件")) || p.endsWith(QStringLiteral(".jpg"));
+    });
+    if (g_paths.size() != kFiles) {
+        std::fprintf(stderr, "the library has %lld songs, not %d\n", qlonglong(g_paths.size()), kFiles);
+        return 1;
+    }
+    warm(all);
     if (!QCoro::waitFor(WvnDataBase::initDataBase())) {
         std::fprintf(stderr, "could not open the database\n");
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
+    const QString where = cores ? QStringLiteral("cores %1").arg(QLatin1String(cores))
+                                : QStringLiteral("all %1 cores").arg(QThread::idealThreadCount());
+    std::printf("on %s (%d threads per pool)\n", qPrintable(where), QThread::idealThreadCount());
+    std::fflush(stdout);
+    benchmark::Initialize(&count, args.data());
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     drain();
     if (g_floorSeconds > 0 && g_scanSeconds > 0)
-        std::printf("\nfirst scan of %d files: %.0f files/s, %.2fx the TagLib floor (%.0f files/s on 8 threads); "
-                    "UI thread %.1f %% of the process's CPU time; unchanged rescan %.3f s\n",
-                    kFiles, kFiles / g_scanSeconds, g_scanSeconds / g_floorSeconds, kFiles / g_floorSeconds,
-                    g_processCpu > 0 ? 100.0 * g_uiCpu / g_processCpu : 0.0, g_rescanSeconds);
+        std::printf("\n%s: first scan of %d files: %.0f files/s, %.2fx the TagLib floor (%.0f files/s on the same "
+                    "cores); UI thread's longest stall %.1f ms, busy %.1f %% of the scan's wall time; unchanged "
+                    "rescan %.3f s\n",
+                    qPrintable(where), kFiles, kFiles / g_scanSeconds, g_scanSeconds / g_floorSeconds,
+                    kFiles / g_floorSeconds, g_longestStallMs, g_scanWall > 0 ? 100.0 * g_uiCpu / g_scanWall : 0.0,
+                    g_rescanSeconds);
+    // the work done, all threads counted: what the ratio comes to once the cores are shared
+    if (g_floorCpu > 0 && g_scanCpu > 0 && g_scanIterations > 0)
+        std::printf("%s: CPU time of one pass, all threads: first scan %.3f s, TagLib floor %.3f s (%.2fx)\n",
+                    qPrintable(where), g_scanCpu / g_scanIterations, g_floorCpu,
+                    g_scanCpu / g_scanIterations / g_floorCpu);
+    std::fflush(stdout);
     WvnDataBase::closeForTests();
+
+    if (!cores && pinnedPass) {
+        // the same runs on two cores, in a process whose every thread is made there
+        QStringList again{QStringLiteral("--cores"), QStringLiteral("0,1")};
+        for (size_t i = 1; i < args.size(); ++i)
+            again << QString::fromLocal8Bit(args[i]);
+        std::printf("\n");
+        std::fflush(stdout);
+        QProcess pinned;
+        pinned.setProcessChannelMode(QProcess::ForwardedChannels);
+        pinned.start(QCoreApplication::applicationFilePath(), again);
+        if (!pinned.waitForFinished(-1) || pinned.exitCode() != 0)
+            return 1;
+    }
     return 0;
 }

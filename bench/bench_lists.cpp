@@ -1,18 +1,30 @@
 // The list framework's model on 10,000 rows: building a controller, replacing its
 // items, inserting, moving an item end to end (with checks following), checking
 // all, removing scattered rows, and reading every row's roles as a view would.
-// Then the songs page itself over 10,000 generated songs in a window (offscreen unless
-// QT_QPA_PLATFORM says otherwise), scrolled end to end at a steady speed, with the
-// time of every frame printed: the goal is no frame over 20 ms.
+// Then the songs page itself, as a playlist opens it, over 10,000 songs with cover pictures
+// (a hundred distinct ones, read from files as local covers are), in a window on the X
+// display when there is one (offscreen without), scrolled at a steady speed; each frame
+// is timed from the swap of the one before to its own swap, so everything the window
+// does between two pictures counts. The goal is no frame over 20 ms.
+#include "app/library/song_list_views.h"
+#include "app/shell/route_table.h"
+#include "entity/playlist_entity.h"
+#include "platform/scene_renderer.h"
 #include "quillon/componets/global/decoration_painter.h"
 #include "quillon/componets/global/kit.h"
 #include "quillon/componets/global/list_store.h"
+#include "quillon/componets/global/scale.h"
 #include "quillon/store/store.h"
 #include "quillon/store/theme_store_base.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
@@ -211,31 +223,63 @@ FrameStats statsOf(const QList<double> &frames)
     return {at(0.5), sum / frames.size(), at(0.99), sorted.last(), over(16.7), over(20)};
 }
 
+// A local playlist of `rows` songs, each with a cover picture file of its own kind (one of
+// a hundred, 300 px, made in `folder`).
+PlaylistEntity_c playlistWithCovers(int rows, const QString &folder)
+{
+    QStringList covers;
+    for (int i = 0; i < 100; ++i) {
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 37 % 360, 160, 200));
+        QPainter paint(&picture);
+        paint.setPen(Qt::white);
+        paint.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 48));
+        paint.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("专辑\n%1").arg(i));
+        paint.end();
+        const QString file = QDir(folder).filePath(QStringLiteral("cover%1.jpg").arg(i));
+        picture.save(file, "JPG", 85);
+        covers << file;
+    }
+    PlaylistEntity_c list;
+    list.pid = 201;
+    list.type = 101;
+    list.state = 200;
+    list.access = 200;
+    list.name = QStringLiteral("通勤路上");
+    list.song = WvnSongListDemo::generate(rows);
+    for (qsizetype i = 0; i < list.song.size(); ++i)
+        list.song[i].icon = MySrcPlain_c(covers[i % covers.size()], MySrcInfo_c(MySrcType_e::Local));
+    list.song_num = list.song.size();
+    list.songAvailable = true;
+    return list;
+}
+
 // Scrolls the songs page's list down from the top, `pxPerFrame` each frame for `frameCount`
-// frames (or to its end), and prints
-// the frames' times: from the frame's start (the scroll step, rows made or reused) to
-// the picture handed over. The render loop is the GUI thread's, so all of it counts.
+// frames (or to its end), and prints the frames' times: from one frame's swap to the
+// next one's (the scroll step, rows made or reused, pictures decoded, the scene drawn
+// and handed over). The render loop is the GUI thread's, so all of it counts.
 int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
 {
     MyThemeStoreBase theme(false);
     MyGlobalStoreBase::setTheme_s(&theme);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\nimport Wavenest.Shell\n"
-                                     "Window { width: 900; height: 1400; visible: true\n"
-                                     "  SongsPage { anchors.fill: parent; demoSongs: %1 } }").arg(rows).toUtf8(),
-        QUrl(QStringLiteral("bench:/scroll.qml")));
-    QElapsedTimer loading;
-    loading.start();
-    while (component.isLoading() && loading.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::unique_ptr<QObject> root(component.isReady() ? component.create() : nullptr);
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QTemporaryDir coverFolder;
+    const PlaylistEntity_c playlist = playlistWithCovers(rows, coverFolder.path());
+    // the player's own window, with the page opened through its route as a playlist opens it
+    MyRoute_c nav;
+    nav.setRoutes(WvnRoute_c::routeList());
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&nav)}});
+    engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window) {
-        std::fprintf(stderr, "scroll: the page did not load (status %d): %s\n", int(component.status()),
-            qPrintable(component.errorString()));
+        std::fprintf(stderr, "scroll: the window did not load\n");
         return 1;
     }
+    // the window's size and the user's window scale give the design unit, as the player's root sets it
+    window->resize(900, 1400);
+    MyScale::get().setWindow(window->width(), window->height(), theme.windowScan);
+    window->show();
+    nav.open(QStringLiteral("/songs"), QVariant::fromValue(playlist));
     // the rows as a list or as a grid, as the page's view setting says
     const auto body = [window] {
         auto *list = window->findChild<QQuickItem *>(QStringLiteral("listBody"));
@@ -269,27 +313,30 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
             idle.restart();
     }
     QObject::disconnect(first);
+    // BENCH_LISTS_SHOT=file.png keeps the page as it opened, to look at
+    if (const QString shot = qEnvironmentVariable("BENCH_LISTS_SHOT"); !shot.isEmpty())
+        window->grabWindow().save(shot);
     QList<double> frames, cpuFrames, waitFrames;
     QElapsedTimer clock;
     clock.start();
-    qint64 frameStart = -1, cpuStart = 0, waitStart = 0;
+    qint64 lastSwap = -1, cpuStart = 0, waitStart = 0;
     bool done = false;
     const double end = list->property("contentHeight").toDouble() - list->height();
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        frameStart = clock.nsecsElapsed();
-        cpuStart = threadCpuNs();
-        waitStart = threadRunWaitNs();
         const double y = list->property("contentY").toDouble() + pxPerFrame;
         list->setProperty("contentY", std::min(y, end));
         done = y >= end || frames.size() + 1 >= frameCount;
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (frameStart >= 0) {
-            frames << (clock.nsecsElapsed() - frameStart) / 1e6;
+        const qint64 now = clock.nsecsElapsed();
+        if (lastSwap >= 0) {
+            frames << (now - lastSwap) / 1e6;
             cpuFrames << (threadCpuNs() - cpuStart) / 1e6;
             waitFrames << (waitStart < 0 ? -1 : (threadRunWaitNs() - waitStart) / 1e6);
         }
-        frameStart = -1;
+        lastSwap = now;
+        cpuStart = threadCpuNs();
+        waitStart = threadRunWaitNs();
         if (!done)
             window->update();
     }, Qt::DirectConnection);
@@ -302,10 +349,11 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
         return 1;
     }
     const FrameStats wall = statsOf(frames), cpu = statsOf(cpuFrames);
-    std::printf("songs page, %d rows as a %s, %s, scrolled %.0f px a frame: %lld frames\n", rows,
+    std::printf("songs page, %d rows with covers as a %s, %s on %s, scrolled %.0f px a frame: %lld frames, each "
+                "from the swap before to its own\n", rows,
         list->objectName() == QLatin1String("gridBody") ? "grid" : "list",
         window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software renderer" : "GL renderer",
-        pxPerFrame, static_cast<long long>(frames.size()));
+        qPrintable(QGuiApplication::platformName()), pxPerFrame, static_cast<long long>(frames.size()));
     std::printf("  frame ms: median %.2f  mean %.2f  p99 %.2f  max %.2f;  over 16.7 ms: %lld, over 20 ms: %lld (goal: none)\n",
         wall.median, wall.mean, wall.p99, wall.max, wall.over16, wall.over20);
     std::printf("  the GUI thread's CPU ms a frame: median %.2f  mean %.2f  p99 %.2f  max %.2f;  over 16.7 ms: %lld, "
@@ -324,14 +372,15 @@ int scrollSongsPage(double pxPerFrame, int frameCount, int rows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // the X display's window where there is one, as a listener sees the page
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // every step of a frame on the GUI thread, where the rows are made
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    // without OpenGL (offscreen) the scene graph draws with the CPU, as on a machine without a GPU
-    if (QOpenGLContext probe; !probe.create())
+    // the renderer the player chooses for this machine; without OpenGL (offscreen) the CPU's
+    if (QOpenGLContext probe; SceneRenderer::software(SceneRenderer::gather()) || !probe.create())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -52,6 +52,47 @@ template<class Info> std::string textFormsJson(const QList<MySrc_c<Info>> &list)
     return JsonHelper::dumpString(j);
 }
 
+// the texts of a song's record: its own, the text forms (written by the dump from its
+// fields) and the nested values written here, all UTF-8 as written
+void appendJsonString(QByteArray &out, const QByteArray &utf8)
+{
+    JsonHelper::appendStrictString(out, utf8.constData(), utf8.size());
+}
+
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    JsonHelper::appendString(out, text);
+}
+
+void appendKey(QByteArray &out, const char *key, bool first = false)
+{
+    if (!first)
+        out.append(',');
+    out.append('"');
+    out.append(key);
+    out.append("\":", 2);
+}
+
+void appendInt(QByteArray &out, const char *key, qint64 value)
+{
+    appendKey(out, key);
+    out.append(QByteArray::number(value));
+}
+
+template<class Info> void appendTextForms(QByteArray &out, const char *key, const QList<MySrc_c<Info>> &list)
+{
+    QByteArray array;
+    array.append('[');
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            array.append(',');
+        appendJsonString(array, list[i].toUtf8());
+    }
+    array.append(']');
+    appendKey(out, key);
+    appendJsonString(out, array);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- SongInfoEntity_c
@@ -207,6 +248,57 @@ Json SongEntity_c::toJson() const
     j.put("lyric", JsonHelper::fromUtf8(lyric.toUtf8()));
     j.put("script", script.toJsonOrNull());
     return j.take();
+}
+
+QByteArray SongEntity_c::toJsonUtf8() const
+{
+    // written as toJson() and the dump would write it, without building the JSON value:
+    // a scan writes thousands of these
+    QByteArray infoText;
+    infoText.reserve(256);
+    appendKey(infoText.append('{'), "name", true);
+    appendJsonString(infoText, info.name);
+    appendKey(infoText, "artist");
+    appendJsonString(infoText, info.artist);
+    if (info.album) {
+        appendKey(infoText, "album");
+        appendJsonString(infoText, *info.album);
+    }
+    if (info.track)
+        appendInt(infoText, "track", *info.track);
+    appendInt(infoText, "listen_num", info.listen_num);
+    const std::pair<const char *, const std::optional<qint64> *> times[] = {{"duration", &info.duration},
+        {"created_time", &info.created_time}, {"lasted_time", &info.lasted_time}, {"append_time", &info.append_time}};
+    for (const auto &[key, value] : times)
+        if (*value)
+            appendInt(infoText, key, **value);
+    infoText.append('}');
+
+    QByteArray out;
+    out.reserve(infoText.size() * 3 + 256);
+    appendKey(out.append('{'), "sid", true);
+    out.append(QByteArray::number(sid));
+    appendKey(out, "name");
+    appendJsonString(out, name);
+    appendKey(out, "artist");
+    appendJsonString(out, artist);
+    appendKey(out, "info");
+    appendJsonString(out, infoText);
+    appendKey(out, "icon");
+    appendJsonString(out, icon.toUtf8());
+    appendTextForms(out, "audio", audio);
+    appendTextForms(out, "video", video);
+    appendKey(out, "lyric");
+    appendJsonString(out, lyric.toUtf8());
+    appendKey(out, "script");
+    if (script.list)
+        JsonHelper::appendUtf8(out, script.toJson());
+    else
+        out.append("null");
+    out.append('}');
+    // the room left for escapes is not kept for as long as the row is
+    out.squeeze();
+    return out;
 }
 
 QStringList SongEntity_c::audioToJson() const

@@ -7,6 +7,7 @@
 #include "quillon/util/src.h"
 #include "quillon/util/src_image.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -65,6 +66,8 @@ struct SongEntity_c {
 
     Json toJson() const;
     QString toJsonStr() const { return JsonHelper::dump(toJson()); }
+    // The text of toJson() as UTF-8, byte for byte, written without the JSON value.
+    QByteArray toJsonUtf8() const;
     QStringList audioToJson() const;
     QStringList videoToJson() const;
 

@@ -488,6 +488,7 @@ WvnMediaCoder_c::LocalSongBatch WvnMediaCoder_c::startLocalSongInfos(QStringList
     // the paths are only read there: a caller may still share the list, and a non-const
     // access from each worker would detach it at once on every thread
     work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.positions, [w = batch.m_work](qsizetype i) {
+        const WvnMediaProbe_c::BackgroundWork background;
         w->records[size_t(i)] = localRecord(std::as_const(w->paths).at(i));
     });
     return batch;

@@ -109,6 +109,7 @@ WVN_FORWARD(g_avutil, AVDictionaryEntry *, av_dict_get,
 WVN_FORWARD(g_avutil, int, av_dict_set, (AVDictionary * *pm, const char *key, const char *value, int flags),
             (pm, key, value, flags))
 WVN_FORWARD(g_avutil, void, av_dict_free, (AVDictionary * *m), (m))
+WVN_FORWARD(g_avutil, void, av_log_set_level, (int level), (level))
 WVN_FORWARD(g_avutil, void, av_free, (void *ptr), (ptr))
 WVN_FORWARD(g_avutil, void *, av_malloc, (size_t size), (size))
 WVN_FORWARD(g_avutil, void, av_freep, (void *ptr), (ptr))

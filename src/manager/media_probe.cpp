@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
 #include <libavutil/dovi_meta.h>
+#include <libavutil/log.h>
 #include <libavutil/mastering_display_metadata.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -33,9 +34,11 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,9 +108,16 @@ void putTs(Json &o, const char *key, int64_t ts)
 // The writer's string validation: every invalid UTF-8 sequence becomes U+FFFD.
 std::string validated(const char *src)
 {
+    const size_t size = std::strlen(src);
+    // what the decoder takes whole (strict UTF-8 but for the two non-characters it refuses)
+    // comes out as it went in; only the rest is decoded a character at a time
+    const std::string_view text(src, size);
+    if (JsonHelper::isStrictUtf8(src, qsizetype(size)) && text.find("\xEF\xBF\xBE") == std::string_view::npos
+        && text.find("\xEF\xBF\xBF") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     const auto *p = reinterpret_cast<const uint8_t *>(src);
-    const uint8_t *end = p + std::strlen(src);
+    const uint8_t *end = p + size;
     out.reserve(size_t(end - p));
     while (*p) {
         const uint8_t *p0 = p;
@@ -672,6 +682,13 @@ std::optional<Json> WvnMediaProbe_c::probeOpened(int fd, qint64 size, const QStr
 std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray &url, Depth depth, Shape shape,
                                           const AVInputFormat *named, QString *gaveUp)
 {
+    // as the tool runs for a probe (-v quiet): what libav would print about a broken
+    // file goes nowhere, the probe's answer tells it
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     FileReader reader{.fd = fd, .size = size, .limit = g_readLimit};
     const auto spent = [&reader, gaveUp, named]() -> std::optional<Json> {
         // the mp3 reader looking for a frame in what is no mp3 reads the same bytes over
@@ -757,6 +774,43 @@ std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray 
     root["chapters"] = std::move(chapters);
     root["format"] = formatJson(fc.get());
     return root;
+}
+
+namespace {
+
+// Whether a thread's nice value may be lowered back here: with the right to change any
+// (root), or within the process's nice limit (RLIMIT_NICE allows 20 - limit at best).
+bool mayRestoreNice(int to)
+{
+    static const bool root = ::geteuid() == 0;
+    if (root)
+        return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NICE, &limit) != 0)
+        return false;
+    return limit.rlim_cur == RLIM_INFINITY || rlim_t(20 - to) <= limit.rlim_cur;
+}
+
+} // namespace
+
+WvnMediaProbe_c::BackgroundWork::BackgroundWork()
+{
+    // Linux keeps a nice value per thread; raising it needs no rights, lowering it back
+    // may: where it could not be given back, the work runs as it is, or the covers and
+    // lyrics that this worker runs later would run low for the rest of its life
+    static constexpr int kBackgroundNice = 10;
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, ::gettid());
+    if (errno != 0 || now >= kBackgroundNice || !mayRestoreNice(now))
+        return;
+    if (::setpriority(PRIO_PROCESS, ::gettid(), kBackgroundNice) == 0)
+        m_before = now;
+}
+
+WvnMediaProbe_c::BackgroundWork::~BackgroundWork()
+{
+    if (m_before)
+        ::setpriority(PRIO_PROCESS, ::gettid(), *m_before);
 }
 
 QThreadPool &WvnMediaProbe_c::pool()

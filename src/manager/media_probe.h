@@ -54,6 +54,20 @@ public:
     // The workers of probes and covers: one per core, apart from the shared pool
     // that digests use.
     static QThreadPool &pool();
+    // Held on one of those workers around a piece of a long run of work: meanwhile it
+    // yields the core to the user-interface thread (and the other threads of normal
+    // priority) whenever both want one, so a scan that fills every core still leaves the
+    // window its frames. The worker's priority comes back when it ends.
+    class BackgroundWork {
+    public:
+        BackgroundWork();
+        ~BackgroundWork();
+        BackgroundWork(const BackgroundWork &) = delete;
+        BackgroundWork &operator=(const BackgroundWork &) = delete;
+
+    private:
+        std::optional<int> m_before; // the nice value to give back
+    };
 
 private:
     enum class Depth { Full, Header };

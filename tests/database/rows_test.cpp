@@ -10,6 +10,7 @@
 #include "entity/playlist_entity.h"
 #include "entity/song_entity.h"
 #include "quillon/util/logger.h"
+#include "database/manager/db_collection.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,6 +54,7 @@ private slots:
     void lookupByKeyOrDigest();
     void lyricCacheDeleteByKey();
     void localSongs();
+    void localSongsReplacedInPieces();
     void fileCacheUses();
     void recordDecodedOnce();
     void recordRowStamps();
@@ -193,6 +195,74 @@ void RowsTest::localSongs()
     QCOMPARE(idsOf(wait(local.findAll()).value()), QList<qint64>({10, 40}));
     QCOMPARE(byName("A.mp3"), QList<qint64>({40}));
     QCOMPARE(byName("x.mp3"), QList<qint64>());
+}
+
+// A replacement staged piece by piece leaves the stored rows as they are until it ends,
+// then takes their place whole; one dropped, or cut short by a reopening, leaves them
+// whole with their index.
+void RowsTest::localSongsReplacedInPieces()
+{
+    auto raw = [](qint64 sid, const QString &file) {
+        LocalSongEntityDB r;
+        r.id = sid;
+        r.updateData(songNamed(file, sid), 1000, file, 10);
+        return r.toRaw();
+    };
+    auto &local = WvnDataBase::localSong();
+    const DbCollectionCore core(LocalSongEntityDB::collectionId);
+    auto ids = [&local] { return idsOf(wait(local.findAll()).value()); };
+    auto byName = [](const QString &name) { return idsOf(wait(LocalSongEntityDB::findByFileName(name)).value()); };
+    // the indexes on the stored rows, as the schema lists them
+    auto indexes = [] {
+        auto op = openDbWorker()->run<QStringList>(DbWorker::Kind::Read, QStringLiteral("indexes"), [](DbSession &s) {
+            QStringList out;
+            DbStatement st = s.prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'LocalSongEntityDB'");
+            while (st.step())
+                out << st.text(0);
+            return out;
+        });
+        return wait(std::move(op)).value_or(QStringList {QStringLiteral("failed")});
+    };
+    const QStringList stored {QStringLiteral("LocalSongEntityDB_fileName")};
+    QVERIFY(wait(core.replaceAll({raw(10, "a.mp3"), raw(20, "b.mp3")})));
+
+    QVERIFY(wait(core.stageBegin()));
+    QVERIFY(wait(core.stage({raw(30, "c.mp3"), raw(40, "d.mp3")})));
+    // meanwhile the stored rows answer, found by name too
+    QCOMPARE(ids(), QList<qint64>({10, 20}));
+    QCOMPARE(byName("a.mp3"), QList<qint64>({10}));
+    QVERIFY(wait(core.stage({raw(50, "e.mp3")})));
+    // a row taken out and put anew with its id, one taken out, one put
+    QVERIFY(wait(core.stageEnd({raw(30, "c2.mp3"), raw(60, "f.mp3")}, {30, 40})));
+    QCOMPARE(ids(), QList<qint64>({30, 50, 60}));
+    QCOMPARE(byName("c2.mp3"), QList<qint64>({30}));
+    QCOMPARE(byName("c.mp3"), QList<qint64>());
+    QCOMPARE(indexes(), stored);
+    // nothing staged: the end fails and the rows stay
+    {
+        LogCapture log;
+        QVERIFY(!wait(core.stageEnd({raw(70, "g.mp3")}, {})));
+    }
+    QCOMPARE(ids(), QList<qint64>({30, 50, 60}));
+
+    // dropped: the stored rows stay, with their index back
+    QVERIFY(wait(core.stageBegin()));
+    QVERIFY(wait(core.stage({raw(80, "h.mp3")})));
+    QCOMPARE(indexes(), QStringList());
+    QVERIFY(wait(core.stageDrop()));
+    QCOMPARE(ids(), QList<qint64>({30, 50, 60}));
+    QCOMPARE(indexes(), stored);
+
+    // cut short by the program's end: the next opening clears what was staged
+    QVERIFY(wait(core.stageBegin()));
+    QVERIFY(wait(core.stage({raw(90, "i.mp3")})));
+    WvnDataBase::closeForTests();
+    QVERIFY(wait(WvnDataBase::initDataBase()));
+    QCOMPARE(ids(), QList<qint64>({30, 50, 60}));
+    QCOMPARE(indexes(), stored);
+    QVERIFY(wait(core.stageBegin()));
+    QVERIFY(wait(core.stageEnd({}, {})));
+    QCOMPARE(ids(), QList<qint64>());
 }
 
 void RowsTest::fileCacheUses()

@@ -72,6 +72,7 @@ class SongEntityTest : public QObject {
     Q_OBJECT
 private slots:
     void severalKindsWriteExactlyAndReadBack();
+    void directTextIsTheDumpsBytes();
     void partlyBrokenAudioKeepsWhatWasRead();
     void readerFallbacks_data();
     void readerFallbacks();
@@ -118,6 +119,30 @@ void SongEntityTest::severalKindsWriteExactlyAndReadBack()
             songs << (i % 3 ? SongEntity_c(i, u"歌 %1"_qs.arg(i), u"a"_qs) : song);
         QCOMPARE(SongEntity_c::listToJsonUtf8(songs), JsonHelper::dumpUtf8(SongEntity_c::listToJson(songs)));
     }
+}
+
+// The text written without the JSON value is the dump's, byte for byte, whatever the
+// texts hold: escapes, control characters, text that is no UTF-16, absent fields.
+void SongEntityTest::directTextIsTheDumpsBytes()
+{
+    QList<SongEntity_c> songs {severalKinds(), SongEntity_c(), SongEntity_c(-7, QString(), QString())};
+    const QString awkward = u"引号\" 反斜杠\\ 制表\t 换行\n 回车\r \b\f \x01\x1f\x7f é 😀"_qs;
+    SongEntity_c odd(99999999, awkward, awkward);
+    odd.info.album = awkward;
+    odd.info.track = -1;
+    odd.info.duration = 0;
+    odd.audio << SongAudioSrc_c(u"/音乐/\"a\"\\b\x02.mp3"_qs,
+        SongAudioSrcInfo_c(MySrcType_e::Local, 10, 20, MyAudioQuality_e::Hifi, awkward));
+    odd.icon = MySrcPlain_c(awkward, MySrcInfo_c(MySrcType_e::LocalCacheId));
+    songs << odd;
+    // lone surrogates, at the end and inside
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    songs << SongEntity_c(1, QString(u"前"_qs) + high, QString(low) + u"后"_qs);
+    songs << SongEntity_c(2, QString(high) + u"中"_qs + low, QString(high));
+    for (const SongEntity_c &song : std::as_const(songs))
+        QCOMPARE(song.toJsonUtf8(), JsonHelper::dumpUtf8(song.toJson()));
+    QCOMPARE(severalKinds().toJsonUtf8(), QByteArray(kSongText));
 }
 
 void SongEntityTest::partlyBrokenAudioKeepsWhatWasRead()

@@ -157,6 +157,11 @@ void MediaProbeTest::sameAsFfprobe_data()
                                     << "";
     QTest::newRow("a format without streams") << "meta.txt" << QStringList{"<bytes>"}
                                               << QByteArray(";FFMETADATA1\ntitle=元数据\n") << true << "元数据" << "";
+    // as the tool writes text that is no UTF-8, or a character its decoder refuses
+    QTest::newRow("tags that are no UTF-8")
+        << "bad.txt" << QStringList{"<bytes>"}
+        << QByteArray(";FFMETADATA1\ntitle=a\xff" "b\xef\xbf\xbf" "c\xed\xa0\x80" "坏\nartist=好\xc0\xaf\n") << true
+        << QStringLiteral("a\uFFFDb\uFFFDc\uFFFD坏") << QStringLiteral("好\uFFFD");
     QTest::newRow("broken: noise") << "broken.mp3" << QStringList{"<bytes>"}
                                    << QByteArray(4000, '\x5a') << false << "broken" << "";
     QTest::newRow("broken: empty") << "empty.flac" << QStringList{"<bytes>"} << QByteArray() << true << "empty" << "";

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QVariant>
 #include <QPointer>
 
 namespace {
@@ -20,7 +21,7 @@ protected:
             if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
                 // the main window counts from its first frame with a page on its stack;
                 // another window (the error view) from its first frame
-                FirstFrame::reportOn(window, m_exitAfter, [window] { return FirstFrame::showsPage(window); });
+                FirstFrame::reportOn(window, m_exitAfter, [window] { return FirstFrame::showsContent(window); });
                 QCoreApplication::instance()->removeEventFilter(this);
             }
         return QObject::eventFilter(watched, event);
@@ -36,6 +37,16 @@ bool FirstFrame::showsPage(const QQuickWindow *window)
 {
     const QObject *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
     return !stack || stack->property("depth").toInt() > 0;
+}
+
+bool FirstFrame::showsContent(const QQuickWindow *window)
+{
+    if (!showsPage(window))
+        return false;
+    const QObject *stack = window->findChild<QObject *>(QStringLiteral("pageStack"));
+    const QObject *top = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+    const QVariant shown = top ? top->property("contentShown") : QVariant();
+    return !shown.isValid() || shown.toBool();
 }
 
 void FirstFrame::afterFrameShowing(QQuickWindow *window, std::function<bool()> shows, QObject *context,

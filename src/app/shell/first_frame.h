@@ -1,8 +1,10 @@
 #pragma once
 // For the start-up benchmark (bench/bench_startup): with WAVENEST_FIRST_FRAME set, the
-// first frame of the program's main window that shows a page (another window: its first
-// frame) prints "first frame: N shared libraries, RENDERER" on stdout; set to "exit", the
-// process then ends. The benchmark's reference window reports through reportOn too.
+// first frame of the program's main window that shows a page with its content (another
+// window: its first frame) prints "first frame: N shared libraries, RENDERER; synced at NS" on stdout, NS
+// being the monotonic clock's nanoseconds when that frame's scene was taken, before any
+// of its pixels went out; set to "exit", the process then ends. The benchmark's
+// reference window reports through reportOn too.
 #include <QFile>
 #include <QQuickWindow>
 #include <QSet>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace FirstFrame {
 
@@ -71,12 +74,22 @@ inline std::shared_ptr<std::atomic<bool>> syncedWhen(QQuickWindow *window, std::
 inline void reportOn(QQuickWindow *window, bool exitAfter, std::function<bool()> shows = {})
 {
     const auto synced = shows ? syncedWhen(window, std::move(shows)) : std::make_shared<std::atomic<bool>>(true);
+    // when the counted frame's scene was taken (connected after syncedWhen, so it runs after it)
+    auto syncedAt = std::make_shared<std::atomic<long long>>(0);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [synced, syncedAt] {
+        if (*synced && syncedAt->load() == 0) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            *syncedAt = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+        }
+    }, Qt::DirectConnection);
     // frameSwapped comes from the render thread where there is one
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, exitAfter, synced] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, exitAfter, synced, syncedAt] {
         static std::atomic<bool> reported{false};
-        if (!*synced || reported.exchange(true))
+        if (!*synced || syncedAt->load() == 0 || reported.exchange(true))
             return;
-        std::printf("first frame: %d shared libraries, %s\n", loadedLibraryCount(), apiName(window));
+        std::printf("first frame: %d shared libraries, %s; synced at %lld\n", loadedLibraryCount(), apiName(window),
+                    syncedAt->load());
         std::fflush(stdout);
         if (exitAfter)
             std::_Exit(0);
@@ -86,6 +99,9 @@ inline void reportOn(QQuickWindow *window, bool exitAfter, std::function<bool()>
 // Whether a window shows what it is for: the main window a page on its stack; any other
 // window (the error view) always.
 bool showsPage(const QQuickWindow *window);
+// The same, and the top page's content is in: a page that fills in after it shows says
+// when through its "contentShown" property (the local songs, once their list is there).
+bool showsContent(const QQuickWindow *window);
 
 // Calls `then` once, on `context`'s thread, after the window's first frame that was
 // synchronised while `shows()` held; never when `context` is gone first.

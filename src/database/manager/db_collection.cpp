@@ -253,23 +253,51 @@ MyEntityDBBase DbRawRow::base() const
     return MyEntityDBBase(changeTime, createdTime, data, syncTime, useNum.value_or(0), useTime);
 }
 
+namespace {
+
+QByteArray tableSql(const DbCollectionSchema &c, const QByteArray &table)
+{
+    QByteArray sql = "CREATE TABLE IF NOT EXISTS " + quoted(table) + " (id INTEGER PRIMARY KEY"
+        + (c.engineIds ? " AUTOINCREMENT" : "")
+        + ", getId INTEGER, info_createdTime INTEGER, info_changeTime INTEGER,"
+          " info_useTime INTEGER, info_useNum INTEGER, info_syncTime INTEGER, info_data TEXT";
+    for (const auto &col : c.columns)
+        sql += ", " + quoted(col.name) + (col.type == DbColType::Integer ? " INTEGER" : " TEXT");
+    return sql + ")";
+}
+
+QByteArray indexSql(const DbIndex &idx, const QByteArray &table)
+{
+    QList<QByteArray> cols;
+    for (const auto &name : idx.columns)
+        cols << quoted(name);
+    return QByteArray("CREATE ") + (idx.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + quoted(idx.name) + " ON "
+        + quoted(table) + " (" + cols.join(", ") + ")";
+}
+
+// Where a replacement made in pieces is staged, and where the rows it replaces go for
+// the moment the staged rows take their place.
+QByteArray stagedTable(const DbCollectionSchema &c)
+{
+    return c.name + "_staged";
+}
+
+QByteArray replacedTable(const DbCollectionSchema &c)
+{
+    return c.name + "_replaced";
+}
+
+} // namespace
+
 void DbRows::createAll(DbSession &s)
 {
     for (const auto &c : dbCollections()) {
-        QByteArray sql = "CREATE TABLE IF NOT EXISTS " + quoted(c.name) + " (id INTEGER PRIMARY KEY"
-            + (c.engineIds ? " AUTOINCREMENT" : "")
-            + ", getId INTEGER, info_createdTime INTEGER, info_changeTime INTEGER,"
-              " info_useTime INTEGER, info_useNum INTEGER, info_syncTime INTEGER, info_data TEXT";
-        for (const auto &col : c.columns)
-            sql += ", " + quoted(col.name) + (col.type == DbColType::Integer ? " INTEGER" : " TEXT");
-        s.exec(sql + ")");
-        for (const auto &idx : c.indexes) {
-            QList<QByteArray> cols;
-            for (const auto &name : idx.columns)
-                cols << quoted(name);
-            s.exec(QByteArray("CREATE ") + (idx.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + quoted(idx.name)
-                + " ON " + quoted(c.name) + " (" + cols.join(", ") + ")");
-        }
+        // what a replacement cut short left; a staged table may hold the collection's indexes
+        s.exec("DROP TABLE IF EXISTS " + quoted(stagedTable(c)));
+        s.exec("DROP TABLE IF EXISTS " + quoted(replacedTable(c)));
+        s.exec(tableSql(c, c.name));
+        for (const auto &idx : c.indexes)
+            s.exec(indexSql(idx, c.name));
     }
 }
 
@@ -299,9 +327,14 @@ const QByteArray &insertSql(const DbCollectionSchema &c)
 
 } // namespace
 
-QList<qint64> DbRows::put(DbSession &s, const DbCollectionSchema &c, const QList<DbRawRow> &rows)
+QList<qint64> DbRows::put(DbSession &s, const DbCollectionSchema &c, const QList<DbRawRow> &rows, const QByteArray &table)
 {
-    DbStatement st = s.prepare(insertSql(c));
+    QByteArray other;
+    if (!table.isEmpty()) {
+        other = insertSql(c);
+        other.replace("INTO " + quoted(c.name) + " (", "INTO " + quoted(table) + " (");
+    }
+    DbStatement st = s.prepare(table.isEmpty() ? insertSql(c) : other);
     QList<qint64> ids;
     ids.reserve(rows.size());
     for (const auto &r : rows) {
@@ -433,14 +466,15 @@ QList<std::optional<DbRawRow>> DbRows::findEach(
 
 namespace {
 
-enum class CoreOp { Sets, ReplaceAll, Gets, Removes, Clear, Find, FindEach, RemoveWhere, Count };
+enum class CoreOp { Sets, ReplaceAll, Gets, Removes, Clear, Find, FindEach, RemoveWhere, StageBegin, Stage, StageEnd,
+    StageDrop, Count };
 
 // "<collection> <operation>", made once: writes are frequent and each names itself in the log.
 const QString &whatOf(DbCollectionId id, CoreOp op)
 {
     static const auto table = [] {
         constexpr const char *ops[] = {"sets", "replaceAll", "gets", "removes", "clear", "find", "findEach",
-            "removeWhere"};
+            "removeWhere", "stageBegin", "stage", "stageEnd", "stageDrop"};
         std::array<std::array<QString, int(CoreOp::Count)>, kDbCollectionCount> t;
         for (int c = 0; c < kDbCollectionCount; ++c)
             for (int o = 0; o < int(CoreOp::Count); ++o)
@@ -538,6 +572,93 @@ DbOp<QList<qint64>> DbCollectionCore::replaceAll(QList<DbRawRow> rows) const
                 ids[order[k]] = putIds[qsizetype(k)];
             return ids;
         });
+}
+
+DbOp<bool> DbCollectionCore::stageBegin() const
+{
+    return queue<bool>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::StageBegin), [c = &schema()](DbSession &s) {
+        const QByteArray staged = stagedTable(*c);
+        s.exec("DROP TABLE IF EXISTS " + quoted(staged));
+        s.exec(tableSql(*c, staged));
+        // the indexes are kept up as the pieces come in: the end then only renames. The
+        // stored rows go without them meanwhile; a replacement cut short gives them back,
+        // and so does the next opening after a crash
+        for (const auto &idx : c->indexes) {
+            if (idx.unique)
+                throw DbError(("a unique index cannot leave " + c->name).toStdString());
+            s.exec("DROP INDEX IF EXISTS " + quoted(idx.name));
+            s.exec(indexSql(idx, staged));
+        }
+        s.holdCheckpoints(true);
+        return true;
+    });
+}
+
+DbOp<bool> DbCollectionCore::stage(QList<DbRawRow> rows) const
+{
+    return queue<bool>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::Stage),
+        [c = &schema(), rows = std::move(rows)](DbSession &s) {
+            DbRows::put(s, *c, rows, stagedTable(*c));
+            return true;
+        });
+}
+
+DbOp<bool> DbCollectionCore::stageEnd(QList<DbRawRow> put, QList<qint64> removed) const
+{
+    return queue<bool>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::StageEnd),
+        [c = &schema(), put = std::move(put), removed = std::move(removed)](DbSession &s) {
+            s.holdCheckpoints(false);
+            const QByteArray staged = stagedTable(*c);
+            const QByteArray replaced = replacedTable(*c);
+            DbStatement check = s.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
+            check.bind(1, QString::fromLatin1(staged));
+            if (!check.step() || check.integer(0) != 1)
+                throw DbError(("nothing is staged for " + c->name).toStdString());
+            check.reset();
+            // taken out first: a row put anew may have the id of one taken out
+            DbStatement drop = s.prepare("DELETE FROM " + quoted(staged) + " WHERE id = ?");
+            for (const qint64 id : removed) {
+                drop.bind(1, id);
+                drop.run();
+                drop.reset();
+            }
+            DbRows::put(s, *c, put, staged);
+            s.exec("DROP TABLE IF EXISTS " + quoted(replaced));
+            s.exec("ALTER TABLE " + quoted(c->name) + " RENAME TO " + quoted(replaced));
+            s.exec("ALTER TABLE " + quoted(staged) + " RENAME TO " + quoted(c->name));
+            // the replaced rows hold nothing protected and are the same kind of record as
+            // their successors: their pages are freed without zeroing each one into the
+            // log, which would write them all over again
+            std::optional<qint64> secure;
+            if (!c->protectsData && !c->protectedMember) {
+                DbStatement mode = s.prepare("PRAGMA secure_delete");
+                if (mode.step())
+                    secure = mode.integer(0);
+            }
+            if (secure)
+                s.exec("PRAGMA secure_delete=FAST");
+            try {
+                s.exec("DROP TABLE " + quoted(replaced));
+            } catch (...) {
+                if (secure)
+                    s.exec("PRAGMA secure_delete=" + QByteArray::number(*secure));
+                throw;
+            }
+            if (secure)
+                s.exec("PRAGMA secure_delete=" + QByteArray::number(*secure));
+            return true;
+        });
+}
+
+DbOp<bool> DbCollectionCore::stageDrop() const
+{
+    return queue<bool>(DbWorker::Kind::Write, whatOf(m_id, CoreOp::StageDrop), [c = &schema()](DbSession &s) {
+        s.holdCheckpoints(false);
+        s.exec("DROP TABLE IF EXISTS " + quoted(stagedTable(*c)));
+        for (const auto &idx : c->indexes)
+            s.exec(indexSql(idx, c->name));
+        return true;
+    });
 }
 
 DbOp<QList<std::optional<DbRawRow>>> DbCollectionCore::gets(QList<qint64> ids) const

@@ -139,6 +139,15 @@ public:
     DbOp<QList<qint64>> sets(QList<DbRawRow> rows) const;
     // One write transaction replacing every row of the collection by these.
     DbOp<QList<qint64>> replaceAll(QList<DbRawRow> rows) const;
+    // A replacement of every row made in pieces beside other work: the pieces go into a
+    // table of their own, which takes the stored rows' place in one transaction at the
+    // end; until then the stored rows stay as they are. The collection's indexes move to
+    // the staged rows at the start (none may be unique), and come back when it is dropped.
+    DbOp<bool> stageBegin() const;
+    DbOp<bool> stage(QList<DbRawRow> rows) const;
+    // The staged rows, with the `removed` ids taken out and then `put` put, become the collection's.
+    DbOp<bool> stageEnd(QList<DbRawRow> put, QList<qint64> removed) const;
+    DbOp<bool> stageDrop() const;
     // One entry per id; empty where no row has that id.
     DbOp<QList<std::optional<DbRawRow>>> gets(QList<qint64> ids) const;
     // One write transaction; the number of rows deleted.
@@ -160,7 +169,8 @@ private:
 // Worker-side operations on one collection; each throws DbError on failure.
 namespace DbRows {
 void createAll(DbSession &s);
-QList<qint64> put(DbSession &s, const DbCollectionSchema &c, const QList<DbRawRow> &rows);
+// Into the collection's table, or the named one of the same columns.
+QList<qint64> put(DbSession &s, const DbCollectionSchema &c, const QList<DbRawRow> &rows, const QByteArray &table = {});
 QList<std::optional<DbRawRow>> get(DbSession &s, const DbCollectionSchema &c, const QList<qint64> &ids);
 qint64 remove(DbSession &s, const DbCollectionSchema &c, const QList<qint64> &ids);
 void clear(DbSession &s, const DbCollectionSchema &c);

@@ -170,7 +170,10 @@ int DbSession::walGrew(void *session, sqlite3 *, const char *, int pages)
 bool DbSession::wantsCheckpoint() const
 {
     constexpr int kPages = 1000; // SQLite's own threshold
-    return m_db && m_walPages >= kPages;
+    // while a replacement is staged its pieces are copied once, after it ends, unless the
+    // log grows past what a large library's rows take
+    constexpr int kStagedPages = 32000;
+    return m_db && m_walPages >= (m_holdCheckpoints ? kStagedPages : kPages);
 }
 
 bool DbSession::checkpoint()

@@ -89,12 +89,16 @@ public:
     bool wantsCheckpoint() const;
     // Copies the log into the database file; false when SQLite could not.
     bool checkpoint();
+    // While held, the log grows much further before it is copied: the writes of a
+    // replacement made in pieces are copied once, at its end.
+    void holdCheckpoints(bool hold) { m_holdCheckpoints = hold; }
 
 private:
     static int walGrew(void *session, sqlite3 *db, const char *name, int pages);
 
     sqlite3 *m_db = nullptr;
     int m_walPages = 0; // in the log since its last checkpoint
+    bool m_holdCheckpoints = false;
     std::map<QByteArray, sqlite3_stmt *> m_cache;
     QStringList m_notes;
 };

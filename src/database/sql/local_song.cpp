@@ -30,7 +30,7 @@ void LocalSongEntityDB::updateData(const SongEntity_c &song, std::optional<qint6
 
 void LocalSongEntityDB::write(const SongEntity_c &song)
 {
-    m_written = JsonHelper::dumpUtf8(song.toJson());
+    m_written = song.toJsonUtf8();
     info.updateData(std::nullopt, false, true);
 }
 

@@ -21,6 +21,8 @@ Page {
     readonly property QtObject view: logic.view
     readonly property var tabs: [0, 1, 2, 3]
     readonly property var tabNames: ["歌曲", "文件夹", "歌手", "专辑"]
+    // the start-up benchmark counts a start on this page from the frame with its songs in
+    readonly property bool contentShown: !!view && view.songCount > 0
 
     // the scan sheet of "/dev/songs/local/scan" goes with the page
     property bool sheetOpen: false

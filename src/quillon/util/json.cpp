@@ -66,6 +66,103 @@ QByteArray dumpUtf8(const Json &j)
     return out;
 }
 
+// Strict UTF-8 as the writer decodes it: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isStrictUtf8(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + size;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < lo || p[1] > hi)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// A JSON string as the dump writes it: only the quote, the backslash and control
+// characters escaped; a text that is not UTF-8 is left to the dump, which replaces
+// what it cannot read.
+void appendString(QByteArray &out, const char *data, qsizetype size)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < size && ascii; ++i)
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    if (!ascii && !isStrictUtf8(data, size)) {
+        appendUtf8(out, Json(std::string(data, size_t(size))));
+        return;
+    }
+    appendStrictString(out, data, size);
+}
+
+void appendStrictString(QByteArray &out, const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + size;
+    // written in place: room for every byte escaped, given back below
+    const qsizetype at = out.size();
+    out.resize(at + 6 * size + 2);
+    char *w = out.data() + at;
+    *w++ = '"';
+    for (; p < end; ++p) {
+        const unsigned char c = *p;
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            *w++ = char(c);
+            continue;
+        }
+        *w++ = '\\';
+        switch (c) {
+        case '"': *w++ = '"'; break;
+        case '\\': *w++ = '\\'; break;
+        case '\b': *w++ = 'b'; break;
+        case '\t': *w++ = 't'; break;
+        case '\n': *w++ = 'n'; break;
+        case '\f': *w++ = 'f'; break;
+        case '\r': *w++ = 'r'; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            *w++ = 'u';
+            *w++ = '0';
+            *w++ = '0';
+            *w++ = hex[c >> 4];
+            *w++ = hex[c & 0xF];
+        }
+        }
+    }
+    *w++ = '"';
+    out.resize(w - out.constData());
+}
+
+void appendString(QByteArray &out, const QString &text)
+{
+    // the encoder writes U+FFFD for what is no UTF-16
+    const std::string utf8 = toStd(text);
+    appendStrictString(out, utf8.data(), qsizetype(utf8.size()));
+}
+
 QString dump(const Json &j)
 {
     return QString::fromUtf8(dumpUtf8(j));

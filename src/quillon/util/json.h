@@ -62,6 +62,15 @@ template<typename T> Json orNull(const std::optional<T> &v)
 QByteArray dumpUtf8(const Json &j);
 // The same text appended to `out`.
 void appendUtf8(QByteArray &out, const Json &j);
+// Whether the bytes are UTF-8 as the writer decodes it: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool isStrictUtf8(const char *data, qsizetype size);
+// A text value as the dump writes it (quoted, escaped, invalid UTF-8 replaced), appended
+// without building a JSON value: for writers of many values.
+void appendString(QByteArray &out, const char *utf8, qsizetype size);
+void appendString(QByteArray &out, const QString &text);
+// The same for bytes known to pass isStrictUtf8 (written from QStrings or by the dump).
+void appendStrictString(QByteArray &out, const char *utf8, qsizetype size);
 // The same text, to nest in another JSON value without a detour through QString.
 std::string dumpString(const Json &j);
 // A JSON text value holding UTF-8 bytes as they are.

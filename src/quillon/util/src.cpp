@@ -113,7 +113,10 @@ qint64 MySrcInfo_c::hashCode() const
 
 bool MySrcInfo_c::equals(const MySrcInfo_c &other) const
 {
-    return this == &other || fieldsJson() == other.fieldsJson();
+    // records of one class with every field equal write the same fields: no JSON is built
+    // for them, only where they differ (JSON equality takes -0.0 for 0.0)
+    return this == &other || (typeid(*this) == typeid(other) && sameFields(other))
+        || fieldsJson() == other.fieldsJson();
 }
 
 bool MySrcInfo_c::sameFields(const MySrcInfo_c &other) const

@@ -7,6 +7,7 @@
 #include "entity/song_sort.h"
 #include "manager/local_file_walk.h"
 #include "manager/media_coder.h"
+#include "manager/media_probe.h"
 #include "platform/volumes.h"
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/clock.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
@@ -32,6 +34,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <coroutine>
 #include <deque>
 #include <vector>
 
@@ -112,6 +115,25 @@ DigestJob digestFile(const QString &path, std::optional<qint64> rowSize)
     return job;
 }
 
+// Lets the event loop run (timers, input, frames) before the step goes on: a scan's
+// steps on this thread are cut into pieces that leave the window its frames.
+struct ScanEventTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+constexpr qsizetype kFilesPerTurn = 2048;
+
+// Whether a write committed.
+template<class T> QCoro::Task<bool> succeeded(DbOp<T> op)
+{
+    const std::optional<T> done = co_await op;
+    co_return done.has_value();
+}
+
 // Each text is let go once decoded, so the texts and the songs are not all held at once.
 QList<SongEntity_c> decodeRows(QStringList &texts)
 {
@@ -126,6 +148,25 @@ QList<SongEntity_c> decodeRows(QStringList &texts)
 }
 
 } // namespace
+
+// The database side of a full scan's rows: the stage's start, then one piece for each
+// part of m_scannedRows, queued in the order the songs were taken in.
+struct LocalLibrary::ScanStage {
+    DbOp<bool> begun = DbCollectionCore(LocalSongEntityDB::collectionId).stageBegin();
+    std::vector<DbOp<bool>> pieces;
+    size_t queued = 0; // parts of m_scannedRows queued so far
+    // the new songs' sids, drawn as ever and handed out rising, so that each piece's rows
+    // land at the staged table's end instead of on pages all over it
+    std::vector<qint64> sids;
+    size_t nextSid = 0;
+};
+
+struct LocalLibrary::ScannedWrite {
+    QList<SongEntity_c> songs; // what the rows were made from
+    bool staged = false;
+    QList<DbRawRow> rows;  // every song's; where staged, those to put beside the staged ones
+    QList<qint64> removed; // where staged, the staged ids of songs no longer in the list
+};
 
 QString LocalScanReport::summary(bool ok) const
 {
@@ -206,6 +247,12 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         co_return true;
     }
     m_loading = true;
+    m_scannedRows.clear();
+    // a stage a load cut short left: the stored rows get their indexes back
+    if (std::exchange(m_stage, {}))
+        DbCollectionCore(LocalSongEntityDB::collectionId).stageDrop();
+    // a load that digests writes after the digests: nothing is staged
+    m_stageWrite = hashType == SongHashCalcType_e::None;
     m_loadedSort.reset();
     m_report = LocalScanReport();
     setProgress(0, 0, 0);
@@ -234,20 +281,55 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
         loaded = co_await loading;
         if (!alive)
             co_return false;
-        // a list to be written has its rows made beside the sort, and the write takes those
-        // of the songs unchanged since; a load that digests makes them after the digests
-        std::optional<QCoro::Task<std::shared_ptr<Rows>>> ahead;
+        // a list to be written without digests is written as it is now, beside the sort:
+        // rows go by rising id, so the order the sort gives changes none of them; a load
+        // that digests writes after the digests
+        std::optional<QCoro::Task<std::shared_ptr<ScannedWrite>>> ahead;
+        std::shared_ptr<ScanStage> stage = std::exchange(m_stage, {});
         if (loaded && changed.value && hashType == SongHashCalcType_e::None && !localSongsList.song.isEmpty())
-            ahead.emplace(makeRows(localSongsList.song, nullptr, true));
+            ahead.emplace(scannedWrite(localSongsList.song, std::exchange(m_scannedRows, {}), std::move(stage)));
+        else if (stage)
+            DbCollectionCore(LocalSongEntityDB::collectionId).stageDrop(); // its failure is logged
+        m_scannedRows.clear();
         // a list read from its rows was sorted as it was decoded
         const auto loadedSort = std::exchange(m_loadedSort, std::nullopt);
         const bool sorted = loadedSort && loadedSort->first == localFileConfig->type
             && loadedSort->second == localFileConfig->order;
-        if (loaded && !sorted) {
-            auto sorting = sortOffThread();
-            co_await sorting;
+        std::optional<QCoro::Task<bool>> sorting;
+        QList<SongEntity_c> sortedSongs;
+        if (loaded && !sorted)
+            sorting.emplace(sortOffThread(&sortedSongs));
+        // the rows are the list's as long as its songs stay those they were made from: a
+        // copy shares them, so that any change to the list shows as a list of its own
+        QList<SongEntity_c> rowsOf;
+        std::optional<QCoro::Task<bool>> writing;
+        bool stagedWrite = false;
+        if (ahead) {
+            auto making = std::move(*ahead);
+            ahead.reset();
+            std::shared_ptr<ScannedWrite> rows = co_await making;
             if (!alive)
                 co_return false;
+            const DbCollectionCore songRows(LocalSongEntityDB::collectionId);
+            stagedWrite = rows->staged;
+            if (rows->staged)
+                writing.emplace(succeeded(songRows.stageEnd(std::exchange(rows->rows, {}), std::exchange(rows->removed, {}))));
+            else
+                writing.emplace(succeeded(songRows.replaceAll(std::exchange(rows->rows, {}))));
+            // while the sort runs, it holds the songs; a copy here would make its reordering
+            // copy every song
+            if (!sorting)
+                rowsOf = rows->songs;
+            rows.reset();
+        }
+        bool sortedSame = true;
+        if (sorting) {
+            auto ending = std::move(*sorting);
+            sorting.reset();
+            sortedSame = co_await ending;
+            if (!alive)
+                co_return false;
+            rowsOf = std::exchange(sortedSongs, {});
         }
         if (loaded) {
             update(localSongsList.song);
@@ -257,16 +339,27 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
                 co_return false;
         }
         if (changed.value) {
-            std::shared_ptr<const Rows> earlier;
-            if (ahead) {
-                auto making = std::move(*ahead);
-                ahead.reset();
-                earlier = co_await making;
+            bool saved = false;
+            bool again = true;
+            if (writing) {
+                // a song changed since the rows were made: written again
+                const bool same = sortedSame && localSongsList.song.constData() == rowsOf.constData();
+                rowsOf = {};
+                auto ending = std::move(*writing);
+                writing.reset();
+                saved = co_await ending;
+                // a staged replacement that did not commit leaves the stored rows as they
+                // were: they get their indexes back
+                if (!saved && stagedWrite)
+                    DbCollectionCore(LocalSongEntityDB::collectionId).stageDrop();
                 if (!alive)
                     co_return false;
+                again = saved && !same;
             }
-            auto saving = saveLocalSonglist(std::move(earlier));
-            const bool saved = co_await saving;
+            if (again) {
+                auto saving = saveLocalSonglist();
+                saved = co_await saving;
+            }
             if (!alive)
                 co_return false;
             if (!saved) {
@@ -519,7 +612,20 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
             for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
                 indexBySid.insert(localSongsList.song[i].sid, i);
         }
+        records.reserve(records.size() + walked.files.size());
         for (qsizetype i = 0; i < walked.files.size(); ++i) {
+            if (i > 0 && i % kFilesPerTurn == 0) {
+                ScanEventTurn turn;
+                co_await turn;
+                if (!alive)
+                    co_return false;
+                // the list may have changed meanwhile: positions are found again by sid
+                if (incrementScan) {
+                    indexBySid.clear();
+                    for (qsizetype k = 0; k < localSongsList.song.size(); ++k)
+                        indexBySid.insert(localSongsList.song[k].sid, k);
+                }
+            }
             const WvnLocalFileEntry &e = walked.files[i];
             auto rec = records.find(e.path);
             if (rec == records.end()) {
@@ -548,6 +654,21 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
         }
         const qsizetype newFiles = pending.size();
         pending += changedKnown;
+        // a full scan stages its rows as its songs are taken in
+        if (!incrementScan && m_stageWrite && newFiles > 0) {
+            m_stage = std::make_shared<ScanStage>();
+            QSet<qint64> drawn;
+            drawn.reserve(localSongsList.song.size() + newFiles);
+            for (const SongEntity_c &s : std::as_const(localSongsList.song))
+                drawn.insert(s.sid);
+            m_stage->sids.reserve(size_t(newFiles));
+            for (qsizetype k = 0; k < newFiles; ++k) {
+                const qint64 sid = SongEntity_c::randSid(drawn);
+                drawn.insert(sid);
+                m_stage->sids.push_back(sid);
+            }
+            std::sort(m_stage->sids.begin(), m_stage->sids.end());
+        }
         setProgress(walked.seen, pending.size(), 0);
 
         // probes, a chunk at a time, side by side on the probe workers; the new files'
@@ -660,6 +781,14 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                         taken.insert(s.sid);
                 }
                 PlaylistEntity_c::cAddSongs(localSongsList.song, std::move(added), taken);
+                if (m_stage) {
+                    // the list was just grown, so it is no one else's: no song is copied here
+                    for (qsizetype i = first; i < localSongsList.song.size() && m_stage->nextSid < m_stage->sids.size(); ++i) {
+                        const qint64 sid = m_stage->sids[m_stage->nextSid++];
+                        localSongsList.song[i].sid = sid;
+                        taken.insert(sid);
+                    }
+                }
                 takenFor = localSongsList.song.size();
                 localSongsList.song_num = localSongsList.song.size();
                 localSongsList.songAvailable = true;
@@ -680,6 +809,24 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 folderCategory.fileSongs(filed, byFolder);
                 artistCategory.fileSongs(filed, byArtist);
                 albumCategory.fileSongs(filed, byAlbum);
+                // their rows are made now on the probe workers, ahead of the probes still
+                // queued, for the list's write at the end
+                auto rowing = std::make_shared<QPromise<std::shared_ptr<Rows>>>();
+                rowing->start();
+                m_scannedRows.push_back(rowing->future());
+                WvnMediaProbe_c::pool().start(
+                    [rowing, songs = QList<SongEntity_c>(list.cbegin() + first, list.cend())] {
+                        const WvnMediaProbe_c::BackgroundWork background;
+                        auto made = std::make_shared<Rows>();
+                        made->rows.reserve(songs.size());
+                        for (const SongEntity_c &song : songs)
+                            made->rows.push_back(LocalSongEntityDB::ofListSong(song).toRaw());
+                        made->songs = songs;
+                        rowing->addResult(std::move(made));
+                        rowing->finish();
+                    },
+                    1);
+                stageScannedRows();
                 listChanged = true;
                 // views take the list at most once a second: each copy they keep makes the
                 // next chunk's append copy every song before it
@@ -689,6 +836,11 @@ QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyOb
                 }
             }
             setProgress(walked.seen, pending.size(), end);
+            // the next chunk may be probed already: the window has its turn first
+            ScanEventTurn turn;
+            co_await turn;
+            if (!alive)
+                co_return false;
         }
 
         // the maps are taken as they are now, and written while the list is sorted and its
@@ -773,7 +925,7 @@ void LocalLibrary::setLocalSongSort(WvnLocalFileSortType_e type, MySortOrder_e o
     update();
 }
 
-QCoro::Task<> LocalLibrary::sortOffThread()
+QCoro::Task<bool> LocalLibrary::sortOffThread(QList<SongEntity_c> *keep)
 {
     const AliveToken::Watch alive = m_alive.watch();
     const WvnLocalFileSortType_e type = localFileConfig->type;
@@ -781,7 +933,9 @@ QCoro::Task<> LocalLibrary::sortOffThread()
     // a shuffle draws from the shared random source, which lives on this thread
     if (type == WvnLocalFileSortType_e::Rand || localSongsList.song.size() < 2) {
         setLocalSongSort(type, order);
-        co_return;
+        if (keep)
+            *keep = localSongsList.song;
+        co_return true;
     }
     // the worker only finds the order: sorting a shared list there would copy every song
     QList<SongEntity_c> before = localSongsList.song;
@@ -792,17 +946,21 @@ QCoro::Task<> LocalLibrary::sortOffThread()
     });
     const std::vector<qsizetype> sorted = co_await sorting;
     if (!alive)
-        co_return;
+        co_return false;
     // any change to the list meanwhile detached it from the copy that was sorted
     if (localSongsList.song.constData() != before.constData() || localFileConfig->type != type
         || localFileConfig->order != order) {
+        const bool same = localSongsList.song.constData() == before.constData();
         setLocalSongSort(localFileConfig->type, localFileConfig->order);
-        co_return;
+        co_return same;
     }
     before = {};
     WvnSongSort::applyOrder(localSongsList.song, sorted);
     saveLocalSongsConfig();
     update();
+    if (keep)
+        *keep = localSongsList.song;
+    co_return true;
 }
 
 std::optional<SongAudioSrc_c> LocalLibrary::audioOfCover(const QString &key) const
@@ -856,15 +1014,129 @@ QCoro::Task<std::shared_ptr<LocalLibrary::Rows>> LocalLibrary::makeRows(QList<So
     co_return made;
 }
 
-QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
+void LocalLibrary::stageScannedRows()
 {
-    return saveLocalSonglist(nullptr);
+    if (!m_stage)
+        return;
+    const DbCollectionCore songRows(LocalSongEntityDB::collectionId);
+    while (m_stage->queued < m_scannedRows.size() && m_scannedRows[m_stage->queued].isFinished()) {
+        const QFuture<std::shared_ptr<Rows>> &part = m_scannedRows[m_stage->queued++];
+        // a part that ended without its rows leaves them to the end of the scan
+        if (part.resultCount() > 0)
+            m_stage->pieces.push_back(songRows.stage(part.result()->rows));
+    }
 }
 
-QCoro::Task<bool> LocalLibrary::saveLocalSonglist(std::shared_ptr<const Rows> earlier)
+QCoro::Task<std::shared_ptr<LocalLibrary::ScannedWrite>> LocalLibrary::scannedWrite(
+    QList<SongEntity_c> songs, std::vector<QFuture<std::shared_ptr<Rows>>> scanned, std::shared_ptr<ScanStage> stage)
+{
+    std::vector<std::shared_ptr<Rows>> parts(scanned.size());
+    for (size_t p = 0; p < scanned.size(); ++p) {
+        QFuture<void> done(scanned[p]);
+        co_await done;
+        if (scanned[p].resultCount() > 0)
+            parts[p] = scanned[p].result();
+    }
+    scanned.clear();
+    bool staged = false;
+    if (stage) {
+        const DbCollectionCore songRows(LocalSongEntityDB::collectionId);
+        for (size_t p = stage->queued; p < parts.size(); ++p)
+            if (parts[p])
+                stage->pieces.push_back(songRows.stage(parts[p]->rows));
+        // the pieces complete in order, each in a transaction that may fail alone
+        const std::optional<bool> begun = co_await stage->begun;
+        staged = begun.has_value();
+        for (DbOp<bool> &piece : stage->pieces) {
+            const std::optional<bool> written = co_await piece;
+            staged = staged && written.has_value();
+        }
+        stage.reset();
+        if (!staged)
+            songRows.stageDrop(); // the stored rows get their indexes back; a failure is logged
+    }
+
+    auto made = std::make_shared<ScannedWrite>();
+    made->songs = std::move(songs);
+    made->staged = staged;
+    const qsizetype count = made->songs.size();
+    // the scanned songs and rows where they lie in the parts, in the order they were taken
+    // in; the list holds them in that order until it is sorted, so each is looked for at
+    // its own position first and by sid only when the list was changed meanwhile
+    struct Scanned {
+        std::vector<const SongEntity_c *> songs;
+        std::vector<const DbRawRow *> rows;
+        std::vector<char> taken; // a staged row that serves a song of the list
+        QHash<qint64, qsizetype> bySid;
+    };
+    auto known = std::make_shared<Scanned>();
+    for (const auto &part : parts)
+        for (qsizetype i = 0; part && i < part->songs.size() && i < part->rows.size(); ++i) {
+            known->songs.push_back(&part->songs.at(i));
+            known->rows.push_back(&part->rows.at(i));
+        }
+    const qsizetype knownCount = qsizetype(known->songs.size());
+    known->taken.assign(known->songs.size(), 0);
+    const SongEntity_c *in = made->songs.constData();
+    bool inPlace = true;
+    for (qsizetype i = 0; inPlace && i < count && i < knownCount; ++i)
+        inPlace = in[i].sid == known->songs[size_t(i)]->sid;
+    if (!inPlace) {
+        auto indexing = QtConcurrent::run([known] {
+            known->bySid.reserve(qsizetype(known->songs.size()));
+            for (size_t k = 0; k < known->songs.size(); ++k)
+                known->bySid.insert(known->songs[k]->sid, qsizetype(k));
+        });
+        co_await indexing;
+    }
+    QList<DbRawRow> rows(count);
+    // where staged: the songs whose rows are to be put
+    std::vector<char> put(staged ? size_t(count) : 0, 0);
+    QList<std::pair<qsizetype, qsizetype>> blocks;
+    for (qsizetype i = 0; i < count; i += kRowBlock)
+        blocks.push_back({i, qMin(count, i + kRowBlock)});
+    // each block writes into its own slots; this frame holds the songs, the parts and the
+    // rows until the workers are done
+    QFuture<void> built = QtConcurrent::map(std::move(blocks),
+        [in, out = rows.data(), marks = put.data(), st = known.get(), knownCount, inPlace, staged](
+            const std::pair<qsizetype, qsizetype> &block) {
+            for (qsizetype i = block.first; i < block.second; ++i) {
+                const qsizetype k = inPlace ? (i < knownCount ? i : -1) : st->bySid.value(in[i].sid, -1);
+                if (k >= 0 && *st->songs[size_t(k)] == in[i]) {
+                    st->taken[size_t(k)] = 1;
+                    if (!staged)
+                        out[i] = *st->rows[size_t(k)];
+                    continue;
+                }
+                out[i] = LocalSongEntityDB::ofListSong(in[i]).toRaw();
+                if (staged)
+                    marks[i] = 1;
+            }
+        });
+    co_await built;
+    if (staged) {
+        for (qsizetype i = 0; i < count; ++i)
+            if (put[size_t(i)])
+                made->rows.push_back(std::move(rows[i]));
+        // a staged song the list no longer holds as it was: its row goes, or is put anew
+        for (qsizetype k = 0; k < knownCount; ++k)
+            if (!known->taken[size_t(k)])
+                made->removed.push_back(known->songs[size_t(k)]->sid);
+    } else {
+        made->rows = std::move(rows);
+    }
+    // the scan's copies of the songs go on a worker
+    QThreadPool::globalInstance()->start([parts = std::move(parts), known = std::move(known)]() mutable {
+        known.reset();
+        parts.clear();
+    });
+    co_return made;
+}
+
+QCoro::Task<bool> LocalLibrary::saveLocalSonglist()
 {
     // the rows are made on the workers from the list as it is now
-    auto making = makeRows(localSongsList.song, std::move(earlier), false);
+    auto making = makeRows(localSongsList.song, nullptr, false);
     const std::shared_ptr<Rows> rows = co_await making;
     // one transaction: a crash keeps the old list whole
     auto writing = DbCollectionCore(LocalSongEntityDB::collectionId).replaceAll(std::move(rows->rows));

@@ -6,6 +6,7 @@
 #include "store/library/songs_category.h"
 #include "quillon/util/setting_keys/library.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // How a load of the local songs runs, beside what it loads.
 struct LocalSongsLoadOptions {
@@ -149,13 +151,30 @@ private:
     QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
                            QList<SongEntity_c> previous);
     QCoro::Task<> saveCategories();
-    QCoro::Task<bool> saveLocalSonglist(std::shared_ptr<const Rows> earlier);
-    // The list sorted by the configuration on a worker; on this thread when it changed meanwhile.
-    QCoro::Task<> sortOffThread();
+    // The rows of the scan's new songs, made during the scan; a full scan that writes
+    // without digests stages them in the database as they are made (ScanStage).
+    struct ScanStage;
+    struct ScannedWrite;
+    // What the scan's list is written with: the rows of `songs`, taking those made during
+    // the scan; or, where they were staged, only the rows of songs not staged as they are
+    // now and the ids staged for songs no longer there.
+    static QCoro::Task<std::shared_ptr<ScannedWrite>> scannedWrite(QList<SongEntity_c> songs,
+        std::vector<QFuture<std::shared_ptr<Rows>>> scanned, std::shared_ptr<ScanStage> stage);
+    // Queues the rows made so far, in the order the songs were taken in, to the stage.
+    void stageScannedRows();
+    // The list sorted by the configuration on a worker; on this thread when it changed
+    // meanwhile. True when the songs are those the sort began with, in another order;
+    // `keep` then shares the sorted list, so a change after the sort shows as a copy.
+    QCoro::Task<bool> sortOffThread(QList<SongEntity_c> *keep = nullptr);
     QCoro::Task<> calcMissingDigests(SongHashCalcType_e hashType, Progress onSuccess, MyObj_c<bool> *changed);
     void setProgress(qint64 seen, qint64 toProbe, qint64 probed);
 
     bool m_loading = false;
+    // the rows of the songs a scan added, made on workers as they were taken in
+    std::vector<QFuture<std::shared_ptr<Rows>>> m_scannedRows;
+    // whether a full scan stages its rows (the load writes without digests), and the stage
+    bool m_stageWrite = false;
+    std::shared_ptr<ScanStage> m_stage;
     // the scan's save of the categories' maps, awaited before the load ends
     std::optional<QCoro::Task<>> m_savingCategories;
     // how the list that loadList read from its rows was sorted there, when it was

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -217,16 +218,22 @@ namespace {
 // ordered JSON object looks every new key up among the ones before it
 QString sidFlodersTextOf(const QHash<qint64, QString> &sidFloders)
 {
-    std::map<qint64, QString> sorted;
+    std::vector<std::pair<qint64, const QString *>> sorted;
+    sorted.reserve(size_t(sidFloders.size()));
     for (auto it = sidFloders.cbegin(); it != sidFloders.cend(); ++it)
-        sorted.emplace(it.key(), it.value());
-    QString text = QStringLiteral("{");
+        sorted.emplace_back(it.key(), &it.value());
+    std::sort(sorted.begin(), sorted.end());
+    QByteArray text;
+    text.reserve(qsizetype(sorted.size()) * 32 + 2);
+    text.append('{');
     for (const auto &[sid, name] : sorted) {
         if (text.size() > 1)
-            text += u',';
-        text += u'"' + QString::number(sid) + QStringLiteral("\":") + JsonHelper::dump(Json(name));
+            text.append(',');
+        text.append('"').append(QByteArray::number(sid)).append("\":", 2);
+        JsonHelper::appendString(text, *name);
     }
-    return text + u'}';
+    text.append('}');
+    return QString::fromUtf8(text);
 }
 
 } // namespace

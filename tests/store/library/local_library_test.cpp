@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 QString fileDigest(const QString &path, QCryptographicHash::Algorithm algorithm)
@@ -90,6 +93,9 @@ private slots:
     void failedSaveKeepsTheStoredList();
     void songLeavingWhileProbed();
     void rowsMadeAheadServeOnlyEqualSongs();
+    void songChangedBeforeTheWriteIsStored();
+    void firstScanStoresTheListAsItEnds();
+    void probeWorkersGetTheirPriorityBack();
     void digestsThroughTheScan();
     void digestTable();
     void digestSizeLimit();
@@ -670,6 +676,96 @@ void LocalLibraryTest::rowsMadeAheadServeOnlyEqualSongs()
         QCOMPARE(rows->rows.at(i).utf8Data.constData() == before.utf8Data.constData(), i != 1);
     }
     QCOMPARE(SongEntity_c::fromJsonStr(QString::fromUtf8(rows->rows.at(1).utf8Data)).name, QStringLiteral("改过的"));
+}
+
+// The list is written beside its sort, from rows made before it; a song that changes
+// before that write is awaited (here, as the sorted list is handed out) is written as it
+// is now.
+void LocalLibraryTest::songChangedBeforeTheWriteIsStored()
+{
+    useTree();
+    QVERIFY(scan(false));
+    // one song changed on disk: the rescan reads it again, so the list is written
+    const QString path = m_lib->localSongsList.song.first().audio.first().src;
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    qint64 renamed = -1;
+    LocalLibrary::LoadOptions o;
+    o.incrementScan = true;
+    o.onUpdateList = [&](const std::optional<QList<SongEntity_c>> &songs) {
+        if (renamed >= 0 || !songs || songs->isEmpty())
+            return;
+        SongEntity_c &song = m_lib->localSongsList.song.last();
+        song.name = QStringLiteral("改过的");
+        renamed = song.sid;
+    };
+    QVERIFY(wait(m_lib->load_localSongs(SongHashCalcType_e::None, true, false, o)));
+    QVERIFY(renamed >= 0);
+    const QList<SongEntity_c> stored = storedSongs();
+    QCOMPARE(stored.size(), m_lib->localSongsList.song.size());
+    const auto it = std::find_if(stored.cbegin(), stored.cend(), [renamed](const SongEntity_c &s) { return s.sid == renamed; });
+    QVERIFY(it != stored.cend());
+    QCOMPARE(it->name, QStringLiteral("改过的"));
+}
+
+// A first scan stages its rows as its songs are taken in; a song renamed or removed from
+// the list after that is stored as the list holds it when the scan ends, and the rows
+// staged replace the stored ones only then.
+void LocalLibraryTest::firstScanStoresTheListAsItEnds()
+{
+    useTree();
+    QVERIFY(scan(false));
+    const QString gonePath = m_lib->localSongsList.song.first().audio.first().src;
+    qint64 renamed = -1;
+    // once the songs are taken in, and the scan has yet to end
+    const auto connection = connect(m_lib.get(), &LocalLibrary::scanProgressChanged, this, [&] {
+        QList<SongEntity_c> &list = m_lib->localSongsList.song;
+        if (renamed >= 0 || m_lib->scanFilesProbed() < 5 || list.size() < 5)
+            return;
+        list.last().name = QStringLiteral("改过的");
+        renamed = list.last().sid;
+        list.removeIf([&](const SongEntity_c &s) { return s.audio.first().src == gonePath; });
+    });
+    const bool scanned = scan(false);
+    disconnect(connection);
+    QVERIFY(scanned);
+    QVERIFY(renamed >= 0);
+    QMap<qint64, QString> listed;
+    for (const SongEntity_c &s : std::as_const(m_lib->localSongsList.song))
+        listed.insert(s.sid, s.name);
+    QMap<qint64, QString> stored;
+    for (const SongEntity_c &s : storedSongs())
+        stored.insert(s.sid, s.name);
+    QCOMPARE(stored, listed);
+    QCOMPARE(stored.value(renamed), QStringLiteral("改过的"));
+    QCOMPARE(stored.size(), 4);
+    // and a rescan finds the same songs under the sids stored
+    QVERIFY(scan(true));
+    QCOMPARE(m_lib->localSongsList.song.size(), 5);
+}
+
+// The probe workers yield to the window while a scan runs; the covers and lyrics they
+// run after it get their time as before.
+void LocalLibraryTest::probeWorkersGetTheirPriorityBack()
+{
+    useTree();
+    const int before = ::getpriority(PRIO_PROCESS, ::gettid());
+    QVERIFY(scan(false));
+    // one task on each worker, all held until every one has read its nice value
+    QThreadPool &pool = WvnMediaProbe_c::pool();
+    const int workers = pool.maxThreadCount();
+    QSemaphore arrived;
+    QSemaphore go;
+    QList<int> seen(workers, -100);
+    for (int i = 0; i < workers; ++i)
+        pool.start([&, i] {
+            seen[i] = ::getpriority(PRIO_PROCESS, ::gettid());
+            arrived.release();
+            go.acquire();
+        });
+    QVERIFY(arrived.tryAcquire(workers, 60000));
+    go.release(workers);
+    pool.waitForDone();
+    QCOMPARE(seen, QList<int>(workers, before));
 }
 
 WVN_TEST_MAIN(LocalLibraryTest)
