@@ -331,7 +331,7 @@ void ImageLoaderTest::webdavOnApache()
         QVERIFY2(!got.image.isNull(), qPrintable(path + u' ' + got.error));
     }
     // every file that came was asked for with the credentials
-    const QStringList log = m_dav.accessLog();
+    const QStringList log = m_dav.waitLog([](const QStringList &l) { return l.filter(QStringLiteral(" 200 ")).size() >= 3; });
     QVERIFY2(log.filter(QStringLiteral(" 200 ")).size() == 3 && log.filter(QStringLiteral(" 200 dav")).size() == 3,
              qPrintable(log.join(u'\n')));
     m_webdav.client->password = QStringLiteral("wrong");

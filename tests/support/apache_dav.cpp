@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QElapsedTimer>
 
 #include <unistd.h>
 
@@ -89,4 +91,16 @@ QStringList ApacheDav::accessLog() const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList ApacheDav::waitLog(const std::function<bool(const QStringList &)> &enough, int ms) const
+{
+    QStringList log = accessLog();
+    QElapsedTimer t;
+    t.start();
+    while (!enough(log) && t.elapsed() < ms) {
+        QThread::msleep(20);
+        log = accessLog();
+    }
+    return log;
 }

@@ -283,8 +283,11 @@ void WebdavFolderListTest::mpvPlaysPinnedDigestOverTls()
     QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty() && durations.last().first().toLongLong() > 500, 30000);
     wait(engine.dispose());
     // the server saw the pinned connection authorised
-    QVERIFY2(m_dav.accessLog().filter(QStringLiteral("GET /digest/tls/tone.mp3 20")).filter(QStringLiteral(" dav")).size() >= 1,
-             qPrintable(m_dav.accessLog().join(u'\n')));
+    const auto authorised = [](const QStringList &log) {
+        return !log.filter(QStringLiteral("GET /digest/tls/tone.mp3 20")).filter(QStringLiteral(" dav")).isEmpty();
+    };
+    const QStringList log = m_dav.waitLog(authorised);
+    QVERIFY2(authorised(log), qPrintable(log.join(u'\n')));
 }
 
 // What a refresh, a removal or an upload in a subfolder leaves is what the folder shows
