@@ -160,8 +160,9 @@ function(wvn_test_register exe area file)
       set(test ${name}_${cls})
     endif()
     if(T_X11)
-      find_program(XVFB_RUN xvfb-run REQUIRED)
-      add_test(NAME ${test} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${exe}> ${cls})
+      # an X server of its own (tests/support/own_display), so runs side by side never share one
+      find_program(XVFB Xvfb REQUIRED)
+      add_test(NAME ${test} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own_display $<TARGET_FILE:${exe}> ${cls})
       set_tests_properties(${test} PROPERTIES RESOURCE_LOCK xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
     elseif(T_DBUS)
       # a bus of its own: tests running side by side each hold the player's bus name
