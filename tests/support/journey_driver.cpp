@@ -415,7 +415,16 @@ bool JourneyDriver::tapUntil(const QString &text, const std::function<bool()> &l
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
-        if (find(text) && !clickText(text, false, 2000))
+        // a text not shown yet (its page still coming) is waited for, not for what a tap
+        // that never happened would lead to
+        if (!find(text)) {
+            waitFor([&] { return find(text).has_value() || led(); }, 3000);
+            if (led())
+                return true;
+            if (!find(text))
+                continue;
+        }
+        if (!clickText(text, false, 2000))
             return false;
         if (waitFor(led, 3000))
             return true;
