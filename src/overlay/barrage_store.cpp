@@ -170,6 +170,9 @@ QCoro::Task<bool> BarrageStore::connectTo(quint16 port, QByteArray secret)
         endProcess(0);
     });
     socket->write(BarrageMsg_c::frame(secret));
+    // out now, not at the next turn of the event loop: the caller builds the views at once,
+    // which on a loaded machine outlasts the time the player gives an unproven connection
+    socket->flush();
     co_return true;
 }
 

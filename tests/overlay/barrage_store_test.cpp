@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <cmath>
 #include "support/wait.h"
@@ -63,6 +65,7 @@ private slots:
     void windowPerKind();
     void desktopRows();
     void screenMaskLayer();
+    void helloLeavesBeforeTheCallerGoesOn();
 
 private:
     void setKind(int code) { m_store->receiveMsg(msg(1002, code)); }
@@ -532,6 +535,28 @@ void BarrageStoreTest::framesFollowTheDisplayAndTheMotion()
     QFETCH(bool, cpuDrawn);
     QFETCH(int, periodMs);
     QCOMPARE(OverlayRender::framePeriodMs(refreshHz, pxPerSecond, cpuDrawn), periodMs);
+}
+
+namespace {
+
+// After the connection is made, the caller runs on without the event loop (it builds its
+// views): whether the player has the hello by then.
+QCoro::Task<bool> helloBeforeTheEventLoop(BarrageStore *store, QTcpServer *server)
+{
+    auto connecting = store->connectTo(server->serverPort(), QByteArrayLiteral("s3cret"));
+    if (!co_await connecting || (!server->hasPendingConnections() && !server->waitForNewConnection(5000)))
+        co_return false;
+    QTcpSocket *peer = server->nextPendingConnection();
+    co_return peer && peer->waitForReadyRead(3000) && peer->readAll() == BarrageMsg_c::frame("s3cret");
+}
+
+} // namespace
+
+void BarrageStoreTest::helloLeavesBeforeTheCallerGoesOn()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QVERIFY(wait(helloBeforeTheEventLoop(m_store.get(), &server)));
 }
 
 WVN_TEST_MAIN(BarrageStoreTest)
