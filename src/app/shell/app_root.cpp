@@ -72,6 +72,7 @@
 #include "store/user/user_store.h"
 
 #include "manager/media_coder.h"
+#include "manager/net_manager.h"
 #include "quillon/util/async.h"
 
 #include <QCoreApplication>
@@ -323,6 +324,8 @@ WvnAppRoot::WvnAppRoot(QObject *parent)
 WvnAppRoot::~WvnAppRoot()
 {
     m_pluginsWiring.reset();
+    if (WvnRoute_c::to().context() == &m_stores)
+        WvnRoute_c::to().setContext(nullptr);
     if (globalStore) {
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
@@ -586,6 +589,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
+             fillStores();
              installPorts();
              audioStore->onInit();
              // the now-playing page follows the stores once each is registered
@@ -600,6 +604,27 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              co_return;
          }},
     };
+}
+
+void WvnAppRoot::fillStores()
+{
+    m_stores.global = globalStore;
+    m_stores.src = srcStore;
+    m_stores.setting = settingStore;
+    m_stores.theme = themeStore;
+    m_stores.audio = audioStore;
+    m_stores.user = userStore;
+    m_stores.playlist = playlistStore;
+    m_stores.lyric = lyricStore;
+    m_stores.library = localLibrary;
+    m_stores.msg = msgStore;
+    m_stores.plugins = pluginsStore;
+    m_stores.scripts = scriptManager;
+    m_stores.webdav = webdavStore;
+    m_stores.musicCloud = musicCloudStore;
+    m_stores.navigator = &WvnRoute_c::to();
+    m_stores.net = &WvnNetManager_c::to();
+    WvnRoute_c::to().setContext(&m_stores);
 }
 
 void WvnAppRoot::installPorts()
@@ -710,9 +735,7 @@ void WvnAppRoot::installPorts()
     WvnNoticeButton::get().attach(settingStore);
     installOverlay();
     installDrivePorts();
-    m_pluginsWiring = std::make_unique<WvnPluginsWiring>(WvnPluginsWiring::Stores{
-        pluginsStore, scriptManager, audioStore, queue, themeStore, userStore, globalStore, srcStore,
-        &m_overlay->controller()});
+    m_pluginsWiring = std::make_unique<WvnPluginsWiring>(m_stores, &m_overlay->controller());
     m_pluginsWiring->install();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to

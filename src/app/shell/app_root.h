@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
 #include "app/shell/start_steps.h"
 
 #include <QObject>
@@ -121,6 +122,10 @@ public:
     WebdavStore *webdavStore = nullptr;
     MusicCloudStore *musicCloudStore = nullptr;
 
+    // The stores, the navigator and the network manager, filled once the stores are made;
+    // the navigator hands it to the states of the pages it makes.
+    const AppStores &stores() const { return m_stores; }
+
     static const MyLogger &log(); // "App"
 
 signals:
@@ -128,6 +133,8 @@ signals:
 
 private:
     void installDrivePorts();
+    void fillStores();
+    AppStores m_stores;
 
 private:
     bool loadMainWindow();

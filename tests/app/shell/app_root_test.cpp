@@ -130,6 +130,15 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QCOMPARE(rig.root.userStore->ports.lyric, static_cast<IUserSessionHooks *>(rig.root.lyricStore));
     QVERIFY(rig.root.playlistStore->ports.drives);
     QCOMPARE(LyricStore::to(), rig.root.lyricStore);
+    // the context the routes make page states from holds what was made, and the navigator has it
+    const AppStores &made = rig.root.stores();
+    QCOMPARE(WvnRoute_c::to().context(), static_cast<const MyRouteContext *>(&made));
+    QCOMPARE(made.audio, rig.root.audioStore);
+    QCOMPARE(made.playlist, rig.root.playlistStore);
+    QCOMPARE(made.musicCloud, rig.root.musicCloudStore);
+    QCOMPARE(made.scripts, rig.root.scriptManager);
+    QCOMPARE(made.navigator, &WvnRoute_c::to());
+    QCOMPARE(made.net, &WvnNetManager_c::to());
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.settingStore->permissions); // the desktop's, granting at once
     QVERIFY(rig.root.mainWindow());
