@@ -4,9 +4,8 @@
 #include "app/nowplaying/music_warp_middleware.h"
 #include "app/nowplaying/music_warp_queue.h"
 #include "app/shell/main_drawer.h"
-#include "app/shell/route_table.h"
 #include "manager/audio_player.h"
-#include "quillon/store/theme_store_base.h"
+#include "quillon/componets/global/scale.h"
 #include "quillon/util/async.h"
 #include "store/lyric/lyric_line_tracker.h"
 #include "store/lyric/lyric_store.h"
@@ -19,22 +18,37 @@
 
 #include <cmath>
 
-MusicWarp &MusicWarp::get()
+namespace {
+const char *const kSingletonProperty = "wavenest.MusicWarpState";
+
+double queueViewWidth(const ThemeStore *theme)
 {
-    static MusicWarp *page = new MusicWarp(); // lives as long as the process
-    return *page;
+    return theme ? theme->viewWidth() : MyScale::get().windowWidth();
+}
+} // namespace
+
+MusicWarp *MusicWarp::create(QQmlEngine *engine, QJSEngine *)
+{
+    if (auto *provided = qobject_cast<MusicWarp *>(engine->property(kSingletonProperty).value<QObject *>()))
+        return provided;
+    return new MusicWarp(AppStores::of(nullptr));
 }
 
-MusicWarp *MusicWarp::create(QQmlEngine *, QJSEngine *)
+void MusicWarp::provideTo(QQmlEngine *engine)
 {
-    QQmlEngine::setObjectOwnership(&get(), QQmlEngine::CppOwnership);
-    return &get();
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    engine->setProperty(kSingletonProperty, QVariant::fromValue<QObject *>(this));
 }
 
-MusicWarp::MusicWarp(QObject *parent)
+MusicWarp::MusicWarp(const AppStores &stores, QObject *parent)
     : QObject(parent)
+    , m_stores(stores)
+    , m_chrome(stores.setting)
     , m_keys([this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); })
-    , m_queue(new MusicWarpQueue(this))
+    , m_cover(stores.audio, stores.setting, stores.theme, stores.lyric)
+    , m_controls(stores.audio, stores.playlist)
+    , m_queue(new MusicWarpQueue({stores.playlist, [this] { return isLockTap(); }}, queueViewWidth(stores.theme), this))
+    , m_lyric(new MusicWarpLyricPage(stores.lyric, stores.theme, stores.playlist, stores.user, this))
     , m_overlayTap(new MyAsyncTap(this))
 {
     m_overlayTap->setAction([]() -> QCoro::Task<> {
@@ -57,6 +71,7 @@ MusicWarp::MusicWarp(QObject *parent)
         if (shot.contains(QStringLiteral("edit")))
             m_queue->openEditOnceFilled();
     }
+    connectStores();
 }
 
 MusicWarp::~MusicWarp() = default;
@@ -73,7 +88,7 @@ bool MusicWarp::keyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void MusicWarp::run(MusicWarpKey_e action)
 {
-    AudioStore *audio = AudioStore::to();
+    AudioStore *audio = m_stores.audio;
     WvnAudioPlayer_c *p = audio ? audio->player : nullptr;
     const auto stepMs = [audio] { return qint64(std::trunc(audio->forwordRewindStep.value() * 1000)); };
     switch (action) {
@@ -103,20 +118,19 @@ void MusicWarp::run(MusicWarpKey_e action)
         nextSong();
         return;
     case MusicWarpKey_e::ShiftImmersion:
-        if (SettingStore *s = SettingStore::to())
+        if (SettingStore *s = m_stores.setting)
             detach(s->shiftImmersionModel(), "MusicWarp.shiftImmersionModel");
         return;
     case MusicWarpKey_e::Back:
         back();
         return;
     case MusicWarpKey_e::SwitchTheme:
-        if (MyGlobalStoreBase::hasTheme_s()) {
-            MyThemeStoreBase *theme = MyGlobalStoreBase::theme_s();
+        if (ThemeStore *theme = m_stores.theme)
             detach(theme->isNight() ? theme->useLight() : theme->useNight(), "MusicWarp.switchTheme");
-        }
         return;
     case MusicWarpKey_e::FullScreenVideo:
-        WvnRoute_c::to().open(QStringLiteral("/musicWarp/fullScreenVideo"));
+        if (m_stores.navigator)
+            m_stores.navigator->open(QStringLiteral("/musicWarp/fullScreenVideo"));
         return;
     }
 }
@@ -153,41 +167,42 @@ void MusicWarp::swipeEnded(double velocity)
 
 void MusicWarp::back()
 {
-    WvnRoute_c::back();
+    if (m_stores.navigator)
+        m_stores.navigator->back();
 }
 
 // ---------------------------------------------------------------- the lyric and the queue
 
-bool MusicWarp::hasLyric() const { return MusicWarpLyricPage::hasLyric(); }
-int MusicWarp::lyricLineCount() const { return MusicWarpLyricPage::lyricLineCount(); }
-QVariantMap MusicWarp::lyricStyle() const { return MusicWarpLyricPage::lyricStyle(); }
-void MusicWarp::toCurrentLyricLine() { MusicWarpLyricPage::toCurrentLyricLine(); }
-QVariantList MusicWarp::lyricMenuRows() const { return MusicWarpLyricPage::lyricMenuRows(); }
-void MusicWarp::refreshLyric() { MusicWarpLyricPage::refreshLyric(); }
-void MusicWarp::chooseLyric() { MusicWarpLyricPage::chooseLyric(); }
-void MusicWarp::showOffsetSheet() { MusicWarpLyricPage::showOffsetSheet(); }
+bool MusicWarp::hasLyric() const { return m_lyric->hasLyric(); }
+int MusicWarp::lyricLineCount() const { return m_lyric->lyricLineCount(); }
+QVariantMap MusicWarp::lyricStyle() const { return m_lyric->lyricStyle(); }
+void MusicWarp::toCurrentLyricLine() { m_lyric->toCurrentLyricLine(); }
+QVariantList MusicWarp::lyricMenuRows() const { return m_lyric->lyricMenuRows(); }
+void MusicWarp::refreshLyric() { m_lyric->refreshLyric(); }
+void MusicWarp::chooseLyric() { m_lyric->chooseLyric(); }
+void MusicWarp::showOffsetSheet() { m_lyric->showOffsetSheet(); }
 QString MusicWarp::offsetText(double seconds) { return MusicWarpLyricPage::offsetText(seconds); }
-QString MusicWarp::overlayText() const { return MusicWarpLyricPage::overlayText(); }
-bool MusicWarp::overlayShown() const { return MusicWarpLyricPage::overlayShown(); }
+QString MusicWarp::overlayText() const { return m_lyric->overlayText(); }
+bool MusicWarp::overlayShown() const { return m_lyric->overlayShown(); }
 
 QObject *MusicWarp::queue() const { return m_queue->songs(); }
-bool MusicWarp::hasQueue() const { return MusicWarpQueue::hasQueue(); }
-QString MusicWarp::queueName() const { return MusicWarpQueue::queueName(); }
-int MusicWarp::playingRow() const { return MusicWarpQueue::playingRow(); }
+bool MusicWarp::hasQueue() const { return m_queue->hasQueue(); }
+QString MusicWarp::queueName() const { return m_queue->queueName(); }
+int MusicWarp::playingRow() const { return m_queue->playingRow(); }
 void MusicWarp::queueToPlaying() { m_queue->queueToPlaying(); }
-void MusicWarp::removeRow(int row) { MusicWarpQueue::removeRow(row); }
+void MusicWarp::removeRow(int row) { m_queue->removeRow(row); }
 QList<int> MusicWarp::removalOrder(QList<int> positions) { return MusicWarpQueue::removalOrder(std::move(positions)); }
 
 void MusicWarp::playRow(int row)
 {
     if (isLockTap())
         return;
-    MusicWarpQueue::playRow(row);
+    m_queue->playRow(row);
 }
 
 QCoro::Task<> MusicWarp::loadWeatherChoice()
 {
-    if (ThemeStore *t = ThemeStore::to())
+    if (ThemeStore *t = m_stores.theme)
         t->setWeatherType();
     co_return;
 }
@@ -202,19 +217,19 @@ void MusicWarp::connectStores()
         m_queue->songChanged();
     };
     const auto queue = [this] {
-        const PlaylistStore *p = PlaylistStore::to();
+        const PlaylistStore *p = m_stores.playlist;
         m_queue->queueChanged(p ? p->slist() : PlaylistEntity_c());
         emit queueChanged();
         emit songChanged();
     };
-    if (PlaylistStore *p = PlaylistStore::to()) {
+    if (PlaylistStore *p = m_stores.playlist) {
         m_storeLinks << connect(p, &PlaylistStore::ssongChanged, this, song);
         m_storeLinks << connect(p, &PlaylistStore::slistChanged, this, queue);
         m_storeLinks << connect(p, &PlaylistStore::playModelChanged, this, &MusicWarp::playModelChanged);
         m_storeLinks << connect(p, &MyStore::changed, this, &MusicWarp::songChanged); // favourites
         queue();
     }
-    if (AudioStore *a = AudioStore::to()) {
+    if (AudioStore *a = m_stores.audio) {
         m_storeLinks << connect(a, &AudioStore::iconShowTypeChanged, this, [this] {
             emit isVideoChanged();
             MuiscWarpMiddleware_c::shared()->coverKindChanged();
@@ -230,7 +245,7 @@ void MusicWarp::connectStores()
                 emit playingChanged();
             });
     }
-    if (LyricStore *l = LyricStore::to()) {
+    if (LyricStore *l = m_stores.lyric) {
         m_storeLinks << connect(l, &LyricStore::slrcChanged, this, [this] {
             emit lyricChanged();
             m_cover.updateMiniLine();
@@ -238,7 +253,7 @@ void MusicWarp::connectStores()
         m_storeLinks << connect(&l->tracker(), &LyricLineTracker::slrcShowIndexChanged, &m_cover,
                                 &MusicWarpCover::updateMiniLine);
     }
-    if (SettingStore *s = SettingStore::to()) {
+    if (SettingStore *s = m_stores.setting) {
         m_storeLinks << connect(s, &SettingStore::immersionModelChanged, this, [this] {
             emit immersionChanged();
             emit controlsHiddenChanged();
@@ -247,9 +262,9 @@ void MusicWarp::connectStores()
         m_storeLinks << connect(s, &SettingStore::showSquareIconChanged, this, &MusicWarp::settingsChanged);
         m_storeLinks << connect(s, &SettingStore::enableIconUpDownSwitchSongChanged, this, &MusicWarp::settingsChanged);
     }
-    if (SettingStore *s = SettingStore::to())
+    if (SettingStore *s = m_stores.setting)
         m_storeLinks << connect(s, &SettingStore::musicWarpBackgroundTypeChanged, this, &MusicWarp::backgroundChanged);
-    if (ThemeStore *t = ThemeStore::to()) {
+    if (ThemeStore *t = m_stores.theme) {
         m_pager.rememberLayout();
         m_storeLinks << connect(t, &MyThemeStoreBase::viewChanged, &m_pager, &MusicWarpPager::layoutChanged);
         m_storeLinks << connect(t, &ThemeStore::coverColorsChanged, this, &MusicWarp::backgroundChanged);
@@ -259,7 +274,9 @@ void MusicWarp::connectStores()
     emit backgroundChanged();
     emit coverChanged();
     emit songChanged();
-    m_chrome.setPaused(!isPlaying());
+    // without a player nothing is paused: the controls hide as the pointer says
+    if (m_stores.audio)
+        m_chrome.setPaused(!isPlaying());
     emit playingChanged();
     emit lyricChanged();
     emit immersionChanged();

@@ -5,6 +5,7 @@
 #include "app/nowplaying/music_warp_cover.h"
 #include "app/nowplaying/music_warp_keys.h"
 #include "app/nowplaying/music_warp_pager.h"
+#include "app/shell/app_stores.h"
 #include "quillon/componets/global/button.h"
 #include "quillon/store/store.h"
 #include "store/shell/setting_ports.h"
@@ -26,11 +27,13 @@ class QJSEngine;
 #include <QQuickWindow>
 struct LyricSrcEntity_c;
 class MusicWarpQueue;
+class MusicWarpLyricPage;
 class IMusicWarpWorld;
 
 // The now-playing page's state for the whole run, as views bind it (the singleton
-// MusicWarpState): the names of its sub-pages' parts in one place. Each part keeps its
-// own state: the pager (the sub-page shown), the chrome (hidden controls, touch lock,
+// MusicWarpState, made by the application root over its stores): the names of its
+// sub-pages' parts in one place. Each part keeps its own state and takes its stores when
+// it is made: the pager (the sub-page shown), the chrome (hidden controls, touch lock,
 // bars, the dismiss drag), the keys, the control bar, the cover, the lyric and the queue.
 class MusicWarp : public QObject, public ISettingMusicWarpPort {
     Q_OBJECT
@@ -80,8 +83,13 @@ public:
     static constexpr double navigationRailWidth = 150; // design units
     static constexpr double dragTop = MusicWarpChrome::dragTop;
 
-    static MusicWarp &get();
-    static MusicWarp *create(QQmlEngine *, QJSEngine *);
+    // Follows the stores it is given from the start.
+    explicit MusicWarp(const AppStores &stores, QObject *parent = nullptr);
+    // The engine's MusicWarpState: the one the root provided for it, else (an engine of
+    // a test's own) a page over no stores that the engine owns.
+    static MusicWarp *create(QQmlEngine *engine, QJSEngine *);
+    // Makes this the MusicWarpState of `engine`'s views.
+    void provideTo(QQmlEngine *engine);
     ~MusicWarp() override;
 
     // --- the layout: column while the view is taller than wide
@@ -117,7 +125,7 @@ public:
     void setIsLockTap(bool lock) { m_chrome.setIsLockTap(lock); }
     Q_INVOKABLE void toggleLockTap() { setIsLockTap(!isLockTap()); }
     int immersionIndex() const { return int(immersion()); }
-    MyImmersionModel_e immersion() const { return MusicWarpChrome::immersion(); }
+    MyImmersionModel_e immersion() const { return m_chrome.immersion(); }
     bool canHide() const { return m_chrome.canHide(); }
     bool controlsHidden() const { return m_chrome.controlsHidden(); }
 
@@ -163,7 +171,7 @@ public:
     // the right button: unlock, or the next immersion model
     Q_INVOKABLE void faceTapped() { m_chrome.faceTapped(); }
     static QString faceSvg(bool light, int draw) { return MusicWarpChrome::faceSvg(light, draw); }
-    Q_INVOKABLE QString randomFace() const { return MusicWarpChrome::randomFace(); }
+    Q_INVOKABLE QString randomFace() const { return m_chrome.randomFace(); }
 
     // --- the cover
     // The column cover's side b and gap e for a room H high and W wide.
@@ -193,37 +201,37 @@ public:
     }
 
     // --- the stores, for the views
-    QObject *player() const { return MusicWarpControls::player(); }
-    QString songName() const { return MusicWarpControls::songName(); }
-    QString songArtist() const { return MusicWarpControls::songArtist(); }
-    bool isPlaying() const { return MusicWarpControls::isPlaying(); }
-    bool isFavory() const { return MusicWarpControls::isFavory(); }
-    QString playModelIcon() const { return MusicWarpControls::playModelIcon(); }
-    bool isVideo() const { return MusicWarpCover::isVideo(); }
-    QString coverUrl() const { return MusicWarpCover::coverUrl(); }
+    QObject *player() const { return m_controls.player(); }
+    QString songName() const { return m_controls.songName(); }
+    QString songArtist() const { return m_controls.songArtist(); }
+    bool isPlaying() const { return m_controls.isPlaying(); }
+    bool isFavory() const { return m_controls.isFavory(); }
+    QString playModelIcon() const { return m_controls.playModelIcon(); }
+    bool isVideo() const { return m_cover.isVideo(); }
+    QString coverUrl() const { return m_cover.coverUrl(); }
     // The song's cover is empty or failed to load: extract the file's own, once a song.
-    Q_INVOKABLE void tryLoadIcon() { MusicWarpCover::tryLoadIcon(); }
+    Q_INVOKABLE void tryLoadIcon() { m_cover.tryLoadIcon(); }
     bool hasLyric() const;
     int lyricLineCount() const;
     int miniIndex() const { return m_cover.miniIndex(); }
     QString miniText() const { return m_cover.miniText(); }
     QString miniCompanion() const { return m_cover.miniCompanion(); }
-    int miniLyricShowType() const { return MusicWarpCover::miniLyricShowType(); }
-    bool squareIcon() const { return MusicWarpCover::squareIcon(); }
+    int miniLyricShowType() const { return m_cover.miniLyricShowType(); }
+    bool squareIcon() const { return m_cover.squareIcon(); }
     QVariantMap lyricStyle() const;
-    bool swipeSwitchSong() const { return MusicWarpCover::swipeSwitchSong(); }
+    bool swipeSwitchSong() const { return m_cover.swipeSwitchSong(); }
     QObject *queue() const;
-    int backgroundKind() const { return MusicWarpCover::backgroundKind(); }
-    QVariantList palette() const { return MusicWarpCover::palette(); }
-    QString weatherName() const { return MusicWarpCover::weatherName(); }
+    int backgroundKind() const { return m_cover.backgroundKind(); }
+    QVariantList palette() const { return m_cover.palette(); }
+    QString weatherName() const { return m_cover.weatherName(); }
     bool hasQueue() const;
     QString queueName() const;
     int playingRow() const;
 
-    Q_INVOKABLE void playOrPause() { MusicWarpControls::playOrPause(); }
-    Q_INVOKABLE void prevSong() { MusicWarpControls::prevSong(); }
-    Q_INVOKABLE void nextSong() { MusicWarpControls::nextSong(); }
-    Q_INVOKABLE void changePlayModel() { MusicWarpControls::changePlayModel(); }
+    Q_INVOKABLE void playOrPause() { m_controls.playOrPause(); }
+    Q_INVOKABLE void prevSong() { m_controls.prevSong(); }
+    Q_INVOKABLE void nextSong() { m_controls.nextSong(); }
+    Q_INVOKABLE void changePlayModel() { m_controls.changePlayModel(); }
     // Adds or removes the playing song from the favourites; busy until 500 ms after.
     Q_INVOKABLE void toggleFavory() { m_controls.toggleFavory(); }
     Q_INVOKABLE void back();
@@ -254,9 +262,10 @@ public:
     QCoro::Task<> loadWeatherChoice() override;
 
     // The middleware's world over the stores and this page.
-    static std::unique_ptr<IMusicWarpWorld> makeWorld();
-    // Follows the stores (called by the root once they exist); forgets them when null.
-    void connectStores();
+    std::unique_ptr<IMusicWarpWorld> makeWorld();
+    // The queue's part: whether a change of song scrolls the queue to it.
+    MusicWarpQueue *queuePart() const { return m_queue; }
+    // Forgets the stores (before they go): nothing of theirs is read after.
     void disconnectStores();
 
 signals:
@@ -279,14 +288,16 @@ signals:
     void backgroundChanged();
 
 private:
-    explicit MusicWarp(QObject *parent = nullptr);
+    void connectStores();
 
+    AppStores m_stores;
     MusicWarpPager m_pager;
     MusicWarpChrome m_chrome;
     MusicWarpKeys m_keys;
     MusicWarpCover m_cover;
     MusicWarpControls m_controls;
     MusicWarpQueue *m_queue = nullptr;
+    MusicWarpLyricPage *m_lyric = nullptr;
     MyAsyncTap *m_overlayTap = nullptr;
     QList<QMetaObject::Connection> m_storeLinks;
 };

@@ -9,9 +9,15 @@
 
 // ---------------------------------------------------------------- hidden controls
 
-MyImmersionModel_e MusicWarpChrome::immersion()
+MusicWarpChrome::MusicWarpChrome(SettingStore *setting, QObject *parent)
+    : QObject(parent)
+    , m_setting(setting)
 {
-    const SettingStore *s = SettingStore::to();
+}
+
+MyImmersionModel_e MusicWarpChrome::immersion() const
+{
+    const SettingStore *s = m_setting;
     return s ? s->immersionModelRow.value() : MyImmersionModel_e::OnlyHide;
 }
 
@@ -118,7 +124,7 @@ QList<int> MusicWarpChrome::immersionMenu(MyImmersionModel_e model)
 
 void MusicWarpChrome::immersionMenuChosen(int value)
 {
-    SettingStore *s = SettingStore::to();
+    SettingStore *s = m_setting;
     switch (value) {
     case 1:
         if (s)
@@ -142,7 +148,7 @@ void MusicWarpChrome::faceTapped()
         setIsLockTap(false);
         return;
     }
-    if (SettingStore *s = SettingStore::to())
+    if (SettingStore *s = m_setting)
         detach(s->shiftImmersionModel(), "MusicWarp.shiftImmersionModel");
 }
 
@@ -153,7 +159,7 @@ QString MusicWarpChrome::faceSvg(bool light, int draw)
     return draw == 0 ? QStringLiteral("face_d_1") : QStringLiteral("face_d_3");
 }
 
-QString MusicWarpChrome::randomFace()
+QString MusicWarpChrome::randomFace() const
 {
     return faceSvg(immersion() == MyImmersionModel_e::Enable, MyRandom::get().nextInt(3));
 }

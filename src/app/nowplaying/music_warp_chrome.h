@@ -6,10 +6,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QString>
 
 #include <optional>
+
+class SettingStore;
 
 // The end of a drag on the page: whether it closes, and how long the slide takes.
 struct MusicWarpDismiss_c {
@@ -28,7 +31,10 @@ public:
     static constexpr qint64 revealGuardMs = 500;
     static constexpr double dragTop = -0.07;
 
-    static MyImmersionModel_e immersion();
+    // The immersion model and the menu's choices are the setting store's.
+    explicit MusicWarpChrome(SettingStore *setting, QObject *parent = nullptr);
+
+    MyImmersionModel_e immersion() const;
     bool canHide() const { return immersion() != MyImmersionModel_e::Disable; }
     bool isHiddenMax() const { return m_isHiddenMax; }
     bool controlsHidden() const { return canHide() && m_isHiddenMax; }
@@ -55,7 +61,7 @@ public:
     // the right button: unlock, or the next immersion model
     void faceTapped();
     static QString faceSvg(bool light, int draw);
-    static QString randomFace();
+    QString randomFace() const;
 
 signals:
     void isHiddenMaxChanged();
@@ -65,6 +71,7 @@ signals:
 private:
     void setHiddenValue(bool hidden);
 
+    QPointer<SettingStore> m_setting;
     bool m_isHiddenMax = true;
     bool m_isLockTap = false;
     bool m_paused = false;

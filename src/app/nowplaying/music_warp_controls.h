@@ -3,9 +3,11 @@
 #include "quillon/util/clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+class AudioStore;
 class PlaylistStore;
 struct SongEntity_c;
 
@@ -14,17 +16,19 @@ struct SongEntity_c;
 class MusicWarpControls final : public QObject {
     Q_OBJECT
 public:
-    static QObject *player();
-    static QString songName();
-    static QString songArtist();
-    static bool isPlaying();
-    static bool isFavory();
-    static QString playModelIcon();
+    MusicWarpControls(AudioStore *audio, PlaylistStore *playlist, QObject *parent = nullptr);
 
-    static void playOrPause();
-    static void prevSong();
-    static void nextSong();
-    static void changePlayModel();
+    QObject *player() const;
+    QString songName() const;
+    QString songArtist() const;
+    bool isPlaying() const;
+    bool isFavory() const;
+    QString playModelIcon() const;
+
+    void playOrPause();
+    void prevSong();
+    void nextSong();
+    void changePlayModel();
     // Adds or removes the playing song from the favourites; busy until 500 ms after.
     void toggleFavory();
     void stopTimers() { m_favoryTimer.cancel(); }
@@ -32,6 +36,8 @@ public:
 private:
     QCoro::Task<> favory(PlaylistStore *store, SongEntity_c song, bool remove);
 
+    QPointer<AudioStore> m_audio;
+    QPointer<PlaylistStore> m_playlist;
     bool m_favoryBusy = false;
     ClockTimer m_favoryTimer;
 };

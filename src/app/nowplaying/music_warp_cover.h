@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -9,6 +10,10 @@
 #include <optional>
 
 struct LyricSrcEntity_c;
+class AudioStore;
+class LyricStore;
+class SettingStore;
+class ThemeStore;
 
 // The mini lyric's text: the line, and the line before it when that is its pair.
 struct MusicWarpMiniLine_c {
@@ -23,6 +28,9 @@ struct MusicWarpMiniLine_c {
 class MusicWarpCover final : public QObject {
     Q_OBJECT
 public:
+    MusicWarpCover(AudioStore *audio, SettingStore *setting, ThemeStore *theme, LyricStore *lyric,
+                   QObject *parent = nullptr);
+
     // The column cover's side b and gap e for a room H high and W wide.
     static QPointF coverGeometry(double roomHeight, double roomWidth, bool hasLyric);
     static double rowCoverSize(double height, double width);
@@ -41,20 +49,24 @@ public:
     void updateMiniLine();
 
     // --- from the stores
-    static int miniLyricShowType();
-    static bool squareIcon();
-    static bool swipeSwitchSong();
-    static bool isVideo();
-    static QString coverUrl();
-    static void tryLoadIcon();
-    static int backgroundKind();
-    static QVariantList palette();
-    static QString weatherName();
+    int miniLyricShowType() const;
+    bool squareIcon() const;
+    bool swipeSwitchSong() const;
+    bool isVideo() const;
+    QString coverUrl() const;
+    void tryLoadIcon();
+    int backgroundKind() const;
+    QVariantList palette() const;
+    QString weatherName() const;
 
 signals:
     void miniLineChanged();
 
 private:
+    QPointer<AudioStore> m_audio;
+    QPointer<SettingStore> m_setting;
+    QPointer<ThemeStore> m_theme;
+    QPointer<LyricStore> m_lyric;
     int m_miniIndex = -1;
     std::optional<MusicWarpMiniLine_c> m_mini;
 };

@@ -324,8 +324,8 @@ WvnAppRoot::WvnAppRoot(QObject *parent)
 WvnAppRoot::~WvnAppRoot()
 {
     m_pluginsWiring.reset();
-    if (WvnRoute_c::to().context() == &m_stores)
-        WvnRoute_c::to().setContext(nullptr);
+    if (m_stores.navigator && m_stores.navigator->context() == &m_stores)
+        m_stores.navigator->setContext(nullptr);
     if (globalStore) {
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
@@ -356,8 +356,10 @@ WvnAppRoot::~WvnAppRoot()
     }
     if (settingStore)
         settingStore->musicWarp = nullptr;
-    MusicWarp::get().disconnectStores();
     MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
+    m_musicWarpWorld.reset();
+    if (m_musicWarp)
+        m_musicWarp->disconnectStores();
     WvnNowPlaying::get().bind(nullptr, nullptr, nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
@@ -592,8 +594,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              fillStores();
              installPorts();
              audioStore->onInit();
-             // the now-playing page follows the stores once each is registered
-             MusicWarp::get().connectStores();
+             installMusicWarp();
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
@@ -624,7 +625,18 @@ void WvnAppRoot::fillStores()
     m_stores.musicCloud = musicCloudStore;
     m_stores.navigator = &WvnRoute_c::to();
     m_stores.net = &WvnNetManager_c::to();
-    WvnRoute_c::to().setContext(&m_stores);
+    m_stores.navigator->setContext(&m_stores);
+}
+
+// The now-playing page's state over the stores, once each is registered: the views'
+// MusicWarpState, the setting store's stored sub-page, its route's middleware.
+void WvnAppRoot::installMusicWarp()
+{
+    m_musicWarp = new MusicWarp(m_stores, this);
+    m_musicWarp->provideTo(&ensureEngine());
+    settingStore->musicWarp = m_musicWarp;
+    m_musicWarpWorld = m_musicWarp->makeWorld();
+    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
 }
 
 void WvnAppRoot::installPorts()
@@ -726,10 +738,6 @@ void WvnAppRoot::installPorts()
         IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
-    // the now-playing page: its stored sub-page, its view of the stores, its route's middleware
-    settingStore->musicWarp = &MusicWarp::get();
-    m_musicWarpWorld = MusicWarp::makeWorld();
-    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
     // the about page's update entries, the notice button and the start-up checks ask the service
     WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
     WvnNoticeButton::get().attach(settingStore);

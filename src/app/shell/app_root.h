@@ -35,6 +35,7 @@ class WvnPluginsWiring;
 class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
+class MusicWarp;
 class IWindowLayer;
 class ISettingWindowPort;
 class WvnLyricSource;
@@ -125,6 +126,8 @@ public:
     // The stores, the navigator and the network manager, filled once the stores are made;
     // the navigator hands it to the states of the pages it makes.
     const AppStores &stores() const { return m_stores; }
+    // The now-playing page's state, the views' MusicWarpState (none before the stores).
+    MusicWarp *musicWarp() const { return m_musicWarp; }
 
     static const MyLogger &log(); // "App"
 
@@ -134,7 +137,9 @@ signals:
 private:
     void installDrivePorts();
     void fillStores();
+    void installMusicWarp();
     AppStores m_stores;
+    MusicWarp *m_musicWarp = nullptr;
 
 private:
     bool loadMainWindow();

@@ -100,7 +100,7 @@ void MusicWarpTest::firstHeldKeyWins()
 void MusicWarpTest::heldKeysFollowPressAndRelease()
 {
     QQuickWindow window;
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     warp.attachWindow(&window);
     const auto send = [&window](QEvent::Type type, int key, bool repeat = false) {
         QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
@@ -141,7 +141,7 @@ void MusicWarpTest::dismiss()
     QFETCH(double, velocity);
     QFETCH(bool, close);
     QFETCH(int, duration);
-    const QVariantMap d = MusicWarp::get().dismiss(value, velocity);
+    const QVariantMap d = MusicWarp(AppStores()).dismiss(value, velocity);
     QCOMPARE(d.value("close").toBool(), close);
     QCOMPARE(d.value("duration").toInt(), duration);
 }
@@ -158,7 +158,7 @@ void MusicWarpTest::revealRestartsCountdownAtMostEveryHalfSecond()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     warp.setIsHideMax(true);
     // the mouse moves every 100 ms for 2 s; the moves at 0, 500, ... 2000 ms count
     for (int t = 0; t <= 2000; t += 100) {
@@ -177,7 +177,7 @@ void MusicWarpTest::restingPointerLetsTheControlsHide()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     clock.advance(1000); // any guard of an earlier test is over
     warp.pointerLeft();
     warp.pointerMoved(QPointF(100, 200));
@@ -202,7 +202,7 @@ void MusicWarpTest::hidingIsAtOnce()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     clock.advance(1000); // any guard of an earlier test is over
     warp.setIsHideMax(false);
     QVERIFY(!warp.isHiddenMax());
@@ -225,7 +225,7 @@ void MusicWarpTest::pausedKeepsTheControlsShown()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarpChrome chrome;
+    MusicWarpChrome chrome(nullptr);
     chrome.setIsHideMax(false);
     chrome.setPaused(true);
     clock.advance(10 * MusicWarpChrome::hideAfterMs);
@@ -366,7 +366,7 @@ void MusicWarpTest::removalOrderIsLastFirstAndOnce()
 
 void MusicWarpTest::pagerMovesOnlyWhenAsked()
 {
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     QSignalSpy moves(&warp, &MusicWarp::movePager);
     warp.setCurrentIndex(3, false); // a swipe reports its page
     QCOMPARE(warp.currentIndex(), 3);
