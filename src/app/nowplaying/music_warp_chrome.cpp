@@ -13,6 +13,11 @@ MusicWarpChrome::MusicWarpChrome(SettingStore *setting, QObject *parent)
     : QObject(parent)
     , m_setting(setting)
 {
+    if (setting)
+        connect(setting, &SettingStore::immersionModelChanged, this, [this] {
+            emit immersionChanged();
+            emit controlsHiddenChanged();
+        });
 }
 
 MyImmersionModel_e MusicWarpChrome::immersion() const
@@ -104,7 +109,24 @@ MusicWarpDismiss_c MusicWarpChrome::dismissDecision(double value, std::optional<
     return {true, int(std::trunc(150 * (2 - k)))};
 }
 
+QVariantMap MusicWarpChrome::dismiss(double value, double velocity) const
+{
+    const MusicWarpDismiss_c d
+        = dismissDecision(value, std::isnan(velocity) ? std::nullopt : std::optional<double>(velocity));
+    return {{QStringLiteral("close"), d.close}, {QStringLiteral("duration"), d.durationMs}};
+}
+
 // ---------------------------------------------------------------- bars
+
+QVariantList MusicWarpChrome::immersionMenuItems() const
+{
+    QVariantList out;
+    for (int v : immersionMenu(immersion())) {
+        const QString text = v == 1 ? QStringLiteral("沉浸") : v == 2 ? QStringLiteral("仅隐藏") : QStringLiteral("触摸锁定");
+        out.append(QVariantMap{{QStringLiteral("value"), v}, {QStringLiteral("text"), text}});
+    }
+    return out;
+}
 
 double MusicWarpChrome::ctrlBarHeight(bool hidden, MyImmersionModel_e model, bool column, double viewHeight)
 {

@@ -10,6 +10,14 @@ MusicWarpControls::MusicWarpControls(AudioStore *audio, PlaylistStore *playlist,
     , m_audio(audio)
     , m_playlist(playlist)
 {
+    if (playlist) {
+        connect(playlist, &PlaylistStore::ssongChanged, this, &MusicWarpControls::songChanged);
+        connect(playlist, &PlaylistStore::slistChanged, this, &MusicWarpControls::songChanged);
+        connect(playlist, &PlaylistStore::playModelChanged, this, &MusicWarpControls::playModelChanged);
+        connect(playlist, &MyStore::changed, this, &MusicWarpControls::songChanged); // favourites
+    }
+    if (audio && audio->player)
+        connect(audio->player, &WvnAudioPlayer_c::stateChanged, this, &MusicWarpControls::playingChanged);
 }
 
 QObject *MusicWarpControls::player() const

@@ -3,6 +3,7 @@
 #include "entity/lyric_entity.h"
 #include "manager/image_source.h"
 #include "quillon/util/async.h"
+#include "store/lyric/lyric_line_tracker.h"
 #include "store/lyric/lyric_store.h"
 #include "store/playback/audio_store.h"
 #include "store/shell/setting_store.h"
@@ -18,6 +19,35 @@ MusicWarpCover::MusicWarpCover(AudioStore *audio, SettingStore *setting, ThemeSt
     , m_theme(theme)
     , m_lyric(lyric)
 {
+    if (audio) {
+        connect(audio, &AudioStore::iconShowTypeChanged, this, &MusicWarpCover::isVideoChanged);
+        connect(audio, &AudioStore::iconReloadCountChanged, this, &MusicWarpCover::coverChanged);
+        connect(audio, &MyStore::changed, this, [this](const QStringList &ids) {
+            if (ids.isEmpty() || ids.contains(QStringLiteral("iconSrc")))
+                emit coverChanged();
+        });
+    }
+    if (setting) {
+        connect(setting, &SettingStore::musicWarpMiniLyricShowTypeChanged, this, &MusicWarpCover::settingsChanged);
+        connect(setting, &SettingStore::showSquareIconChanged, this, &MusicWarpCover::settingsChanged);
+        connect(setting, &SettingStore::enableIconUpDownSwitchSongChanged, this, &MusicWarpCover::settingsChanged);
+        connect(setting, &SettingStore::musicWarpBackgroundTypeChanged, this, &MusicWarpCover::backgroundChanged);
+    }
+    if (theme) {
+        connect(theme, &ThemeStore::coverColorsChanged, this, &MusicWarpCover::backgroundChanged);
+        connect(theme, &ThemeStore::weatherTypeChanged, this, &MusicWarpCover::backgroundChanged);
+    }
+    if (lyric) {
+        connect(lyric, &LyricStore::slrcChanged, this, &MusicWarpCover::updateMiniLine);
+        connect(&lyric->tracker(), &LyricLineTracker::slrcShowIndexChanged, this, &MusicWarpCover::updateMiniLine);
+    }
+    updateMiniLine();
+}
+
+QPointF MusicWarpCover::coverGeometry(double roomHeight, double roomWidth) const
+{
+    const LyricStore *l = m_lyric;
+    return coverGeometry(roomHeight, roomWidth, l && l->slrc().has_value());
 }
 
 QPointF MusicWarpCover::coverGeometry(double roomHeight, double roomWidth, bool hasLyric)

@@ -1,6 +1,8 @@
 #include "app/nowplaying/music_warp_lyric.h"
 
 #include "app/lyric/lyric_sheets.h"
+#include "app/shell/main_drawer.h"
+#include "quillon/componets/global/button.h"
 #include "store/shell/theme_store.h"
 #include "manager/audio_player.h"
 #include "quillon/manager/sheet.h"
@@ -199,7 +201,16 @@ MusicWarpLyricPage::MusicWarpLyricPage(LyricStore *lyric, ThemeStore *theme, Pla
     , m_theme(theme)
     , m_playlist(playlist)
     , m_user(user)
+    , m_overlayTap(new MyAsyncTap(this))
 {
+    m_overlayTap->setAction([]() -> QCoro::Task<> {
+        auto toggling = MainDrawer::get().onLyricBarrageTap();
+        co_await toggling;
+    });
+    if (lyric)
+        connect(lyric, &LyricStore::slrcChanged, this, &MusicWarpLyricPage::lyricChanged);
+    if (theme)
+        connect(theme, &ThemeStore::lyricScrollStyleChanged, this, &MusicWarpLyricPage::styleChanged);
 }
 
 bool MusicWarpLyricPage::hasLyric() const

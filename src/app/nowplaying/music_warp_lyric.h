@@ -14,6 +14,7 @@
 #include <optional>
 
 class LyricStore;
+class MyAsyncTap;
 class LyricLineTracker;
 class PlaylistStore;
 class ThemeStore;
@@ -75,32 +76,44 @@ private:
 // actions, and the overlay button's text.
 class MusicWarpLyricPage final : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool hasLyric READ hasLyric NOTIFY lyricChanged)
+    Q_PROPERTY(int lyricLineCount READ lyricLineCount NOTIFY lyricChanged)
+    // the scrolling lyric's selected line: {fontSize (units), bold, color (absent: the theme's)}
+    Q_PROPERTY(QVariantMap lyricStyle READ lyricStyle NOTIFY styleChanged)
+    // The overlay button's tap: the drawer's toggle, loading until it completes.
+    Q_PROPERTY(MyAsyncTap *overlayTap READ overlayTap CONSTANT)
 public:
     MusicWarpLyricPage(LyricStore *lyric, ThemeStore *theme, PlaylistStore *playlist, UserStore *user,
                        QObject *parent = nullptr);
 
     bool hasLyric() const;
     int lyricLineCount() const;
-    // the scrolling lyric's selected line: {fontSize (units), bold, color (absent: the theme's)}
     QVariantMap lyricStyle() const;
-    void toCurrentLyricLine();
+    Q_INVOKABLE void toCurrentLyricLine();
     // the lyric menu's rows: {icon, img, title, info, action}; the refresh row only for a cloud lyric
-    QVariantList lyricMenuRows() const;
+    Q_INVOKABLE QVariantList lyricMenuRows() const;
     // Reloads a cloud lyric; refused with its toast for any other.
-    void refreshLyric();
+    Q_INVOKABLE void refreshLyric();
     // The lyric picker for the playing song; the choice goes to that song and its list.
-    void chooseLyric();
+    Q_INVOKABLE void chooseLyric();
     // The global offset's sheet.
-    void showOffsetSheet();
+    Q_INVOKABLE void showOffsetSheet();
     // "提前 1.5 秒", "延后 -2.0 秒", " 0.0 秒"
     static QString offsetText(double seconds);
     // the overlay button's text for the theme's desktop lyric kind
-    QString overlayText() const;
-    bool overlayShown() const;
+    Q_INVOKABLE QString overlayText() const;
+    Q_INVOKABLE bool overlayShown() const;
+    MyAsyncTap *overlayTap() const { return m_overlayTap; }
+
+signals:
+    void lyricChanged();
+    void styleChanged();
 
 private:
     QPointer<LyricStore> m_lyric;
     QPointer<ThemeStore> m_theme;
     QPointer<PlaylistStore> m_playlist;
     QPointer<UserStore> m_user;
+    MyAsyncTap *m_overlayTap;
 };

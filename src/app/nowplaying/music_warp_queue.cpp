@@ -115,6 +115,8 @@ MusicWarpQueue::~MusicWarpQueue()
 
 void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
 {
+    emit listChanged();
+    emit playingRowChanged();
     if (queue.pid != m_pid) {
         // another list plays: a view of its own (its menus depend on the list)
         m_pid = queue.pid;
@@ -144,6 +146,7 @@ bool MusicWarpQueue::scrollsOnSongChange() const
 
 void MusicWarpQueue::songChanged()
 {
+    emit playingRowChanged();
     // the controller is made before the stores run: the highlighted row is moved here
     m_ctl->selectedChanged();
     m_ctl->notify();
@@ -179,6 +182,8 @@ int MusicWarpQueue::playingRow() const
 
 void MusicWarpQueue::playRow(int row)
 {
+    if (m_target.isLocked && m_target.isLocked())
+        return;
     if (PlaylistStore *p = m_target.store)
         p->playAt(row);
 }

@@ -3,6 +3,8 @@
 #include "quillon/util/clock.h"
 #include "store/playlists/song_list.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,11 @@ public:
 // The queue's controller for the process and the list view over it, following the store.
 class MusicWarpQueue final : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QObject *songs READ songs NOTIFY songsChanged)
+    Q_PROPERTY(bool hasQueue READ hasQueue NOTIFY listChanged)
+    Q_PROPERTY(QString queueName READ queueName NOTIFY listChanged)
+    Q_PROPERTY(int playingRow READ playingRow NOTIFY playingRowChanged)
 public:
     // `viewWidth`: the width the queue's list first lays out in (half of it beside the cover).
     MusicWarpQueue(MusicWarpQueueSongs::Queue target, double viewWidth, QObject *parent = nullptr);
@@ -60,16 +67,19 @@ public:
     bool hasQueue() const;
     QString queueName() const;
     int playingRow() const;
-    void playRow(int row);
+    // Plays a row of the queue, unless the page's touch lock is on.
+    Q_INVOKABLE void playRow(int row);
     // The queue's list scrolls to the playing song.
-    void queueToPlaying();
+    Q_INVOKABLE void queueToPlaying();
     // Takes one row out of the queue (that row only, even when the song is there twice).
-    void removeRow(int row);
+    Q_INVOKABLE void removeRow(int row);
     // The positions as they are removed: last first, each once.
     static QList<int> removalOrder(QList<int> positions);
 
 signals:
     void songsChanged();
+    void listChanged();
+    void playingRowChanged();
 
 private:
     MusicWarpQueueSongs::Queue m_target;

@@ -29,7 +29,7 @@ public:
     bool isPortrait() const override { return MyGlobalStoreBase::hasTheme_s() && m_page.isColumnLayout(); }
     // the main page draws no lyric block of its own yet
     void setShowSimpleLyric(bool) override {}
-    void setIsHideMax(bool hidden) override { m_page.setIsHideMax(hidden); }
+    void setIsHideMax(bool hidden) override { m_page.chrome()->setIsHideMax(hidden); }
     void msgHide() override
     {
         if (MsgStore *m = m_stores.msg)
@@ -77,7 +77,7 @@ public:
         const AudioStore *a = m_stores.audio;
         return a ? a->autoFullScreen.value() : MyAutoFullScreen_e::Never;
     }
-    MyImmersionModel_e immersion() const override { return m_page.immersion(); }
+    MyImmersionModel_e immersion() const override { return m_page.chrome()->immersion(); }
     int currentIndex() const override { return m_page.currentIndex(); }
     QString currentRoute() const override
     {

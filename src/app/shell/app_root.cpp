@@ -8,6 +8,7 @@
 #include "store/drives/drive_folder_list.h"
 
 #include "app/nowplaying/clocking_view.h"
+#include "app/nowplaying/full_screen_video.h"
 #include "app/plugins/plugins_wiring.h"
 #include "store/plugins/plugins_store.h"
 #include "store/plugins/script_manager.h"
@@ -629,11 +630,14 @@ void WvnAppRoot::fillStores()
 }
 
 // The now-playing page's state over the stores, once each is registered: the views'
-// MusicWarpState, the setting store's stored sub-page, its route's middleware.
+// MusicWarpState, the setting store's stored sub-page, its route's middleware; the
+// full-screen video page's state.
 void WvnAppRoot::installMusicWarp()
 {
     m_musicWarp = new MusicWarp(m_stores, this);
     m_musicWarp->provideTo(&ensureEngine());
+    m_fullScreenVideo = new FullScreenVideo(m_stores, this);
+    m_fullScreenVideo->provideTo(&ensureEngine());
     settingStore->musicWarp = m_musicWarp;
     m_musicWarpWorld = m_musicWarp->makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());

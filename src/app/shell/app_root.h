@@ -36,6 +36,7 @@ class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
 class MusicWarp;
+class FullScreenVideo;
 class IWindowLayer;
 class ISettingWindowPort;
 class WvnLyricSource;
@@ -128,6 +129,7 @@ public:
     const AppStores &stores() const { return m_stores; }
     // The now-playing page's state, the views' MusicWarpState (none before the stores).
     MusicWarp *musicWarp() const { return m_musicWarp; }
+    FullScreenVideo *fullScreenVideo() const { return m_fullScreenVideo; }
 
     static const MyLogger &log(); // "App"
 
@@ -140,6 +142,7 @@ private:
     void installMusicWarp();
     AppStores m_stores;
     MusicWarp *m_musicWarp = nullptr;
+    FullScreenVideo *m_fullScreenVideo = nullptr;
 
 private:
     bool loadMainWindow();

@@ -96,23 +96,23 @@ void MusicWarpEndToEndTest::playsOnThePage()
         WvnRoute_c::to().open(QStringLiteral("/musicWarp"));
         QTRY_COMPARE_WITH_TIMEOUT(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"), 60000);
         // the song plays on the real engine: the position moves on
-        QTRY_VERIFY_WITH_TIMEOUT(warp.isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(warp.controls()->isPlaying(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(root.audioStore->player->current() > 500, 60000);
-        QCOMPARE(warp.songName(), playlists->ssong()->name);
+        QCOMPARE(warp.controls()->songName(), playlists->ssong()->name);
         // the lyric beside the file follows it
         LyricLineTracker &tracker = root.lyricStore->tracker();
-        QTRY_VERIFY_WITH_TIMEOUT(warp.hasLyric(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(warp.lyric()->hasLyric(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcIndex() >= 2, 60000);
 
         // Ctrl+Right moves to the next sub-page, Ctrl+Left back
         const int index = warp.currentIndex();
         pressKey(window, Qt::Key_Right, Qt::ControlModifier);
-        QCOMPARE(warp.currentIndex(), MusicWarp::wrapIndex(index, 1, warp.isColumnLayout()));
+        QCOMPARE(warp.currentIndex(), MusicWarpPager::wrapIndex(index, 1, warp.isColumnLayout()));
         pressKey(window, Qt::Key_Left, Qt::ControlModifier);
         QCOMPARE(warp.currentIndex(), index);
         // the queue sub-page lists both songs
-        warp.setCurrentIndex(MusicWarp::maxIndexOf(warp.isColumnLayout()), true);
-        QCOMPARE(qobject_cast<WvnPlaylistSongs *>(warp.queue())->controller()->count(), 2);
+        warp.setCurrentIndex(MusicWarpPager::maxIndexOf(warp.isColumnLayout()), true);
+        QCOMPARE(qobject_cast<WvnPlaylistSongs *>(warp.queue()->songs())->controller()->count(), 2);
 
         // Down plays the next song
         const qint64 firstSid = playlists->ssongSid();
@@ -129,7 +129,7 @@ void MusicWarpEndToEndTest::playsOnThePage()
         pressKey(window, Qt::Key_Down);
         QTRY_VERIFY_WITH_TIMEOUT(playlists->ssongSid() != firstSid, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong()->audio.first().src.endsWith(QStringLiteral("第二首.wav")), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(warp.isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(warp.controls()->isPlaying(), 60000);
 
         const QString coverKey = WvnMediaCoder_c::getAudioIconLocalCacheId(playlists->ssong()->audio.first()).src;
         QTRY_VERIFY_WITH_TIMEOUT(coverLooked || WvnMediaCoder_c::to().knownWithoutCover(coverKey), 160000);
@@ -140,7 +140,7 @@ void MusicWarpEndToEndTest::playsOnThePage()
         QTRY_VERIFY_WITH_TIMEOUT(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"), 60000);
         // the page's 3 s hide timer ends before the process does (a real timer pending at
         // the end of the process is reported as a leak)
-        QTest::qWait(MusicWarp::hideAfterMs + 600);
+        QTest::qWait(MusicWarpChrome::hideAfterMs + 600);
 
         QCoro::waitFor(root.audioStore->onClose());
         WvnRoute_c::to().clear();
