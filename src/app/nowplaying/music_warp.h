@@ -12,21 +12,12 @@
 #include "store/shell/setting_ports.h"
 
 #include <QObject>
-#include <QPointF>
-#include <QSet>
-#include <QSizeF>
-#include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
-#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
-#include <QQuickWindow>
-struct LyricSrcEntity_c;
 class IMusicWarpWorld;
 
 // The now-playing page's state for the whole run, as views bind it (the singleton

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class QQuickWindow;
+#include <QQuickWindow>
 
 // What a key does on the now-playing page.
 enum class MusicWarpKey_e {

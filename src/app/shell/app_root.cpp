@@ -24,6 +24,7 @@
 #include "app/shell/tabs_page.h"
 #include "app/nowplaying/music_warp.h"
 #include "app/nowplaying/music_warp_middleware.h"
+#include "app/nowplaying/music_warp_more.h"
 #include "app/nowplaying/playback_views.h"
 #include "app/library/local_songs_page.h"
 #include "app/download/download_src_page.h"
@@ -631,13 +632,14 @@ void WvnAppRoot::fillStores()
 
 // The now-playing page's state over the stores, once each is registered: the views'
 // MusicWarpState, the setting store's stored sub-page, its route's middleware; the
-// full-screen video page's state.
+// states of its "more" sub-page and of the full-screen video page.
 void WvnAppRoot::installMusicWarp()
 {
     m_musicWarp = new MusicWarp(m_stores, this);
     m_musicWarp->provideTo(&ensureEngine());
     m_fullScreenVideo = new FullScreenVideo(m_stores, this);
     m_fullScreenVideo->provideTo(&ensureEngine());
+    (new MusicWarpMore(m_stores, this))->provideTo(&ensureEngine());
     settingStore->musicWarp = m_musicWarp;
     m_musicWarpWorld = m_musicWarp->makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
