@@ -1,7 +1,8 @@
 #include "app/nowplaying/full_screen_video.h"
 
 #include "app/nowplaying/music_warp_chrome.h"
-#include "app/shell/route_table.h"
+#include "app/shell/qml_singletons.h"
+#include "quillon/manager/route.h"
 #include "quillon/componets/global/setting_list.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
@@ -23,9 +24,13 @@ constexpr int kKeypadMinus = 0x7f000002;
 
 class StoreVideoActions final : public IFullScreenVideoActions {
 public:
-    static WvnAudioPlayer_c *player()
+    explicit StoreVideoActions(const AppStores &stores)
+        : m_stores(stores)
     {
-        AudioStore *a = AudioStore::to();
+    }
+    WvnAudioPlayer_c *player() const
+    {
+        AudioStore *a = m_stores.audio;
         return a ? a->player : nullptr;
     }
     void playOrPause(std::optional<bool> doAnimiated, bool autoHandleDurationToNextSong) override
@@ -40,7 +45,7 @@ public:
     }
     double forwordRewindStep() const override
     {
-        const AudioStore *a = AudioStore::to();
+        const AudioStore *a = m_stores.audio;
         return a ? a->forwordRewindStep.value() : 5.0;
     }
     double speed() const override
@@ -55,27 +60,27 @@ public:
     }
     void prevSong() override
     {
-        if (PlaylistStore *p = PlaylistStore::to())
+        if (PlaylistStore *p = m_stores.playlist)
             detach(p->prev_click(), "FullScreenVideo.prev");
     }
     void nextSong() override
     {
-        if (PlaylistStore *p = PlaylistStore::to())
+        if (PlaylistStore *p = m_stores.playlist)
             detach(p->next_click(true), "FullScreenVideo.next");
     }
     void shiftImmersion() override
     {
-        if (SettingStore *s = SettingStore::to())
+        if (SettingStore *s = m_stores.setting)
             detach(s->shiftImmersionModel(), "FullScreenVideo.shiftImmersionModel");
     }
     bool anime4K() const override
     {
-        const AudioStore *a = AudioStore::to();
+        const AudioStore *a = m_stores.audio;
         return a && a->enableMVAnime4K.value();
     }
     void setAnime4K(bool on) override
     {
-        if (AudioStore *a = AudioStore::to())
+        if (AudioStore *a = m_stores.audio)
             a->setEnableMVAnime4K(on);
     }
     void mpvCommand(const QString &command) override
@@ -88,8 +93,18 @@ public:
         if (WvnAudioPlayer_c *p = player())
             p->setIsLoading(false);
     }
-    QString currentRoute() const override { return WvnRoute_c::currentRoute(); }
-    void back() override { WvnRoute_c::back(); }
+    QString currentRoute() const override
+    {
+        return m_stores.navigator ? m_stores.navigator->currentRoute() : QString();
+    }
+    void back() override
+    {
+        if (m_stores.navigator)
+            m_stores.navigator->back();
+    }
+
+private:
+    const AppStores m_stores;
 };
 
 MySettingListItemData_c fullScreenHelpRow(QString title, QString info)
@@ -110,20 +125,20 @@ QList<MySettingListItemData_c> fullScreenHelpList(const QStringList &pairs)
 
 } // namespace
 
-FullScreenVideo &FullScreenVideo::get()
+FullScreenVideo *FullScreenVideo::create(QQmlEngine *engine, QJSEngine *)
 {
-    static FullScreenVideo *page = new FullScreenVideo(); // lives as long as the process
-    return *page;
+    return QmlSingletons::instanceFor<FullScreenVideo>(engine, "FullScreenVideoState");
 }
 
-FullScreenVideo *FullScreenVideo::create(QQmlEngine *, QJSEngine *)
+void FullScreenVideo::provideTo(QQmlEngine *engine)
 {
-    QQmlEngine::setObjectOwnership(&get(), QQmlEngine::CppOwnership);
-    return &get();
+    QmlSingletons::provide(engine, "FullScreenVideoState", this);
 }
 
-FullScreenVideo::FullScreenVideo(QObject *parent)
-    : QObject(parent), m_storeActions(std::make_unique<StoreVideoActions>())
+FullScreenVideo::FullScreenVideo(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_stores(stores)
+    , m_storeActions(std::make_unique<StoreVideoActions>(stores))
 {
 }
 
@@ -387,7 +402,7 @@ QList<MySettingListItemData_c> FullScreenVideo::moreRows()
     rows << MySettingListItemData_c::buildSwitchBoolFollowing(
         this, follow, [this] { return m_isShowMoreBtn; }, QStringLiteral("显示更多操作"),
         [this] { setIsShowMoreBtn(!m_isShowMoreBtn); });
-    AudioStore *audio = m_actions ? nullptr : AudioStore::to();
+    AudioStore *audio = m_actions ? nullptr : m_stores.audio;
     const auto anime4KFollow = [audio](QObject *receiver, std::function<void()> onChange) {
         return audio ? connect(audio, &AudioStore::enableMVAnime4KChanged, receiver, [onChange] { onChange(); })
                      : QMetaObject::Connection();
@@ -453,7 +468,7 @@ QString FullScreenVideo::faceFor(bool immersionDisabled, int draw)
 
 QString FullScreenVideo::randomFace() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_stores.setting;
     const bool disabled = s && s->immersionModelRow.value() == MyImmersionModel_e::Disable;
     return faceFor(disabled, MyRandom::get().nextInt(3));
 }

@@ -3,6 +3,7 @@
 #include "quillon/util/clock.h"
 #include "store/playback/audio_settings.h"
 #include "app/nowplaying/pointer_moves.h"
+#include "app/shell/app_stores.h"
 
 #include <QObject>
 #include <QPointF>
@@ -79,8 +80,13 @@ public:
     static constexpr double longPressFactor = 3.0;
     static constexpr qint64 doubleTapMs = 300;
 
-    static FullScreenVideo &get();
-    static FullScreenVideo *create(QQmlEngine *, QJSEngine *);
+    // Acts on the stores it is given, unless actions are set.
+    explicit FullScreenVideo(const AppStores &stores, QObject *parent = nullptr);
+    // The engine's FullScreenVideoState: the one the root provided for it, else (an engine
+    // of a test's own) a page over no stores that the engine owns.
+    static FullScreenVideo *create(QQmlEngine *engine, QJSEngine *);
+    // Makes this the FullScreenVideoState of `engine`'s views.
+    void provideTo(QQmlEngine *engine);
     ~FullScreenVideo() override;
 
     // The stores' actions; a test's own while it is installed (nullptr: the stores').
@@ -154,9 +160,9 @@ signals:
     void isSpeedingChanged();
 
 private:
-    explicit FullScreenVideo(QObject *parent = nullptr);
     void setHiddenValue(bool hidden);
 
+    AppStores m_stores;
     IFullScreenVideoActions *m_actions = nullptr;
     std::unique_ptr<IFullScreenVideoActions> m_storeActions;
     bool m_isHiddenMax = true;

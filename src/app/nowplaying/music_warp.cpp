@@ -3,10 +3,9 @@
 #include "app/nowplaying/music_warp_lyric.h"
 #include "app/nowplaying/music_warp_middleware.h"
 #include "app/nowplaying/music_warp_queue.h"
-#include "app/shell/main_drawer.h"
-#include "app/shell/route_table.h"
+#include "app/shell/qml_singletons.h"
 #include "manager/audio_player.h"
-#include "quillon/store/theme_store_base.h"
+#include "quillon/componets/global/scale.h"
 #include "quillon/util/async.h"
 #include "store/lyric/lyric_line_tracker.h"
 #include "store/lyric/lyric_store.h"
@@ -19,35 +18,36 @@
 
 #include <cmath>
 
-MusicWarp &MusicWarp::get()
+namespace {
+double queueViewWidth(const ThemeStore *theme)
 {
-    static MusicWarp *page = new MusicWarp(); // lives as long as the process
-    return *page;
+    return theme ? theme->viewWidth() : MyScale::get().windowWidth();
+}
+} // namespace
+
+MusicWarp *MusicWarp::create(QQmlEngine *engine, QJSEngine *)
+{
+    return QmlSingletons::instanceFor<MusicWarp>(engine, "MusicWarpState");
 }
 
-MusicWarp *MusicWarp::create(QQmlEngine *, QJSEngine *)
+void MusicWarp::provideTo(QQmlEngine *engine)
 {
-    QQmlEngine::setObjectOwnership(&get(), QQmlEngine::CppOwnership);
-    return &get();
+    QmlSingletons::provide(engine, "MusicWarpState", this);
 }
 
-MusicWarp::MusicWarp(QObject *parent)
+MusicWarp::MusicWarp(const AppStores &stores, QObject *parent)
     : QObject(parent)
+    , m_stores(stores)
+    , m_chrome(stores.setting)
     , m_keys([this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); })
-    , m_queue(new MusicWarpQueue(this))
-    , m_overlayTap(new MyAsyncTap(this))
+    , m_cover(stores.audio, stores.setting, stores.theme, stores.lyric)
+    , m_controls(stores.audio, stores.playlist)
+    , m_queue(new MusicWarpQueue({stores.playlist, [this] { return m_chrome.isLockTap(); }},
+                                 queueViewWidth(stores.theme), this))
+    , m_lyric(new MusicWarpLyricPage(stores.lyric, stores.theme, stores.playlist, stores.user, this))
 {
-    m_overlayTap->setAction([]() -> QCoro::Task<> {
-        auto toggling = MainDrawer::get().onLyricBarrageTap();
-        co_await toggling;
-    });
     connect(&m_pager, &MusicWarpPager::currentIndexChanged, this, &MusicWarp::currentIndexChanged);
     connect(&m_pager, &MusicWarpPager::movePager, this, &MusicWarp::movePager);
-    connect(&m_chrome, &MusicWarpChrome::isHiddenMaxChanged, this, &MusicWarp::isHiddenMaxChanged);
-    connect(&m_chrome, &MusicWarpChrome::controlsHiddenChanged, this, &MusicWarp::controlsHiddenChanged);
-    connect(&m_chrome, &MusicWarpChrome::isLockTapChanged, this, &MusicWarp::isLockTapChanged);
-    connect(&m_cover, &MusicWarpCover::miniLineChanged, this, &MusicWarp::miniLineChanged);
-    connect(m_queue, &MusicWarpQueue::songsChanged, this, &MusicWarp::queueChanged);
     // pictures of a sub-page other than the cover ("3", or "3,edit": the queue in edit mode)
     if (!qEnvironmentVariableIsEmpty("WAVENEST_SHOT")) {
         const QStringList shot = qEnvironmentVariable("WAVENEST_SHOT_WARP").split(u',');
@@ -57,6 +57,7 @@ MusicWarp::MusicWarp(QObject *parent)
         if (shot.contains(QStringLiteral("edit")))
             m_queue->openEditOnceFilled();
     }
+    connectStores();
 }
 
 MusicWarp::~MusicWarp() = default;
@@ -66,24 +67,25 @@ MusicWarp::~MusicWarp() = default;
 bool MusicWarp::keyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     m_keys.press(key);
-    const MusicWarpKey_e action = keyAction(m_keys.held(), modifiers.testFlag(Qt::ControlModifier), isVideo());
+    const MusicWarpKey_e action
+        = MusicWarpKeys::keyAction(m_keys.held(), modifiers.testFlag(Qt::ControlModifier), m_cover.isVideo());
     run(action);
     return action != MusicWarpKey_e::None;
 }
 
 void MusicWarp::run(MusicWarpKey_e action)
 {
-    AudioStore *audio = AudioStore::to();
+    AudioStore *audio = m_stores.audio;
     WvnAudioPlayer_c *p = audio ? audio->player : nullptr;
     const auto stepMs = [audio] { return qint64(std::trunc(audio->forwordRewindStep.value() * 1000)); };
     switch (action) {
     case MusicWarpKey_e::None:
         return;
     case MusicWarpKey_e::PagePrev:
-        subCurrentIndex();
+        m_pager.step(-1);
         return;
     case MusicWarpKey_e::PageNext:
-        addCurrentIndex();
+        m_pager.step(1);
         return;
     case MusicWarpKey_e::SeekBack:
         if (p)
@@ -94,100 +96,54 @@ void MusicWarp::run(MusicWarpKey_e action)
             detach(p->shiftCurrent(stepMs()), "MusicWarp.seek");
         return;
     case MusicWarpKey_e::PlayOrPause:
-        playOrPause();
+        m_controls.playOrPause();
         return;
     case MusicWarpKey_e::PrevSong:
-        prevSong();
+        m_controls.prevSong();
         return;
     case MusicWarpKey_e::NextSong:
-        nextSong();
+        m_controls.nextSong();
         return;
     case MusicWarpKey_e::ShiftImmersion:
-        if (SettingStore *s = SettingStore::to())
+        if (SettingStore *s = m_stores.setting)
             detach(s->shiftImmersionModel(), "MusicWarp.shiftImmersionModel");
         return;
     case MusicWarpKey_e::Back:
         back();
         return;
     case MusicWarpKey_e::SwitchTheme:
-        if (MyGlobalStoreBase::hasTheme_s()) {
-            MyThemeStoreBase *theme = MyGlobalStoreBase::theme_s();
+        if (ThemeStore *theme = m_stores.theme)
             detach(theme->isNight() ? theme->useLight() : theme->useNight(), "MusicWarp.switchTheme");
-        }
         return;
     case MusicWarpKey_e::FullScreenVideo:
-        WvnRoute_c::to().open(QStringLiteral("/musicWarp/fullScreenVideo"));
+        if (m_stores.navigator)
+            m_stores.navigator->open(QStringLiteral("/musicWarp/fullScreenVideo"));
         return;
     }
 }
 
-// ---------------------------------------------------------------- the views' forms
-
-QVariantMap MusicWarp::dismiss(double value, double velocity) const
-{
-    const MusicWarpDismiss_c d
-        = dismissDecision(value, std::isnan(velocity) ? std::nullopt : std::optional<double>(velocity));
-    return {{QStringLiteral("close"), d.close}, {QStringLiteral("duration"), d.durationMs}};
-}
-
-QVariantList MusicWarp::immersionMenuItems() const
-{
-    QVariantList out;
-    for (int v : immersionMenu(immersion())) {
-        const QString text = v == 1 ? QStringLiteral("沉浸") : v == 2 ? QStringLiteral("仅隐藏") : QStringLiteral("触摸锁定");
-        out.append(QVariantMap{{QStringLiteral("value"), v}, {QStringLiteral("text"), text}});
-    }
-    return out;
-}
+// ---------------------------------------------------------------- what joins the parts
 
 void MusicWarp::swipeEnded(double velocity)
 {
-    if (isLockTap())
+    if (m_chrome.isLockTap())
         return;
-    const int a = swipeAction(velocity);
+    const int a = MusicWarpCover::swipeAction(velocity);
     if (a < 0)
-        prevSong();
+        m_controls.prevSong();
     else if (a > 0)
-        nextSong();
+        m_controls.nextSong();
 }
 
 void MusicWarp::back()
 {
-    WvnRoute_c::back();
-}
-
-// ---------------------------------------------------------------- the lyric and the queue
-
-bool MusicWarp::hasLyric() const { return MusicWarpLyricPage::hasLyric(); }
-int MusicWarp::lyricLineCount() const { return MusicWarpLyricPage::lyricLineCount(); }
-QVariantMap MusicWarp::lyricStyle() const { return MusicWarpLyricPage::lyricStyle(); }
-void MusicWarp::toCurrentLyricLine() { MusicWarpLyricPage::toCurrentLyricLine(); }
-QVariantList MusicWarp::lyricMenuRows() const { return MusicWarpLyricPage::lyricMenuRows(); }
-void MusicWarp::refreshLyric() { MusicWarpLyricPage::refreshLyric(); }
-void MusicWarp::chooseLyric() { MusicWarpLyricPage::chooseLyric(); }
-void MusicWarp::showOffsetSheet() { MusicWarpLyricPage::showOffsetSheet(); }
-QString MusicWarp::offsetText(double seconds) { return MusicWarpLyricPage::offsetText(seconds); }
-QString MusicWarp::overlayText() const { return MusicWarpLyricPage::overlayText(); }
-bool MusicWarp::overlayShown() const { return MusicWarpLyricPage::overlayShown(); }
-
-QObject *MusicWarp::queue() const { return m_queue->songs(); }
-bool MusicWarp::hasQueue() const { return MusicWarpQueue::hasQueue(); }
-QString MusicWarp::queueName() const { return MusicWarpQueue::queueName(); }
-int MusicWarp::playingRow() const { return MusicWarpQueue::playingRow(); }
-void MusicWarp::queueToPlaying() { m_queue->queueToPlaying(); }
-void MusicWarp::removeRow(int row) { MusicWarpQueue::removeRow(row); }
-QList<int> MusicWarp::removalOrder(QList<int> positions) { return MusicWarpQueue::removalOrder(std::move(positions)); }
-
-void MusicWarp::playRow(int row)
-{
-    if (isLockTap())
-        return;
-    MusicWarpQueue::playRow(row);
+    if (m_stores.navigator)
+        m_stores.navigator->back();
 }
 
 QCoro::Task<> MusicWarp::loadWeatherChoice()
 {
-    if (ThemeStore *t = ThemeStore::to())
+    if (ThemeStore *t = m_stores.theme)
         t->setWeatherType();
     co_return;
 }
@@ -197,74 +153,28 @@ QCoro::Task<> MusicWarp::loadWeatherChoice()
 void MusicWarp::connectStores()
 {
     disconnectStores();
-    const auto song = [this] {
-        emit songChanged();
-        m_queue->songChanged();
-    };
     const auto queue = [this] {
-        const PlaylistStore *p = PlaylistStore::to();
+        const PlaylistStore *p = m_stores.playlist;
         m_queue->queueChanged(p ? p->slist() : PlaylistEntity_c());
-        emit queueChanged();
-        emit songChanged();
     };
-    if (PlaylistStore *p = PlaylistStore::to()) {
-        m_storeLinks << connect(p, &PlaylistStore::ssongChanged, this, song);
+    if (PlaylistStore *p = m_stores.playlist) {
+        m_storeLinks << connect(p, &PlaylistStore::ssongChanged, m_queue, &MusicWarpQueue::songChanged);
         m_storeLinks << connect(p, &PlaylistStore::slistChanged, this, queue);
-        m_storeLinks << connect(p, &PlaylistStore::playModelChanged, this, &MusicWarp::playModelChanged);
-        m_storeLinks << connect(p, &MyStore::changed, this, &MusicWarp::songChanged); // favourites
         queue();
     }
-    if (AudioStore *a = AudioStore::to()) {
-        m_storeLinks << connect(a, &AudioStore::iconShowTypeChanged, this, [this] {
-            emit isVideoChanged();
-            MuiscWarpMiddleware_c::shared()->coverKindChanged();
-        });
-        m_storeLinks << connect(a, &AudioStore::iconReloadCountChanged, this, &MusicWarp::coverChanged);
-        m_storeLinks << connect(a, &MyStore::changed, this, [this](const QStringList &ids) {
-            if (ids.isEmpty() || ids.contains(QStringLiteral("iconSrc")))
-                emit coverChanged();
-        });
+    if (AudioStore *a = m_stores.audio) {
+        m_storeLinks << connect(a, &AudioStore::iconShowTypeChanged, this,
+                                [] { MuiscWarpMiddleware_c::shared()->coverKindChanged(); });
         if (a->player)
-            m_storeLinks << connect(a->player, &WvnAudioPlayer_c::stateChanged, this, [this] {
-                m_chrome.setPaused(!isPlaying());
-                emit playingChanged();
-            });
+            m_storeLinks << connect(a->player, &WvnAudioPlayer_c::stateChanged, this,
+                                    [this] { m_chrome.setPaused(!m_controls.isPlaying()); });
+        // without a player nothing is paused: the controls hide as the pointer says
+        m_chrome.setPaused(!m_controls.isPlaying());
     }
-    if (LyricStore *l = LyricStore::to()) {
-        m_storeLinks << connect(l, &LyricStore::slrcChanged, this, [this] {
-            emit lyricChanged();
-            m_cover.updateMiniLine();
-        });
-        m_storeLinks << connect(&l->tracker(), &LyricLineTracker::slrcShowIndexChanged, &m_cover,
-                                &MusicWarpCover::updateMiniLine);
-    }
-    if (SettingStore *s = SettingStore::to()) {
-        m_storeLinks << connect(s, &SettingStore::immersionModelChanged, this, [this] {
-            emit immersionChanged();
-            emit controlsHiddenChanged();
-        });
-        m_storeLinks << connect(s, &SettingStore::musicWarpMiniLyricShowTypeChanged, this, &MusicWarp::settingsChanged);
-        m_storeLinks << connect(s, &SettingStore::showSquareIconChanged, this, &MusicWarp::settingsChanged);
-        m_storeLinks << connect(s, &SettingStore::enableIconUpDownSwitchSongChanged, this, &MusicWarp::settingsChanged);
-    }
-    if (SettingStore *s = SettingStore::to())
-        m_storeLinks << connect(s, &SettingStore::musicWarpBackgroundTypeChanged, this, &MusicWarp::backgroundChanged);
-    if (ThemeStore *t = ThemeStore::to()) {
+    if (ThemeStore *t = m_stores.theme) {
         m_pager.rememberLayout();
         m_storeLinks << connect(t, &MyThemeStoreBase::viewChanged, &m_pager, &MusicWarpPager::layoutChanged);
-        m_storeLinks << connect(t, &ThemeStore::coverColorsChanged, this, &MusicWarp::backgroundChanged);
-        m_storeLinks << connect(t, &ThemeStore::weatherTypeChanged, this, &MusicWarp::backgroundChanged);
-        m_storeLinks << connect(t, &ThemeStore::lyricScrollStyleChanged, this, &MusicWarp::settingsChanged);
     }
-    emit backgroundChanged();
-    emit coverChanged();
-    emit songChanged();
-    m_chrome.setPaused(!isPlaying());
-    emit playingChanged();
-    emit lyricChanged();
-    emit immersionChanged();
-    emit settingsChanged();
-    m_cover.updateMiniLine();
 }
 
 void MusicWarp::disconnectStores()

@@ -9,9 +9,20 @@
 
 // ---------------------------------------------------------------- hidden controls
 
-MyImmersionModel_e MusicWarpChrome::immersion()
+MusicWarpChrome::MusicWarpChrome(SettingStore *setting, QObject *parent)
+    : QObject(parent)
+    , m_setting(setting)
 {
-    const SettingStore *s = SettingStore::to();
+    if (setting)
+        connect(setting, &SettingStore::immersionModelChanged, this, [this] {
+            emit immersionChanged();
+            emit controlsHiddenChanged();
+        });
+}
+
+MyImmersionModel_e MusicWarpChrome::immersion() const
+{
+    const SettingStore *s = m_setting;
     return s ? s->immersionModelRow.value() : MyImmersionModel_e::OnlyHide;
 }
 
@@ -98,7 +109,24 @@ MusicWarpDismiss_c MusicWarpChrome::dismissDecision(double value, std::optional<
     return {true, int(std::trunc(150 * (2 - k)))};
 }
 
+QVariantMap MusicWarpChrome::dismiss(double value, double velocity) const
+{
+    const MusicWarpDismiss_c d
+        = dismissDecision(value, std::isnan(velocity) ? std::nullopt : std::optional<double>(velocity));
+    return {{QStringLiteral("close"), d.close}, {QStringLiteral("duration"), d.durationMs}};
+}
+
 // ---------------------------------------------------------------- bars
+
+QVariantList MusicWarpChrome::immersionMenuItems() const
+{
+    QVariantList out;
+    for (int v : immersionMenu(immersion())) {
+        const QString text = v == 1 ? QStringLiteral("沉浸") : v == 2 ? QStringLiteral("仅隐藏") : QStringLiteral("触摸锁定");
+        out.append(QVariantMap{{QStringLiteral("value"), v}, {QStringLiteral("text"), text}});
+    }
+    return out;
+}
 
 double MusicWarpChrome::ctrlBarHeight(bool hidden, MyImmersionModel_e model, bool column, double viewHeight)
 {
@@ -118,7 +146,7 @@ QList<int> MusicWarpChrome::immersionMenu(MyImmersionModel_e model)
 
 void MusicWarpChrome::immersionMenuChosen(int value)
 {
-    SettingStore *s = SettingStore::to();
+    SettingStore *s = m_setting;
     switch (value) {
     case 1:
         if (s)
@@ -142,7 +170,7 @@ void MusicWarpChrome::faceTapped()
         setIsLockTap(false);
         return;
     }
-    if (SettingStore *s = SettingStore::to())
+    if (SettingStore *s = m_setting)
         detach(s->shiftImmersionModel(), "MusicWarp.shiftImmersionModel");
 }
 
@@ -153,7 +181,7 @@ QString MusicWarpChrome::faceSvg(bool light, int draw)
     return draw == 0 ? QStringLiteral("face_d_1") : QStringLiteral("face_d_3");
 }
 
-QString MusicWarpChrome::randomFace()
+QString MusicWarpChrome::randomFace() const
 {
     return faceSvg(immersion() == MyImmersionModel_e::Enable, MyRandom::get().nextInt(3));
 }

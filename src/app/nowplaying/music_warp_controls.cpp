@@ -5,44 +5,59 @@
 #include "store/playback/audio_store.h"
 #include "store/playlists/playlist_store.h"
 
-QObject *MusicWarpControls::player()
+MusicWarpControls::MusicWarpControls(AudioStore *audio, PlaylistStore *playlist, QObject *parent)
+    : QObject(parent)
+    , m_audio(audio)
+    , m_playlist(playlist)
 {
-    const AudioStore *a = AudioStore::to();
+    if (playlist) {
+        connect(playlist, &PlaylistStore::ssongChanged, this, &MusicWarpControls::songChanged);
+        connect(playlist, &PlaylistStore::slistChanged, this, &MusicWarpControls::songChanged);
+        connect(playlist, &PlaylistStore::playModelChanged, this, &MusicWarpControls::playModelChanged);
+        connect(playlist, &MyStore::changed, this, &MusicWarpControls::songChanged); // favourites
+    }
+    if (audio && audio->player)
+        connect(audio->player, &WvnAudioPlayer_c::stateChanged, this, &MusicWarpControls::playingChanged);
+}
+
+QObject *MusicWarpControls::player() const
+{
+    const AudioStore *a = m_audio;
     return a ? a->player : nullptr;
 }
 
-QString MusicWarpControls::songName()
+QString MusicWarpControls::songName() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_playlist;
     const QString name = p ? p->ssongName() : QString();
     return name.isEmpty() ? QStringLiteral("音乐") : name;
 }
 
-QString MusicWarpControls::songArtist()
+QString MusicWarpControls::songArtist() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_playlist;
     const QString artist = p ? p->ssongArtist() : QString();
     return artist.isEmpty() ? QStringLiteral("群星") : artist;
 }
 
-bool MusicWarpControls::isPlaying()
+bool MusicWarpControls::isPlaying() const
 {
-    const AudioStore *a = AudioStore::to();
+    const AudioStore *a = m_audio;
     return a && a->player && a->player->state() == WvnAudioState_e::Play;
 }
 
-bool MusicWarpControls::isFavory()
+bool MusicWarpControls::isFavory() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_playlist;
     if (!p)
         return false;
     const auto song = p->ssong();
     return p->isFavorySong(song ? *song : SongEntity_c());
 }
 
-QString MusicWarpControls::playModelIcon()
+QString MusicWarpControls::playModelIcon() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_playlist;
     switch (p ? p->get_playModel() : MyPlayModel_e::Order) {
     case MyPlayModel_e::Rand:
         return QStringLiteral("playRand");
@@ -55,31 +70,31 @@ QString MusicWarpControls::playModelIcon()
 
 void MusicWarpControls::playOrPause()
 {
-    if (AudioStore *a = AudioStore::to(); a && a->player)
+    if (AudioStore *a = m_audio; a && a->player)
         detach(a->player->playOrPause(std::nullopt, true), "MusicWarp.playOrPause");
 }
 
 void MusicWarpControls::prevSong()
 {
-    if (PlaylistStore *p = PlaylistStore::to())
+    if (PlaylistStore *p = m_playlist)
         detach(p->prev_click(), "MusicWarp.prev");
 }
 
 void MusicWarpControls::nextSong()
 {
-    if (PlaylistStore *p = PlaylistStore::to())
+    if (PlaylistStore *p = m_playlist)
         detach(p->next_click(true), "MusicWarp.next");
 }
 
 void MusicWarpControls::changePlayModel()
 {
-    if (PlaylistStore *p = PlaylistStore::to())
+    if (PlaylistStore *p = m_playlist)
         p->changePlayModel();
 }
 
 void MusicWarpControls::toggleFavory()
 {
-    PlaylistStore *p = PlaylistStore::to();
+    PlaylistStore *p = m_playlist;
     if (!p || m_favoryBusy)
         return;
     m_favoryBusy = true;

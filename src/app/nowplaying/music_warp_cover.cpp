@@ -3,12 +3,52 @@
 #include "entity/lyric_entity.h"
 #include "manager/image_source.h"
 #include "quillon/util/async.h"
+#include "store/lyric/lyric_line_tracker.h"
 #include "store/lyric/lyric_store.h"
 #include "store/playback/audio_store.h"
 #include "store/shell/setting_store.h"
 #include "store/shell/theme_store.h"
 
 #include <algorithm>
+
+MusicWarpCover::MusicWarpCover(AudioStore *audio, SettingStore *setting, ThemeStore *theme, LyricStore *lyric,
+                               QObject *parent)
+    : QObject(parent)
+    , m_audio(audio)
+    , m_setting(setting)
+    , m_theme(theme)
+    , m_lyric(lyric)
+{
+    if (audio) {
+        connect(audio, &AudioStore::iconShowTypeChanged, this, &MusicWarpCover::isVideoChanged);
+        connect(audio, &AudioStore::iconReloadCountChanged, this, &MusicWarpCover::coverChanged);
+        connect(audio, &MyStore::changed, this, [this](const QStringList &ids) {
+            if (ids.isEmpty() || ids.contains(QStringLiteral("iconSrc")))
+                emit coverChanged();
+        });
+    }
+    if (setting) {
+        connect(setting, &SettingStore::musicWarpMiniLyricShowTypeChanged, this, &MusicWarpCover::settingsChanged);
+        connect(setting, &SettingStore::showSquareIconChanged, this, &MusicWarpCover::settingsChanged);
+        connect(setting, &SettingStore::enableIconUpDownSwitchSongChanged, this, &MusicWarpCover::settingsChanged);
+        connect(setting, &SettingStore::musicWarpBackgroundTypeChanged, this, &MusicWarpCover::backgroundChanged);
+    }
+    if (theme) {
+        connect(theme, &ThemeStore::coverColorsChanged, this, &MusicWarpCover::backgroundChanged);
+        connect(theme, &ThemeStore::weatherTypeChanged, this, &MusicWarpCover::backgroundChanged);
+    }
+    if (lyric) {
+        connect(lyric, &LyricStore::slrcChanged, this, &MusicWarpCover::updateMiniLine);
+        connect(&lyric->tracker(), &LyricLineTracker::slrcShowIndexChanged, this, &MusicWarpCover::updateMiniLine);
+    }
+    updateMiniLine();
+}
+
+QPointF MusicWarpCover::coverGeometry(double roomHeight, double roomWidth) const
+{
+    const LyricStore *l = m_lyric;
+    return coverGeometry(roomHeight, roomWidth, l && l->slrc().has_value());
+}
 
 QPointF MusicWarpCover::coverGeometry(double roomHeight, double roomWidth, bool hasLyric)
 {
@@ -76,7 +116,7 @@ std::optional<MusicWarpMiniLine_c> MusicWarpCover::miniLine(const LyricSrcEntity
 
 void MusicWarpCover::updateMiniLine()
 {
-    LyricStore *l = LyricStore::to();
+    LyricStore *l = m_lyric;
     const LyricSrcEntity_c *lyric = l && l->slrc() ? &l->slrc()->src : nullptr;
     const int index = l ? l->tracker().slrcShowIndex() : -1;
     auto next = miniLine(lyric, index);
@@ -89,60 +129,60 @@ void MusicWarpCover::updateMiniLine()
 
 // ---------------------------------------------------------------- the stores
 
-int MusicWarpCover::miniLyricShowType()
+int MusicWarpCover::miniLyricShowType() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_setting;
     return int(s ? s->musicWarpMiniLyricShowType.value() : MusicWarpMiniLyricShowType_e::Show);
 }
 
-bool MusicWarpCover::squareIcon()
+bool MusicWarpCover::squareIcon() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_setting;
     return s && s->showSquareIcon.value();
 }
 
-bool MusicWarpCover::swipeSwitchSong()
+bool MusicWarpCover::swipeSwitchSong() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_setting;
     return s && s->enableIconUpDownSwitchSong.value();
 }
 
-bool MusicWarpCover::isVideo()
+bool MusicWarpCover::isVideo() const
 {
-    const AudioStore *a = AudioStore::to();
+    const AudioStore *a = m_audio;
     return a && a->iconShowType() == MyIconShowType_e::Video;
 }
 
-QString MusicWarpCover::coverUrl()
+QString MusicWarpCover::coverUrl() const
 {
-    const AudioStore *a = AudioStore::to();
+    const AudioStore *a = m_audio;
     // none: the cover view's own picture of a song
     return a && a->iconSrc ? WvnImageSource_c::url(*a->iconSrc) : QString();
 }
 
 void MusicWarpCover::tryLoadIcon()
 {
-    if (AudioStore *a = AudioStore::to())
+    if (AudioStore *a = m_audio)
         detach(a->tryLoadIcon(), "AudioStore.tryLoadIcon");
 }
 
-int MusicWarpCover::backgroundKind()
+int MusicWarpCover::backgroundKind() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_setting;
     return int(s ? s->musicWarpBackgroundType.value() : MusicWarpBackgroundType_e::None);
 }
 
-QVariantList MusicWarpCover::palette()
+QVariantList MusicWarpCover::palette() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme;
     if (!t)
         return {};
     return {t->coverMainColor(), t->coverLightVibrant(), t->coverDarkVibrant(), t->coverLightMuted(),
             t->coverDarkMuted()};
 }
 
-QString MusicWarpCover::weatherName()
+QString MusicWarpCover::weatherName() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme;
     return t ? t->weatherName() : QString();
 }

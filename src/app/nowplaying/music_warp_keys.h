@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
 
-class QQuickWindow;
+#include <QQuickWindow>
 
 // What a key does on the now-playing page.
 enum class MusicWarpKey_e {
@@ -28,6 +29,7 @@ enum class MusicWarpKey_e {
 // of what they do (the first held key of the table wins).
 class MusicWarpKeys final : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     // Runs a key going down over the held keys; true when the page took it.
     using KeyDown = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
@@ -37,8 +39,8 @@ public:
     void press(int key) { m_held.insert(key); }
     const QSet<int> &held() const { return m_held; }
     // The page's window: its key events feed the held keys while the page is shown.
-    void attachWindow(QQuickWindow *window);
-    void detachWindow(QQuickWindow *window);
+    Q_INVOKABLE void attachWindow(QQuickWindow *window);
+    Q_INVOKABLE void detachWindow(QQuickWindow *window);
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;

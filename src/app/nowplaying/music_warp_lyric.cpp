@@ -1,6 +1,8 @@
 #include "app/nowplaying/music_warp_lyric.h"
 
 #include "app/lyric/lyric_sheets.h"
+#include "app/shell/main_drawer.h"
+#include "quillon/componets/global/button.h"
 #include "store/shell/theme_store.h"
 #include "manager/audio_player.h"
 #include "quillon/manager/sheet.h"
@@ -76,11 +78,12 @@ bool bindFirst(QList<SongEntity_c> &songs, qint64 sid, const SongLyricSrc_c &bin
     return false;
 }
 
-QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, SongEntity_c song, PlaylistEntity_c queue,
-                    LyricEntity_c chosenLyric, SongLyricSrc_c chosen)
+QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, UserStore *user, SongEntity_c song,
+                    PlaylistEntity_c queue, LyricEntity_c chosenLyric, SongLyricSrc_c chosen)
 {
     QPointer<PlaylistStore> p(playlists);
     QPointer<LyricStore> l(lyrics);
+    QPointer<UserStore> u(user);
     const SongLyricSrc_c binding = effectiveBinding(chosen, chosenLyric);
     // the playing song only while it is still the one the choice was made for
     if (p && l && p->ssongSid() == song.sid) {
@@ -100,7 +103,7 @@ QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, SongEntity_c s
         LyricStore::songLrcMap().insert(SongEntity_c::audioSrcToKey(song.audio.first()), binding);
     if (!p)
         co_return;
-    const qint64 uid = UserStore::to() && UserStore::to()->isLogin() ? UserStore::to()->uid() : -1;
+    const qint64 uid = u && u->isLogin() ? u->uid() : -1;
     std::optional<PlaylistEntity_c> origin = catalogueListOf(queue, uid, p->list_favory, p->lists_my, p->lists_local);
     if (!origin)
         co_return;
@@ -116,19 +119,21 @@ QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, SongEntity_c s
             {QStringLiteral("the list's binding was not saved"), QString::number(origin->pid)}));
 }
 
-QCoro::Task<> chooseForPlaying()
+QCoro::Task<> chooseForPlaying(PlaylistStore *playlistStore, LyricStore *lyricStore, UserStore *userStore)
 {
-    QPointer<LyricStore> lyrics(LyricStore::to());
-    QPointer<PlaylistStore> playlists(PlaylistStore::to());
+    QPointer<LyricStore> lyrics(lyricStore);
+    QPointer<PlaylistStore> playlists(playlistStore);
+    QPointer<UserStore> user(userStore);
     if (!lyrics || !playlists || !playlists->ssong())
         co_return;
     // the song and the list as they are now: the choice is theirs
     const SongEntity_c song = *playlists->ssong();
     const PlaylistEntity_c queue = playlists->slist();
     const SongLyricSrc_c offered = offeredBinding(lyrics->lyricSrc(), lyrics->slrc());
-    WvnLyricPicker::OnDone onDone = [playlists, lyrics, song, queue](LyricEntity_c lyric,
-                                                                   SongLyricSrc_c chosen) -> QCoro::Task<> {
-        auto applying = apply(playlists.data(), lyrics.data(), song, queue, std::move(lyric), std::move(chosen));
+    WvnLyricPicker::OnDone onDone = [playlists, lyrics, user, song, queue](LyricEntity_c lyric,
+                                                                         SongLyricSrc_c chosen) -> QCoro::Task<> {
+        auto applying = apply(playlists.data(), lyrics.data(), user.data(), song, queue, std::move(lyric),
+                              std::move(chosen));
         co_await applying;
     };
     std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
@@ -174,9 +179,8 @@ void MusicWarpOffsetSheet::reset()
         m_tracker->setOffSetTime(0.0);
 }
 
-QCoro::Task<> MusicWarpOffsetSheet::show()
+QCoro::Task<> MusicWarpOffsetSheet::show(LyricStore *lyrics)
 {
-    LyricStore *lyrics = LyricStore::to();
     if (!lyrics)
         co_return;
     std::unique_ptr<MusicWarpOffsetSheet, void (*)(MusicWarpOffsetSheet *)> sheet(
@@ -190,21 +194,40 @@ QCoro::Task<> MusicWarpOffsetSheet::show()
 
 // ---------------------------------------------------------------- the lyric sub-page
 
-bool MusicWarpLyricPage::hasLyric()
+MusicWarpLyricPage::MusicWarpLyricPage(LyricStore *lyric, ThemeStore *theme, PlaylistStore *playlist, UserStore *user,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_lyric(lyric)
+    , m_theme(theme)
+    , m_playlist(playlist)
+    , m_user(user)
+    , m_overlayTap(new MyAsyncTap(this))
 {
-    const LyricStore *l = LyricStore::to();
+    m_overlayTap->setAction([]() -> QCoro::Task<> {
+        auto toggling = MainDrawer::get().onLyricBarrageTap();
+        co_await toggling;
+    });
+    if (lyric)
+        connect(lyric, &LyricStore::slrcChanged, this, &MusicWarpLyricPage::lyricChanged);
+    if (theme)
+        connect(theme, &ThemeStore::lyricScrollStyleChanged, this, &MusicWarpLyricPage::styleChanged);
+}
+
+bool MusicWarpLyricPage::hasLyric() const
+{
+    const LyricStore *l = m_lyric;
     return l && l->slrc().has_value();
 }
 
-int MusicWarpLyricPage::lyricLineCount()
+int MusicWarpLyricPage::lyricLineCount() const
 {
-    const LyricStore *l = LyricStore::to();
+    const LyricStore *l = m_lyric;
     return l && l->slrc() ? int(l->slrc()->src.lrc.size()) : 0;
 }
 
-QVariantMap MusicWarpLyricPage::lyricStyle()
+QVariantMap MusicWarpLyricPage::lyricStyle() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme;
     const CantrelScrollStyle_c style = t ? t->lyricScrollStyle.value() : CantrelScrollStyle_c();
     QVariantMap out{{QStringLiteral("fontSize"), style.selectFontSize}, {QStringLiteral("bold"), style.isBlodSelect}};
     if (style.selectFontColor)
@@ -214,7 +237,7 @@ QVariantMap MusicWarpLyricPage::lyricStyle()
 
 void MusicWarpLyricPage::toCurrentLyricLine()
 {
-    if (LyricStore *l = LyricStore::to())
+    if (LyricStore *l = m_lyric)
         l->tracker().set_slrcIndex_byIndex(std::nullopt);
 }
 
@@ -224,9 +247,9 @@ QString MusicWarpLyricPage::offsetText(double seconds)
     return word + QStringLiteral(" ") + QString::number(seconds, 'f', 1) + QStringLiteral(" 秒");
 }
 
-QString MusicWarpLyricPage::overlayText()
+QString MusicWarpLyricPage::overlayText() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme;
     switch (t ? t->lyricOverlayType.value() : CantrelOverlayType_e::Desktop) {
     case CantrelOverlayType_e::Barrage:
         return QStringLiteral("歌词弹幕");
@@ -239,15 +262,15 @@ QString MusicWarpLyricPage::overlayText()
     }
 }
 
-bool MusicWarpLyricPage::overlayShown()
+bool MusicWarpLyricPage::overlayShown() const
 {
-    LyricStore *l = LyricStore::to();
+    LyricStore *l = m_lyric;
     return l && l->tracker().overlay && l->tracker().overlay->isShowOverlay();
 }
 
-QVariantList MusicWarpLyricPage::lyricMenuRows()
+QVariantList MusicWarpLyricPage::lyricMenuRows() const
 {
-    LyricStore *l = LyricStore::to();
+    LyricStore *l = m_lyric;
     const LyricEntity_c *slrc = l && l->slrc() ? &*l->slrc() : nullptr;
     const QString lrcid = slrc && slrc->lrcid > 0 ? QString::number(slrc->lrcid) : QString();
     const auto kind = l ? l->slrcSourceType() : std::nullopt;
@@ -272,7 +295,7 @@ QVariantList MusicWarpLyricPage::lyricMenuRows()
 
 void MusicWarpLyricPage::refreshLyric()
 {
-    LyricStore *l = LyricStore::to();
+    LyricStore *l = m_lyric;
     const LyricEntity_c *slrc = l && l->slrc() ? &*l->slrc() : nullptr;
     if (!slrc || slrc->lrcid < 1) {
         MyPopup::showSWinToast(QStringLiteral("当前歌词不可刷新"));
@@ -287,10 +310,10 @@ void MusicWarpLyricPage::refreshLyric()
 
 void MusicWarpLyricPage::chooseLyric()
 {
-    detach(MusicWarpLyricChoice::chooseForPlaying(), "MusicWarp.chooseLyric");
+    detach(MusicWarpLyricChoice::chooseForPlaying(m_playlist, m_lyric, m_user), "MusicWarp.chooseLyric");
 }
 
 void MusicWarpLyricPage::showOffsetSheet()
 {
-    detach(MusicWarpOffsetSheet::show(), "MusicWarp.showOffsetSheet");
+    detach(MusicWarpOffsetSheet::show(m_lyric), "MusicWarp.showOffsetSheet");
 }

@@ -5,6 +5,7 @@
 #include "entity/song_entity.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -13,8 +14,11 @@
 #include <optional>
 
 class LyricStore;
+class MyAsyncTap;
 class LyricLineTracker;
 class PlaylistStore;
+class ThemeStore;
+class UserStore;
 
 // The now-playing lyric menu's choose-lyric flow: the binding the picker offers, and
 // where a chosen binding goes — the lyric store (only while the same song plays), the
@@ -35,12 +39,13 @@ std::optional<PlaylistEntity_c> catalogueListOf(const PlaylistEntity_c &queue, q
 // Gives the first song with `sid` the binding; false when none has it.
 bool bindFirst(QList<SongEntity_c> &songs, qint64 sid, const SongLyricSrc_c &binding);
 
-// Applies a choice made for song `song` while list `queue` played. Runs to its end when
-// the song changes meanwhile: the playing song is then left alone.
-QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, SongEntity_c song, PlaylistEntity_c queue,
-                    LyricEntity_c chosenLyric, SongLyricSrc_c chosen);
+// Applies a choice made for song `song` while list `queue` played, for the user signed in
+// then (none: no own list). Runs to its end when the song changes meanwhile: the playing
+// song is then left alone.
+QCoro::Task<> apply(PlaylistStore *playlists, LyricStore *lyrics, UserStore *user, SongEntity_c song,
+                    PlaylistEntity_c queue, LyricEntity_c chosenLyric, SongLyricSrc_c chosen);
 // The whole flow from the menu: the picker over the playing song; "确定" applies and closes it.
-QCoro::Task<> chooseForPlaying();
+QCoro::Task<> chooseForPlaying(PlaylistStore *playlists, LyricStore *lyrics, UserStore *user);
 } // namespace MusicWarpLyricChoice
 
 // The global lyric offset sheet's side: the offset for every song and lyric view,
@@ -58,7 +63,7 @@ public:
     Q_INVOKABLE void step(double delta);
     Q_INVOKABLE void reset();
     // Shows the sheet "调整歌词时间" over the lyric store's tracker until it closes.
-    static QCoro::Task<> show();
+    static QCoro::Task<> show(LyricStore *lyrics);
 
 signals:
     void offsetChanged();
@@ -69,24 +74,46 @@ private:
 
 // The lyric sub-page: the lyric's line count and selected style, its menu and the menu's
 // actions, and the overlay button's text.
-class MusicWarpLyricPage {
-public:
-    static bool hasLyric();
-    static int lyricLineCount();
+class MusicWarpLyricPage final : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool hasLyric READ hasLyric NOTIFY lyricChanged)
+    Q_PROPERTY(int lyricLineCount READ lyricLineCount NOTIFY lyricChanged)
     // the scrolling lyric's selected line: {fontSize (units), bold, color (absent: the theme's)}
-    static QVariantMap lyricStyle();
-    static void toCurrentLyricLine();
+    Q_PROPERTY(QVariantMap lyricStyle READ lyricStyle NOTIFY styleChanged)
+    // The overlay button's tap: the drawer's toggle, loading until it completes.
+    Q_PROPERTY(MyAsyncTap *overlayTap READ overlayTap CONSTANT)
+public:
+    MusicWarpLyricPage(LyricStore *lyric, ThemeStore *theme, PlaylistStore *playlist, UserStore *user,
+                       QObject *parent = nullptr);
+
+    bool hasLyric() const;
+    int lyricLineCount() const;
+    QVariantMap lyricStyle() const;
+    Q_INVOKABLE void toCurrentLyricLine();
     // the lyric menu's rows: {icon, img, title, info, action}; the refresh row only for a cloud lyric
-    static QVariantList lyricMenuRows();
+    Q_INVOKABLE QVariantList lyricMenuRows() const;
     // Reloads a cloud lyric; refused with its toast for any other.
-    static void refreshLyric();
+    Q_INVOKABLE void refreshLyric();
     // The lyric picker for the playing song; the choice goes to that song and its list.
-    static void chooseLyric();
+    Q_INVOKABLE void chooseLyric();
     // The global offset's sheet.
-    static void showOffsetSheet();
+    Q_INVOKABLE void showOffsetSheet();
     // "提前 1.5 秒", "延后 -2.0 秒", " 0.0 秒"
     static QString offsetText(double seconds);
     // the overlay button's text for the theme's desktop lyric kind
-    static QString overlayText();
-    static bool overlayShown();
+    Q_INVOKABLE QString overlayText() const;
+    Q_INVOKABLE bool overlayShown() const;
+    MyAsyncTap *overlayTap() const { return m_overlayTap; }
+
+signals:
+    void lyricChanged();
+    void styleChanged();
+
+private:
+    QPointer<LyricStore> m_lyric;
+    QPointer<ThemeStore> m_theme;
+    QPointer<PlaylistStore> m_playlist;
+    QPointer<UserStore> m_user;
+    MyAsyncTap *m_overlayTap;
 };

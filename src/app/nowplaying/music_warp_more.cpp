@@ -1,5 +1,7 @@
 #include "app/nowplaying/music_warp_more.h"
 
+#include "app/shell/qml_singletons.h"
+
 #include "app/nowplaying/clocking_view.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
@@ -296,47 +298,37 @@ QCoro::Task<> MusicWarpMoreSheet::show(Kind kind, AudioStore *audio)
 
 // ---------------------------------------------------------------- the page
 
-MusicWarpMore &MusicWarpMore::get()
+MusicWarpMore *MusicWarpMore::create(QQmlEngine *engine, QJSEngine *)
 {
-    static MusicWarpMore *page = new MusicWarpMore(); // lives as long as the process
-    return *page;
+    return QmlSingletons::instanceFor<MusicWarpMore>(engine, "MusicWarpMoreState");
 }
 
-MusicWarpMore *MusicWarpMore::create(QQmlEngine *, QJSEngine *)
+void MusicWarpMore::provideTo(QQmlEngine *engine)
 {
-    QQmlEngine::setObjectOwnership(&get(), QQmlEngine::CppOwnership);
-    // the page is first built once the stores run
-    get().bind(AudioStore::to(), SettingStore::to());
-    return &get();
+    QmlSingletons::provide(engine, "MusicWarpMoreState", this);
 }
 
-void MusicWarpMore::bind(AudioStore *audio, SettingStore *settings)
+MusicWarpMore::MusicWarpMore(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_audio(stores.audio)
+    , m_settings(stores.setting)
 {
-    for (const auto &c : std::as_const(m_links))
-        disconnect(c);
-    m_links.clear();
-    m_audio = audio;
-    m_settings = settings;
+    AudioStore *audio = stores.audio;
+    SettingStore *settings = stores.setting;
     if (audio) {
         WvnAudioPlayer_c *p = audio->player;
-        m_links << connect(audio, &MyStore::changed, this, [this](const QStringList &ids) {
+        connect(audio, &MyStore::changed, this, [this](const QStringList &ids) {
             if (ids.isEmpty() || ids.contains(QStringLiteral("audioInfo")))
                 emit infoChanged();
         });
-        m_links << connect(audio, &AudioStore::mpvAudioSamplerateChanged, this, &MusicWarpMore::infoChanged);
-        m_links << connect(audio, &AudioStore::forwordRewindStepChanged, this, &MusicWarpMore::stepChanged);
-        m_links << connect(p, &WvnAudioPlayer_c::volumeChanged, this, &MusicWarpMore::volumeChanged);
-        m_links << connect(p, &WvnAudioPlayer_c::speedChanged, this, &MusicWarpMore::speedChanged);
-        m_links << connect(p, &WvnAudioPlayer_c::pitchChanged, this, &MusicWarpMore::pitchChanged);
+        connect(audio, &AudioStore::mpvAudioSamplerateChanged, this, &MusicWarpMore::infoChanged);
+        connect(audio, &AudioStore::forwordRewindStepChanged, this, &MusicWarpMore::stepChanged);
+        connect(p, &WvnAudioPlayer_c::volumeChanged, this, &MusicWarpMore::volumeChanged);
+        connect(p, &WvnAudioPlayer_c::speedChanged, this, &MusicWarpMore::speedChanged);
+        connect(p, &WvnAudioPlayer_c::pitchChanged, this, &MusicWarpMore::pitchChanged);
     }
     if (settings)
-        m_links << connect(settings, &SettingStore::isWakelockChanged, this, &MusicWarpMore::wakelockChanged);
-    emit infoChanged();
-    emit volumeChanged();
-    emit wakelockChanged();
-    emit speedChanged();
-    emit pitchChanged();
-    emit stepChanged();
+        connect(settings, &SettingStore::isWakelockChanged, this, &MusicWarpMore::wakelockChanged);
 }
 
 QStringList MusicWarpMore::infoLines() const
@@ -530,8 +522,6 @@ void MusicWarpMore::tapWakelock()
 
 void MusicWarpMore::firstBuild()
 {
-    if (!m_audio && !m_settings)
-        bind(AudioStore::to(), SettingStore::to());
     detach(flushWakelock(), "MusicWarpMore.flushWakelock");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
+
 #include "quillon/util/async.h"
 
 #include <QObject>
@@ -102,11 +104,13 @@ class MusicWarpMore final : public QObject {
     Q_PROPERTY(bool deviceChoosable READ deviceChoosable NOTIFY infoChanged)
     Q_PROPERTY(QString stepText READ stepText NOTIFY stepChanged)
 public:
-    static MusicWarpMore &get();
-    static MusicWarpMore *create(QQmlEngine *, QJSEngine *);
-
-    // Follows these stores (null: none); the singleton follows the running ones.
-    void bind(AudioStore *audio, SettingStore *settings);
+    // Follows the audio and setting stores it is given (null: none).
+    explicit MusicWarpMore(const AppStores &stores, QObject *parent = nullptr);
+    // The engine's MusicWarpMoreState: the one the root provided for it, else (an engine of
+    // a test's own) one over no stores that the engine owns.
+    static MusicWarpMore *create(QQmlEngine *engine, QJSEngine *);
+    // Makes this the MusicWarpMoreState of `engine`'s views.
+    void provideTo(QQmlEngine *engine);
 
     bool infoShown() const { return !infoLines().isEmpty(); }
     QStringList infoLines() const;
@@ -155,9 +159,6 @@ signals:
     void stepChanged();
 
 private:
-    // private: QML asks create() for the one instance rather than making its own
-    MusicWarpMore() = default;
     QPointer<AudioStore> m_audio;
     QPointer<SettingStore> m_settings;
-    QList<QMetaObject::Connection> m_links;
 };

@@ -1,18 +1,16 @@
 #include "app/nowplaying/music_warp_queue.h"
 
-#include "app/nowplaying/music_warp.h"
-#include "quillon/componets/global/scale.h"
 #include "quillon/store/store.h"
-#include "quillon/store/theme_store_base.h"
 #include "store/playlists/playlist_store.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
 namespace {
 // The store's queue with `songs` in it; false without a store.
-bool saveQueueSongs(const QList<SongEntity_c> &songs)
+bool saveQueueSongs(PlaylistStore *store, const QList<SongEntity_c> &songs)
 {
-    PlaylistStore *store = PlaylistStore::to();
     if (!store)
         return false;
     PlaylistEntity_c queue = store->slist();
@@ -22,8 +20,9 @@ bool saveQueueSongs(const QList<SongEntity_c> &songs)
 }
 } // namespace
 
-MusicWarpQueueSongs::MusicWarpQueueSongs(WvnSongListStore *controller, PlaylistEntity_c queue, QObject *parent)
-    : WvnPlaylistSongs(controller, std::move(queue), queueOptions(controller), parent)
+MusicWarpQueueSongs::MusicWarpQueueSongs(WvnSongListStore *controller, PlaylistEntity_c queue, Queue target,
+                                         QObject *parent)
+    : WvnPlaylistSongs(controller, std::move(queue), queueOptions(controller, target), parent)
 {
     // the base took its own hooks while this one was not built yet
     controller->setAdapter(this);
@@ -65,8 +64,9 @@ bool MusicWarpQueueSongs::removeFromQueue(WvnSongListStore &from, WvnSongListSto
     return false;
 }
 
-WvnPlaylistSongs::Options MusicWarpQueueSongs::queueOptions(WvnSongListStore *queueController)
+WvnPlaylistSongs::Options MusicWarpQueueSongs::queueOptions(WvnSongListStore *queueController, const Queue &target)
 {
+    QPointer<PlaylistStore> store = target.store;
     Options o;
     o.sw.enable_menuEdit_sort = true;
     o.sw.enable_addToOther = true;
@@ -75,9 +75,8 @@ WvnPlaylistSongs::Options MusicWarpQueueSongs::queueOptions(WvnSongListStore *qu
     o.removeTipTitle = QStringLiteral("移出播放列表");
     o.positionBtnTitle = QStringLiteral("滚动到正在播放的歌曲");
     // a tap plays that row of the queue itself (the page is already open)
-    o.onItemTap = [queueController](int index) {
-        PlaylistStore *store = PlaylistStore::to();
-        if (store && !queueController->isEdit() && !MusicWarp::get().isLockTap())
+    o.onItemTap = [queueController, store, isLocked = target.isLocked](int index) {
+        if (store && !queueController->isEdit() && !(isLocked && isLocked()))
             store->playAt(index);
     };
     o.onItemRemoveDo = [queueController](WvnSongListStore &from, SongEntity_c song, int index) -> QCoro::Task<bool> {
@@ -87,24 +86,25 @@ WvnPlaylistSongs::Options MusicWarpQueueSongs::queueOptions(WvnSongListStore *qu
     o.onItemEdit = hidden;
     MyListCtrlBtn_c<SaveFn> save;
     save.state = MyListCtrlBtnState_e::Show;
-    save.callback = [](QList<SongEntity_c> songs, bool) -> QCoro::Task<bool> { co_return saveQueueSongs(songs); };
+    save.callback = [store](QList<SongEntity_c> songs, bool) -> QCoro::Task<bool> {
+        co_return saveQueueSongs(store, songs);
+    };
     o.onEditSave = save;
     return o;
 }
 
 // ---------------------------------------------------------------- the controller
 
-MusicWarpQueue::MusicWarpQueue(QObject *parent)
+MusicWarpQueue::MusicWarpQueue(MusicWarpQueueSongs::Queue target, double viewWidth, QObject *parent)
     : QObject(parent)
+    , m_target(std::move(target))
 {
     MyListOptions_c options;
     options.layoutType = std::nullopt;
     // the queue takes half the page beside the cover in the row layout: a list there
-    const double viewWidth = MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s()->viewWidth()
-                                                             : MyScale::get().windowWidth();
     options.widthForAutoAnalysis = viewWidth / 2;
     m_ctl = WvnPlaylistSongs::makeController({}, options);
-    m_songs = std::make_unique<MusicWarpQueueSongs>(m_ctl.get(), PlaylistEntity_c());
+    m_songs = std::make_unique<MusicWarpQueueSongs>(m_ctl.get(), PlaylistEntity_c(), m_target);
 }
 
 MusicWarpQueue::~MusicWarpQueue()
@@ -115,10 +115,12 @@ MusicWarpQueue::~MusicWarpQueue()
 
 void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
 {
+    emit listChanged();
+    emit playingRowChanged();
     if (queue.pid != m_pid) {
         // another list plays: a view of its own (its menus depend on the list)
         m_pid = queue.pid;
-        auto next = std::make_unique<MusicWarpQueueSongs>(m_ctl.get(), queue);
+        auto next = std::make_unique<MusicWarpQueueSongs>(m_ctl.get(), queue, m_target);
         std::swap(m_songs, next);
         next.release()->deleteLater(); // a view may still be bound to the old one
         if (m_ctl->isEdit())
@@ -136,20 +138,21 @@ void MusicWarpQueue::queueChanged(const PlaylistEntity_c &queue)
         m_songs->setPlaylistSongs(queue.song);
 }
 
-bool MusicWarpQueue::scrollsOnSongChange()
+bool MusicWarpQueue::scrollsOnSongChange() const
 {
-    const PlaylistStore *store = PlaylistStore::to();
+    const PlaylistStore *store = m_target.store;
     return store && store->doScrollToSSong.value();
 }
 
 void MusicWarpQueue::songChanged()
 {
+    emit playingRowChanged();
     // the controller is made before the stores run: the highlighted row is moved here
     m_ctl->selectedChanged();
     m_ctl->notify();
     // several changes within 500 ms scroll once, to the last
     m_scroll.start(500, [this] {
-        const PlaylistStore *store = PlaylistStore::to();
+        const PlaylistStore *store = m_target.store;
         if (!scrollsOnSongChange() || !store->ssong())
             return;
         const qint64 sid = store->ssong()->sid;
@@ -159,27 +162,29 @@ void MusicWarpQueue::songChanged()
 
 // ---------------------------------------------------------------- the queue sub-page
 
-bool MusicWarpQueue::hasQueue()
+bool MusicWarpQueue::hasQueue() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_target.store;
     return p && p->slistPid() >= 1;
 }
 
-QString MusicWarpQueue::queueName()
+QString MusicWarpQueue::queueName() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_target.store;
     return p ? p->slistName() : QString();
 }
 
-int MusicWarpQueue::playingRow()
+int MusicWarpQueue::playingRow() const
 {
-    const PlaylistStore *p = PlaylistStore::to();
+    const PlaylistStore *p = m_target.store;
     return p ? p->getSsongIndex() : -1;
 }
 
 void MusicWarpQueue::playRow(int row)
 {
-    if (PlaylistStore *p = PlaylistStore::to())
+    if (m_target.isLocked && m_target.isLocked())
+        return;
+    if (PlaylistStore *p = m_target.store)
         p->playAt(row);
 }
 
@@ -190,7 +195,7 @@ void MusicWarpQueue::queueToPlaying()
 
 void MusicWarpQueue::removeRow(int row)
 {
-    PlaylistStore *p = PlaylistStore::to();
+    PlaylistStore *p = m_target.store;
     if (!p || row < 0 || row >= p->slist().song.size())
         return;
     PlaylistEntity_c list = p->slist();

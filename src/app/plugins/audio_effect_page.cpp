@@ -14,30 +14,19 @@ QList<MyListRole_c<int>> audioEffectRoles()
 
 } // namespace
 
-WvnAudioEffectPage::WvnAudioEffectPage(QObject *parent)
+WvnAudioEffectPage::WvnAudioEffectPage(AudioStore *audio, QObject *parent)
     : QObject(parent)
     , m_list(std::make_unique<MyListStore<int>>(audioEffectRoles(), QList<int>{1, 2, 3, 4, 5}))
+    , m_audio(audio)
 {
     m_list->setAdapter(this);
+    if (audio)
+        connect(audio, &AudioStore::audioEffectChanged, this, &WvnAudioEffectPage::currentChanged);
 }
 
 WvnAudioEffectPage::~WvnAudioEffectPage()
 {
     m_list.reset(); // the list goes before its hooks
-}
-
-void WvnAudioEffectPage::init()
-{
-    bind(AudioStore::to());
-}
-
-void WvnAudioEffectPage::bind(AudioStore *audio)
-{
-    disconnect(m_follow);
-    m_audio = audio;
-    if (audio)
-        m_follow = connect(audio, &AudioStore::audioEffectChanged, this, &WvnAudioEffectPage::currentChanged);
-    emit currentChanged();
 }
 
 int WvnAudioEffectPage::current() const

@@ -10,21 +10,18 @@
 
 class AudioStore;
 
-// The page "音效" as QML makes it: the five fixed sound effects as a list; one of them
-// (or none) is the audio store's current effect, which a row's button switches.
+// The state of the page "音效", made by its route: the five fixed sound effects as a
+// list; one of them (or none) is the audio store's current effect, which a row's button
+// switches. Without a store every row shows " 使用 " and does nothing.
 class WvnAudioEffectPage : public QObject, public MyListAdapter {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyListBaseStore *list READ list CONSTANT)
     Q_PROPERTY(int current READ current NOTIFY currentChanged) // 0: none
 public:
-    explicit WvnAudioEffectPage(QObject *parent = nullptr);
+    explicit WvnAudioEffectPage(AudioStore *audio, QObject *parent = nullptr);
     ~WvnAudioEffectPage() override;
-
-    // The store whose effect the rows follow and switch; none: every row shows " 使用 " and does nothing.
-    void bind(AudioStore *audio);
-    // bind over the registered store
-    Q_INVOKABLE void init();
 
     MyListBaseStore *list() const { return m_list.get(); }
     int current() const;
@@ -44,5 +41,4 @@ signals:
 private:
     std::unique_ptr<MyListStore<int>> m_list;
     QPointer<AudioStore> m_audio;
-    QMetaObject::Connection m_follow;
 };

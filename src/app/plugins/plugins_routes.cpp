@@ -1,3 +1,4 @@
+#include "app/plugins/audio_effect_page.h"
 #include "app/plugins/script_views.h"
 #include "app/shell/route_table.h"
 
@@ -19,7 +20,8 @@ MyRoutePage_c scriptSheetGallery(const QString &name, const QString &content, co
 QList<MyRoutePage_c> pluginsRoutes()
 {
     return {
-        page(QStringLiteral("/plugins/audioEffect"), QStringLiteral("AudioEffectPage.qml")),
+        page(QStringLiteral("/plugins/audioEffect"), QStringLiteral("AudioEffectPage.qml"),
+            [](const AppStores &s, QObject *parent) { return new WvnAudioEffectPage(s.audio, parent); }),
         page(QStringLiteral("/plugins/manager"), QStringLiteral("PluginsManagerPage.qml")),
         page(QStringLiteral("/plugins/tavrinClock"), QStringLiteral("TavrinClockPage.qml")),
         page(QStringLiteral("/plugins/tavrinClock/setting"), QStringLiteral("TavrinClockSetting.qml")),

@@ -64,8 +64,9 @@ struct WvnPluginsWiring::Ports {
     QList<QMetaObject::Connection> connections;
 };
 
-WvnPluginsWiring::WvnPluginsWiring(Stores stores)
+WvnPluginsWiring::WvnPluginsWiring(const AppStores &stores, WvnBarrageOverlay *overlay)
     : m_s(stores)
+    , m_overlay(overlay)
     , m_ports(std::make_unique<Ports>())
 {
 }
@@ -96,8 +97,8 @@ void WvnPluginsWiring::install()
     };
     plugins->ports.overlay = [global](qint64 cmd, Json content) { sendOverlay(global, cmd, std::move(content)); };
     // a starting desktop lyric gets the mask's settings held now (message 6), none when unloaded
-    if (m_s.overlay)
-        m_s.overlay->feed.screenMask = [plugins = QPointer<PluginsStore>(plugins)] {
+    if (m_overlay)
+        m_overlay->feed.screenMask = [plugins = QPointer<PluginsStore>(plugins)] {
             return plugins && plugins->screenMaskConfig ? plugins->screenMaskConfig->toJson() : Json();
         };
     m_ports->player = std::make_unique<PluginPlayerPort>(plugins, scripts);

@@ -8,6 +8,7 @@
 #include "store/drives/drive_folder_list.h"
 
 #include "app/nowplaying/clocking_view.h"
+#include "app/nowplaying/full_screen_video.h"
 #include "app/plugins/plugins_wiring.h"
 #include "store/plugins/plugins_store.h"
 #include "store/plugins/script_manager.h"
@@ -23,6 +24,7 @@
 #include "app/shell/tabs_page.h"
 #include "app/nowplaying/music_warp.h"
 #include "app/nowplaying/music_warp_middleware.h"
+#include "app/nowplaying/music_warp_more.h"
 #include "app/nowplaying/playback_views.h"
 #include "app/library/local_songs_page.h"
 #include "app/download/download_src_page.h"
@@ -72,6 +74,7 @@
 #include "store/user/user_store.h"
 
 #include "manager/media_coder.h"
+#include "manager/net_manager.h"
 #include "quillon/util/async.h"
 
 #include <QCoreApplication>
@@ -323,6 +326,8 @@ WvnAppRoot::WvnAppRoot(QObject *parent)
 WvnAppRoot::~WvnAppRoot()
 {
     m_pluginsWiring.reset();
+    if (m_stores.navigator && m_stores.navigator->context() == &m_stores)
+        m_stores.navigator->setContext(nullptr);
     if (globalStore) {
         globalStore->window = nullptr;
         globalStore->shareList = nullptr;
@@ -353,8 +358,10 @@ WvnAppRoot::~WvnAppRoot()
     }
     if (settingStore)
         settingStore->musicWarp = nullptr;
-    MusicWarp::get().disconnectStores();
     MuiscWarpMiddleware_c::shared()->setWorld(nullptr);
+    m_musicWarpWorld.reset();
+    if (m_musicWarp)
+        m_musicWarp->disconnectStores();
     WvnNowPlaying::get().bind(nullptr, nullptr, nullptr);
     if (audioStore)
         audioStore->onIconExtracted = nullptr;
@@ -586,10 +593,10 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          }},
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
+             fillStores();
              installPorts();
              audioStore->onInit();
-             // the now-playing page follows the stores once each is registered
-             MusicWarp::get().connectStores();
+             installMusicWarp();
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
@@ -600,6 +607,42 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              co_return;
          }},
     };
+}
+
+void WvnAppRoot::fillStores()
+{
+    m_stores.global = globalStore;
+    m_stores.src = srcStore;
+    m_stores.setting = settingStore;
+    m_stores.theme = themeStore;
+    m_stores.audio = audioStore;
+    m_stores.user = userStore;
+    m_stores.playlist = playlistStore;
+    m_stores.lyric = lyricStore;
+    m_stores.library = localLibrary;
+    m_stores.msg = msgStore;
+    m_stores.plugins = pluginsStore;
+    m_stores.scripts = scriptManager;
+    m_stores.webdav = webdavStore;
+    m_stores.musicCloud = musicCloudStore;
+    m_stores.navigator = &WvnRoute_c::to();
+    m_stores.net = &WvnNetManager_c::to();
+    m_stores.navigator->setContext(&m_stores);
+}
+
+// The now-playing page's state over the stores, once each is registered: the views'
+// MusicWarpState, the setting store's stored sub-page, its route's middleware; the
+// states of its "more" sub-page and of the full-screen video page.
+void WvnAppRoot::installMusicWarp()
+{
+    m_musicWarp = new MusicWarp(m_stores, this);
+    m_musicWarp->provideTo(&ensureEngine());
+    m_fullScreenVideo = new FullScreenVideo(m_stores, this);
+    m_fullScreenVideo->provideTo(&ensureEngine());
+    (new MusicWarpMore(m_stores, this))->provideTo(&ensureEngine());
+    settingStore->musicWarp = m_musicWarp;
+    m_musicWarpWorld = m_musicWarp->makeWorld();
+    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
 }
 
 void WvnAppRoot::installPorts()
@@ -701,18 +744,12 @@ void WvnAppRoot::installPorts()
         IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
-    // the now-playing page: its stored sub-page, its view of the stores, its route's middleware
-    settingStore->musicWarp = &MusicWarp::get();
-    m_musicWarpWorld = MusicWarp::makeWorld();
-    MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
     // the about page's update entries, the notice button and the start-up checks ask the service
     WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
     WvnNoticeButton::get().attach(settingStore);
     installOverlay();
     installDrivePorts();
-    m_pluginsWiring = std::make_unique<WvnPluginsWiring>(WvnPluginsWiring::Stores{
-        pluginsStore, scriptManager, audioStore, queue, themeStore, userStore, globalStore, srcStore,
-        &m_overlay->controller()});
+    m_pluginsWiring = std::make_unique<WvnPluginsWiring>(m_stores, &m_overlay->controller());
     m_pluginsWiring->install();
     // Installed where they land: the settings rows (by the database), the image cache
     // (by the source store), the sources' addressing (by the audio store). Still to

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
 #include "app/shell/start_steps.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ class WvnPluginsWiring;
 class IPlaylistLibraryPort;
 class ILyricCloudPort;
 class LocalLibrary;
+class MusicWarp;
+class FullScreenVideo;
 class IWindowLayer;
 class ISettingWindowPort;
 class WvnLyricSource;
@@ -121,6 +124,13 @@ public:
     WebdavStore *webdavStore = nullptr;
     MusicCloudStore *musicCloudStore = nullptr;
 
+    // The stores, the navigator and the network manager, filled once the stores are made;
+    // the navigator hands it to the states of the pages it makes.
+    const AppStores &stores() const { return m_stores; }
+    // The now-playing page's state, the views' MusicWarpState (none before the stores).
+    MusicWarp *musicWarp() const { return m_musicWarp; }
+    FullScreenVideo *fullScreenVideo() const { return m_fullScreenVideo; }
+
     static const MyLogger &log(); // "App"
 
 signals:
@@ -128,6 +138,11 @@ signals:
 
 private:
     void installDrivePorts();
+    void fillStores();
+    void installMusicWarp();
+    AppStores m_stores;
+    MusicWarp *m_musicWarp = nullptr;
+    FullScreenVideo *m_fullScreenVideo = nullptr;
 
 private:
     bool loadMainWindow();

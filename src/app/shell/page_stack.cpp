@@ -137,6 +137,14 @@ QQuickItem *WvnPageStack::make(const QUrl &url, const QVariantMap &properties, Q
         if (meta->indexOfProperty(it.key().toUtf8().constData()) >= 0)
             own.insert(it.key(), it.value());
     }
+    // the route's state, made with the page and going with it
+    if (const auto *router = qobject_cast<const MyRoute_c *>(m_router.data())) {
+        const QString routeName = properties.value(QStringLiteral("routeName")).toString();
+        if (QObject *state = router->makeState(routeName, item)) {
+            QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+            own.insert(QString::fromLatin1(MyRoute_c::statePropertyName()), QVariant::fromValue(state));
+        }
+    }
     component->setInitialProperties(item, own);
     component->completeCreate();
     if (component->isError())

@@ -20,6 +20,13 @@ MyRoutePage_c RouteRows::page(QString name, const QString &file, QVariantMap pro
     return r;
 }
 
+MyRoutePage_c RouteRows::page(QString name, const QString &file, MakePageState make, QVariantMap properties)
+{
+    MyRoutePage_c r = page(std::move(name), file, std::move(properties));
+    r.makeState = routeState(std::move(make));
+    return r;
+}
+
 QList<MyRoutePage_c> WvnRoute_c::routeList()
 {
     QList<MyRoutePage_c> all;

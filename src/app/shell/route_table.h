@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
 #include "quillon/manager/route.h"
 
 #include <QUrl>
@@ -26,6 +27,8 @@ public:
 namespace RouteRows {
 // A page of the shell's module by its QML file, with the page's properties.
 MyRoutePage_c page(QString name, const QString &file, QVariantMap properties = {});
+// The same whose page gets its state from `make` as its required property `pageState`.
+MyRoutePage_c page(QString name, const QString &file, MakePageState make, QVariantMap properties = {});
 }
 
 // Each area's pages, beside its code (app/<area>/<area>_routes.cpp); the table is

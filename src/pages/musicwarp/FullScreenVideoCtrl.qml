@@ -64,7 +64,7 @@ MyWindowBase {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         maximumLineCount: 1
-                        text: MusicWarpState.songName
+                        text: MusicWarpState.controls.songName
                         textStyle: { MyThemeStore.theme; MyScale.factor; return MyText.mainStyle({ rFontSize: 55, color: "white" }) }
                     }
                     MyTextCross {
@@ -72,7 +72,7 @@ MyWindowBase {
                         horizontalAlignment: Text.AlignHCenter
                         maximumLineCount: 1
                         elide: Text.ElideRight
-                        text: MusicWarpState.songArtist
+                        text: MusicWarpState.controls.songArtist
                         color: Qt.rgba(1, 1, 1, 0.75)
                     }
                 }
@@ -89,7 +89,7 @@ MyWindowBase {
                     MySvg {
                         anchors.centerIn: parent
                         // a new face each time the controls come back
-                        name: { FullScreenVideoState.isHiddenMax; MusicWarpState.immersionModel; return FullScreenVideoState.randomFace() }
+                        name: { FullScreenVideoState.isHiddenMax; MusicWarpState.chrome.immersionModel; return FullScreenVideoState.randomFace() }
                         size: MyScale.u(64)
                         color: "white"
                     }
@@ -126,7 +126,7 @@ MyWindowBase {
                     MyTextMain {
                         id: speedText
                         anchors.centerIn: parent
-                        text: "倍速播放 ×" + (MusicWarpState.player ? MusicWarpState.player.speed.toFixed(2) : "3.00")
+                        text: "倍速播放 ×" + (MusicWarpState.controls.player ? MusicWarpState.controls.player.speed.toFixed(2) : "3.00")
                         textStyle: { MyThemeStore.theme; MyScale.factor; return MyText.mainStyle({ rFontSize: 45, color: "white" }) }
                     }
                 }
@@ -153,7 +153,7 @@ MyWindowBase {
                 x: MyScale.u(60)
                 width: parent.width - 2 * x
                 height: MyScale.u(70)
-                player: MusicWarpState.player
+                player: MusicWarpState.controls.player
                 timeStyle: { MyThemeStore.theme; MyScale.factor; return MyText.mainStyle({ rFontSize: 40, color: "white" }) }
             }
             Item {
@@ -173,7 +173,7 @@ MyWindowBase {
                     anchors.centerIn: parent
                     BarIcon { name: "pointLeft_large"; onTapped: FullScreenVideoState.prevSong() }
                     BarIcon {
-                        name: MusicWarpState.isPlaying ? "pauseMedia" : "playMedia"
+                        name: MusicWarpState.controls.isPlaying ? "pauseMedia" : "playMedia"
                         iconSize: MyScale.u(80)
                         onTapped: FullScreenVideoState.playOrPause()
                     }

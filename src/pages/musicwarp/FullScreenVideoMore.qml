@@ -25,7 +25,7 @@ Item {
             MyBtn {
                 anchors.verticalCenter: parent.verticalCenter
                 selected: true
-                svgName: MusicWarpState.isPlaying ? "pauseMedia" : "playMedia"
+                svgName: MusicWarpState.controls.isPlaying ? "pauseMedia" : "playMedia"
                 text: "逐帧播放"
                 tapAction: () => FullScreenVideoState.playOrPausePlain()
             }

@@ -10,8 +10,8 @@ Item {
     id: root
 
     property bool isColumn: true
-    readonly property bool white: MusicWarpState.backgroundKind === 3
-    readonly property bool shown: !MusicWarpState.controlsHidden
+    readonly property bool white: MusicWarpState.cover.backgroundKind === 3
+    readonly property bool shown: !MusicWarpState.chrome.controlsHidden
     // follows the window's scale (a bare MyScale.u call is read once)
     readonly property real side: { MyScale.factor; return MyScale.u(150) }
 
@@ -19,9 +19,9 @@ Item {
 
     // the app bar keeps tracking the pointer under the touch lock
     HoverHandler {
-        enabled: MusicWarpState.canHide && MusicWarpState.isLockTap
-        onPointChanged: if (hovered) MusicWarpState.pointerMoved(point.scenePosition)
-        onHoveredChanged: if (!hovered) MusicWarpState.pointerLeft()
+        enabled: MusicWarpState.chrome.canHide && MusicWarpState.chrome.isLockTap
+        onPointChanged: if (hovered) MusicWarpState.chrome.pointerMoved(point.scenePosition)
+        onHoveredChanged: if (!hovered) MusicWarpState.chrome.pointerLeft()
     }
 
     Item {
@@ -55,7 +55,7 @@ Item {
             y: middle.startY + middle.gap
             width: parent.width
             centered: true
-            text: MusicWarpState.songName
+            text: MusicWarpState.controls.songName
             textStyle: { MyThemeStore.theme; MyScale.factor; return MyText.mainStyle(root.white ? { rFontSize: 60, color: "white" } : { rFontSize: 60 }) }
         }
         MyTextCross {
@@ -63,7 +63,7 @@ Item {
             y: title.y + title.height + middle.gap
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: MusicWarpState.songArtist
+            text: MusicWarpState.controls.songArtist
             color: root.white ? "white" : MyThemeStore.theme.textCrossColor
         }
     }
@@ -77,23 +77,23 @@ Item {
 
         MySvgImage {
             anchors.centerIn: parent
-            visible: MusicWarpState.isLockTap
+            visible: MusicWarpState.chrome.isLockTap
             name: "lock"
             size: MyScale.u(64)
         }
         MyShimmerBase {
             anchors.centerIn: parent
-            visible: !MusicWarpState.isLockTap
+            visible: !MusicWarpState.chrome.isLockTap
             size: 100
             MySvg {
                 anchors.centerIn: parent
                 // a new face each time the controls come back
-                name: { root.shown; MusicWarpState.immersionModel; return MusicWarpState.randomFace() }
+                name: { root.shown; MusicWarpState.chrome.immersionModel; return MusicWarpState.chrome.randomFace() }
                 size: MyScale.u(64)
                 color: root.white ? "white" : MyThemeStore.theme.iconColor
             }
         }
-        MyGestureDetector { anchors.fill: parent; onTapped: MusicWarpState.faceTapped() }
+        MyGestureDetector { anchors.fill: parent; onTapped: MusicWarpState.chrome.faceTapped() }
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: menu.popup()
@@ -114,7 +114,7 @@ Item {
         }
         contentItem: Column {
             Repeater {
-                model: { menu.visible; MusicWarpState.immersionModel; return MusicWarpState.immersionMenuItems() }
+                model: { menu.visible; MusicWarpState.chrome.immersionModel; return MusicWarpState.chrome.immersionMenuItems() }
                 Item {
                     required property var modelData
                     width: MyScale.u(320)
@@ -129,7 +129,7 @@ Item {
                         anchors.fill: parent
                         onTapped: {
                             menu.close()
-                            MusicWarpState.immersionMenuChosen(modelData.value)
+                            MusicWarpState.chrome.immersionMenuChosen(modelData.value)
                         }
                     }
                 }

@@ -14,27 +14,30 @@ Item {
     // the row layout's cover: horizontal swipes too, vertical ones with the setting
     property bool rowGestures: false
 
-    readonly property bool mask: MusicWarpState.backgroundKind === 3
-    readonly property bool square: MusicWarpState.squareIcon
-    readonly property int radius: MusicWarpState.radiusOf(size, mask)
-    readonly property var frame: MusicWarpState.videoFrameOf(size, availableWidth)
+    readonly property bool mask: MusicWarpState.cover.backgroundKind === 3
+    readonly property bool square: MusicWarpState.cover.squareIcon
+    readonly property int radius: MusicWarpState.cover.radiusOf(size, mask)
+    readonly property var frame: MusicWarpState.cover.videoFrameOf(size, availableWidth)
     readonly property var deco: MyThemeStore.theme.iconDecoration
 
     // no cover of the song's own, or it failed: extract the file's (once a song; asked
     // again as the player opens the file, since it may not have yet)
     property bool coverFailed: false
-    readonly property bool coverMissing: MusicWarpState.coverUrl === "" || coverFailed
-    function extract() { if (coverMissing) MusicWarpState.tryLoadIcon() }
+    readonly property bool coverMissing: MusicWarpState.cover.coverUrl === "" || coverFailed
+    function extract() { if (coverMissing) MusicWarpState.cover.tryLoadIcon() }
     onCoverMissingChanged: extract()
     Component.onCompleted: extract()
     Connections {
-        target: MusicWarpState
+        target: MusicWarpState.cover
         function onCoverChanged() { root.coverFailed = false }
+    }
+    Connections {
+        target: MusicWarpState.controls
         function onPlayingChanged() { root.extract() }
     }
 
-    width: MusicWarpState.isVideo ? frame.width : size
-    height: MusicWarpState.isVideo ? frame.height : size
+    width: MusicWarpState.cover.isVideo ? frame.width : size
+    height: MusicWarpState.cover.isVideo ? frame.height : size
 
     Behavior on width { enabled: MyLayout.animated(MyLayout.Height); NumberAnimation { duration: 200 } }
     Behavior on height { enabled: MyLayout.animated(MyLayout.Height); NumberAnimation { duration: 200 } }
@@ -42,26 +45,26 @@ Item {
     // the photo: the theme's frame, or a soft shadow over the blurred colours
     MyDecoration {
         anchors.fill: parent
-        visible: !MusicWarpState.isVideo
+        visible: !MusicWarpState.cover.isVideo
         decoration: root.mask ? null
             : root.square ? root.deco.photoRectDecoration(root.radius, root.size)
                           : root.deco.photoCircleDecoration(root.size)
         AudioIcon {
             anchors.fill: parent
             size: root.size
-            source: MusicWarpState.coverUrl
+            source: MusicWarpState.cover.coverUrl
             circle: !root.square
             borderRadius: root.radius
             showBorder: !root.mask
             borderColor: root.deco.photoBorderColor
-            playing: MusicWarpState.isPlaying
+            playing: MusicWarpState.controls.isPlaying
             onCoverMissing: root.coverFailed = true
         }
     }
     // the video frame
     MyDecoration {
         anchors.fill: parent
-        visible: MusicWarpState.isVideo
+        visible: MusicWarpState.cover.isVideo
         decoration: root.deco.videoDecoration(root.frame.height, root.frame.width)
         Rectangle {
             anchors.fill: parent
@@ -76,13 +79,13 @@ Item {
     MyGestureDetector {
         anchors.fill: parent
         enabled: root.tapToPlay || root.rowGestures
-        onTapped: MusicWarpState.playOrPause()
+        onTapped: MusicWarpState.controls.playOrPause()
     }
     DragHandler {
         target: null
-        enabled: root.rowGestures || MusicWarpState.swipeSwitchSong
+        enabled: root.rowGestures || MusicWarpState.cover.swipeSwitchSong
         xAxis.enabled: root.rowGestures
-        yAxis.enabled: MusicWarpState.swipeSwitchSong
+        yAxis.enabled: MusicWarpState.cover.swipeSwitchSong
         onActiveChanged: {
             if (active)
                 return

@@ -9,9 +9,9 @@ Item {
 
     property bool isColumn: true
     property real viewHu: 1000
-    readonly property bool empty: MusicWarpState.controlsHidden
+    readonly property bool empty: MusicWarpState.chrome.controlsHidden
 
-    height: MyScale.u(MusicWarpState.ctrlBarHeight(isColumn, viewHu))
+    height: MyScale.u(MusicWarpState.chrome.ctrlBarHeight(isColumn, viewHu))
     Behavior on height { enabled: MyLayout.animated(MyLayout.Low); NumberAnimation { duration: 150 } }
 
     Row {
@@ -21,13 +21,13 @@ Item {
 
         Item {
             width: parent.cell; height: parent.height
-            MySvg { anchors.centerIn: parent; name: MusicWarpState.playModelIcon; size: MyScale.u(64) }
-            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(120); height: width; onTapped: MusicWarpState.changePlayModel() }
+            MySvg { anchors.centerIn: parent; name: MusicWarpState.controls.playModelIcon; size: MyScale.u(64) }
+            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(120); height: width; onTapped: MusicWarpState.controls.changePlayModel() }
         }
         Item {
             width: parent.cell; height: parent.height
             MySvg { anchors.centerIn: parent; name: "pointLeft_large"; size: MyScale.u(72) }
-            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(130); height: width; onTapped: MusicWarpState.prevSong() }
+            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(130); height: width; onTapped: MusicWarpState.controls.prevSong() }
         }
         Item {
             width: parent.cell; height: parent.height
@@ -41,30 +41,30 @@ Item {
                     ? MyThemeStore.theme.btnShadowDecoration(width, width, MyBoxShape.Circle, false) : null
                 MySvg {
                     anchors.centerIn: parent
-                    name: MusicWarpState.isPlaying ? "pauseMedia" : "playMedia"
+                    name: MusicWarpState.controls.isPlaying ? "pauseMedia" : "playMedia"
                     size: MyScale.u(90)
                     color: MyThemeStore.theme.iconColor
-                    rotation: MusicWarpState.isPlaying ? 180 : 0
+                    rotation: MusicWarpState.controls.isPlaying ? 180 : 0
                     Behavior on rotation { enabled: MyLayout.animated(MyLayout.Low); NumberAnimation { duration: 200 } }
                 }
-                MyGestureDetector { anchors.fill: parent; onTapped: MusicWarpState.playOrPause() }
+                MyGestureDetector { anchors.fill: parent; onTapped: MusicWarpState.controls.playOrPause() }
             }
         }
         Item {
             width: parent.cell; height: parent.height
             MySvg { anchors.centerIn: parent; name: "pointRight_large"; size: MyScale.u(72) }
-            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(130); height: width; onTapped: MusicWarpState.nextSong() }
+            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(130); height: width; onTapped: MusicWarpState.controls.nextSong() }
         }
         Item {
             width: parent.cell; height: parent.height
             MySvg {
                 anchors.centerIn: parent
-                name: MusicWarpState.isFavory ? "heart_l" : "heart_d"
+                name: MusicWarpState.controls.isFavory ? "heart_l" : "heart_d"
                 size: MyScale.u(64)
-                color: MusicWarpState.isFavory ? "#FFFF5C8A" : null
+                color: MusicWarpState.controls.isFavory ? "#FFFF5C8A" : null
                 Behavior on opacity { NumberAnimation { duration: 300 } }
             }
-            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(120); height: width; onTapped: MusicWarpState.toggleFavory() }
+            MyGestureDetector { anchors.centerIn: parent; width: MyScale.u(120); height: width; onTapped: MusicWarpState.controls.toggleFavory() }
         }
     }
 }

@@ -7,13 +7,13 @@ import Wavenest.Shell
 Item {
     id: root
 
-    readonly property bool wantMini: MusicWarpState.miniLyricWanted(true)
+    readonly property bool wantMini: MusicWarpState.cover.miniLyricWanted(true)
     readonly property real roomHu: height / MyScale.factor
     readonly property real roomWu: width / MyScale.factor
-    readonly property var geo: { MusicWarpState.hasLyric; return MusicWarpState.coverGeometry(roomHu, roomWu) }
+    readonly property var geo: { MusicWarpState.lyric.hasLyric; return MusicWarpState.cover.coverGeometry(roomHu, roomWu) }
     readonly property real b: MyScale.u(geo.x)
     readonly property real e: MyScale.u(geo.y)
-    readonly property bool showMini: wantMini && MusicWarpState.lyricLineCount >= 3
+    readonly property bool showMini: wantMini && MusicWarpState.lyric.lyricLineCount >= 3
 
     Column {
         anchors.verticalCenter: parent.verticalCenter

@@ -7,7 +7,7 @@ import Wavenest.Shell
 Item {
     id: root
 
-    readonly property bool barShown: !MusicWarpState.controlsHidden
+    readonly property bool barShown: !MusicWarpState.chrome.controlsHidden
 
     Item {
         id: body
@@ -18,14 +18,14 @@ Item {
 
         MyTextCross {
             anchors.centerIn: parent
-            visible: !MusicWarpState.hasLyric || MusicWarpState.lyricLineCount === 0
-            text: MusicWarpState.hasLyric ? "『空空如也』" : "『暂无歌词』"
+            visible: !MusicWarpState.lyric.hasLyric || MusicWarpState.lyric.lyricLineCount === 0
+            text: MusicWarpState.lyric.hasLyric ? "『空空如也』" : "『暂无歌词』"
         }
         LyricList {
             anchors.fill: parent
-            visible: MusicWarpState.lyricLineCount > 0
+            visible: MusicWarpState.lyric.lyricLineCount > 0
             // the white fallback reads only over the blurred colours or a night theme
-            isWarpStyle: MusicWarpState.backgroundKind === 3 || MyThemeStore.isNight
+            isWarpStyle: MusicWarpState.cover.backgroundKind === 3 || MyThemeStore.isNight
         }
     }
 
@@ -45,11 +45,11 @@ Item {
             MyBtn {
                 objectName: "overlayBtn"
                 svgImg: "lyric"
-                text: MusicWarpState.overlayText()
-                selected: { MusicWarpState.overlayTap.isLoading; return MusicWarpState.overlayShown() }
-                asyncTap: MusicWarpState.overlayTap
+                text: MusicWarpState.lyric.overlayText()
+                selected: { MusicWarpState.lyric.overlayTap.isLoading; return MusicWarpState.lyric.overlayShown() }
+                asyncTap: MusicWarpState.lyric.overlayTap
             }
-            MyBtn { svgImg: "target"; tapAction: () => MusicWarpState.toCurrentLyricLine() }
+            MyBtn { svgImg: "target"; tapAction: () => MusicWarpState.lyric.toCurrentLyricLine() }
         }
     }
 

@@ -15,7 +15,7 @@ Popup {
     width: Math.min(parent ? parent.width * 0.9 : 0, MyScale.u(1200))
     modal: true
     padding: MyScale.u(40)
-    onAboutToShow: rows = MusicWarpState.lyricMenuRows()
+    onAboutToShow: rows = MusicWarpState.lyric.lyricMenuRows()
 
     background: Rectangle {
         color: MyThemeStore.theme.bottomSheetColor
@@ -55,10 +55,10 @@ Popup {
                     onTapped: {
                         root.close()
                         switch (modelData.action) {
-                        case "refresh": MusicWarpState.refreshLyric(); break
-                        case "choose": MusicWarpState.chooseLyric(); break
-                        case "offset": MusicWarpState.showOffsetSheet(); break
-                        default: MusicWarpState.toCurrentLyricLine()
+                        case "refresh": MusicWarpState.lyric.refreshLyric(); break
+                        case "choose": MusicWarpState.lyric.chooseLyric(); break
+                        case "offset": MusicWarpState.lyric.showOffsetSheet(); break
+                        default: MusicWarpState.lyric.toCurrentLyricLine()
                         }
                     }
                 }

@@ -13,8 +13,8 @@ Item {
     property real topPadding: 0
 
     // the line it shows (read by the journey test's probe)
-    readonly property string shownLine: MusicWarpState.miniText
-    readonly property var st: MusicWarpState.lyricStyle
+    readonly property string shownLine: MusicWarpState.cover.miniText
+    readonly property var st: MusicWarpState.lyric.lyricStyle
     readonly property var textStyle: MyText.mainStyle({
         rFontSize: Math.trunc(st.fontSize * fontScale),
         fontWeight: st.bold ? 700 : 400,
@@ -33,7 +33,7 @@ Item {
             id: line
             anchors.fill: parent
             sourceComponent: root.twoLine ? two : one
-            property int index: MusicWarpState.miniIndex
+            property int index: MusicWarpState.cover.miniIndex
             onIndexChanged: swap.restart()
         }
         ParallelAnimation {
@@ -51,8 +51,8 @@ Item {
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             elide: Text.ElideNone
-            text: MusicWarpState.miniCompanion !== "" ? MusicWarpState.miniCompanion + "\n" + MusicWarpState.miniText
-                                                      : MusicWarpState.miniText
+            text: MusicWarpState.cover.miniCompanion !== "" ? MusicWarpState.cover.miniCompanion + "\n" + MusicWarpState.cover.miniText
+                                                      : MusicWarpState.cover.miniText
         }
     }
     Component {
@@ -61,12 +61,12 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                MyTextMarquee { width: parent.width; textStyle: root.textStyle; text: MusicWarpState.miniText }
+                MyTextMarquee { width: parent.width; textStyle: root.textStyle; text: MusicWarpState.cover.miniText }
                 MyTextMarquee {
                     width: parent.width
-                    visible: MusicWarpState.miniCompanion !== ""
+                    visible: MusicWarpState.cover.miniCompanion !== ""
                     textStyle: root.textStyle
-                    text: MusicWarpState.miniCompanion
+                    text: MusicWarpState.cover.miniCompanion
                 }
             }
         }

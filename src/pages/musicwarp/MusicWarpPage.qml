@@ -50,12 +50,12 @@ Page {
     property var attached: null
     onWinChanged: {
         if (attached && attached !== win)
-            MusicWarpState.detachWindow(attached)
+            MusicWarpState.keys.detachWindow(attached)
         attached = win
         if (win)
-            MusicWarpState.attachWindow(win)
+            MusicWarpState.keys.attachWindow(win)
     }
-    Component.onDestruction: if (attached) MusicWarpState.detachWindow(attached)
+    Component.onDestruction: if (attached) MusicWarpState.keys.detachWindow(attached)
 
     NumberAnimation {
         id: opening
@@ -89,24 +89,24 @@ Page {
 
         MusicWarpBackground {
             anchors.fill: parent
-            kind: MusicWarpState.backgroundKind
+            kind: MusicWarpState.cover.backgroundKind
             isColumn: page.isColumn
-            palette: MusicWarpState.palette
-            weatherName: MusicWarpState.weatherName
+            palette: MusicWarpState.cover.palette
+            weatherName: MusicWarpState.cover.weatherName
         }
 
         // the pointer keeps the controls shown; leaving hides them
         HoverHandler {
             id: hover
-            enabled: MusicWarpState.canHide && !MusicWarpState.isLockTap
-            cursorShape: MusicWarpState.controlsHidden ? Qt.BlankCursor : Qt.ArrowCursor
-            onPointChanged: if (hovered) MusicWarpState.pointerMoved(point.scenePosition)
-            onHoveredChanged: if (!hovered) MusicWarpState.pointerLeft()
+            enabled: MusicWarpState.chrome.canHide && !MusicWarpState.chrome.isLockTap
+            cursorShape: MusicWarpState.chrome.controlsHidden ? Qt.BlankCursor : Qt.ArrowCursor
+            onPointChanged: if (hovered) MusicWarpState.chrome.pointerMoved(point.scenePosition)
+            onHoveredChanged: if (!hovered) MusicWarpState.chrome.pointerLeft()
         }
         TapHandler {
-            enabled: MusicWarpState.canHide && !MusicWarpState.isLockTap
+            enabled: MusicWarpState.chrome.canHide && !MusicWarpState.chrome.isLockTap
             gesturePolicy: TapHandler.DragThreshold
-            onPressedChanged: if (pressed) MusicWarpState.setIsHideMax(false)
+            onPressedChanged: if (pressed) MusicWarpState.chrome.setIsHideMax(false)
         }
 
         Column {
@@ -129,7 +129,7 @@ Page {
                 DragHandler {
                     target: null
                     xAxis.enabled: false
-                    enabled: !MusicWarpState.isLockTap
+                    enabled: !MusicWarpState.chrome.isLockTap
                     onActiveChanged: {
                         if (active) {
                             closing.stop(); returning.stop()
@@ -137,7 +137,7 @@ Page {
                             return
                         }
                         const v = centroid.velocity.y
-                        const d = MusicWarpState.dismiss(page.offset, v === 0 ? NaN : v)
+                        const d = MusicWarpState.chrome.dismiss(page.offset, v === 0 ? NaN : v)
                         if (d.close) {
                             closing.duration = d.duration
                             closing.start()
@@ -148,7 +148,7 @@ Page {
                     onTranslationChanged: {
                         const delta = translation.y - page.lastDragY
                         page.lastDragY = translation.y
-                        page.offset = MusicWarpState.drag(page.offset, delta, page.height)
+                        page.offset = MusicWarpState.chrome.drag(page.offset, delta, page.height)
                     }
                 }
 
@@ -162,7 +162,7 @@ Page {
                 // the touch lock: the content takes no pointer at all
                 MouseArea {
                     anchors.fill: parent
-                    visible: MusicWarpState.isLockTap
+                    visible: MusicWarpState.chrome.isLockTap
                     hoverEnabled: true
                     acceptedButtons: Qt.AllButtons
                     preventStealing: true
@@ -213,7 +213,7 @@ Page {
                 barName: "nowPlayingProgress"
                 width: parent.width - MyScale.u(100)
                 x: MyScale.u(50)
-                player: MusicWarpState.player
+                player: MusicWarpState.controls.player
             }
             MusicWarpCtrlBar {
                 id: ctrl
@@ -233,13 +233,13 @@ Page {
                 width: parent.width / 2
                 height: parent.height
                 readonly property real pad: MyScale.u(30)
-                readonly property bool showMini: MusicWarpState.currentIndex !== 1 && MusicWarpState.miniLyricWanted(false)
+                readonly property bool showMini: MusicWarpState.currentIndex !== 1 && MusicWarpState.cover.miniLyricWanted(false)
                 Item {
                     width: parent.width
                     height: parent.height - mini.height - progressBlock.height - rowCtrl.height
                     MusicWarpCover {
                         anchors.centerIn: parent
-                        size: MusicWarpState.rowCover(parent.height, parent.width - 2 * left.pad)
+                        size: MusicWarpState.cover.rowCover(parent.height, parent.width - 2 * left.pad)
                         availableWidth: parent.width - 2 * left.pad
                         tapToPlay: false
                         rowGestures: true
@@ -250,7 +250,7 @@ Page {
                     objectName: "nowPlayingLyricLine"
                     x: left.pad
                     width: parent.width - 2 * left.pad
-                    height: left.showMini && MusicWarpState.miniText !== "" ? MyScale.u(150) : 0
+                    height: left.showMini && MusicWarpState.cover.miniText !== "" ? MyScale.u(150) : 0
                     visible: height > 0
                     twoLine: false
                     fontScale: 0.6
@@ -265,13 +265,13 @@ Page {
                         anchors.left: parent.left
                         anchors.top: parent.top
                         anchors.topMargin: MyScale.u(20)
-                        ms: MusicWarpState.player ? MusicWarpState.player.current : 0
+                        ms: MusicWarpState.controls.player ? MusicWarpState.controls.player.current : 0
                     }
                     AudioProgressTime {
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.topMargin: MyScale.u(20)
-                        ms: MusicWarpState.player ? MusicWarpState.player.duration : 0
+                        ms: MusicWarpState.controls.player ? MusicWarpState.controls.player.duration : 0
                     }
                     AudioProgressBase {
                         objectName: "nowPlayingProgress"
@@ -279,7 +279,7 @@ Page {
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: MyScale.u(20)
-                        player: MusicWarpState.player
+                        player: MusicWarpState.controls.player
                         enableProgressWave: true
                     }
                 }
@@ -314,7 +314,7 @@ Page {
                         MusicWarpPageBtnBar {
                             id: btns
                             width: parent.width
-                            visible: page.tall && !MusicWarpState.controlsHidden
+                            visible: page.tall && !MusicWarpState.chrome.controlsHidden
                         }
                         MusicWarpCtrlBar {
                             id: rightCtrl

@@ -11,7 +11,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: MyScale.u(30)
-        color: MusicWarpState.backgroundKind === 3 ? Qt.rgba(1, 1, 1, 0.5)
+        color: MusicWarpState.cover.backgroundKind === 3 ? Qt.rgba(1, 1, 1, 0.5)
             : (c => Qt.rgba(c.r, c.g, c.b, 0.5))(MyThemeStore.theme.contentDecoration.contentBlockColor)
     }
     Row {

@@ -12,7 +12,7 @@ Item {
 
     MyTextCross {
         anchors.centerIn: parent
-        visible: !MusicWarpState.hasQueue
+        visible: !MusicWarpState.queue.hasQueue
         text: "『请选择歌单』"
     }
 
@@ -21,11 +21,11 @@ Item {
         objectName: "queueSongs"
         anchors.fill: parent
         anchors.topMargin: MyScale.u(10)
-        visible: MusicWarpState.hasQueue
-        songs: MusicWarpState.queue
+        visible: MusicWarpState.queue.hasQueue
+        songs: MusicWarpState.queue.songs
         showCovers: WvnSongListViews.showCovers
         // a list without a name (files handed over at start) has no header to leave blank
-        header: MusicWarpState.queueName !== "" ? nameHeader : null
+        header: MusicWarpState.queue.queueName !== "" ? nameHeader : null
     }
 
     Component {
@@ -40,7 +40,7 @@ Item {
                 anchors.rightMargin: MyScale.u(40)
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
-                text: MusicWarpState.queueName
+                text: MusicWarpState.queue.queueName
                 rFontSize: 48
             }
         }
@@ -50,6 +50,6 @@ Item {
     Timer {
         interval: 1000
         running: true
-        onTriggered: MusicWarpState.queueToPlaying()
+        onTriggered: MusicWarpState.queue.queueToPlaying()
     }
 }

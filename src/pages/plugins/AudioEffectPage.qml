@@ -9,11 +9,9 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
+    required property WvnAudioEffectPage pageState
 
     title: "音效"
-
-    WvnAudioEffectPage { id: effects }
-    Component.onCompleted: effects.init()
 
     Component {
         id: effectList
@@ -23,7 +21,7 @@ MyPageBaseVH {
             MyList {
                 objectName: "audioEffectList"
                 anchors.fill: parent
-                store: effects.list
+                store: page.pageState.list
                 itemInfo: infoHook
                 itemActions: buttonHook
             }
@@ -71,10 +69,10 @@ MyPageBaseVH {
             property int rowIndex
             readonly property int code: row ? row.code : 0
             objectName: "audioEffectBtn" + code
-            text: { effects.current; return effects.buttonText(code) }
-            selected: code !== 0 && code === effects.current
+            text: { page.pageState.current; return page.pageState.buttonText(code) }
+            selected: code !== 0 && code === page.pageState.current
             shadow: !selected
-            tapAction: () => effects.tapButton(code)
+            tapAction: () => page.pageState.tapButton(code)
         }
     }
 }

@@ -126,7 +126,7 @@ Item {
             Component.onCompleted: shown = MusicPageState.showSimpleLyric
             LyricList {
                 anchors.fill: parent
-                visible: listArea.shown && MusicWarpState.lyricLineCount > 0
+                visible: listArea.shown && MusicWarpState.lyric.lyricLineCount > 0
                 scale: 0.7
                 isWarpStyle: false
             }

@@ -80,6 +80,12 @@ const MyRoutePage_c *MyRoute_c::find(const QString &name) const
     return nullptr;
 }
 
+QObject *MyRoute_c::makeState(const QString &name, QObject *parent) const
+{
+    const MyRoutePage_c *route = find(name);
+    return route && route->makeState ? route->makeState(m_context, parent) : nullptr;
+}
+
 bool MyRoute_c::isOpaque(const QString &name) const
 {
     const MyRoutePage_c *route = find(name);

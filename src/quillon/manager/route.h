@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,14 +24,29 @@ public:
     virtual void onPageDisposed(const QString &route) {}
 };
 
+// What the application hands the pages' states when a route makes them (its stores);
+// the layer above derives its context from this and casts back in its own factories.
+class MyRouteContext {
+public:
+    MyRouteContext() = default;
+    MyRouteContext(const MyRouteContext &) = default;
+    MyRouteContext &operator=(const MyRouteContext &) = default;
+    virtual ~MyRouteContext() = default;
+};
+
 // One route: its name, the QML page it shows, the page's fixed properties and its guards.
 struct MyRoutePage_c {
+    // Makes the state of a new page from the navigator's context (null when it has none),
+    // owned by `parent`; the page gets it as its property `pageState`.
+    using MakeState = std::function<QObject *(const MyRouteContext *context, QObject *parent)>;
+
     QString name;
     QUrl page;
     QVariantMap properties; // set on every new page of the route, before the argument
     QList<std::shared_ptr<MyRouteMiddleware>> middleware;
     bool opaque = true;           // the page below is not drawn once the transition ends
     bool fullscreenDialog = false;
+    MakeState makeState; // none: the page makes its own state, or has none
 };
 
 // Navigation by route name over one table, driving a view stack: each open asks the
@@ -49,6 +65,12 @@ public:
     ~MyRoute_c() override;
 
     void setRoutes(QList<MyRoutePage_c> routes);
+    // The context the routes' states are made from; it outlives its use here.
+    void setContext(const MyRouteContext *context) { m_context = context; }
+    const MyRouteContext *context() const { return m_context; }
+    // A new state for a page of `name`, owned by `parent`; null when the route makes none.
+    QObject *makeState(const QString &name, QObject *parent) const;
+    static const char *statePropertyName() { return "pageState"; }
     const QList<MyRoutePage_c> &routes() const { return m_routes; }
     Q_INVOKABLE QStringList routeNames() const;
     const MyRoutePage_c *find(const QString &name) const;
@@ -98,6 +120,7 @@ private:
     std::shared_ptr<Result> push(const MyRoutePage_c &route, const QVariant &arguments);
 
     QList<MyRoutePage_c> m_routes;
+    const MyRouteContext *m_context = nullptr;
     QList<Entry> m_stack;
     PageId m_lastId = 0;
 };

@@ -135,7 +135,7 @@ void FullScreenVideoEndToEndTest::playsTheVideoOnThePage()
         QVERIFY(surface);
         // the controls and the cursor hide while the pointer rests over the window, though
         // each frame redraws the scene under it
-        QTRY_VERIFY_WITH_TIMEOUT(FullScreenVideo::get().isHiddenMax(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(root.fullScreenVideo()->isHiddenMax(), 10000);
         const QImage shot = window->grabWindow();
         const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
         const int colours = coloursIn(shot, middle);

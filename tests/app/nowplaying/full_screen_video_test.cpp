@@ -80,6 +80,7 @@ private slots:
 private:
     ManualClock *m_clock = nullptr;
     RecordingVideoActions *m_actions = nullptr;
+    std::unique_ptr<FullScreenVideo> m_page;
 };
 
 void FullScreenVideoTest::init()
@@ -87,18 +88,20 @@ void FullScreenVideoTest::init()
     m_clock = new ManualClock();
     Clock::install(m_clock);
     m_actions = new RecordingVideoActions();
-    FullScreenVideo::get().setActions(m_actions);
+    m_page = std::make_unique<FullScreenVideo>(AppStores());
+    m_page->setActions(m_actions);
 }
 
 void FullScreenVideoTest::cleanup()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     page.longPressEnd();
     page.clearHeldKeys();
     page.setIsHideMax(true);
     page.setIsShowMoreBtn(false);
     m_clock->advance(10000); // every timer of the case ends on its clock
     page.setActions(nullptr);
+    m_page.reset();
     Clock::install(nullptr);
     delete m_actions;
     delete m_clock;
@@ -106,7 +109,7 @@ void FullScreenVideoTest::cleanup()
 
 void FullScreenVideoTest::firstOpenIsHiddenUntilTheMouseMoves()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     QVERIFY(page.isHiddenMax()); // the process starts with hidden controls and cursor
     // the first press only reveals
     QVERIFY(page.pressRevealed());
@@ -117,7 +120,7 @@ void FullScreenVideoTest::firstOpenIsHiddenUntilTheMouseMoves()
 
 void FullScreenVideoTest::controlsHideBetweenThreeAndThreeAndAHalfSeconds()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     QSignalSpy changes(&page, &FullScreenVideo::isHiddenMaxChanged);
     // the mouse moves every 100 ms for 2.3 s; the moves at 0, 500, ... 2000 ms count
     for (int t = 0; t <= 2300; t += 100) {
@@ -133,7 +136,7 @@ void FullScreenVideoTest::controlsHideBetweenThreeAndThreeAndAHalfSeconds()
 
 void FullScreenVideoTest::leavingTheWindowHidesAtOnce()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     page.pointerMoved({10, 10});
     m_clock->advance(100);
     page.pointerLeft();
@@ -148,7 +151,7 @@ void FullScreenVideoTest::leavingTheWindowHidesAtOnce()
 
 void FullScreenVideoTest::restingPointerIsNoMove()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     page.pointerMoved({100, 100});
     QVERIFY(!page.isHiddenMax());
     // each video frame makes the scene send hover again at the same place
@@ -200,7 +203,7 @@ void FullScreenVideoTest::firstHeldKeyActs()
 
 void FullScreenVideoTest::keysDriveThePlayer()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     m_actions->step = 2.5999;
     const auto press = [&page](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         const bool taken = page.keyDown(key, int(mods));
@@ -227,7 +230,7 @@ void FullScreenVideoTest::keysDriveThePlayer()
 
 void FullScreenVideoTest::heldKeysFollowPressAndRelease()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     // Left held while Space goes down: Space acts (first in the table)
     page.keyDown(Qt::Key_Left, 0);
     page.keyDown(Qt::Key_Space, 0);
@@ -248,7 +251,7 @@ void FullScreenVideoTest::heldKeysFollowPressAndRelease()
 
 void FullScreenVideoTest::tapDoubleTapAndLongPress()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     // a tap plays or pauses without a fade once no second tap came
     page.tapAreaTapped();
     m_clock->advance(FullScreenVideo::doubleTapMs - 1);
@@ -296,7 +299,7 @@ void FullScreenVideoTest::longPressSpeedIsKeptWithinRange()
 
 void FullScreenVideoTest::frameStepKeepsControlsUp()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     page.setIsShowMoreBtn(true);
     page.frameStep(false);
     QVERIFY(!page.isHiddenMax());
@@ -316,7 +319,7 @@ void FullScreenVideoTest::frameStepKeepsControlsUp()
 
 void FullScreenVideoTest::leavesOnlyFromThePage()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     // a held Esc repeats: the first leaves, the repeats find another page on top
     m_actions->currentSpeed = 1.0;
     page.longPressStart(); // a press still held when leaving
@@ -329,7 +332,7 @@ void FullScreenVideoTest::leavesOnlyFromThePage()
 
 void FullScreenVideoTest::moreSheetRows()
 {
-    FullScreenVideo &page = FullScreenVideo::get();
+    FullScreenVideo &page = *m_page;
     QList<MySettingListItemData_c> rows = page.moreRows();
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows[0].title, QStringLiteral("显示更多操作"));

@@ -90,28 +90,29 @@ void MusicWarpEndToEndTest::playsOnThePage()
         window->resize(1280, 800);
         window->show();
         PlaylistStore *playlists = root.playlistStore;
+        MusicWarp &warp = *root.musicWarp();
         QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong() && playlists->slist().song.size() == 2, 60000);
 
         WvnRoute_c::to().open(QStringLiteral("/musicWarp"));
         QTRY_COMPARE_WITH_TIMEOUT(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"), 60000);
         // the song plays on the real engine: the position moves on
-        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(warp.controls()->isPlaying(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(root.audioStore->player->current() > 500, 60000);
-        QCOMPARE(MusicWarp::get().songName(), playlists->ssong()->name);
+        QCOMPARE(warp.controls()->songName(), playlists->ssong()->name);
         // the lyric beside the file follows it
         LyricLineTracker &tracker = root.lyricStore->tracker();
-        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().hasLyric(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(warp.lyric()->hasLyric(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(tracker.slrcIndex() >= 2, 60000);
 
         // Ctrl+Right moves to the next sub-page, Ctrl+Left back
-        const int index = MusicWarp::get().currentIndex();
+        const int index = warp.currentIndex();
         pressKey(window, Qt::Key_Right, Qt::ControlModifier);
-        QCOMPARE(MusicWarp::get().currentIndex(), MusicWarp::wrapIndex(index, 1, MusicWarp::get().isColumnLayout()));
+        QCOMPARE(warp.currentIndex(), MusicWarpPager::wrapIndex(index, 1, warp.isColumnLayout()));
         pressKey(window, Qt::Key_Left, Qt::ControlModifier);
-        QCOMPARE(MusicWarp::get().currentIndex(), index);
+        QCOMPARE(warp.currentIndex(), index);
         // the queue sub-page lists both songs
-        MusicWarp::get().setCurrentIndex(MusicWarp::maxIndexOf(MusicWarp::get().isColumnLayout()), true);
-        QCOMPARE(qobject_cast<WvnPlaylistSongs *>(MusicWarp::get().queue())->controller()->count(), 2);
+        warp.setCurrentIndex(MusicWarpPager::maxIndexOf(warp.isColumnLayout()), true);
+        QCOMPARE(qobject_cast<WvnPlaylistSongs *>(warp.queue()->songs())->controller()->count(), 2);
 
         // Down plays the next song
         const qint64 firstSid = playlists->ssongSid();
@@ -128,7 +129,7 @@ void MusicWarpEndToEndTest::playsOnThePage()
         pressKey(window, Qt::Key_Down);
         QTRY_VERIFY_WITH_TIMEOUT(playlists->ssongSid() != firstSid, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(playlists->ssong()->audio.first().src.endsWith(QStringLiteral("第二首.wav")), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(MusicWarp::get().isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(warp.controls()->isPlaying(), 60000);
 
         const QString coverKey = WvnMediaCoder_c::getAudioIconLocalCacheId(playlists->ssong()->audio.first()).src;
         QTRY_VERIFY_WITH_TIMEOUT(coverLooked || WvnMediaCoder_c::to().knownWithoutCover(coverKey), 160000);
@@ -139,7 +140,7 @@ void MusicWarpEndToEndTest::playsOnThePage()
         QTRY_VERIFY_WITH_TIMEOUT(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"), 60000);
         // the page's 3 s hide timer ends before the process does (a real timer pending at
         // the end of the process is reported as a leak)
-        QTest::qWait(MusicWarp::hideAfterMs + 600);
+        QTest::qWait(MusicWarpChrome::hideAfterMs + 600);
 
         QCoro::waitFor(root.audioStore->onClose());
         WvnRoute_c::to().clear();

@@ -141,7 +141,7 @@ void MusicWarpLyricTest::choiceAfterTheSongChangedStillReachesItsList()
     LyricEntity_c chosen;
     chosen.lrcid = 42;
     LyricStore::songLrcMap().clear();
-    wait(MusicWarpLyricChoice::apply(&store, nullptr, choiceSong(1), list, chosen, bindingOf("42", MySrcType_e::MyId)));
+    wait(MusicWarpLyricChoice::apply(&store, nullptr, nullptr, choiceSong(1), list, chosen, bindingOf("42", MySrcType_e::MyId)));
 
     const auto saved = wait(store.load_playList_song(list, false));
     QVERIFY(saved);

@@ -59,7 +59,6 @@ void MusicWarpMoreTest::init()
 
 void MusicWarpMoreTest::cleanup()
 {
-    MusicWarpMore::get().bind(nullptr, nullptr);
     MySheets::get().resetForTests();
 }
 
@@ -100,8 +99,9 @@ void MusicWarpMoreTest::steppersClampAndReset()
     using K = MusicWarpMoreSheet::Kind;
     AudioStore audio;
     WvnAudioPlayer_c *p = audio.player;
-    MusicWarpMore &more = MusicWarpMore::get();
-    more.bind(&audio, nullptr);
+    AppStores stores;
+    stores.audio = &audio;
+    MusicWarpMore more(stores);
     struct Case {
         K kind;
         double from, chosen;
@@ -147,8 +147,9 @@ void MusicWarpMoreTest::volumeBarMuteAndRestore()
 {
     AudioStore audio;
     WvnAudioPlayer_c *p = audio.player;
-    MusicWarpMore &more = MusicWarpMore::get();
-    more.bind(&audio, nullptr);
+    AppStores stores;
+    stores.audio = &audio;
+    MusicWarpMore more(stores);
     // a start with a stored volume of 0: the mute button restores 100 %
     wait(p->setVolume(0));
     wait(more.muteTap());
@@ -172,8 +173,9 @@ void MusicWarpMoreTest::seekByTheStep()
 {
     AudioStore audio;
     WvnAudioPlayer_c *p = audio.player;
-    MusicWarpMore &more = MusicWarpMore::get();
-    more.bind(&audio, nullptr);
+    AppStores stores;
+    stores.audio = &audio;
+    MusicWarpMore more(stores);
     QVERIFY(wait(p->openMedia(m_song)));
     QTRY_COMPARE(p->duration(), qint64(10000));
     const auto at = [&](qint64 ms) {
@@ -200,8 +202,9 @@ void MusicWarpMoreTest::trackAndDeviceChoices()
 {
     AudioStore audio;
     WvnAudioPlayer_c *p = audio.player;
-    MusicWarpMore &more = MusicWarpMore::get();
-    more.bind(&audio, nullptr);
+    AppStores stores;
+    stores.audio = &audio;
+    MusicWarpMore more(stores);
     QCOMPARE(more.trackText(), QString());
     QCOMPARE(more.deviceText(), QString());
     // nothing reported: no choice opens

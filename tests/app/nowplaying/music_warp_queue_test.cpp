@@ -80,7 +80,7 @@ void MusicWarpQueueTest::itemMenuRemoval()
 
 void MusicWarpQueueTest::followsTheQueueButKeepsAnOpenEdit()
 {
-    MusicWarpQueue queue;
+    MusicWarpQueue queue({}, 960);
     QSignalSpy views(&queue, &MusicWarpQueue::songsChanged);
     queue.queueChanged(queueList(200, {1, 2, 3}));
     QCOMPARE(views.size(), 1);
@@ -106,8 +106,7 @@ void MusicWarpQueueTest::followsTheQueueButKeepsAnOpenEdit()
 void MusicWarpQueueTest::aListBesideTheCoverInAWideWindow()
 {
     // made while the window is wide: the queue has half of it, a list rather than a grid
-    MyScale::get().setWindowSize(1280, 800);
-    MusicWarpQueue queue;
+    MusicWarpQueue queue({}, 1280);
     QVERIFY(!queue.controller()->isGrid());
 }
 

@@ -60,7 +60,7 @@ void MusicWarpTest::indexWrapsByLayout()
     QFETCH(int, step);
     QFETCH(bool, column);
     QFETCH(int, expected);
-    QCOMPARE(MusicWarp::wrapIndex(index, step, column), expected);
+    QCOMPARE(MusicWarpPager::wrapIndex(index, step, column), expected);
 }
 
 void MusicWarpTest::firstHeldKeyWins_data()
@@ -94,31 +94,31 @@ void MusicWarpTest::firstHeldKeyWins()
     QFETCH(bool, control);
     QFETCH(bool, video);
     QFETCH(MusicWarpKey_e, expected);
-    QCOMPARE(MusicWarp::keyAction(QSet<int>(held.begin(), held.end()), control, video), expected);
+    QCOMPARE(MusicWarpKeys::keyAction(QSet<int>(held.begin(), held.end()), control, video), expected);
 }
 
 void MusicWarpTest::heldKeysFollowPressAndRelease()
 {
     QQuickWindow window;
-    MusicWarp &warp = MusicWarp::get();
-    warp.attachWindow(&window);
+    MusicWarp warp{AppStores()};
+    warp.keys()->attachWindow(&window);
     const auto send = [&window](QEvent::Type type, int key, bool repeat = false) {
         QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
         QCoreApplication::sendEvent(&window, &e);
     };
     send(QEvent::KeyPress, Qt::Key_Left);
     send(QEvent::KeyPress, Qt::Key_Space);
-    QCOMPARE(warp.heldKeys(), (QSet<int>{Qt::Key_Left, Qt::Key_Space}));
+    QCOMPARE(warp.keys()->held(), (QSet<int>{Qt::Key_Left, Qt::Key_Space}));
     send(QEvent::KeyRelease, Qt::Key_Left, true); // an auto-repeat's release: still held
-    QVERIFY(warp.heldKeys().contains(Qt::Key_Left));
+    QVERIFY(warp.keys()->held().contains(Qt::Key_Left));
     send(QEvent::KeyRelease, Qt::Key_Left);
-    QCOMPARE(warp.heldKeys(), QSet<int>{Qt::Key_Space});
+    QCOMPARE(warp.keys()->held(), QSet<int>{Qt::Key_Space});
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(&window, &out); // a release may go to another window
-    QVERIFY(warp.heldKeys().isEmpty());
-    warp.detachWindow(&window);
+    QVERIFY(warp.keys()->held().isEmpty());
+    warp.keys()->detachWindow(&window);
     send(QEvent::KeyPress, Qt::Key_Left);
-    QVERIFY(warp.heldKeys().isEmpty());
+    QVERIFY(warp.keys()->held().isEmpty());
 }
 
 void MusicWarpTest::dismiss_data()
@@ -141,35 +141,35 @@ void MusicWarpTest::dismiss()
     QFETCH(double, velocity);
     QFETCH(bool, close);
     QFETCH(int, duration);
-    const QVariantMap d = MusicWarp::get().dismiss(value, velocity);
+    const QVariantMap d = MusicWarpChrome(nullptr).dismiss(value, velocity);
     QCOMPARE(d.value("close").toBool(), close);
     QCOMPARE(d.value("duration").toInt(), duration);
 }
 
 void MusicWarpTest::dragStopsAtSevenPercentUp()
 {
-    QCOMPARE(MusicWarp::dragValue(0, -500, 1000), -0.07);
-    QCOMPARE(MusicWarp::dragValue(0.9, 500, 1000), 1.0);
-    QCOMPARE(MusicWarp::dragValue(0.1, 100, 1000), 0.2);
-    QCOMPARE(MusicWarp::dragValue(0.1, 100, 0), 0.1); // no view yet
+    QCOMPARE(MusicWarpChrome::dragValue(0, -500, 1000), -0.07);
+    QCOMPARE(MusicWarpChrome::dragValue(0.9, 500, 1000), 1.0);
+    QCOMPARE(MusicWarpChrome::dragValue(0.1, 100, 1000), 0.2);
+    QCOMPARE(MusicWarpChrome::dragValue(0.1, 100, 0), 0.1); // no view yet
 }
 
 void MusicWarpTest::revealRestartsCountdownAtMostEveryHalfSecond()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarp &warp = MusicWarp::get();
-    warp.setIsHideMax(true);
+    MusicWarp warp{AppStores()};
+    warp.chrome()->setIsHideMax(true);
     // the mouse moves every 100 ms for 2 s; the moves at 0, 500, ... 2000 ms count
     for (int t = 0; t <= 2000; t += 100) {
-        warp.setIsHideMax(false);
-        QVERIFY(!warp.isHiddenMax());
+        warp.chrome()->setIsHideMax(false);
+        QVERIFY(!warp.chrome()->isHiddenMax());
         clock.advance(100);
     }
     clock.advance(2899); // 4999 ms
-    QVERIFY(!warp.isHiddenMax());
+    QVERIFY(!warp.chrome()->isHiddenMax());
     clock.advance(1); // 3 s after the last counted move, 2.9 s after the mouse stopped
-    QVERIFY(warp.isHiddenMax());
+    QVERIFY(warp.chrome()->isHiddenMax());
     Clock::install(nullptr);
 }
 
@@ -177,24 +177,24 @@ void MusicWarpTest::restingPointerLetsTheControlsHide()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     clock.advance(1000); // any guard of an earlier test is over
-    warp.pointerLeft();
-    warp.pointerMoved(QPointF(100, 200));
-    QVERIFY(!warp.isHiddenMax());
+    warp.chrome()->pointerLeft();
+    warp.chrome()->pointerMoved(QPointF(100, 200));
+    QVERIFY(!warp.chrome()->isHiddenMax());
     // the scene reports hover at the same place on every redraw: no move
-    for (int t = 0; t < MusicWarp::hideAfterMs; t += 100) {
+    for (int t = 0; t < MusicWarpChrome::hideAfterMs; t += 100) {
         clock.advance(100);
-        warp.pointerMoved(QPointF(100, 200));
+        warp.chrome()->pointerMoved(QPointF(100, 200));
     }
-    QVERIFY(warp.isHiddenMax());
+    QVERIFY(warp.chrome()->isHiddenMax());
     // a real move shows them again
-    clock.advance(MusicWarp::revealGuardMs);
-    warp.pointerMoved(QPointF(101, 200));
-    QVERIFY(!warp.isHiddenMax());
-    warp.pointerLeft();
-    QVERIFY(warp.isHiddenMax());
-    clock.advance(MusicWarp::revealGuardMs); // no guard runs on into the next test's clock
+    clock.advance(MusicWarpChrome::revealGuardMs);
+    warp.chrome()->pointerMoved(QPointF(101, 200));
+    QVERIFY(!warp.chrome()->isHiddenMax());
+    warp.chrome()->pointerLeft();
+    QVERIFY(warp.chrome()->isHiddenMax());
+    clock.advance(MusicWarpChrome::revealGuardMs); // no guard runs on into the next test's clock
     Clock::install(nullptr);
 }
 
@@ -202,19 +202,19 @@ void MusicWarpTest::hidingIsAtOnce()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     clock.advance(1000); // any guard of an earlier test is over
-    warp.setIsHideMax(false);
-    QVERIFY(!warp.isHiddenMax());
-    QSignalSpy spy(&warp, &MusicWarp::isHiddenMaxChanged);
-    warp.setIsHideMax(true); // the mouse left
-    QVERIFY(warp.isHiddenMax());
+    warp.chrome()->setIsHideMax(false);
+    QVERIFY(!warp.chrome()->isHiddenMax());
+    QSignalSpy spy(warp.chrome(), &MusicWarpChrome::isHiddenMaxChanged);
+    warp.chrome()->setIsHideMax(true); // the mouse left
+    QVERIFY(warp.chrome()->isHiddenMax());
     QCOMPARE(spy.count(), 1);
-    warp.setIsHideMax(false); // back within 500 ms: the guard holds it
-    QVERIFY(warp.isHiddenMax());
+    warp.chrome()->setIsHideMax(false); // back within 500 ms: the guard holds it
+    QVERIFY(warp.chrome()->isHiddenMax());
     clock.advance(500);
-    warp.setIsHideMax(false);
-    QVERIFY(!warp.isHiddenMax());
+    warp.chrome()->setIsHideMax(false);
+    QVERIFY(!warp.chrome()->isHiddenMax());
     Clock::install(nullptr);
 }
 
@@ -225,7 +225,7 @@ void MusicWarpTest::pausedKeepsTheControlsShown()
 {
     ManualClock clock;
     Clock::install(&clock);
-    MusicWarpChrome chrome;
+    MusicWarpChrome chrome(nullptr);
     chrome.setIsHideMax(false);
     chrome.setPaused(true);
     clock.advance(10 * MusicWarpChrome::hideAfterMs);
@@ -266,43 +266,43 @@ void MusicWarpTest::ctrlBarHeight()
     QFETCH(bool, column);
     QFETCH(double, viewHeight);
     QFETCH(double, expected);
-    QCOMPARE(MusicWarp::ctrlBarHeight(hidden, model, column, viewHeight), expected);
+    QCOMPARE(MusicWarpChrome::ctrlBarHeight(hidden, model, column, viewHeight), expected);
 }
 
 void MusicWarpTest::immersionMenuDropsHideOnlyWhenInIt()
 {
-    QCOMPARE(MusicWarp::immersionMenu(MyImmersionModel_e::OnlyHide), (QList<int>{1, 4}));
-    QCOMPARE(MusicWarp::immersionMenu(MyImmersionModel_e::Disable), (QList<int>{1, 2, 4}));
-    QCOMPARE(MusicWarp::immersionMenu(MyImmersionModel_e::Enable), (QList<int>{1, 2, 4}));
+    QCOMPARE(MusicWarpChrome::immersionMenu(MyImmersionModel_e::OnlyHide), (QList<int>{1, 4}));
+    QCOMPARE(MusicWarpChrome::immersionMenu(MyImmersionModel_e::Disable), (QList<int>{1, 2, 4}));
+    QCOMPARE(MusicWarpChrome::immersionMenu(MyImmersionModel_e::Enable), (QList<int>{1, 2, 4}));
 }
 
 void MusicWarpTest::coverGeometry()
 {
-    const QPointF g = MusicWarp::coverGeometry(1600, 600, true);
+    const QPointF g = MusicWarpCover::coverGeometry(1600, 600, true);
     QCOMPARE(g.x(), 462.0);
     QCOMPARE(g.y(), 284.5);
-    QCOMPARE(MusicWarp::coverGeometry(1600, 2000, false).x(), 1500.0);
-    QCOMPARE(MusicWarp::coverGeometry(300, 600, true), QPointF(0, 75)); // no room: no cover
-    QCOMPARE(MusicWarp::squareRadius(463, false), 46);
-    QCOMPARE(MusicWarp::squareRadius(463, true), 23);
-    QCOMPARE(MusicWarp::videoFrame(600, 700), QSizeF(630, 354.375));
-    QCOMPARE(MusicWarp::videoFrame(360, 2000), QSizeF(640, 360));
+    QCOMPARE(MusicWarpCover::coverGeometry(1600, 2000, false).x(), 1500.0);
+    QCOMPARE(MusicWarpCover::coverGeometry(300, 600, true), QPointF(0, 75)); // no room: no cover
+    QCOMPARE(MusicWarpCover::squareRadius(463, false), 46);
+    QCOMPARE(MusicWarpCover::squareRadius(463, true), 23);
+    QCOMPARE(MusicWarpCover::videoFrame(600, 700), QSizeF(630, 354.375));
+    QCOMPARE(MusicWarpCover::videoFrame(360, 2000), QSizeF(640, 360));
     // a = 1000: r = 1000 / 500 / 15, within 0.02..0.2
-    QCOMPARE(MusicWarp::rowCoverSize(1000, 1200), 1000 / (1 + 2.0 / 15));
-    QCOMPARE(MusicWarp::rowCoverSize(100, 1200), 100 / 1.02);
+    QCOMPARE(MusicWarpCover::rowCoverSize(1000, 1200), 1000 / (1 + 2.0 / 15));
+    QCOMPARE(MusicWarpCover::rowCoverSize(100, 1200), 100 / 1.02);
 }
 
 void MusicWarpTest::swipeRuleAndMiniLyricVisibility()
 {
-    QCOMPARE(MusicWarp::swipeAction(-99), 0);
-    QCOMPARE(MusicWarp::swipeAction(99), 0);
-    QCOMPARE(MusicWarp::swipeAction(100), -1);
-    QCOMPARE(MusicWarp::swipeAction(-100), 1);
+    QCOMPARE(MusicWarpCover::swipeAction(-99), 0);
+    QCOMPARE(MusicWarpCover::swipeAction(99), 0);
+    QCOMPARE(MusicWarpCover::swipeAction(100), -1);
+    QCOMPARE(MusicWarpCover::swipeAction(-100), 1);
     // Show, Hide, Honly, Vonly in the column and the row layout
     const QList<QPair<bool, bool>> shown{{true, true}, {false, false}, {false, true}, {true, false}};
     for (int type = 0; type < 4; ++type) {
-        QCOMPARE(MusicWarp::miniLyricShown(type, true), shown[type].first);
-        QCOMPARE(MusicWarp::miniLyricShown(type, false), shown[type].second);
+        QCOMPARE(MusicWarpCover::miniLyricShown(type, true), shown[type].first);
+        QCOMPARE(MusicWarpCover::miniLyricShown(type, false), shown[type].second);
     }
 }
 
@@ -331,42 +331,42 @@ void MusicWarpTest::miniLineTakesItsPair()
     LyricSrcEntity_c lyric;
     for (int i = 0; i < times.size(); ++i)
         lyric.lrc.append({times[i], QStringLiteral("l%1").arg(i)});
-    const auto line = MusicWarp::miniLine(&lyric, index);
+    const auto line = MusicWarpCover::miniLine(&lyric, index);
     QCOMPARE(line.has_value(), shown);
     if (line) {
         QCOMPARE(line->text, QStringLiteral("l%1").arg(index));
         QCOMPARE(line->companion, companion);
     }
-    QVERIFY(!MusicWarp::miniLine(nullptr, 0));
+    QVERIFY(!MusicWarpCover::miniLine(nullptr, 0));
 }
 
 void MusicWarpTest::faces()
 {
-    QCOMPARE(MusicWarp::faceSvg(true, 0), QStringLiteral("face_l_1"));
-    QCOMPARE(MusicWarp::faceSvg(true, 2), QStringLiteral("face_l_3"));
-    QCOMPARE(MusicWarp::faceSvg(false, 0), QStringLiteral("face_d_1"));
-    QCOMPARE(MusicWarp::faceSvg(false, 1), QStringLiteral("face_d_3"));
-    QCOMPARE(MusicWarp::faceSvg(false, 2), QStringLiteral("face_d_3"));
+    QCOMPARE(MusicWarpChrome::faceSvg(true, 0), QStringLiteral("face_l_1"));
+    QCOMPARE(MusicWarpChrome::faceSvg(true, 2), QStringLiteral("face_l_3"));
+    QCOMPARE(MusicWarpChrome::faceSvg(false, 0), QStringLiteral("face_d_1"));
+    QCOMPARE(MusicWarpChrome::faceSvg(false, 1), QStringLiteral("face_d_3"));
+    QCOMPARE(MusicWarpChrome::faceSvg(false, 2), QStringLiteral("face_d_3"));
 }
 
 void MusicWarpTest::offsetText()
 {
-    QCOMPARE(MusicWarp::offsetText(1.5), QStringLiteral("提前 1.5 秒"));
-    QCOMPARE(MusicWarp::offsetText(-0.5), QStringLiteral("延后 -0.5 秒"));
-    QCOMPARE(MusicWarp::offsetText(-2), QStringLiteral("延后 -2.0 秒"));
-    QCOMPARE(MusicWarp::offsetText(0), QStringLiteral(" 0.0 秒"));
+    QCOMPARE(MusicWarpLyricPage::offsetText(1.5), QStringLiteral("提前 1.5 秒"));
+    QCOMPARE(MusicWarpLyricPage::offsetText(-0.5), QStringLiteral("延后 -0.5 秒"));
+    QCOMPARE(MusicWarpLyricPage::offsetText(-2), QStringLiteral("延后 -2.0 秒"));
+    QCOMPARE(MusicWarpLyricPage::offsetText(0), QStringLiteral(" 0.0 秒"));
 }
 
 void MusicWarpTest::removalOrderIsLastFirstAndOnce()
 {
-    QCOMPARE(MusicWarp::removalOrder({2, 5}), (QList<int>{5, 2}));
+    QCOMPARE(MusicWarpQueue::removalOrder({2, 5}), (QList<int>{5, 2}));
     // given out of order, or twice, earlier positions still stay valid
-    QCOMPARE(MusicWarp::removalOrder({5, 2, 7, 5}), (QList<int>{7, 5, 2}));
+    QCOMPARE(MusicWarpQueue::removalOrder({5, 2, 7, 5}), (QList<int>{7, 5, 2}));
 }
 
 void MusicWarpTest::pagerMovesOnlyWhenAsked()
 {
-    MusicWarp &warp = MusicWarp::get();
+    MusicWarp warp{AppStores()};
     QSignalSpy moves(&warp, &MusicWarp::movePager);
     warp.setCurrentIndex(3, false); // a swipe reports its page
     QCOMPARE(warp.currentIndex(), 3);
@@ -380,7 +380,7 @@ void MusicWarpTest::pagerMovesOnlyWhenAsked()
     QCOMPARE(moves.count(), 1);
     // no theme store: the row layout, so 0 back wraps to 2
     warp.setCurrentIndex(0, true);
-    warp.subCurrentIndex();
+    warp.pager().step(-1);
     QCOMPARE(warp.currentIndex(), 2);
     QCOMPARE(moves.last().at(1).toBool(), false);
 }

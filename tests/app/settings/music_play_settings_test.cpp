@@ -5,6 +5,7 @@
 // shows, what a choice or a switch writes, and what reaches the engine.
 #include "app/plugins/audio_effect_page.h"
 #include "app/settings/music_play_settings.h"
+#include "app/shell/route_table.h"
 #include "manager/mpv_engine.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/setting_keys/playback.h"
@@ -442,8 +443,17 @@ void MusicPlaySettingsTest::effectsPage()
 {
     SettingsRig r;
     r.audio.player->openMedia(m_song);
-    WvnAudioEffectPage page;
-    page.bind(&r.audio);
+    // made as its route makes it, from the stores of the rig
+    AppStores stores;
+    stores.audio = &r.audio;
+    MyRoute_c nav;
+    nav.setRoutes(pluginsRoutes());
+    nav.setContext(&stores);
+    QObject owner;
+    auto *made = qobject_cast<WvnAudioEffectPage *>(nav.makeState(QStringLiteral("/plugins/audioEffect"), &owner));
+    QVERIFY(made);
+    QCOMPARE(made->parent(), &owner);
+    WvnAudioEffectPage &page = *made;
     QCOMPARE(page.list()->count(), 5);
     QStringList titles, seconds, buttons;
     for (int code = 1; code <= 5; ++code) {

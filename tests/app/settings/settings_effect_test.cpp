@@ -254,10 +254,10 @@ void SettingsEffectTest::everyInterfaceRowChangesTheProgram()
     const QMap<QString, Probe> probes{
         {QStringLiteral("窗口置顶"), [this] { return QVariant(m_rig->layer.onTop); }},
         {QStringLiteral("沉浸模式"), [] { return QVariant(WvnWindowFrame().showTitleBar()); }},
-        {QStringLiteral("方形歌曲图"), [] { return QVariant(MusicWarp::get().squareIcon()); }},
+        {QStringLiteral("方形歌曲图"), [&root] { return QVariant(root.musicWarp()->cover()->squareIcon()); }},
         {QStringLiteral("歌曲图旋转"), [] { return QVariant(WvnNowPlaying::get().rotateSetting()); }},
         {QStringLiteral("歌曲图波浪"), [] { return QVariant(WvnNowPlaying::get().pulseSetting()); }},
-        {QStringLiteral("歌曲图上下滑切歌"), [] { return QVariant(MusicWarp::get().swipeSwitchSong()); }},
+        {QStringLiteral("歌曲图上下滑切歌"), [&root] { return QVariant(root.musicWarp()->cover()->swipeSwitchSong()); }},
         // both take effect on lists made after the change (the row says so)
         {QStringLiteral("在歌曲列表中显示歌曲图"), [] { return QVariant(freshList()->hideItemLeading()); }},
         {QStringLiteral("列表边界渐变"), [] { return QVariant(freshList()->edgeFade()); }},
@@ -285,10 +285,10 @@ void SettingsEffectTest::everyInterfaceRowChangesTheProgram()
              MyGlobalStoreBase::setCloseHandler({});
              return QVariant(QStringLiteral("%1 %2 %3").arg(asks).arg(!m_rig->layer.visible).arg(closes));
          }},
-        {QStringLiteral("显示迷你歌词"), [] {
-             const int type = MusicWarp::get().miniLyricShowType();
-             return QVariant(QStringLiteral("%1 %2").arg(MusicWarp::miniLyricShown(type, true))
-                                 .arg(MusicWarp::miniLyricShown(type, false)));
+        {QStringLiteral("显示迷你歌词"), [&root] {
+             const int type = root.musicWarp()->cover()->miniLyricShowType();
+             return QVariant(QStringLiteral("%1 %2").arg(MusicWarpCover::miniLyricShown(type, true))
+                                 .arg(MusicWarpCover::miniLyricShown(type, false)));
          }},
         {QStringLiteral("歌单播放位置记录"), [&root] {
              PlaylistEntity_c list;
@@ -358,7 +358,7 @@ void SettingsEffectTest::everyPlaybackRowChangesTheProgram()
              return QVariant(fresh.autoScanPending());
          }},
         {QStringLiteral("自动进入播放页面"), [] { return QVariant(WvnPlaylistSongs::opensMusicWarpAfterPlay()); }},
-        {QStringLiteral("自动滚动到当前歌曲"), [] { return QVariant(MusicWarpQueue::scrollsOnSongChange()); }},
+        {QStringLiteral("自动滚动到当前歌曲"), [&root] { return QVariant(root.musicWarp()->queue()->scrollsOnSongChange()); }},
         {QStringLiteral("进入歌单时自动滚动"), [&root] {
              PlaylistEntity_c playing;
              playing.pid = root.playlistStore->slistPid();
@@ -445,7 +445,7 @@ void SettingsEffectTest::everyThemeRowChangesTheProgram()
              t.index = was;
              return tint;
          }},
-        {QStringLiteral("播放页面背景样式"), [] { return QVariant(MusicWarp::get().backgroundKind()); }},
+        {QStringLiteral("播放页面背景样式"), [&root] { return QVariant(root.musicWarp()->cover()->backgroundKind()); }},
     };
     WvnThemeSettingPage page;
     checkRows(page.controller(), probes);
@@ -565,7 +565,7 @@ void SettingsEffectTest::everyDrawerAndVideoRowChangesTheProgram()
     checkRows(MainDrawer::get().controller(), probes,
               {{QStringLiteral("使用帮助"), stay}, {QStringLiteral("关于塔文"), stay}, {QStringLiteral("退出应用"), stay}});
     MySimpleListController more;
-    more.update_list(FullScreenVideo::get().moreRows());
+    more.update_list(m_root->fullScreenVideo()->moreRows());
     checkRows(&more, probes);
 }
 

@@ -1,5 +1,7 @@
 // test-label: shell
 // test-timeout: 300
+#include "app/nowplaying/full_screen_video.h"
+#include "app/nowplaying/music_warp.h"
 #include "app/shell/app_root.h"
 #include "app/shell/route_table.h"
 #include "database/manager/database.h"
@@ -28,6 +30,8 @@
 #include "support/popup_double.h"
 #include "support/recording_window_layer.h"
 #include "support/root_rig.h"
+
+#include <QQmlApplicationEngine>
 #include "support/test_support.h"
 
 #include <QQuickWindow>
@@ -130,6 +134,21 @@ void AppRootTest::storesAreMadeInTheTableOrder()
     QCOMPARE(rig.root.userStore->ports.lyric, static_cast<IUserSessionHooks *>(rig.root.lyricStore));
     QVERIFY(rig.root.playlistStore->ports.drives);
     QCOMPARE(LyricStore::to(), rig.root.lyricStore);
+    // the context the routes make page states from holds what was made, and the navigator has it
+    const AppStores &made = rig.root.stores();
+    QCOMPARE(WvnRoute_c::to().context(), static_cast<const MyRouteContext *>(&made));
+    QCOMPARE(made.audio, rig.root.audioStore);
+    QCOMPARE(made.playlist, rig.root.playlistStore);
+    QCOMPARE(made.musicCloud, rig.root.musicCloudStore);
+    QCOMPARE(made.scripts, rig.root.scriptManager);
+    QCOMPARE(made.navigator, &WvnRoute_c::to());
+    QCOMPARE(made.net, &WvnNetManager_c::to());
+    // the window's views read the page states the root made over those stores
+    const int warpType = qmlTypeId("Wavenest.Shell", 1, 0, "MusicWarpState");
+    QVERIFY(warpType >= 0);
+    QCOMPARE(rig.root.engine()->singletonInstance<MusicWarp *>(warpType), rig.root.musicWarp());
+    const int videoType = qmlTypeId("Wavenest.Shell", 1, 0, "FullScreenVideoState");
+    QCOMPARE(rig.root.engine()->singletonInstance<FullScreenVideo *>(videoType), rig.root.fullScreenVideo());
     QCOMPARE(rig.root.globalStore->window, static_cast<IWindowLayer *>(&rig.layer));
     QVERIFY(rig.root.settingStore->permissions); // the desktop's, granting at once
     QVERIFY(rig.root.mainWindow());

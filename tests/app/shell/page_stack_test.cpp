@@ -21,6 +21,7 @@ private slots:
     void aDialogKeepsThePageBeneathInPlace();
     void aPageThatOpensAnotherAsItIsMade();
     void aPageThatSlidesAwayItselfIsClosedByIdentity();
+    void aRouteMakesEachPageItsState();
 
 private:
     QQuickItem *page(int index) const { return m_stack->get(index); }
@@ -58,6 +59,20 @@ Item {
     Component.onCompleted: router.open("/a")
 }
 )";
+
+// a page whose state its route makes
+const char *const kStated = R"(import QtQuick
+Item {
+    property string routeName
+    required property QtObject pageState
+    readonly property string said: pageState.objectName
+}
+)";
+
+// the context the states are made from
+struct NamedContext : MyRouteContext {
+    QString name;
+};
 
 const char *const kWindow = R"(import QtQuick
 import Wavenest.Shell
@@ -110,6 +125,16 @@ void PageStackTest::init()
         route(QStringLiteral("/own"), pageUrl, {{QStringLiteral("slidesOwn"), true}}),
         route(QStringLiteral("/opener"), openerUrl),
     });
+    MyRoutePage_c stated = route(QStringLiteral("/stated"), writeFile(m_dir, QStringLiteral("Stated.qml"), kStated));
+    stated.makeState = [](const MyRouteContext *context, QObject *parent) {
+        auto *state = new QObject(parent);
+        const auto *named = dynamic_cast<const NamedContext *>(context);
+        state->setObjectName(named ? named->name : QStringLiteral("none"));
+        return state;
+    };
+    auto routes = m_router->routes();
+    routes << stated;
+    m_router->setRoutes(routes);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->rootContext()->setContextProperty(QStringLiteral("theRouter"), m_router.get());
     m_engine->loadData(kWindow);
@@ -165,6 +190,36 @@ void PageStackTest::pagesSlideInAndOut()
     QCOMPARE(m_stack->depth(), 1);
     QCOMPARE(a->x(), 0.0);
     QCOMPARE(a->property("activations").toInt(), 2);
+}
+
+void PageStackTest::aRouteMakesEachPageItsState()
+{
+    // without a context the maker is still asked, with none
+    m_router->open(QStringLiteral("/stated"));
+    QPointer<QQuickItem> first = page(0);
+    QVERIFY(first);
+    QCOMPARE(first->property("said").toString(), QStringLiteral("none"));
+    NamedContext context;
+    context.name = QStringLiteral("店");
+    m_router->setContext(&context);
+    m_router->open(QStringLiteral("/a"));
+    m_router->open(QStringLiteral("/stated"));
+    settle();
+    QPointer<QQuickItem> second = page(2);
+    QVERIFY(second);
+    QCOMPARE(second->property("said").toString(), QStringLiteral("店"));
+    // each page its own state, owned by the page: it goes when the page closes
+    QPointer<QObject> state = second->property("pageState").value<QObject *>();
+    QVERIFY(state);
+    QVERIFY(state != first->property("pageState").value<QObject *>());
+    QCOMPARE(state->parent(), second.data());
+    m_router->back();
+    settle();
+    QTRY_VERIFY(!second);
+    QVERIFY(!state);
+    // a page without a maker gets no state (and has no such property)
+    QVERIFY(!page(1)->property("pageState").isValid());
+    m_router->setContext(nullptr);
 }
 
 void PageStackTest::aDialogKeepsThePageBeneathInPlace()
