@@ -88,7 +88,7 @@ void WvnLyricSettingPage::setRouteOpener(std::function<void(const QString &)> op
     lyricRouteOpener() = std::move(opener);
 }
 
-WvnLyricSettingPage::WvnLyricSettingPage(QObject *parent)
+WvnLyricSettingPage::WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
     , m_codecController(new MySimpleListController(this))
@@ -98,19 +98,6 @@ WvnLyricSettingPage::WvnLyricSettingPage(QObject *parent)
     m_codecController->update_list({codec});
     m_codecController->setIsAllShimmer();
     LyricBarrageLoading::get().pages << this;
-}
-
-void WvnLyricSettingPage::init()
-{
-    bind(ThemeStore::to(), LyricStore::to());
-}
-
-void WvnLyricSettingPage::bind(ThemeStore *theme, LyricStore *lyric)
-{
-    if (m_theme)
-        disconnect(m_theme, nullptr, this, nullptr);
-    if (m_lyric)
-        disconnect(&m_lyric->tracker(), nullptr, this, nullptr);
     m_theme = theme;
     m_lyric = lyric;
     if (theme)
@@ -118,10 +105,10 @@ void WvnLyricSettingPage::bind(ThemeStore *theme, LyricStore *lyric)
     if (lyric)
         connect(&lyric->tracker(), &LyricLineTracker::offSetTimeChanged, this, &WvnLyricSettingPage::changed);
     if (WvnBarrageOverlay *o = ports().overlay)
-        connect(o, &WvnBarrageOverlay::isShowOverlayChanged, this, &WvnLyricSettingPage::rebuild, Qt::UniqueConnection);
+        connect(o, &WvnBarrageOverlay::isShowOverlayChanged, this, &WvnLyricSettingPage::rebuild);
     rebuild();
-    emit changed();
 }
+
 
 void WvnLyricSettingPage::rebuild()
 {
