@@ -1,6 +1,5 @@
 #include "app/settings/lyric_setting_page.h"
 
-#include "app/shell/route_table.h"
 #include "database/manager/database.h"
 #include "database/sql/lyric_cache.h"
 #include "entity/barrage_msg.h"
@@ -28,13 +27,6 @@ std::function<void(const QString &)> &lyricRouteOpener()
     return open;
 }
 
-void openLyricRoute(const QString &route)
-{
-    if (lyricRouteOpener())
-        lyricRouteOpener()(route);
-    else
-        WvnRoute_c::to().open(route);
-}
 
 // The busy flag of the desktop lyric's switch, shared by every page that shows it.
 struct LyricBarrageLoading {
@@ -88,8 +80,9 @@ void WvnLyricSettingPage::setRouteOpener(std::function<void(const QString &)> op
     lyricRouteOpener() = std::move(opener);
 }
 
-WvnLyricSettingPage::WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, QObject *parent)
+WvnLyricSettingPage::WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
+    , m_navigator(navigator)
     , m_controller(new MySimpleListController(this))
     , m_codecController(new MySimpleListController(this))
 {
@@ -127,7 +120,7 @@ void WvnLyricSettingPage::rebuild()
         detach(onLyricBarrageStyleTapDo(CantrelOverlayType_e::Desktop, QStringLiteral("请先开启桌面歌词")),
                "WvnLyricSettingPage.style");
     });
-    rows << arrowRow("滚动歌词样式", "colorful_l", [] { openLyricRoute(QStringLiteral("/setting/lyric/scrollStyle")); });
+    rows << arrowRow("滚动歌词样式", "colorful_l", [this] { openRoute(QStringLiteral("/setting/lyric/scrollStyle")); });
     if (LyricStore *lyric = m_lyric) {
         rows << lead(Row::buildSwitchBoolGetBuilder<LyricStore>(
                          lyric, [](LyricStore *s) { return s->enableAutoGetLyric.value(); }, QStringLiteral("自动匹配歌词"),
@@ -203,6 +196,14 @@ void WvnLyricSettingPage::setOffset(const QVariant &seconds)
                                          : std::nullopt);
 }
 
+void WvnLyricSettingPage::openRoute(const QString &route)
+{
+    if (lyricRouteOpener())
+        lyricRouteOpener()(route);
+    else if (m_navigator)
+        m_navigator->open(route);
+}
+
 bool WvnLyricSettingPage::isLoading()
 {
     return LyricBarrageLoading::get().on;
@@ -232,9 +233,9 @@ QCoro::Task<> WvnLyricSettingPage::onLyricBarrageStyleTapDo(CantrelOverlayType_e
         co_return;
     }
     switch (kind) {
-    case CantrelOverlayType_e::Barrage: openLyricRoute(QStringLiteral("/setting/lyric/barrageStyle")); break;
-    case CantrelOverlayType_e::statuBar: openLyricRoute(QStringLiteral("/setting/lyric/statuBarStyle")); break;
-    case CantrelOverlayType_e::Desktop: openLyricRoute(QStringLiteral("/setting/lyric/desktopStyle")); break;
+    case CantrelOverlayType_e::Barrage: openRoute(QStringLiteral("/setting/lyric/barrageStyle")); break;
+    case CantrelOverlayType_e::statuBar: openRoute(QStringLiteral("/setting/lyric/statuBarStyle")); break;
+    case CantrelOverlayType_e::Desktop: openRoute(QStringLiteral("/setting/lyric/desktopStyle")); break;
     case CantrelOverlayType_e::Gradient: break;
     }
 }

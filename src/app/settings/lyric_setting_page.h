@@ -49,8 +49,9 @@ public:
     // Opens routes; tests record instead.
     static void setRouteOpener(std::function<void(const QString &)> opener);
 
-    // Over these stores; a missing one leaves its rows at their defaults.
-    WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, QObject *parent = nullptr);
+    // Over these stores (a missing one leaves its rows at their defaults); the style
+    // pages open on `navigator`.
+    WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, MyRoute_c *navigator, QObject *parent = nullptr);
 
     MySimpleListController *controller() const { return m_controller; }
     MySimpleListController *codecController() const { return m_codecController; }
@@ -83,8 +84,10 @@ signals:
     void changed();
 
 private:
+    void openRoute(const QString &route);
     QPointer<ThemeStore> m_theme;
     QPointer<LyricStore> m_lyric;
+    QPointer<MyRoute_c> m_navigator;
     MySimpleListController *m_controller;
     MySimpleListController *m_codecController;
 };

@@ -8,6 +8,7 @@
 #include "app/settings/lyric_style_page.h"
 #include "app/settings/mpv_console_page.h"
 #include "app/settings/music_play_settings.h"
+#include "app/settings/server_setting_page.h"
 #include "app/settings/setting_pages.h"
 #include "store/shell/setting_store.h"
 
@@ -59,7 +60,7 @@ QList<MyRoutePage_c> settingsRoutes()
             [](const AppStores &s, QObject *parent) { return new WvnAboutPage(s.navigator, parent); }),
         // the lyric page and its four style pages; the overlay's three show its range mask
         page(QStringLiteral("/setting/lyric"), QStringLiteral("LyricSettingPage.qml"),
-            [](const AppStores &s, QObject *parent) { return new WvnLyricSettingPage(s.theme, s.lyric, parent); }),
+            [](const AppStores &s, QObject *parent) { return new WvnLyricSettingPage(s.theme, s.lyric, s.navigator, parent); }),
         lyricStylePage(QStringLiteral("/setting/lyric/desktopStyle"), QStringLiteral("desktop"), true),
         lyricStylePage(QStringLiteral("/setting/lyric/statuBarStyle"), QStringLiteral("statuBar"), true),
         lyricStylePage(QStringLiteral("/setting/lyric/barrageStyle"), QStringLiteral("barrage"), true),
@@ -78,7 +79,10 @@ QList<MyRoutePage_c> settingsRoutes()
             return new WvnHideSettingPage(s.user, s.playlist, s.audio, s.navigator, parent);
         }),
         page(QStringLiteral("/setting/hideSetting/log"), QStringLiteral("LogPage.qml")),
-        page(QStringLiteral("/setting/hideSetting/serverNetworkSetting"), QStringLiteral("ServerNetWorkSettingPage.qml")),
+        page(QStringLiteral("/setting/hideSetting/serverNetworkSetting"), QStringLiteral("ServerNetWorkSettingPage.qml"),
+            [](const AppStores &s, QObject *parent) {
+                return new ServerNetWorkSettingPage(ServerSettingPort::program(s.global, s.user, s.net), s.navigator, parent);
+            }),
         // a log record's details and the playback information sheet, for people to look at
         MyRoutePage_c{QStringLiteral("/dev/sheets/logRecord"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 0}, {QStringLiteral("content"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Shell/LogRecordSheet.qml"))}, {QStringLiteral("contentTitle"), QStringLiteral("网络请求错误")}, {QStringLiteral("contentProperties"), QVariantMap{{QStringLiteral("when"), QStringLiteral("2026-12-15 06:26:59.125")}, {QStringLiteral("whenColor"), QStringLiteral("#66CCFF")}, {QStringLiteral("level"), QStringLiteral("SEVERE")}, {QStringLiteral("levelColor"), QStringLiteral("#EBC2CE")}, {QStringLiteral("msgs"), QStringList{QStringLiteral("connectionError: HostNotFoundError"), QStringLiteral("{\"url\":\"https://example.com/api/global/available\",\"method\":\"GET\",\"headers\":\"Referer: https://example.com/\"}")}}}}}},
         // the upload sheet as it stands before its upload starts

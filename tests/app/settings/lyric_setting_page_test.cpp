@@ -89,7 +89,7 @@ void LyricSettingPageTest::cleanup()
 
 void LyricSettingPageTest::kindSwitchSendsAndStores()
 {
-    WvnLyricSettingPage page(m_theme.get(), nullptr);
+    WvnLyricSettingPage page(m_theme.get(), nullptr, nullptr);
     QVERIFY(page.kindExplain().contains(QStringLiteral("歌词弹幕；")));
     page.chooseKind(3);
     QCOMPARE(m_sent.take(), QStringList{QStringLiteral("{\"cmd\":1002,\"content\":3}")});
@@ -111,7 +111,7 @@ void LyricSettingPageTest::styleTapNeedsTheOverlayOfThatKind()
     IdleOverlayProcess process;
     WvnBarrageOverlay overlay(&process);
     WvnLyricSettingPage::ports().overlay = &overlay;
-    WvnLyricSettingPage page(m_theme.get(), nullptr);
+    WvnLyricSettingPage page(m_theme.get(), nullptr, nullptr);
     ScriptedPopup popups;
     // off: only the toast
     wait(page.onLyricBarrageStyleTapDo(CantrelOverlayType_e::Desktop, QStringLiteral("请先开启桌面歌词")));
