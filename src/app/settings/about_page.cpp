@@ -71,9 +71,10 @@ QList<WvnAboutPage::Entry> WvnAboutPage::entries()
 
 void WvnAboutPage::setUpdates(WvnAboutUpdates updates) { aboutUpdates() = std::move(updates); }
 
-WvnAboutPage::WvnAboutPage(QObject *parent)
+WvnAboutPage::WvnAboutPage(MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
+    , m_navigator(navigator)
 {
     QList<MySettingListItemData_c> rows;
     for (const Entry &e : entries()) {
@@ -94,7 +95,10 @@ WvnAboutPage::WvnAboutPage(QObject *parent)
             case Action::VersionLog: detach(showVersionLog(), "WvnAboutPage.versionLog"); break;
             case Action::Contact: detach(showContact(), "WvnAboutPage.contact"); break;
             case Action::Link: detach(MySheets::showLaunchUrlNamed(entry.title, entry.target), "WvnAboutPage.link"); break;
-            case Action::Route: (m_navigator ? *m_navigator : WvnRoute_c::to()).open(entry.target); break;
+            case Action::Route:
+                if (m_navigator)
+                    m_navigator->open(entry.target);
+                break;
             }
         };
         rows << r;
@@ -111,7 +115,8 @@ QString WvnAboutPage::branchLine() { return QStringLiteral("分支: ") + Setting
 
 void WvnAboutPage::openHiddenSettings()
 {
-    (m_navigator ? *m_navigator : WvnRoute_c::to()).open(QString::fromLatin1(hiddenSettingsRoute));
+    if (m_navigator)
+        m_navigator->open(QString::fromLatin1(hiddenSettingsRoute));
 }
 
 QCoro::Task<> WvnAboutPage::checkUpdate()

@@ -37,6 +37,7 @@ struct WvnAboutUpdates {
 class WvnAboutPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnAboutPage)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
@@ -55,10 +56,10 @@ public:
     static constexpr const char *hiddenSettingsRoute = "/setting/hideSetting";
     static constexpr const char *licenseRoute = "/setting/openSourceLicense";
 
-    explicit WvnAboutPage(QObject *parent = nullptr);
+    // The licence row and the hidden settings open routes of `navigator`.
+    explicit WvnAboutPage(MyRoute_c *navigator, QObject *parent = nullptr);
 
     static void setUpdates(WvnAboutUpdates updates);
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     MySimpleListController *controller() { return m_controller; }
     static QString productName();

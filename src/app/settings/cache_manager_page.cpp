@@ -9,7 +9,6 @@
 #include "quillon/util/clock.h"
 #include "quillon/util/parse.h"
 #include "store/playback/audio_store.h"
-#include "store/shell/setting_store.h"
 #include "store/sources/src_store.h"
 #include "platform/folders.h"
 
@@ -38,25 +37,18 @@ CacheRow arrowRow(QString title, QString infoCross, CacheRow::TapFn tap)
 
 } // namespace
 
-WvnCacheManagerPage::WvnCacheManagerPage(QObject *parent)
+WvnCacheManagerPage::WvnCacheManagerPage(SrcStore *src, AudioStore *audio, ISystemPermissions *permissions, QObject *parent)
     : QObject(parent)
+    , m_src(src)
+    , m_audio(audio)
+    , m_permissions(permissions)
     , m_cacheController(new MySimpleListController(this))
     , m_downloadController(new MySimpleListController(this))
 {
-}
-
-WvnCacheManagerPage::~WvnCacheManagerPage()
-{
-    if (m_measureTimer)
-        Clock::get().cancelTimer(*m_measureTimer);
-}
-
-void WvnCacheManagerPage::init()
-{
-    SettingStore *setting = SettingStore::to();
-    bind(SrcStore::to(), AudioStore::to(), setting ? setting->permissions : nullptr);
-    if (m_measureTimer)
-        Clock::get().cancelTimer(*m_measureTimer);
+    m_cacheController->update_list(buildCacheRows());
+    m_cacheController->notify();
+    m_downloadController->update_list(buildDownloadRows());
+    m_downloadController->notify();
     QPointer<WvnCacheManagerPage> self(this);
     m_measureTimer = Clock::get().startTimer(measureDelayMs, [self] {
         if (!self)
@@ -66,15 +58,10 @@ void WvnCacheManagerPage::init()
     });
 }
 
-void WvnCacheManagerPage::bind(SrcStore *src, AudioStore *audio, ISystemPermissions *permissions)
+WvnCacheManagerPage::~WvnCacheManagerPage()
 {
-    m_src = src;
-    m_audio = audio;
-    m_permissions = permissions;
-    m_cacheController->update_list(buildCacheRows());
-    m_cacheController->notify();
-    m_downloadController->update_list(buildDownloadRows());
-    m_downloadController->notify();
+    if (m_measureTimer)
+        Clock::get().cancelTimer(*m_measureTimer);
 }
 
 QString WvnCacheManagerPage::cacheSizeText() const

@@ -15,7 +15,7 @@ class AudioStore;
 class ISystemPermissions;
 class SrcStore;
 
-// The page "缓存/下载" as QML makes it: how much room the caches and the database take,
+// The page "缓存/下载", made by its route: how much room the caches and the database take,
 // the cache rows (folder, duration limit, what is cached, what a clean takes, the
 // cleans), the data clean and the download folder. Settings live in the source and
 // audio stores; the page edits them and measures. One clean or folder change runs at a
@@ -24,6 +24,7 @@ class SrcStore;
 class WvnCacheManagerPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(qint64 cacheSize READ cacheSize NOTIFY sizesChanged)
     Q_PROPERTY(qint64 dbSize READ dbSize NOTIFY sizesChanged)
     Q_PROPERTY(QString cacheSizeText READ cacheSizeText NOTIFY sizesChanged)
@@ -35,13 +36,10 @@ class WvnCacheManagerPage : public QObject {
 public:
     static constexpr qint64 measureDelayMs = 500;
 
-    explicit WvnCacheManagerPage(QObject *parent = nullptr);
+    // The rows over these stores (without an audio store the play-after-load row is left
+    // out); it measures after measureDelayMs.
+    WvnCacheManagerPage(SrcStore *src, AudioStore *audio, ISystemPermissions *permissions, QObject *parent = nullptr);
     ~WvnCacheManagerPage() override;
-
-    // The rows over these stores; without an audio store the play-after-load row is left out.
-    void bind(SrcStore *src, AudioStore *audio, ISystemPermissions *permissions);
-    // bind over the registered stores, and measure after measureDelayMs
-    Q_INVOKABLE void init();
 
     qint64 cacheSize() const { return m_cacheSize; }
     qint64 dbSize() const { return m_dbSize; }

@@ -167,13 +167,14 @@ QList<MyListRole_c<MyEQConfigPage_c>> eqPresetRoles()
 
 } // namespace
 
-MusicEQSettingPage::MusicEQSettingPage(QObject *parent)
+MusicEQSettingPage::MusicEQSettingPage(AudioStore *audio, QObject *parent)
     : QObject(parent)
     , m_list(std::make_unique<MyListStore<MyEQConfigItem_c>>(eqBandRoles(), QList<MyEQConfigItem_c>()))
+    , m_audio(audio)
 {
     m_list->setAdapter(this);
     m_list->setIsAllShimmer(true, false);
-    if (AudioStore *audio = AudioStore::to()) {
+    if (audio) {
         connect(audio, &AudioStore::enableEqualizerChanged, this, &MusicEQSettingPage::enabledChanged);
         connect(audio, &MyStore::changed, this, &MusicEQSettingPage::enabledChanged);
     }
@@ -196,7 +197,7 @@ QString MusicEQSettingPage::presetName() const
 
 bool MusicEQSettingPage::enabled() const
 {
-    const AudioStore *audio = AudioStore::to();
+    const AudioStore *audio = m_audio.data();
     return audio && audio->enableEqualizer;
 }
 
@@ -255,7 +256,7 @@ QCoro::Task<> MusicEQSettingPage::initDo()
 
 void MusicEQSettingPage::setEnable(bool on)
 {
-    if (AudioStore *audio = AudioStore::to())
+    if (AudioStore *audio = m_audio.data())
         detach(audio->setEnableEqualizer(on), "MusicEQSettingPage.setEnable");
 }
 
@@ -359,7 +360,7 @@ QCoro::Task<bool> MusicEQSettingPage::saveList(QList<MyEQConfigItem_c> bands)
     const QList<MyEQConfigPage_c> presets = m_presets;
     const QStringList kept = m_kept;
     const bool hold = m_holdPagelist;
-    if (AudioStore *audio = AudioStore::to()) {
+    if (AudioStore *audio = m_audio.data()) {
         auto applying = audio->setEQlist(bands);
         co_await applying;
     }
@@ -407,7 +408,7 @@ QCoro::Task<> MusicEQSettingPage::showSelectPage()
     setBands(bands);
     const int index = m_chosen;
     const bool hold = m_holdPagelist;
-    if (AudioStore *audio = AudioStore::to()) {
+    if (AudioStore *audio = m_audio.data()) {
         auto applying = audio->setEQlist(bands);
         co_await applying;
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class AudioStore;
 class MySheet;
 
 // The band editor's sheet: a copy of one band's gain, stepped and clamped to the
@@ -52,13 +53,16 @@ class WvnEqPresetSheet;
 class MusicEQSettingPage : public QObject, public MyListAdapter {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyListBaseStore *controller READ controller CONSTANT)
     Q_PROPERTY(QString presetName READ presetName NOTIFY presetsChanged)
     Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY presetsChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(QString helpText READ helpText CONSTANT)
 public:
-    explicit MusicEQSettingPage(QObject *parent = nullptr);
+    // The audio store's equaliser is the one switched and fed; without it only the
+    // stored presets change.
+    explicit MusicEQSettingPage(AudioStore *audio, QObject *parent = nullptr);
     ~MusicEQSettingPage() override;
 
     MyListBaseStore *controller() const;
@@ -116,6 +120,7 @@ private:
     QStringList m_kept; // stored entries that could not be read, written back as they are
     bool m_holdPagelist = false;
     int m_chosen = 0;
+    QPointer<AudioStore> m_audio;
     AliveToken m_alive;
 };
 

@@ -1,7 +1,6 @@
 #include "app/settings/log_page.h"
 #include "app/settings/log_upload.h"
 
-#include "app/shell/route_table.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/json.h"
 #include "store/playback/audio_store.h"
@@ -20,6 +19,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <functional>
 
 // ---------------------------------------------------------------- reading a log file
 
@@ -91,15 +91,6 @@ QString WvnLogFile_c::msgsText(const MyLogRecord &r)
 }
 
 // ---------------------------------------------------------------- the log page
-
-namespace {
-
-MyRoute_c &logNavigator(MyRoute_c *navigator)
-{
-    return navigator ? *navigator : WvnRoute_c::to();
-}
-
-} // namespace
 
 WvnLogPage::WvnLogPage(QObject *parent)
     : QObject(parent)
@@ -260,17 +251,21 @@ void WvnLogPage::onItemTap(int index)
 
 // ---------------------------------------------------------------- the hidden settings page
 
-WvnHideSettingPage::WvnHideSettingPage(QObject *parent)
+WvnHideSettingPage::WvnHideSettingPage(
+    UserStore *user, PlaylistStore *playlist, AudioStore *audio, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
+    , m_playlist(playlist)
+    , m_audio(audio)
+    , m_navigator(navigator)
 {
-    const UserStore *user = UserStore::to();
     build(user ? user->uid() : 0);
 }
 
 void WvnHideSettingPage::open(const QString &route)
 {
-    logNavigator(m_navigator).open(route);
+    if (m_navigator)
+        m_navigator->open(route);
 }
 
 void WvnHideSettingPage::build(qint64 uid)
@@ -279,9 +274,9 @@ void WvnHideSettingPage::build(qint64 uid)
         const char *title;
         const char *icon;
         const char *route;
-        void (*sheet)() = nullptr; // opened in place of a route
+        std::function<void()> sheet; // opened in place of a route
     };
-    const auto playInfo = [] {
+    const auto playInfo = [this] {
         MyBottomSheetOptions o;
         o.contentProperties = {{QStringLiteral("lines"), playInfoLines()}};
         detach(MySheets::showBottomSheet(QStringLiteral("当前音乐播放信息"),
@@ -311,7 +306,7 @@ void WvnHideSettingPage::build(qint64 uid)
         }
         const QString route = QString::fromLatin1(e.route);
         // an entry whose page is not built yet is left out
-        if (!logNavigator(m_navigator).has(route))
+        if (!m_navigator || !m_navigator->has(route))
             continue;
         MySettingListItemData_c r = MySettingListItemData_c::buildPageRoute(QString::fromUtf8(e.title), route, {},
                                                                           QString::fromLatin1(e.icon));
@@ -322,11 +317,10 @@ void WvnHideSettingPage::build(qint64 uid)
     m_controller->setIsAllShimmer();
 }
 
-QVariantList WvnHideSettingPage::playInfoLines()
+QVariantList WvnHideSettingPage::playInfoLines() const
 {
-    const PlaylistStore *playlist = PlaylistStore::to();
-    const auto song = playlist ? playlist->currentSong() : nullptr;
-    return playInfoLines(song.get(), AudioStore::to());
+    const auto song = m_playlist ? m_playlist->currentSong() : nullptr;
+    return playInfoLines(song.get(), m_audio);
 }
 
 QVariantList WvnHideSettingPage::playInfoLines(const SongEntity_c *song, const AudioStore *audio)

@@ -17,7 +17,9 @@
 
 class AudioStore;
 class MyRoute_c;
+class PlaylistStore;
 class SongEntity_c;
+class UserStore;
 
 // The records of one log file, newest first, read away from the UI thread. A file
 // larger than maxBytes is read from its last maxBytes only (the cut record at the
@@ -110,24 +112,29 @@ private:
 class WvnHideSettingPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
 public:
     static constexpr qint64 adminUid = 1000000;
 
-    explicit WvnHideSettingPage(QObject *parent = nullptr);
-    // The rows for a user (tests give the uid; the page reads the user store).
+    // The rows for the user signed in, opening routes of `navigator`; the sheet shows
+    // the playlist store's song as the audio store plays it.
+    WvnHideSettingPage(UserStore *user, PlaylistStore *playlist, AudioStore *audio, MyRoute_c *navigator,
+        QObject *parent = nullptr);
+    // The rows for a user (tests give the uid).
     void build(qint64 uid);
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
     MySimpleListController *controller() { return m_controller; }
 
     // The playback information sheet's lines ({text, title}), of this moment;
     // credentials in them (a source's address) are blanked.
-    static QVariantList playInfoLines();
+    QVariantList playInfoLines() const;
     static QVariantList playInfoLines(const SongEntity_c *song, const AudioStore *audio);
 
 
 private:
     void open(const QString &route);
     MySimpleListController *m_controller;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<PlaylistStore> m_playlist;
+    QPointer<AudioStore> m_audio;
+    QPointer<MyRoute_c> m_navigator;
 };

@@ -1,6 +1,5 @@
 #include "app/settings/lyric_setting_page.h"
 
-#include "app/shell/route_table.h"
 #include "database/manager/database.h"
 #include "database/sql/lyric_cache.h"
 #include "entity/barrage_msg.h"
@@ -28,13 +27,6 @@ std::function<void(const QString &)> &lyricRouteOpener()
     return open;
 }
 
-void openLyricRoute(const QString &route)
-{
-    if (lyricRouteOpener())
-        lyricRouteOpener()(route);
-    else
-        WvnRoute_c::to().open(route);
-}
 
 // The busy flag of the desktop lyric's switch, shared by every page that shows it.
 struct LyricBarrageLoading {
@@ -88,8 +80,9 @@ void WvnLyricSettingPage::setRouteOpener(std::function<void(const QString &)> op
     lyricRouteOpener() = std::move(opener);
 }
 
-WvnLyricSettingPage::WvnLyricSettingPage(QObject *parent)
+WvnLyricSettingPage::WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
+    , m_navigator(navigator)
     , m_controller(new MySimpleListController(this))
     , m_codecController(new MySimpleListController(this))
 {
@@ -98,19 +91,6 @@ WvnLyricSettingPage::WvnLyricSettingPage(QObject *parent)
     m_codecController->update_list({codec});
     m_codecController->setIsAllShimmer();
     LyricBarrageLoading::get().pages << this;
-}
-
-void WvnLyricSettingPage::init()
-{
-    bind(ThemeStore::to(), LyricStore::to());
-}
-
-void WvnLyricSettingPage::bind(ThemeStore *theme, LyricStore *lyric)
-{
-    if (m_theme)
-        disconnect(m_theme, nullptr, this, nullptr);
-    if (m_lyric)
-        disconnect(&m_lyric->tracker(), nullptr, this, nullptr);
     m_theme = theme;
     m_lyric = lyric;
     if (theme)
@@ -118,10 +98,10 @@ void WvnLyricSettingPage::bind(ThemeStore *theme, LyricStore *lyric)
     if (lyric)
         connect(&lyric->tracker(), &LyricLineTracker::offSetTimeChanged, this, &WvnLyricSettingPage::changed);
     if (WvnBarrageOverlay *o = ports().overlay)
-        connect(o, &WvnBarrageOverlay::isShowOverlayChanged, this, &WvnLyricSettingPage::rebuild, Qt::UniqueConnection);
+        connect(o, &WvnBarrageOverlay::isShowOverlayChanged, this, &WvnLyricSettingPage::rebuild);
     rebuild();
-    emit changed();
 }
+
 
 void WvnLyricSettingPage::rebuild()
 {
@@ -140,7 +120,7 @@ void WvnLyricSettingPage::rebuild()
         detach(onLyricBarrageStyleTapDo(CantrelOverlayType_e::Desktop, QStringLiteral("请先开启桌面歌词")),
                "WvnLyricSettingPage.style");
     });
-    rows << arrowRow("滚动歌词样式", "colorful_l", [] { openLyricRoute(QStringLiteral("/setting/lyric/scrollStyle")); });
+    rows << arrowRow("滚动歌词样式", "colorful_l", [this] { openRoute(QStringLiteral("/setting/lyric/scrollStyle")); });
     if (LyricStore *lyric = m_lyric) {
         rows << lead(Row::buildSwitchBoolGetBuilder<LyricStore>(
                          lyric, [](LyricStore *s) { return s->enableAutoGetLyric.value(); }, QStringLiteral("自动匹配歌词"),
@@ -216,6 +196,14 @@ void WvnLyricSettingPage::setOffset(const QVariant &seconds)
                                          : std::nullopt);
 }
 
+void WvnLyricSettingPage::openRoute(const QString &route)
+{
+    if (lyricRouteOpener())
+        lyricRouteOpener()(route);
+    else if (m_navigator)
+        m_navigator->open(route);
+}
+
 bool WvnLyricSettingPage::isLoading()
 {
     return LyricBarrageLoading::get().on;
@@ -245,9 +233,9 @@ QCoro::Task<> WvnLyricSettingPage::onLyricBarrageStyleTapDo(CantrelOverlayType_e
         co_return;
     }
     switch (kind) {
-    case CantrelOverlayType_e::Barrage: openLyricRoute(QStringLiteral("/setting/lyric/barrageStyle")); break;
-    case CantrelOverlayType_e::statuBar: openLyricRoute(QStringLiteral("/setting/lyric/statuBarStyle")); break;
-    case CantrelOverlayType_e::Desktop: openLyricRoute(QStringLiteral("/setting/lyric/desktopStyle")); break;
+    case CantrelOverlayType_e::Barrage: openRoute(QStringLiteral("/setting/lyric/barrageStyle")); break;
+    case CantrelOverlayType_e::statuBar: openRoute(QStringLiteral("/setting/lyric/statuBarStyle")); break;
+    case CantrelOverlayType_e::Desktop: openRoute(QStringLiteral("/setting/lyric/desktopStyle")); break;
     case CantrelOverlayType_e::Gradient: break;
     }
 }

@@ -24,6 +24,7 @@ struct BarrageMsg_c;
 class WvnLyricSettingPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
     Q_PROPERTY(MySimpleListController *codecController READ codecController CONSTANT)
     Q_PROPERTY(int kind READ kind NOTIFY changed) // the overlay kind's code
@@ -48,10 +49,9 @@ public:
     // Opens routes; tests record instead.
     static void setRouteOpener(std::function<void(const QString &)> opener);
 
-    explicit WvnLyricSettingPage(QObject *parent = nullptr);
-    // over these stores; init() binds the registered ones
-    void bind(ThemeStore *theme, LyricStore *lyric);
-    Q_INVOKABLE void init();
+    // Over these stores (a missing one leaves its rows at their defaults); the style
+    // pages open on `navigator`.
+    WvnLyricSettingPage(ThemeStore *theme, LyricStore *lyric, MyRoute_c *navigator, QObject *parent = nullptr);
 
     MySimpleListController *controller() const { return m_controller; }
     MySimpleListController *codecController() const { return m_codecController; }
@@ -84,8 +84,10 @@ signals:
     void changed();
 
 private:
+    void openRoute(const QString &route);
     QPointer<ThemeStore> m_theme;
     QPointer<LyricStore> m_lyric;
+    QPointer<MyRoute_c> m_navigator;
     MySimpleListController *m_controller;
     MySimpleListController *m_codecController;
 };

@@ -136,17 +136,10 @@ template<class R> struct Builder {
 
 } // namespace
 
-WvnLyricStylePage::WvnLyricStylePage(QObject *parent)
+WvnLyricStylePage::WvnLyricStylePage(ThemeStore *theme, QObject *parent)
     : QObject(parent)
+    , m_theme(theme)
 {
-    bind(ThemeStore::to());
-}
-
-void WvnLyricStylePage::bind(ThemeStore *theme)
-{
-    if (m_theme)
-        disconnect(m_theme, nullptr, this, nullptr);
-    m_theme = theme;
     if (theme)
         connect(theme, &MyStore::changed, this, &WvnLyricStylePage::changed);
     build();

@@ -19,6 +19,7 @@ class ThemeStore;
 class WvnLyricStylePage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     // "desktop", "statuBar", "barrage" or "scroll"
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -26,7 +27,7 @@ class WvnLyricStylePage : public QObject {
     // {block ("text", "list", "position"), type, key, title, secondary, value, label, color, isSet}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 public:
-    explicit WvnLyricStylePage(QObject *parent = nullptr);
+    explicit WvnLyricStylePage(ThemeStore *theme, QObject *parent = nullptr);
 
     // The controls of a page: each reads its field afresh and applies a value (null:
     // the field's default) through the record's setter.
@@ -47,7 +48,6 @@ public:
         std::function<void(const QVariant &)> preview;
     };
 
-    void bind(ThemeStore *theme);
     QString style() const { return m_style; }
     void setStyle(const QString &style);
     QString title() const;

@@ -4,10 +4,11 @@
 
 const QString LibmpvConsole::separator = QStringLiteral("\n\n----------------------\n\n");
 
-LibmpvConsole::LibmpvConsole(QObject *parent)
+LibmpvConsole::LibmpvConsole(AudioStore *audio, QObject *parent)
     : QObject(parent)
     , m_key(new MyTextBox(this))
     , m_value(new MyTextBox(this))
+    , m_audio(audio)
 {
 }
 
@@ -25,7 +26,7 @@ QCoro::Task<> LibmpvConsole::sendDo()
     const auto alive = m_alive.watch();
     m_log += separator;
     emit logChanged();
-    if (AudioStore *audio = AudioStore::to()) {
+    if (AudioStore *audio = m_audio) {
         // a property set, so neither text can reach libmpv's command parser
         auto setting = audio->player->setMKPlayerProperty(name, value);
         co_await setting;

@@ -5,15 +5,19 @@
 #include "quillon/util/clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <qcoro/qcorotask.h>
+
+class AudioStore;
 
 // The page "libmpv 控制台": sets any property of the running player by name. The name
 // and the value go to libmpv as two separate texts, never as a command line.
 class LibmpvConsole : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyTextBox *key READ key CONSTANT)
     Q_PROPERTY(MyTextBox *value READ value CONSTANT)
     Q_PROPERTY(QString log READ log NOTIFY logChanged)
@@ -22,7 +26,8 @@ public:
     static constexpr int scrollMs = 100;
     static const QString separator;
 
-    explicit LibmpvConsole(QObject *parent = nullptr);
+    // Sets the properties of the audio store's engine; without a store a send only logs.
+    explicit LibmpvConsole(AudioStore *audio, QObject *parent = nullptr);
 
     MyTextBox *key() const { return m_key; }
     MyTextBox *value() const { return m_value; }
@@ -44,5 +49,6 @@ private:
     MyTextBox *m_value;
     QString m_log;
     ClockTimer m_scroll;
+    QPointer<AudioStore> m_audio;
     AliveToken m_alive;
 };

@@ -120,36 +120,25 @@ QString fitName(const QVariant &code)
 
 } // namespace
 
-WvnMusicPlaySettingPage::WvnMusicPlaySettingPage(QObject *parent)
+WvnMusicPlaySettingPage::WvnMusicPlaySettingPage(AudioStore *audio, PlaylistStore *playlist, SettingStore *setting, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
     , m_libmkController(new MySimpleListController(this))
+    , m_audio(audio)
+    , m_playlist(playlist)
+    , m_setting(setting)
 {
+    if (playlist)
+        connect(playlist, &MyStore::changed, this, &WvnMusicPlaySettingPage::qualityChanged);
+    m_controller->update_list(buildSettingList());
+    m_controller->notify();
+    m_libmkController->update_list(buildLibmkSettingList());
+    m_libmkController->notify();
 }
 
 void WvnMusicPlaySettingPage::setRouteOpener(std::function<void(const QString &)> opener)
 {
     musicPlayRouteOpener() = std::move(opener);
-}
-
-void WvnMusicPlaySettingPage::init()
-{
-    bind(AudioStore::to(), PlaylistStore::to(), SettingStore::to());
-}
-
-void WvnMusicPlaySettingPage::bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *setting)
-{
-    m_audio = audio;
-    m_playlist = playlist;
-    m_setting = setting;
-    disconnect(m_qualityFollow);
-    if (playlist)
-        m_qualityFollow = connect(playlist, &MyStore::changed, this, &WvnMusicPlaySettingPage::qualityChanged);
-    m_controller->update_list(buildSettingList());
-    m_controller->notify();
-    m_libmkController->update_list(buildLibmkSettingList());
-    m_libmkController->notify();
-    emit qualityChanged();
 }
 
 // ---------------------------------------------------------------- audio quality

@@ -16,12 +16,13 @@ class AudioStore;
 class PlaylistStore;
 class SettingStore;
 
-// The page "音视频播放" as QML makes it: the audio-quality choice, the general rows and
+// The page "音视频播放", made by its route: the audio-quality choice, the general rows and
 // the engine rows over the playlist, setting and audio stores. The page holds no
 // setting: each row shows one store field and calls that store's setter.
 class WvnMusicPlaySettingPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
     Q_PROPERTY(MySimpleListController *libmkController READ libmkController CONSTANT)
     Q_PROPERTY(QVariantList qualityValues READ qualityValues CONSTANT)
@@ -30,12 +31,8 @@ class WvnMusicPlaySettingPage : public QObject {
 public:
     static constexpr const char *eqRoute = "/setting/musicplay/eq";
 
-    explicit WvnMusicPlaySettingPage(QObject *parent = nullptr);
-
     // The rows over these stores; a missing store leaves its rows out.
-    void bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *setting);
-    // bind over the registered stores
-    Q_INVOKABLE void init();
+    WvnMusicPlaySettingPage(AudioStore *audio, PlaylistStore *playlist, SettingStore *setting, QObject *parent = nullptr);
 
     MySimpleListController *controller() const { return m_controller; }
     MySimpleListController *libmkController() const { return m_libmkController; }
@@ -66,5 +63,4 @@ private:
     QPointer<SettingStore> m_setting;
     MySimpleListController *m_controller;
     MySimpleListController *m_libmkController;
-    QMetaObject::Connection m_qualityFollow;
 };

@@ -1,7 +1,6 @@
 #include "app/settings/server_setting_page.h"
 
 #include "app/cloud/ask_confirm.h"
-#include "app/shell/route_table.h"
 #include "manager/net_manager.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/route.h"
@@ -9,6 +8,7 @@
 #include "store/shell/global_store.h"
 #include "store/user/user_store.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -16,33 +16,45 @@ const QString ServerNetWorkSettingPage::basePattern = QStringLiteral("^http[s]?:
 const QString ServerNetWorkSettingPage::signOutTitle = QStringLiteral("是否更换服务器?");
 const QString ServerNetWorkSettingPage::signOutText = QStringLiteral("更换服务器将退出当前登录的账号，之后需要在新的服务器上重新登录");
 
-ServerSettingPort ServerSettingPort::program()
+namespace {
+
+// The coroutines take their stores as parameters, so a port dropped meanwhile leaves them sound.
+QCoro::Task<qint64> probeServer(QPointer<GlobalStore> global, QString prefix, MyHeaders headers)
+{
+    if (!global)
+        co_return 500;
+    auto asking = global->getServerAvailable(std::move(headers), std::move(prefix));
+    co_return co_await asking;
+}
+
+QCoro::Task<> forgetServerSignIn(QPointer<UserStore> user)
+{
+    if (user) {
+        auto out = user->forgetSignIn();
+        co_await out;
+    }
+}
+
+QCoro::Task<bool> saveServer(WvnNetManager_c *net)
+{
+    if (net)
+        net->setServer(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix, MyUrl_e::myUrl_referer);
+    auto writing = MyUrl_e::save_myServer();
+    co_return co_await writing;
+}
+
+} // namespace
+
+ServerSettingPort ServerSettingPort::program(GlobalStore *global, UserStore *user, WvnNetManager_c *net)
 {
     ServerSettingPort p;
-    p.probe = [](QString prefix, MyHeaders headers) -> QCoro::Task<qint64> {
-        GlobalStore *global = GlobalStore::to();
-        if (!global)
-            co_return 500;
-        auto asking = global->getServerAvailable(std::move(headers), std::move(prefix));
-        co_return co_await asking;
+    p.probe = [global = QPointer<GlobalStore>(global)](QString prefix, MyHeaders headers) {
+        return probeServer(global, std::move(prefix), std::move(headers));
     };
-    p.forgetSignIn = []() -> QCoro::Task<> {
-        if (UserStore *user = UserStore::to()) {
-            auto out = user->forgetSignIn();
-            co_await out;
-        }
-    };
-    p.signedIn = [] {
-        const UserStore *user = UserStore::to();
-        return user && user->isLogin();
-    };
+    p.forgetSignIn = [user = QPointer<UserStore>(user)] { return forgetServerSignIn(user); };
+    p.signedIn = [user = QPointer<UserStore>(user)] { return user && user->isLogin(); };
     p.confirm = [](QString title, QString text) { return askConfirm(std::move(title), std::move(text)); };
-    p.save = []() -> QCoro::Task<bool> {
-        WvnNetManager_c::to().setServer(MyUrl_e::myUrl_host, MyUrl_e::myUrl_origin, MyUrl_e::myUrl_prefix,
-                                        MyUrl_e::myUrl_referer);
-        auto writing = MyUrl_e::save_myServer();
-        co_return co_await writing;
-    };
+    p.save = [net] { return saveServer(net); };
     return p;
 }
 
@@ -58,27 +70,22 @@ std::optional<QString> ServerNetWorkSettingPage::statusText(qint64 status)
     }
 }
 
-ServerNetWorkSettingPage::ServerNetWorkSettingPage(QObject *parent)
+ServerNetWorkSettingPage::ServerNetWorkSettingPage(ServerSettingPort port, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_baseUrl(new MyTextBox(this))
     , m_referer(new MyTextBox(this))
     , m_origin(new MyTextBox(this))
     , m_host(new MyTextBox(this))
     , m_saveTap(new MyAsyncTap(this))
-    , m_port(ServerSettingPort::program())
+    , m_port(std::move(port))
 {
     m_baseUrl->setValue(MyUrl_e::myUrl_prefix);
     m_referer->setValue(MyUrl_e::myUrl_referer);
     m_origin->setValue(MyUrl_e::myUrl_origin);
     m_host->setValue(MyUrl_e::myUrl_host);
     m_saveTap->setAction([this] { return saveDo(); });
-    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
-}
-
-void ServerNetWorkSettingPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(navigator ? *navigator : WvnRoute_c::to());
+    if (navigator) // made while its page is pushed: the top page is this one
+        m_place.take(*navigator);
 }
 
 ServerNetWorkSettingPage::~ServerNetWorkSettingPage() = default;

@@ -14,6 +14,10 @@
 
 #include <functional>
 
+class GlobalStore;
+class UserStore;
+class WvnNetManager_c;
+
 // What the custom server page needs of the program; the real stores by default.
 struct ServerSettingPort {
     // Asks a server whether it is available: the status (500 when unreachable).
@@ -26,7 +30,9 @@ struct ServerSettingPort {
     // Writes the four address values to their row and points the client at them.
     std::function<QCoro::Task<bool>()> save;
 
-    static ServerSettingPort program();
+    // The program's: the global store probes, the user store signs out, the network
+    // manager follows the saved server; a missing one does nothing (a probe answers 500).
+    static ServerSettingPort program(GlobalStore *global, UserStore *user, WvnNetManager_c *net);
 };
 
 // "/setting/hideSetting/serverNetworkSetting": the service's base URL and the three
@@ -38,6 +44,7 @@ struct ServerSettingPort {
 class ServerNetWorkSettingPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ServerNetWorkSettingPageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyTextBox *baseUrl READ baseUrl CONSTANT)
     Q_PROPERTY(MyTextBox *referer READ referer CONSTANT)
     Q_PROPERTY(MyTextBox *origin READ origin CONSTANT)
@@ -54,7 +61,8 @@ public:
     // The status text of a probe's answer; none leaves it as it is.
     static std::optional<QString> statusText(qint64 status);
 
-    explicit ServerNetWorkSettingPage(QObject *parent = nullptr);
+    // Made while its page is pushed on `navigator`: the top page is the one it closes.
+    ServerNetWorkSettingPage(ServerSettingPort port, MyRoute_c *navigator, QObject *parent = nullptr);
     ~ServerNetWorkSettingPage() override;
 
     MyTextBox *baseUrl() const { return m_baseUrl; }
@@ -67,7 +75,6 @@ public:
     QString pattern() const { return basePattern; }
 
     void setPort(ServerSettingPort port) { m_port = std::move(port); }
-    void setNavigator(MyRoute_c *navigator);
 
     // The "download" button: blanks out, a final "/", then the three headers.
     Q_INVOKABLE void apply();
@@ -92,7 +99,6 @@ private:
     QString m_status;
     Generation m_probes;
     ServerSettingPort m_port;
-    MyRoute_c *m_navigator = nullptr;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -1,7 +1,6 @@
 #include "app/settings/setting_pages.h"
 
 #include "app/shell/first_page.h"
-#include "app/shell/route_table.h"
 #include "platform/permissions.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
@@ -13,11 +12,6 @@
 #include <chrono>
 
 namespace {
-
-MyRoute_c &settingNavigator(MyRoute_c *navigator)
-{
-    return navigator ? *navigator : WvnRoute_c::to();
-}
 
 // The kit hears one follow per followed object, so every row of the page follows the
 // page, which relays the notices of all the stores it shows.
@@ -133,31 +127,22 @@ const QList<WvnSettingMenuPage::Entry> &WvnSettingMenuPage::entries()
     return list;
 }
 
-WvnSettingMenuPage::WvnSettingMenuPage(QObject *parent)
+WvnSettingMenuPage::WvnSettingMenuPage(MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
-{
-    build();
-}
-
-void WvnSettingMenuPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    build();
-}
-
-void WvnSettingMenuPage::build()
+    , m_navigator(navigator)
 {
     QList<MySettingListItemData_c> rows;
     for (const Entry &e : entries()) {
         const QString route = QString::fromLatin1(e.route);
         // an entry whose page is not built yet is left out
-        if (!settingNavigator(m_navigator).has(route))
+        if (!m_navigator || !m_navigator->has(route))
             continue;
         MySettingListItemData_c r = MySettingListItemData_c::buildPageRoute(QString::fromUtf8(e.title), route, {},
                                                                           QString::fromLatin1(e.picture));
         r.onTap = [this, route](MySimpleListController *, const MySettingListItemData_c &, int) {
-            settingNavigator(m_navigator).open(route);
+            if (m_navigator)
+                m_navigator->open(route);
         };
         rows << r;
     }
@@ -167,9 +152,10 @@ void WvnSettingMenuPage::build()
 
 // ---------------------------------------------------------------- system permissions
 
-WvnPermissionSettingPage::WvnPermissionSettingPage(QObject *parent)
+WvnPermissionSettingPage::WvnPermissionSettingPage(SettingStore *setting, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
+    , m_setting(setting)
 {
     const auto row = [](const char *title, const char *info, std::function<void()> tap) {
         MySettingListItemData_c r;
@@ -200,7 +186,7 @@ WvnPermissionSettingPage::WvnPermissionSettingPage(QObject *parent)
 QCoro::Task<> WvnPermissionSettingPage::askNotification()
 {
     const auto alive = m_alive.watch();
-    if (SettingStore *s = SettingStore::to()) {
+    if (SettingStore *s = m_setting) {
         auto asking = s->requestPermission(MySystemPermission_e::SystemNotification);
         co_await asking;
     }
@@ -212,7 +198,7 @@ QCoro::Task<> WvnPermissionSettingPage::askOverlay()
 {
     const auto alive = m_alive.watch();
     // the desktop lyric's window asks the platform for leave to stay over other windows
-    SettingStore *s = SettingStore::to();
+    SettingStore *s = m_setting;
     if (s && s->permissions) {
         auto asking = s->permissions->request(WvnPermission_e::Overlay);
         co_await asking;
@@ -226,8 +212,9 @@ QCoro::Task<> WvnPermissionSettingPage::askStorage()
     const auto alive = m_alive.watch();
     const QList<std::pair<MySystemPermission_e, bool>> asks{{MySystemPermission_e::SystemAudio, false},
         {MySystemPermission_e::SystemVideo, false}, {MySystemPermission_e::SystemStorage, true}};
+    const QPointer<SettingStore> setting = m_setting;
     for (const auto &[permission, openAppSetting] : asks) {
-        SettingStore *s = SettingStore::to();
+        SettingStore *s = setting; // the asks go on when the page goes
         if (!s)
             break;
         auto asking = s->requestPermission(permission, false, openAppSetting);
@@ -239,11 +226,16 @@ QCoro::Task<> WvnPermissionSettingPage::askStorage()
 
 // ---------------------------------------------------------------- interface settings
 
-WvnUISettingPage::WvnUISettingPage(QObject *parent)
+WvnUISettingPage::WvnUISettingPage(
+    SettingStore *setting, GlobalStore *global, PlaylistStore *playlist, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
+    , m_setting(setting)
+    , m_global(global)
+    , m_playlist(playlist)
+    , m_navigator(navigator)
 {
-    if (SettingStore *s = SettingStore::to()) {
+    if (SettingStore *s = m_setting.data()) {
         connect(s, &SettingStore::animatedLevelChanged, this, &WvnUISettingPage::levelChanged);
         connect(s, &MyStore::changed, this, &WvnUISettingPage::storesChanged);
         for (auto signal : {&SettingStore::immersionModelChanged, &SettingStore::showSquareIconChanged,
@@ -254,12 +246,12 @@ WvnUISettingPage::WvnUISettingPage(QObject *parent)
                  &SettingStore::musicWarpMiniLyricShowTypeChanged})
             connect(s, signal, this, &WvnUISettingPage::storesChanged);
     }
-    if (GlobalStore *g = GlobalStore::to()) {
+    if (GlobalStore *g = m_global.data()) {
         connect(g, &MyStore::changed, this, &WvnUISettingPage::storesChanged);
         connect(g, &GlobalStore::isAlwaysTopChanged, this, &WvnUISettingPage::storesChanged);
         connect(g, &GlobalStore::exitAppBtnClickEventTypeChanged, this, &WvnUISettingPage::storesChanged);
     }
-    if (PlaylistStore *p = PlaylistStore::to())
+    if (PlaylistStore *p = m_playlist.data())
         connect(p, &PlaylistStore::songlistScrollTypeChanged, this, &WvnUISettingPage::storesChanged);
     m_controller->update_list(buildRows());
     m_controller->setIsAllShimmer();
@@ -280,13 +272,13 @@ QStringList WvnUISettingPage::levelTexts() const
 
 int WvnUISettingPage::level() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_setting.data();
     return MyAnimatedLevel_c::weight(s ? s->animatedLevel : MyAnimatedLevel_e::Height);
 }
 
 QString WvnUISettingPage::levelExplain() const
 {
-    const SettingStore *s = SettingStore::to();
+    const SettingStore *s = m_setting.data();
     return QStringLiteral("• 动画效果越高，性能负担越重越耗电，因此您应当根据您的设备性能和需求选择。\n• 部分动画效果需要重启")
         + QStringLiteral("『塔文』") + QStringLiteral("切换。\n• ")
         + levelDepict(s ? s->animatedLevel : MyAnimatedLevel_e::Undefined);
@@ -294,7 +286,7 @@ QString WvnUISettingPage::levelExplain() const
 
 void WvnUISettingPage::setLevel(int weight)
 {
-    SettingStore *s = SettingStore::to();
+    SettingStore *s = m_setting.data();
     if (!s)
         return;
     for (MyAnimatedLevel_e l : uiLevels())
@@ -328,9 +320,9 @@ QString WvnUISettingPage::startPageName(const QString &route)
 
 QList<MySettingListItemData_c> WvnUISettingPage::buildRows()
 {
-    SettingStore *s = SettingStore::to();
-    GlobalStore *g = GlobalStore::to();
-    PlaylistStore *p = PlaylistStore::to();
+    SettingStore *s = m_setting.data();
+    GlobalStore *g = m_global.data();
+    PlaylistStore *p = m_playlist.data();
     QList<MySettingListItemData_c> rows;
 
     MySettingListItemData_c top = uiSwitchRow<GlobalStore>(this, g,
@@ -476,9 +468,9 @@ QList<MySettingListItemData_c> WvnUISettingPage::buildRows()
 
     rows << MySettingListItemData_c::buildPageRoute(QStringLiteral("屏幕缩放与边距调整"),
         QStringLiteral("/setting/ui/windowPadding"), QStringLiteral("这里面好像都是一些危险的操作哦"));
-    // the navigator is read when the row is tapped, so a test may set it after construction
     rows.last().onTap = [this](MySimpleListController *, const MySettingListItemData_c &, int) {
-        settingNavigator(m_navigator).open(QStringLiteral("/setting/ui/windowPadding"));
+        if (m_navigator)
+            m_navigator->open(QStringLiteral("/setting/ui/windowPadding"));
     };
 
     MySettingListItemData_c keys;

@@ -12,16 +12,21 @@
 
 #include <qcoro/qcorotask.h>
 
+class GlobalStore;
 class MyRoute_c;
+class PlaylistStore;
+class SettingStore;
+class ThemeStore;
 
-// The pages of the settings area hold no state of their own: each is made with its
-// page and reads the stores afresh. Each opens routes through `navigator` (the
-// application's unless a test gives its own).
+// The pages of the settings area hold no state of their own: each is made by its route
+// with the stores it names and reads them afresh; it opens routes through the navigator
+// it is given.
 
 // "/setting": the settings menu, one row per settings page.
 class WvnSettingMenuPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnSettingMenuPage)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
 public:
     struct Entry {
@@ -31,26 +36,26 @@ public:
     };
     static const QList<Entry> &entries();
 
-    explicit WvnSettingMenuPage(QObject *parent = nullptr);
+    // The rows are those of the navigator's table: a page not built has no row (none
+    // without a navigator).
+    explicit WvnSettingMenuPage(MyRoute_c *navigator, QObject *parent = nullptr);
     MySimpleListController *controller() { return m_controller; }
-    // The rows are those of the navigator's table: a page not built has no row.
-    void setNavigator(MyRoute_c *navigator);
 
 private:
-    void build();
     MySimpleListController *m_controller;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
 };
 
 // "/setting/systemPermission": the permissions the program uses; three can be asked for.
 class WvnPermissionSettingPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnPermissionSettingPage)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
 public:
     static constexpr int refreshAfterMs = 500;
 
-    explicit WvnPermissionSettingPage(QObject *parent = nullptr);
+    explicit WvnPermissionSettingPage(SettingStore *setting, QObject *parent = nullptr);
     MySimpleListController *controller() { return m_controller; }
 
     // The row taps, awaited by tests.
@@ -60,6 +65,7 @@ public:
 
 private:
     MySimpleListController *m_controller;
+    QPointer<SettingStore> m_setting;
     AliveToken m_alive;
 };
 
@@ -67,6 +73,7 @@ private:
 class WvnUISettingPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnUISettingPage)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
     // the animation block: levels (their weights) and labels in order, the current one
     Q_PROPERTY(QVariantList levels READ levels CONSTANT)
@@ -74,7 +81,9 @@ class WvnUISettingPage : public QObject {
     Q_PROPERTY(int level READ level NOTIFY levelChanged)
     Q_PROPERTY(QString levelExplain READ levelExplain NOTIFY levelChanged)
 public:
-    explicit WvnUISettingPage(QObject *parent = nullptr);
+    // The navigator opens the margins page.
+    WvnUISettingPage(SettingStore *setting, GlobalStore *global, PlaylistStore *playlist, MyRoute_c *navigator,
+        QObject *parent = nullptr);
 
     MySimpleListController *controller() { return m_controller; }
     QVariantList levels() const;
@@ -83,7 +92,6 @@ public:
     QString levelExplain() const;
     // A level's weight, as the switch gives it; anything else changes nothing.
     Q_INVOKABLE void setLevel(int weight);
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     // The shortcut list's rows: {text, key}; an empty key for a heading.
     static QList<std::pair<QString, QString>> shortcuts();
@@ -99,14 +107,19 @@ signals:
 private:
     QList<MySettingListItemData_c> buildRows();
     MySimpleListController *m_controller;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<SettingStore> m_setting;
+    QPointer<GlobalStore> m_global;
+    QPointer<PlaylistStore> m_playlist;
+    QPointer<MyRoute_c> m_navigator;
 };
 
 // "/setting/theme": how the theme follows day and night, the day and night themes
-// and their pictures, the window style, and the now-playing background.
+// and their pictures, the window style, and the now-playing background; made by its
+// route. Without a theme store it shows the defaults and changes nothing.
 class WvnThemeSettingPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnThemeSettingPage)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariantList useModels READ useModels CONSTANT)
     Q_PROPERTY(int useModel READ useModel NOTIFY themeChanged)
     Q_PROPERTY(QString useModelExplain READ useModelExplain NOTIFY themeChanged)
@@ -128,7 +141,7 @@ public:
     // the fixed names of the saved pictures: day or night, window or now-playing page
     static QString pictureFileName(bool night, bool musicWarp);
 
-    explicit WvnThemeSettingPage(QObject *parent = nullptr);
+    WvnThemeSettingPage(ThemeStore *theme, SettingStore *setting, QObject *parent = nullptr);
 
     QVariantList useModels() const; // codes, in the dropdown's order
     int useModel() const;
@@ -186,13 +199,16 @@ private:
     QPointer<MySimpleListController> m_weather;
     QList<bool> m_weatherOn; // the dialog's switches: day kinds, then night kinds
     int m_pendingMinutes = -1;
+    QPointer<ThemeStore> m_theme;
     AliveToken m_alive;
 };
 
-// "/setting/ui/windowPadding": the scale and the four margins, one step at a time.
+// "/setting/ui/windowPadding": the scale and the four margins of the theme store, one
+// step at a time; made by its route.
 class WvnWindowPaddingPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnWindowPaddingPage)
+    QML_UNCREATABLE("made by its route")
     // the centre labels, in the order scale, top, bottom, left, right
     Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
 public:
@@ -201,7 +217,7 @@ public:
     static constexpr double step = 0.01;
     static constexpr double maxMargin = 0.4;
 
-    explicit WvnWindowPaddingPage(QObject *parent = nullptr);
+    explicit WvnWindowPaddingPage(ThemeStore *theme, QObject *parent = nullptr);
 
     static QString title(Stepper s);
     static double minimum(Stepper s);
@@ -209,7 +225,7 @@ public:
     static double resetValue(Stepper s) { return s == Scale ? 1.0 : 0.0; }
     // the value times 100 truncated towards zero, then " %"
     static QString label(double value);
-    static double valueOf(Stepper s);
+    double valueOf(Stepper s) const;
     QStringList labels() const;
     Q_INVOKABLE QString titleOf(int stepper) const { return title(Stepper(stepper)); }
 
@@ -223,4 +239,5 @@ signals:
 
 private:
     void apply(Stepper s, double value);
+    QPointer<ThemeStore> m_theme;
 };

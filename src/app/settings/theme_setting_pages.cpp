@@ -80,12 +80,13 @@ QString WvnThemeSettingPage::pictureFileName(bool night, bool musicWarp)
     return musicWarp ? QStringLiteral("lightMusicWarpBackgroundImg") : QStringLiteral("lightBackgroundImg");
 }
 
-WvnThemeSettingPage::WvnThemeSettingPage(QObject *parent)
+WvnThemeSettingPage::WvnThemeSettingPage(ThemeStore *theme, SettingStore *setting, QObject *parent)
     : QObject(parent)
     , m_pictures{new MySimpleListController(this), new MySimpleListController(this)}
     , m_controller(new MySimpleListController(this))
+    , m_theme(theme)
 {
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = theme;
     if (t) {
         connect(t, &MyStore::changed, this, &WvnThemeSettingPage::themeChanged);
         connect(t, &MyThemeStoreBase::themeChanged, this, &WvnThemeSettingPage::themeChanged);
@@ -102,7 +103,7 @@ WvnThemeSettingPage::WvnThemeSettingPage(QObject *parent)
         }
     });
 
-    SettingStore *s = SettingStore::to();
+    SettingStore *s = setting;
     QList<MySettingListItemData_c> rows;
     MySettingListItemData_c font;
     font.leaderSvgName = QStringLiteral("textSize");
@@ -141,18 +142,18 @@ WvnThemeSettingPage::WvnThemeSettingPage(QObject *parent)
         })
           : MySettingListItemData_c::FollowFn(),
         kinds, currentKind, QStringLiteral("播放页面背景样式"), {}, kindName);
-    kind.onTap = [s, kinds, kindName, currentKind](MySimpleListController *, const MySettingListItemData_c &, int) {
+    kind.onTap = [s = QPointer<SettingStore>(s), kinds, kindName, currentKind](MySimpleListController *, const MySettingListItemData_c &, int) {
         MySelectSimpleOptions o;
         o.defaultValue = int(MusicWarpBackgroundType_e::GradientColor);
         o.selectValue = currentKind();
         o.toInfoCross = [](const QVariant &v) {
             return MusicWarpBackgroundType_c::toDepict(MusicWarpBackgroundType_e(v.toInt()));
         };
-        detach([](SettingStore *s, QVariantList kinds, std::function<QString(const QVariant &)> name,
+        detach([](QPointer<SettingStore> s, QVariantList kinds, std::function<QString(const QVariant &)> name,
                    MySelectSimpleOptions o) -> QCoro::Task<> {
             auto asking = MySheets::showSelectSimple(kinds, QStringLiteral("播放页面背景样式"), name, std::move(o));
             const std::optional<QVariant> chosen = co_await std::move(asking);
-            if (chosen && s && s == SettingStore::to()) {
+            if (chosen && s) { // the store may have gone while the sheet was open
                 auto setting = s->setMusicWarpBackgroundType(MusicWarpBackgroundType_e(chosen->toInt()));
                 co_await setting;
             }
@@ -184,7 +185,7 @@ QVariantList WvnThemeSettingPage::useModels() const
 
 int WvnThemeSettingPage::useModel() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return MyThemeUseModel_c::toCode(t ? t->useModel : MyThemeUseModel_e::followSystem);
 }
 
@@ -206,19 +207,19 @@ QString WvnThemeSettingPage::useModelExplain() const
 
 bool WvnThemeSettingPage::isFollowTime() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return t && t->useModel == MyThemeUseModel_e::followTime;
 }
 
 QString WvnThemeSettingPage::lightTimeText() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return themeTimeText(t ? t->lightTime : QTime(7, 0));
 }
 
 QString WvnThemeSettingPage::nightTimeText() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return themeTimeText(t ? t->nightTime : QTime(18, 0));
 }
 
@@ -245,13 +246,13 @@ QVariantList WvnThemeSettingPage::nightThemes() const
 
 int WvnThemeSettingPage::lightIndex() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return MyThemeIndex_c::toCode(t ? t->lightIndex : MyThemeIndex_e::SimplicityLight);
 }
 
 int WvnThemeSettingPage::nightIndex() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return MyThemeIndex_c::toCode(t ? t->nightIndex : MyThemeIndex_e::tavrinNight);
 }
 
@@ -265,7 +266,7 @@ QVariantList WvnThemeSettingPage::windowStyles() const
 
 int WvnThemeSettingPage::windowStyle() const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     return MyThemeWindowBackgroundStyle_c::toCode(t ? t->windowBackgroundStyle : MyThemeWindowBackgroundStyle_e::None);
 }
 
@@ -287,7 +288,7 @@ QString WvnThemeSettingPage::windowStyleExplain() const
     QString text = QStringLiteral("• 可选择 透明、模糊 等窗口背景样式。在本系统上只有『透明』可用，且需要桌面开启窗口合成；"
                                   "模糊样式不会生效。\n"
                                   "• 启用该功能时『自定义背景图』和『播放页面背景样式』失效。\n");
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     if (t && t->appliedWindowBackgroundStyle != t->windowBackgroundStyle)
         text += QStringLiteral("• 重启『塔文』生效");
     return text;
@@ -295,21 +296,21 @@ QString WvnThemeSettingPage::windowStyleExplain() const
 
 void WvnThemeSettingPage::chooseUseModel(int code)
 {
-    if (ThemeStore *t = ThemeStore::to())
+    if (ThemeStore *t = m_theme.data())
         detach(t->setUseModel(MyThemeUseModel_c::fromCode(code)), "WvnThemeSettingPage.useModel");
 }
 
 void WvnThemeSettingPage::chooseLightTheme(int code)
 {
     const auto index = MyThemeIndex_c::toEnum(code);
-    if (ThemeStore *t = ThemeStore::to(); t && index)
+    if (ThemeStore *t = m_theme.data(); t && index)
         t->setLightIndex(*index);
 }
 
 void WvnThemeSettingPage::chooseNightTheme(int code)
 {
     const auto index = MyThemeIndex_c::toEnum(code);
-    if (ThemeStore *t = ThemeStore::to(); t && index)
+    if (ThemeStore *t = m_theme.data(); t && index)
         t->setNightIndex(*index);
 }
 
@@ -320,7 +321,7 @@ void WvnThemeSettingPage::chooseWindowStyle(int code)
 
 QCoro::Task<> WvnThemeSettingPage::setWindowStyle(int code)
 {
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = m_theme.data();
     const auto style = MyThemeWindowBackgroundStyle_c::toEnum(code);
     if (!t || !style)
         co_return;
@@ -339,7 +340,7 @@ void WvnThemeSettingPage::openTimeSheet(bool night)
 
 QCoro::Task<> WvnThemeSettingPage::showTimeSheet(bool night)
 {
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = m_theme.data();
     if (!t)
         co_return;
     const QTime start = night ? t->nightTime : t->lightTime;
@@ -378,7 +379,7 @@ void WvnThemeSettingPage::turnTime(int seconds)
 
 QList<MySettingListItemData_c> WvnThemeSettingPage::pictureRows(bool night)
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     const MyThemeBackgroundImg_c pics = t ? (night ? t->nightBackgroundImg : t->lightBackgroundImg) : MyThemeBackgroundImg_c();
     const auto chosen = [](const std::optional<MySrcImage_c> &img) {
         return img ? QStringLiteral("已选择") : QStringLiteral("『无』");
@@ -406,7 +407,7 @@ QList<MySettingListItemData_c> WvnThemeSettingPage::pictureRows(bool night)
 
 void WvnThemeSettingPage::savePictures(bool night)
 {
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = m_theme.data();
     if (!t)
         return;
     if (night)
@@ -418,7 +419,7 @@ void WvnThemeSettingPage::savePictures(bool night)
 
 QCoro::Task<> WvnThemeSettingPage::pickPicture(bool night, bool musicWarp)
 {
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = m_theme.data();
     if (!t)
         co_return;
     QPointer<ThemeStore> store(t);
@@ -459,7 +460,7 @@ QCoro::Task<> WvnThemeSettingPage::removePicture(bool night, bool musicWarp)
     auto asking = MySheets::showAlert(night ? QStringLiteral("是否移除自定义背景图片") : QStringLiteral("是否移除自定义背景图"),
                                       std::move(o));
     co_await asking;
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = m_theme.data();
     if (!*confirmed || !t)
         co_return;
     MyThemeBackgroundImg_c &pics = night ? t->nightBackgroundImg : t->lightBackgroundImg;
@@ -541,10 +542,11 @@ void WvnThemeSettingPage::tapWeather(bool night, int kindIndex)
 
 // ---------------------------------------------------------------- window scale and margins
 
-WvnWindowPaddingPage::WvnWindowPaddingPage(QObject *parent)
+WvnWindowPaddingPage::WvnWindowPaddingPage(ThemeStore *theme, QObject *parent)
     : QObject(parent)
+    , m_theme(theme)
 {
-    if (ThemeStore *t = ThemeStore::to()) {
+    if (ThemeStore *t = theme) {
         connect(t, &MyStore::changed, this, &WvnWindowPaddingPage::changed);
         connect(t, &MyThemeStoreBase::viewChanged, this, &WvnWindowPaddingPage::changed);
     }
@@ -578,9 +580,9 @@ QString WvnWindowPaddingPage::label(double value)
     return QString::number(std::isfinite(shown) ? qint64(shown) : 0) + QStringLiteral(" %");
 }
 
-double WvnWindowPaddingPage::valueOf(Stepper s)
+double WvnWindowPaddingPage::valueOf(Stepper s) const
 {
-    const ThemeStore *t = ThemeStore::to();
+    const ThemeStore *t = m_theme.data();
     if (!t)
         return resetValue(s);
     switch (s) {
@@ -633,7 +635,7 @@ void WvnWindowPaddingPage::reset(int stepper)
 
 void WvnWindowPaddingPage::apply(Stepper s, double value)
 {
-    ThemeStore *t = ThemeStore::to();
+    ThemeStore *t = m_theme.data();
     if (!t)
         return;
     if (s == Scale) {

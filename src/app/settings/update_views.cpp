@@ -11,10 +11,11 @@
 #include <QJSEngine>
 #include <QPointer>
 
-WvnUpdateSheet::WvnUpdateSheet(WvnUpdateSheetPlan plan, qint64 version, QObject *parent)
+WvnUpdateSheet::WvnUpdateSheet(WvnUpdateSheetPlan plan, qint64 version, SettingStore *store, QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
     , m_version(version)
+    , m_store(store)
 {
 }
 
@@ -41,8 +42,8 @@ void WvnUpdateSheet::ignore()
 {
     if (!canPutOff())
         return;
-    if (SettingStore *store = SettingStore::to())
-        store->setIgnoreVersion(int(m_version));
+    if (m_store)
+        m_store->setIgnoreVersion(int(m_version));
     MySheets::get().back();
 }
 
@@ -85,7 +86,7 @@ QCoro::Task<> WvnUpdateViews::showUpdate(SettingStore &store, MyRoute_c *navigat
         const std::optional<WvnUpdateSheetPlan> plan = co_await planning;
         if (!plan || !alive)
             co_return;
-        auto *content = new WvnUpdateSheet(*plan, store.lastVersion->version);
+        auto *content = new WvnUpdateSheet(*plan, store.lastVersion->version, &store);
         MyBottomSheetOptions o;
         o.enableDismissible = !plan->necessary;
         o.contentProperties = {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(content)}};

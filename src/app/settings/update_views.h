@@ -40,7 +40,8 @@ class WvnUpdateSheet : public QObject {
     Q_PROPERTY(QString ignoreText READ ignoreText CONSTANT)
     Q_PROPERTY(QString laterText READ laterText CONSTANT)
 public:
-    WvnUpdateSheet(WvnUpdateSheetPlan plan, qint64 version, QObject *parent = nullptr);
+    // "忽略此版本" writes the version to `store`.
+    WvnUpdateSheet(WvnUpdateSheetPlan plan, qint64 version, SettingStore *store, QObject *parent = nullptr);
 
     QString versionLine() const { return QStringLiteral("    ") + m_plan.versionStr + QStringLiteral("    "); }
     bool important() const { return m_plan.important; }
@@ -64,6 +65,7 @@ public:
 private:
     WvnUpdateSheetPlan m_plan;
     qint64 m_version;
+    QPointer<SettingStore> m_store;
     bool m_download = false;
 };
 

@@ -61,7 +61,9 @@ _MyTipObj_c actionTip(QString title, QString content, std::function<void()> onTa
 
 } // namespace
 
-HelloPage::HelloPage(QObject *parent) : QObject(parent)
+HelloPage::HelloPage(MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_navigator(navigator)
 {
     m_help = {
         linkTip(QStringLiteral("使用帮助首页"), QStringLiteral("前往查看所有的使用帮助"), {}),
@@ -164,23 +166,18 @@ QVariantList HelloPage::tips() const
     return rows;
 }
 
-MyRoute_c &HelloPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
 void HelloPage::openRoute(const QString &route) const
 {
     // a tip whose page is not built leads nowhere
-    if (navigator().has(route))
-        navigator().open(route);
+    if (m_navigator && m_navigator->has(route))
+        m_navigator->open(route);
 }
 
 bool HelloPage::hasTarget(const _MyTipObj_c &tip) const
 {
     if (tip.onTap || !tip.link.isEmpty())
         return true;
-    return !tip.route.isEmpty() && navigator().has(tip.route);
+    return !tip.route.isEmpty() && m_navigator && m_navigator->has(tip.route);
 }
 
 void HelloPage::tap(int index)
@@ -199,7 +196,8 @@ void HelloPage::tap(int index)
 
 void HelloPage::start()
 {
-    navigator().back();
+    if (m_navigator)
+        m_navigator->back();
 }
 
 void HelloPage::showGuide(const QString &title)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -55,14 +56,15 @@ private:
 class HelloPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HelloPageCtrl)
+    QML_UNCREATABLE("made by its route")
     // the current tab's rows: {title, content, arrow}
     Q_PROPERTY(QVariantList tips READ tips NOTIFY tipsChanged)
 public:
-    explicit HelloPage(QObject *parent = nullptr);
+    // Its tips open routes of `navigator`; without one a route tip leads nowhere.
+    explicit HelloPage(MyRoute_c *navigator, QObject *parent = nullptr);
 
     const QList<_MyTipObj_c> &list(HelloPageShowType_e type) const;
     QVariantList tips() const;
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     // A tap on a row of the current tab; out of range does nothing.
     Q_INVOKABLE void tap(int index);
@@ -75,7 +77,6 @@ signals:
     void tipsChanged();
 
 private:
-    MyRoute_c &navigator() const;
     void openRoute(const QString &route) const;
     // What a tap on the tip does exists: its action, its link, or its route's page.
     bool hasTarget(const _MyTipObj_c &tip) const;
@@ -85,5 +86,5 @@ private:
     QList<_MyTipObj_c> m_help;
     QList<_MyTipObj_c> m_recommend;
     QList<_MyTipObj_c> m_newFuture;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
 };

@@ -1,6 +1,5 @@
 #include "app/shell/init_data_page.h"
 
-#include "app/shell/route_table.h"
 #include "manager/ffmpeg_helper.h"
 #include "quillon/manager/popup.h"
 
@@ -108,24 +107,14 @@ QCoro::Task<std::optional<bool>> InitDataPage::checkTools()
     co_return missing.isEmpty();
 }
 
-InitDataPage::InitDataPage(QObject *parent)
+InitDataPage::InitDataPage(MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
 {
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-void InitDataPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    if (navigator)
+        m_place.take(*navigator);
 }
 
 InitDataPage::~InitDataPage() = default;
-
-MyRoute_c &InitDataPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
 
 void InitDataPage::start()
 {

@@ -40,6 +40,7 @@ public:
 class InitDataPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(InitDataPageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool missing READ isMissing NOTIFY changed)
@@ -52,13 +53,13 @@ public:
     // The tool check; the page's work unless another is set.
     static QCoro::Task<std::optional<bool>> checkTools();
 
-    explicit InitDataPage(QObject *parent = nullptr);
+    // Made while its page is pushed on `navigator`: the top page is the one it closes.
+    explicit InitDataPage(MyRoute_c *navigator, QObject *parent = nullptr);
     ~InitDataPage() override;
 
     bool loading() const { return m_loading; }
     QString message() const { return m_message; }
     bool isMissing() const { return !m_missing.isEmpty(); }
-    void setNavigator(MyRoute_c *navigator);
 
     // Starts the 700 ms delay, then the work (the view calls it once shown).
     Q_INVOKABLE void start();
@@ -71,14 +72,11 @@ signals:
     void changed();
 
 private:
-    MyRoute_c &navigator() const;
-
     bool m_loading = true;
     QString m_message;
     QStringList m_missing;
     bool m_closed = false;
     ClockTimer m_timer;
-    MyRoute_c *m_navigator = nullptr;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

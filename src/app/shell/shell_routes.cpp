@@ -1,3 +1,5 @@
+#include "app/shell/hello_page.h"
+#include "app/shell/init_data_page.h"
 #include "app/shell/route_table.h"
 
 using RouteRows::page;
@@ -8,9 +10,11 @@ QList<MyRoutePage_c> shellRoutes()
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
         page(QStringLiteral("/home/music"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 1}}),
-        page(QStringLiteral("/hello"), QStringLiteral("HelloPage.qml")),
+        page(QStringLiteral("/hello"), QStringLiteral("HelloPage.qml"),
+            [](const AppStores &s, QObject *parent) { return new HelloPage(s.navigator, parent); }),
         // opened by the start plan when a tool is missing
-        page(QStringLiteral("/global/initData"), QStringLiteral("InitDataPage.qml")),
+        page(QStringLiteral("/global/initData"), QStringLiteral("InitDataPage.qml"),
+            [](const AppStores &s, QObject *parent) { return new InitDataPage(s.navigator, parent); }),
         // the tabs page with its drawer open, for people to look at
         page(QStringLiteral("/dev/drawer"), QStringLiteral("TabsPage.qml"),
              {{QStringLiteral("tabIndex"), 0}, {QStringLiteral("openDrawer"), true}}),

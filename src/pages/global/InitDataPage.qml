@@ -10,8 +10,8 @@ Item {
     property string routeName
     property var routeArgument
 
-    InitDataPageCtrl { id: init }
-    Component.onCompleted: init.start()
+    required property InitDataPageCtrl pageState
+    Component.onCompleted: page.pageState.start()
 
     MyWindowBase {
         anchors.fill: parent
@@ -26,28 +26,28 @@ Item {
                 height: Math.max(MyScale.u(300), page.height - MyScale.u(560))
                 MyLoadingDots {
                     anchors.centerIn: parent
-                    visible: init.loading
+                    visible: page.pageState.loading
                     size: Math.min(parent.width, parent.height) / 4
                 }
                 Column {
                     anchors.centerIn: parent
                     width: parent.width - MyScale.u(60)
-                    visible: !init.loading
+                    visible: !page.pageState.loading
                     spacing: MyScale.u(40)
                     MyTextMain {
                         objectName: "initDataMessage"
                         width: parent.width
-                        text: init.message
+                        text: page.pageState.message
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        rFontSize: init.missing ? 40 : 50
+                        rFontSize: page.pageState.missing ? 40 : 50
                     }
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: init.missing
+                        visible: page.pageState.missing
                         spacing: MyScale.u(60)
-                        MyBtn { objectName: "retryBtn"; text: "重新检查"; selected: true; tapAction: () => init.retry() }
-                        MyBtn { objectName: "skipBtn"; text: "继续"; tapAction: () => init.skip() }
+                        MyBtn { objectName: "retryBtn"; text: "重新检查"; selected: true; tapAction: () => page.pageState.retry() }
+                        MyBtn { objectName: "skipBtn"; text: "继续"; tapAction: () => page.pageState.skip() }
                     }
                 }
             }

@@ -12,7 +12,7 @@ Item {
     property string routeName
     property var routeArgument
 
-    HelloPageCtrl { id: ctrl }
+    required property HelloPageCtrl pageState
 
     MyWindowBase {
         anchors.fill: parent
@@ -56,7 +56,7 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.DragAndOvershootBounds
                 spacing: MyScale.u(20)
-                model: ctrl.tips
+                model: page.pageState.tips
                 // a new tab starts at the top
                 Connections {
                     target: HelloPageState
@@ -98,7 +98,7 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: tip.modelData.arrow ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: ctrl.tap(tip.index)
+                            onClicked: page.pageState.tap(tip.index)
                         }
                     }
                 }
@@ -113,7 +113,7 @@ Item {
                     text: " 开始使用 "
                     selected: true
                     shadow: true
-                    tapAction: () => ctrl.start()
+                    tapAction: () => page.pageState.start()
                 }
             }
         }

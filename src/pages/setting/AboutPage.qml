@@ -10,7 +10,7 @@ MyPageBaseVH {
 
     title: "关于"
 
-    WvnAboutPage { id: about }
+    required property WvnAboutPage pageState
 
     Component {
         id: productBlock
@@ -24,20 +24,20 @@ MyPageBaseVH {
                 size: MyScale.u(200)
                 cover: true
                 // only a long press leads on; a plain tap does nothing
-                TapHandler { onLongPressed: about.openHiddenSettings() }
+                TapHandler { onLongPressed: page.pageState.openHiddenSettings() }
             }
             MyTextMain {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: about.productName
+                text: page.pageState.productName
                 rFontSize: 70
             }
             MyTextCross {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: about.versionLine
+                text: page.pageState.versionLine
             }
             MyTextCross {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: about.branchLine
+                text: page.pageState.branchLine
             }
             Item { width: parent.width; height: MyScale.u(40) }
         }
@@ -51,7 +51,7 @@ MyPageBaseVH {
                 isInContent: true
                 shrinkWrap: true
                 interactive: false
-                controller: about.controller
+                controller: page.pageState.controller
             }
         }
     }

@@ -12,8 +12,7 @@ MyPageBaseVH {
 
     title: "缓存/下载"
 
-    WvnCacheManagerPage { id: cache }
-    Component.onCompleted: cache.init()
+    required property WvnCacheManagerPage pageState
 
     // the centred "占用：" line with a measured size
     component SizeLine: Item {
@@ -99,9 +98,9 @@ MyPageBaseVH {
         MyScrollView {
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            CacheBlock { width: page.width; ctl: cache }
-            DataBlock { width: page.width; ctl: cache }
-            DownloadBlock { width: page.width; ctl: cache }
+            CacheBlock { width: page.width; ctl: page.pageState }
+            DataBlock { width: page.width; ctl: page.pageState }
+            DownloadBlock { width: page.width; ctl: page.pageState }
         }
     }
     rowBuilder: Component {
@@ -109,7 +108,7 @@ MyPageBaseVH {
             id: left
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            CacheBlock { width: left.width; ctl: cache }
+            CacheBlock { width: left.width; ctl: page.pageState }
         }
     }
     rowSecondaryBuilder: Component {
@@ -117,8 +116,8 @@ MyPageBaseVH {
             id: right
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            DataBlock { width: right.width; ctl: cache }
-            DownloadBlock { width: right.width; ctl: cache }
+            DataBlock { width: right.width; ctl: page.pageState }
+            DownloadBlock { width: right.width; ctl: page.pageState }
         }
     }
 }

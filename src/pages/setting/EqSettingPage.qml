@@ -11,8 +11,8 @@ MyPageBase {
 
     title: "均衡器"
 
-    MusicEQSettingPage { id: eq }
-    Component.onCompleted: eq.init()
+    required property MusicEQSettingPage pageState
+    Component.onCompleted: page.pageState.init()
 
     body: Component {
         Column {
@@ -34,21 +34,21 @@ MyPageBase {
                     anchors.verticalCenter: parent.verticalCenter
                     width: header.width - header.leftPadding - header.rightPadding - caption.width
                            - help.width - toggle.width - 3 * header.spacing
-                    text: "配置: " + eq.presetName
-                    tapAction: () => eq.openPresets()
+                    text: "配置: " + page.pageState.presetName
+                    tapAction: () => page.pageState.openPresets()
                 }
                 MySimpleBtnHelp {
                     id: help
                     anchors.verticalCenter: parent.verticalCenter
                     title: "均衡器"
-                    helpText: eq.helpText
+                    helpText: page.pageState.helpText
                 }
                 MySwitchBool {
                     id: toggle
                     objectName: "eqSwitch"
                     anchors.verticalCenter: parent.verticalCenter
-                    value: eq.enabled
-                    onChanged: (v) => eq.setEnable(v)
+                    value: page.pageState.enabled
+                    onChanged: (v) => page.pageState.setEnable(v)
                 }
             }
             MyList {
@@ -56,7 +56,7 @@ MyPageBase {
                 objectName: "eqBands"
                 width: parent.width
                 height: parent.height - header.height
-                store: eq.controller
+                store: page.pageState.controller
                 itemInfo: hzHook
                 itemActions: gainHook
                 empty: emptyHook
@@ -88,8 +88,8 @@ MyPageBase {
             value: row ? row.gain : 0
             min: -20
             max: 20
-            onChanged: (v) => eq.setGain(slider.rowIndex, v)
-            onEditRequested: (title) => eq.editGain(slider.rowIndex, title)
+            onChanged: (v) => page.pageState.setGain(slider.rowIndex, v)
+            onEditRequested: (title) => page.pageState.editGain(slider.rowIndex, title)
         }
     }
     Component {
@@ -107,7 +107,7 @@ MyPageBase {
                 anchors.horizontalCenter: parent.horizontalCenter
                 svgName: "addtion"
                 text: "添加频率"
-                tapAction: () => eq.addBands()
+                tapAction: () => page.pageState.addBands()
             }
         }
     }

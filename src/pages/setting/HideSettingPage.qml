@@ -10,7 +10,7 @@ MyPageBase {
 
     title: "隐藏设置"
 
-    WvnHideSettingPage { id: hidden }
+    required property WvnHideSettingPage pageState
 
     body: Component {
         MyPageContent {
@@ -31,7 +31,7 @@ MyPageBase {
                     isInContent: true
                     shrinkWrap: true
                     interactive: false
-                    controller: hidden.controller
+                    controller: page.pageState.controller
                 }
             }
         }

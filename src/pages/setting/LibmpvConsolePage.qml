@@ -12,7 +12,7 @@ MyPageBase {
 
     title: "libmpv 控制台"
 
-    LibmpvConsole { id: console_ }
+    required property LibmpvConsole pageState
 
     component LogBlock: MyDecoration {
         id: logBlock
@@ -123,14 +123,14 @@ MyPageBase {
             columnBody: Component {
                 Column {
                     LogBlock {
-                        ctl: console_
+                        ctl: page.pageState
                         x: MyScale.u(30)
                         width: parent.width - MyScale.u(60)
                         height: parent.height - inputs.height
                     }
                     InputBlock {
                         id: inputs
-                        ctl: console_
+                        ctl: page.pageState
                         width: parent.width
                     }
                 }
@@ -138,7 +138,7 @@ MyPageBase {
             rowBody: Component {
                 Item {
                     InputBlock {
-                        ctl: console_
+                        ctl: page.pageState
                         width: parent.width
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -147,7 +147,7 @@ MyPageBase {
             rowSBody: Component {
                 Item {
                     LogBlock {
-                        ctl: console_
+                        ctl: page.pageState
                         anchors.fill: parent
                         anchors.margins: MyScale.u(30)
                     }

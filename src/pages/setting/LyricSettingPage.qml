@@ -12,8 +12,7 @@ MyPageBaseVH {
 
     title: "歌词"
 
-    WvnLyricSettingPage { id: lyric }
-    Component.onCompleted: lyric.init()
+    required property WvnLyricSettingPage pageState
 
     component KindBlock: MySettingTitleContentBlock {
         id: kindBlock
@@ -82,10 +81,10 @@ MyPageBaseVH {
         MyScrollView {
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            KindBlock { width: page.width; settings: lyric }
-            MainRows { width: page.width; settings: lyric }
-            OffsetBlock { width: page.width; settings: lyric }
-            CodecBlock { width: page.width; settings: lyric }
+            KindBlock { width: page.width; settings: page.pageState }
+            MainRows { width: page.width; settings: page.pageState }
+            OffsetBlock { width: page.width; settings: page.pageState }
+            CodecBlock { width: page.width; settings: page.pageState }
         }
     }
     rowBuilder: Component {
@@ -93,8 +92,8 @@ MyPageBaseVH {
             id: left
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            KindBlock { width: left.width; settings: lyric }
-            MainRows { width: left.width; settings: lyric }
+            KindBlock { width: left.width; settings: page.pageState }
+            MainRows { width: left.width; settings: page.pageState }
         }
     }
     rowSecondaryBuilder: Component {
@@ -102,8 +101,8 @@ MyPageBaseVH {
             id: right
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            OffsetBlock { width: right.width; settings: lyric }
-            CodecBlock { width: right.width; settings: lyric }
+            OffsetBlock { width: right.width; settings: page.pageState }
+            CodecBlock { width: right.width; settings: page.pageState }
         }
     }
 }

@@ -12,9 +12,10 @@ MyPageBaseVH {
     property var routeArgument
     property string style: "desktop"
 
-    title: lyricStyles.title
+    title: page.pageState.title
 
-    WvnLyricStylePage { id: lyricStyles; style: page.style }
+    // made by the route for its style
+    required property WvnLyricStylePage pageState
 
     // inline components do not see this file's ids: each is given the page state
     component Tip: MyTextCross {
@@ -68,11 +69,11 @@ MyPageBaseVH {
             id: column
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            Tip { width: column.width; styles: lyricStyles }
-            Block { width: column.width; name: "text"; styles: lyricStyles }
-            Block { width: column.width; name: "list"; styles: lyricStyles }
-            Block { width: column.width; name: "position"; styles: lyricStyles }
-            Reset { width: column.width; styles: lyricStyles }
+            Tip { width: column.width; styles: page.pageState }
+            Block { width: column.width; name: "text"; styles: page.pageState }
+            Block { width: column.width; name: "list"; styles: page.pageState }
+            Block { width: column.width; name: "position"; styles: page.pageState }
+            Reset { width: column.width; styles: page.pageState }
         }
     }
     rowBuilder: Component {
@@ -80,9 +81,9 @@ MyPageBaseVH {
             id: left
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            Tip { width: left.width; styles: lyricStyles }
-            Block { width: left.width; name: "text"; styles: lyricStyles }
-            Reset { width: left.width; styles: lyricStyles }
+            Tip { width: left.width; styles: page.pageState }
+            Block { width: left.width; name: "text"; styles: page.pageState }
+            Reset { width: left.width; styles: page.pageState }
         }
     }
     rowSecondaryBuilder: Component {
@@ -90,8 +91,8 @@ MyPageBaseVH {
             id: right
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            Block { width: right.width; name: "list"; styles: lyricStyles }
-            Block { width: right.width; name: "position"; styles: lyricStyles }
+            Block { width: right.width; name: "list"; styles: page.pageState }
+            Block { width: right.width; name: "position"; styles: page.pageState }
         }
     }
 }

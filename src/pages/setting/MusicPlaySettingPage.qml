@@ -12,8 +12,7 @@ MyPageBaseVH {
 
     title: "音视频播放"
 
-    WvnMusicPlaySettingPage { id: musicPlay }
-    Component.onCompleted: musicPlay.init()
+    required property WvnMusicPlaySettingPage pageState
 
     // inline components do not see this file's ids: each block is given the page object
     component QualityBlock: MySettingTitleContentBlock {
@@ -61,9 +60,9 @@ MyPageBaseVH {
         MyScrollView {
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            QualityBlock { width: page.width; settings: musicPlay }
-            GeneralBlock { width: page.width; settings: musicPlay }
-            LibmkBlock { width: page.width; settings: musicPlay }
+            QualityBlock { width: page.width; settings: page.pageState }
+            GeneralBlock { width: page.width; settings: page.pageState }
+            LibmkBlock { width: page.width; settings: page.pageState }
         }
     }
     rowBuilder: Component {
@@ -71,8 +70,8 @@ MyPageBaseVH {
             id: left
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            QualityBlock { width: left.width; settings: musicPlay }
-            GeneralBlock { width: left.width; settings: musicPlay }
+            QualityBlock { width: left.width; settings: page.pageState }
+            GeneralBlock { width: left.width; settings: page.pageState }
         }
     }
     rowSecondaryBuilder: Component {
@@ -80,7 +79,7 @@ MyPageBaseVH {
             id: right
             axis: Qt.Vertical
             padding: [0, 0, 50, 0]
-            LibmkBlock { width: right.width; settings: musicPlay }
+            LibmkBlock { width: right.width; settings: page.pageState }
         }
     }
 }

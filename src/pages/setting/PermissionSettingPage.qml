@@ -10,7 +10,7 @@ MyPageBase {
 
     title: "系统权限"
 
-    WvnPermissionSettingPage { id: permissions }
+    required property WvnPermissionSettingPage pageState
 
     body: Component {
         MyPageContent {
@@ -22,7 +22,7 @@ MyPageBase {
                     isInContent: true
                     shrinkWrap: true
                     interactive: false
-                    controller: permissions.controller
+                    controller: page.pageState.controller
                 }
             }
         }

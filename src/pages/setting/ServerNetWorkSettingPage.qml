@@ -11,7 +11,7 @@ MyPageBase {
 
     title: "自定义服务器"
 
-    ServerNetWorkSettingPageCtrl { id: ctrl }
+    required property ServerNetWorkSettingPageCtrl pageState
 
     body: Component {
         MyPageContent {
@@ -30,7 +30,7 @@ MyPageBase {
                 width: parent.width
                 sourceComponent: fieldsComponent
                 Connections {
-                    target: ctrl
+                    target: page.pageState
                     function onApplied() { fields.active = false; fields.active = true }
                 }
             }
@@ -38,7 +38,7 @@ MyPageBase {
                 objectName: "serverUnderTest"
                 width: parent.width
                 height: MyScale.u(70)
-                text: ctrl.serverUnderTest
+                text: page.pageState.serverUnderTest
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
@@ -47,7 +47,7 @@ MyPageBase {
                 objectName: "serverStatus"
                 width: parent.width
                 height: MyScale.u(90)
-                text: ctrl.status
+                text: page.pageState.status
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -56,13 +56,13 @@ MyPageBase {
                 width: parent.width
                 text: "检查服务器状态"
                 selected: false
-                tapAction: () => ctrl.probe()
+                tapAction: () => page.pageState.probe()
             }
             MyFullBtn {
                 objectName: "saveServerBtn"
                 width: parent.width
                 text: " 确定 "
-                asyncTap: ctrl.saveTap
+                asyncTap: page.pageState.saveTap
             }
         }
     }
@@ -79,21 +79,21 @@ MyPageBase {
                         width: parent.width - applyBtn.width
                         isInContent: true
                         labelText: "BaseUrl: "
-                        regex: ctrl.pattern
+                        regex: page.pageState.pattern
                         errText: "BaseUrl不符合要求"
-                        textObj: ctrl.baseUrl
-                        onSubmitted: ctrl.apply()
+                        textObj: page.pageState.baseUrl
+                        onSubmitted: page.pageState.apply()
                     }
                     MyBtn {
                         id: applyBtn
                         anchors.verticalCenter: parent.verticalCenter
                         svgName: "download"
-                        tapAction: () => ctrl.apply()
+                        tapAction: () => page.pageState.apply()
                     }
                 }
-                MyInput { width: parent.width; isInContent: true; labelText: "Referer: "; textObj: ctrl.referer }
-                MyInput { width: parent.width; isInContent: true; labelText: "Origin:  "; textObj: ctrl.origin }
-                MyInput { width: parent.width; isInContent: true; labelText: "Host:    "; textObj: ctrl.host }
+                MyInput { width: parent.width; isInContent: true; labelText: "Referer: "; textObj: page.pageState.referer }
+                MyInput { width: parent.width; isInContent: true; labelText: "Origin:  "; textObj: page.pageState.origin }
+                MyInput { width: parent.width; isInContent: true; labelText: "Host:    "; textObj: page.pageState.host }
             }
         }
     }

@@ -10,7 +10,7 @@ MyPageBase {
 
     title: "设置"
 
-    WvnSettingMenuPage { id: menu }
+    required property WvnSettingMenuPage pageState
 
     body: Component {
         MyPageContent {
@@ -22,7 +22,7 @@ MyPageBase {
                     isInContent: true
                     shrinkWrap: true
                     interactive: false
-                    controller: menu.controller
+                    controller: page.pageState.controller
                 }
             }
         }

@@ -12,7 +12,7 @@ MyPageBaseVH {
 
     title: "主题"
 
-    WvnThemeSettingPage { id: theme }
+    required property WvnThemeSettingPage pageState
 
     // a follow-time row: the start as a button, then what it switches to
     component TimeRow: Row {
@@ -24,7 +24,7 @@ MyPageBaseVH {
             objectName: parent.night ? "nightTimeBtn" : "lightTimeBtn"
             text: parent.time
             isInContentBlock: true
-            tapAction: () => theme.openTimeSheet(parent.night)
+            tapAction: () => page.pageState.openTimeSheet(parent.night)
         }
         MyTextMain {
             anchors.verticalCenter: parent.verticalCenter
@@ -36,26 +36,26 @@ MyPageBaseVH {
         id: modeBlock
         MySettingTitleContentBlock {
             title: "主题模式"
-            explain: theme.useModelExplain
+            explain: page.pageState.useModelExplain
             Column {
                 width: parent.width
                 spacing: MyScale.u(30)
                 MyDropdownButton {
                     objectName: "useModel"
-                    values: theme.useModels
-                    value: theme.useModel
-                    toName: v => theme.useModelName(v)
+                    values: page.pageState.useModels
+                    value: page.pageState.useModel
+                    toName: v => page.pageState.useModelName(v)
                     rWidth: 500
-                    onChanged: v => theme.chooseUseModel(v)
+                    onChanged: v => page.pageState.chooseUseModel(v)
                 }
                 TimeRow {
-                    visible: theme.isFollowTime
-                    time: theme.lightTimeText
+                    visible: page.pageState.isFollowTime
+                    time: page.pageState.lightTimeText
                     tail: "时切换白昼模式"
                 }
                 TimeRow {
-                    visible: theme.isFollowTime
-                    time: theme.nightTimeText
+                    visible: page.pageState.isFollowTime
+                    time: page.pageState.nightTimeText
                     tail: "时切换夜间模式"
                     night: true
                 }
@@ -74,17 +74,17 @@ MyPageBaseVH {
             MySwitchText {
                 objectName: block.night ? "nightTheme" : "lightTheme"
                 width: parent.width
-                values: block.night ? theme.nightThemes : theme.lightThemes
-                texts: theme.familyTexts
-                value: block.night ? theme.nightIndex : theme.lightIndex
-                onChanged: v => block.night ? theme.chooseNightTheme(v) : theme.chooseLightTheme(v)
+                values: block.night ? page.pageState.nightThemes : page.pageState.lightThemes
+                texts: page.pageState.familyTexts
+                value: block.night ? page.pageState.nightIndex : page.pageState.lightIndex
+                onChanged: v => block.night ? page.pageState.chooseNightTheme(v) : page.pageState.chooseLightTheme(v)
             }
             MySettingList {
                 width: parent.width
                 isInContent: true
                 shrinkWrap: true
                 interactive: false
-                controller: block.night ? theme.nightPictures : theme.lightPictures
+                controller: block.night ? page.pageState.nightPictures : page.pageState.lightPictures
             }
         }
     }
@@ -94,14 +94,14 @@ MyPageBaseVH {
         id: styleBlock
         MySettingTitleContentBlock {
             title: "窗口背景样式"
-            explain: theme.windowStyleExplain
+            explain: page.pageState.windowStyleExplain
             MyDropdownButton {
                 objectName: "windowStyle"
-                values: theme.windowStyles
-                value: theme.windowStyle
-                toName: v => theme.windowStyleName(v)
+                values: page.pageState.windowStyles
+                value: page.pageState.windowStyle
+                toName: v => page.pageState.windowStyleName(v)
                 rWidth: 500
-                onChanged: v => theme.chooseWindowStyle(v)
+                onChanged: v => page.pageState.chooseWindowStyle(v)
             }
         }
     }
@@ -114,7 +114,7 @@ MyPageBaseVH {
                 isInContent: true
                 shrinkWrap: true
                 interactive: false
-                controller: theme.controller
+                controller: page.pageState.controller
             }
         }
     }

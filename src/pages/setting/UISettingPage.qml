@@ -11,20 +11,20 @@ MyPageBaseVH {
 
     title: "界面设置"
 
-    WvnUISettingPage { id: ui }
+    required property WvnUISettingPage pageState
 
     Component {
         id: animationBlock
         MySettingTitleContentBlock {
             title: "动画效果"
-            explain: ui.levelExplain
+            explain: page.pageState.levelExplain
             MySwitchText {
                 objectName: "animationLevel"
                 width: parent.width
-                values: ui.levels
-                texts: ui.levelTexts
-                value: ui.level
-                onChanged: v => ui.setLevel(v)
+                values: page.pageState.levels
+                texts: page.pageState.levelTexts
+                value: page.pageState.level
+                onChanged: v => page.pageState.setLevel(v)
             }
         }
     }
@@ -37,7 +37,7 @@ MyPageBaseVH {
                 isInContent: true
                 shrinkWrap: true
                 interactive: false
-                controller: ui.controller
+                controller: page.pageState.controller
             }
         }
     }

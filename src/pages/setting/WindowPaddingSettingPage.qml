@@ -11,12 +11,12 @@ MyPageBaseVH {
 
     title: "缩放与屏幕边距"
 
-    WvnWindowPaddingPage { id: padding }
+    required property WvnWindowPaddingPage pageState
 
     component Stepper: MySettingTitleContentBlock {
         id: block
         property int stepper: 0
-        title: padding.titleOf(stepper)
+        title: page.pageState.titleOf(stepper)
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: MyScale.u(40)
@@ -24,19 +24,19 @@ MyPageBaseVH {
                 objectName: "stepDown" + block.stepper
                 svgName: "subtract"
                 isInContentBlock: true
-                tapAction: () => padding.stepDown(block.stepper)
+                tapAction: () => page.pageState.stepDown(block.stepper)
             }
             MyBtn {
                 objectName: "reset" + block.stepper
-                text: padding.labels[block.stepper]
+                text: page.pageState.labels[block.stepper]
                 isInContentBlock: true
-                tapAction: () => padding.reset(block.stepper)
+                tapAction: () => page.pageState.reset(block.stepper)
             }
             MyBtn {
                 objectName: "stepUp" + block.stepper
                 svgName: "addtion"
                 isInContentBlock: true
-                tapAction: () => padding.stepUp(block.stepper)
+                tapAction: () => page.pageState.stepUp(block.stepper)
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "app/server/server_manage.h"
 #include "app/settings/server_setting_page.h"
 #include "fakes/fake_procedure.h"
+#include "manager/net_manager.h"
 #include "quillon/componets/global/kit.h"
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
@@ -98,7 +99,7 @@ void ServerPagesTest::apply()
     QFETCH(QString, host);
     QFETCH(QString, toast);
     ScriptedPopup popups;
-    ServerNetWorkSettingPage page;
+    ServerNetWorkSettingPage page(ServerSettingPort::program(nullptr, fx.store.get(), &WvnNetManager_c::to()), nullptr);
     const QString before = page.baseUrl()->value(), beforeHost = page.host()->value();
     page.baseUrl()->setValue(typed);
     page.apply();
@@ -125,7 +126,7 @@ void ServerPagesTest::probeRace()
     GlobalStore global;
     QVERIFY(fx.signInAlice());
     const qint64 recorded = global.serverAvailable();
-    ServerNetWorkSettingPage page;
+    ServerNetWorkSettingPage page(ServerSettingPort::program(&global, fx.store.get(), &WvnNetManager_c::to()), nullptr);
     page.baseUrl()->setValue(slow.prefix());
     auto first = page.probeDo();
     QCOMPARE(page.status(), QStringLiteral("正在检测中..."));
@@ -166,8 +167,7 @@ void ServerPagesTest::saveAnotherServer()
     nav.setRoutes(routes);
     nav.open(routes[0].name);
     nav.open(routes[1].name);
-    ServerNetWorkSettingPage page;
-    page.setNavigator(&nav);
+    ServerNetWorkSettingPage page(ServerSettingPort::program(nullptr, fx.store.get(), &WvnNetManager_c::to()), &nav);
     page.baseUrl()->setValue(other.prefix());
     page.apply();
     // the user is told first: declined, nothing changes and the page stays
@@ -247,7 +247,7 @@ void ServerPagesTest::saveChecksAgain()
     QFETCH(QString, host);
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
-    ServerNetWorkSettingPage page;
+    ServerNetWorkSettingPage page(ServerSettingPort::program(nullptr, fx.store.get(), &WvnNetManager_c::to()), nullptr);
     page.baseUrl()->setValue(base);
     page.host()->setValue(host);
     QVERIFY(wait(page.saveTap()->run()));

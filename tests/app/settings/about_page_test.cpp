@@ -118,7 +118,7 @@ void AboutPageTest::productBlockAndEntries()
     QCOMPARE(WvnAboutPage::versionLine(), QStringLiteral("V 0.17.0 - Public"));
     QCOMPARE(WvnAboutPage::branchLine(), QStringLiteral("分支: Main/塔文"));
 
-    WvnAboutPage page;
+    WvnAboutPage page(nullptr);
     QStringList titles, icons;
     for (const MySettingListItemData_c &r : page.controller()->list()) {
         titles << r.title;
@@ -143,7 +143,7 @@ void AboutPageTest::linksAskBeforeOpening()
         opened << u;
         return true;
     });
-    WvnAboutPage page;
+    WvnAboutPage page(nullptr);
     const QString site = WvnAboutInfo::webSite();
 
     // cancelled: nothing opens
@@ -166,8 +166,7 @@ void AboutPageTest::linksAskBeforeOpening()
 void AboutPageTest::routesOfLicenceAndLogo()
 {
     AboutNav n;
-    WvnAboutPage page;
-    page.setNavigator(&n.nav);
+    WvnAboutPage page(&n.nav);
     page.controller()->tap(aboutRow(page, QStringLiteral("开源许可")));
     QCOMPARE(n.nav.currentRoute(), QString::fromLatin1(WvnAboutPage::licenseRoute));
     n.nav.back();
@@ -185,7 +184,7 @@ void AboutPageTest::updateCheck()
                                   co_return newer;
                               },
         {}});
-    WvnAboutPage page;
+    WvnAboutPage page(nullptr);
     QVERIFY(page.controller()->list().at(0).isEnable);
 
     // the newest version running: the toast after the loading box
@@ -201,7 +200,7 @@ void AboutPageTest::updateCheck()
 void AboutPageTest::updateRowsWithoutService()
 {
     ScriptedPopup popup;
-    WvnAboutPage page;
+    WvnAboutPage page(nullptr);
     QVERIFY(!page.controller()->list().at(0).isEnable);
     QVERIFY(!page.controller()->list().at(1).isEnable);
     // a tap that still arrives claims nothing
@@ -223,7 +222,7 @@ void AboutPageTest::versionLog()
     QFETCH(QString, log);
     ScriptedPopup popup;
     WvnAboutPage::setUpdates({{}, [log]() -> QCoro::Task<QString> { co_return log; }});
-    WvnAboutPage page;
+    WvnAboutPage page(nullptr);
     QVERIFY(page.controller()->list().at(1).isEnable);
     page.controller()->tap(1);
     QTRY_VERIFY(MySheets::get().top());
@@ -238,7 +237,7 @@ void AboutPageTest::versionLog()
 
 void AboutPageTest::contactSheet()
 {
-    WvnAboutPage page;
+    WvnAboutPage page(nullptr);
     page.controller()->tap(aboutRow(page, QStringLiteral("联系开发者")));
     QVERIFY(MySheets::get().top());
     QCOMPARE(MySheets::get().top()->title(), QStringLiteral("开发者"));
@@ -264,14 +263,14 @@ void AboutPageTest::sheetsShowWithoutWarnings()
         QTRY_VERIFY(MySheets::get().overlayReady());
         for (const QString &log : {QStringLiteral("## V 0.17.0\n- 新的关于页"), QString()}) {
             WvnAboutPage::setUpdates({{}, [log]() -> QCoro::Task<QString> { co_return log; }});
-            WvnAboutPage page;
+            WvnAboutPage page(nullptr);
             page.controller()->tap(1);
             QTRY_VERIFY(MySheets::get().top());
             QTest::qWait(200);
             MySheets::get().back();
             QTRY_VERIFY(!MySheets::get().top());
         }
-        WvnAboutPage page;
+        WvnAboutPage page(nullptr);
         page.controller()->tap(aboutRow(page, QStringLiteral("联系开发者")));
         QTRY_VERIFY(MySheets::get().top());
         QTest::qWait(200);

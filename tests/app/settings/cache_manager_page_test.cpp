@@ -119,8 +119,11 @@ void CacheManagerPageTest::init()
     m_memoryClears = 0;
     SrcStore::setImageMemoryCacheClearer([this] { ++m_memoryClears; });
     m_permissions.answer = WvnPermissionAnswer_e::Granted;
-    m_page = std::make_unique<WvnCacheManagerPage>();
-    m_page->bind(m_src.get(), nullptr, &m_permissions);
+    m_page = std::make_unique<WvnCacheManagerPage>(m_src.get(), nullptr, &m_permissions);
+    // its first measurement, of the empty cache, is over before a test starts
+    QSignalSpy measured(m_page.get(), &WvnCacheManagerPage::sizesChanged);
+    m_clock->advance(WvnCacheManagerPage::measureDelayMs);
+    QTRY_COMPARE(measured.count(), 1);
 }
 
 void CacheManagerPageTest::cleanup()
@@ -155,9 +158,8 @@ void CacheManagerPageTest::measuresAfterTheDelay()
 {
     fill();
     m_page.reset();
-    m_page = std::make_unique<WvnCacheManagerPage>();
+    m_page = std::make_unique<WvnCacheManagerPage>(m_src.get(), nullptr, &m_permissions);
     QSignalSpy measured(m_page.get(), &WvnCacheManagerPage::sizesChanged);
-    m_page->init(); // binds the registered store
     QCOMPARE(rowOf(m_page->cacheController(), "自定义缓存位置"), 0);
     QCOMPARE(m_page->cacheController()->list().first().infoCross, m_dir->path() + "/cache");
     m_clock->advance(WvnCacheManagerPage::measureDelayMs - 1);

@@ -193,7 +193,16 @@ void EqPageTest::answerInputs(EqInputScript &script)
 
 std::unique_ptr<MusicEQSettingPage> EqPageTest::openPage()
 {
-    auto page = std::make_unique<MusicEQSettingPage>();
+    // made as its route makes it, from the rig's store
+    AppStores stores;
+    stores.audio = &m_rig->store;
+    MyRoute_c nav;
+    nav.setRoutes(settingsRoutes());
+    nav.setContext(&stores);
+    std::unique_ptr<MusicEQSettingPage> page(
+        qobject_cast<MusicEQSettingPage *>(nav.makeState(QStringLiteral("/setting/musicplay/eq"), nullptr)));
+    if (!page)
+        qFatal("the equaliser's route makes no page state");
     wait(page->initDo());
     return page;
 }

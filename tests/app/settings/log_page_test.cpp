@@ -223,8 +223,7 @@ void LogPageTest::hiddenSettingRows()
             out << r.title;
         return out;
     };
-    WvnHideSettingPage page;
-    page.setNavigator(&nav);
+    WvnHideSettingPage page(nullptr, nullptr, nullptr, &nav);
     page.build(42);
     QCOMPARE(titles(page.controller()), (QStringList{"日志", "上传日志", "自定义服务器", "当前音乐播放信息", "Libmpv 控制台"}));
     QCOMPARE(page.controller()->list().first().leaderSvgImg, QString("info"));

@@ -89,8 +89,7 @@ void LyricSettingPageTest::cleanup()
 
 void LyricSettingPageTest::kindSwitchSendsAndStores()
 {
-    WvnLyricSettingPage page;
-    page.bind(m_theme.get(), nullptr);
+    WvnLyricSettingPage page(m_theme.get(), nullptr, nullptr);
     QVERIFY(page.kindExplain().contains(QStringLiteral("歌词弹幕；")));
     page.chooseKind(3);
     QCOMPARE(m_sent.take(), QStringList{QStringLiteral("{\"cmd\":1002,\"content\":3}")});
@@ -112,8 +111,7 @@ void LyricSettingPageTest::styleTapNeedsTheOverlayOfThatKind()
     IdleOverlayProcess process;
     WvnBarrageOverlay overlay(&process);
     WvnLyricSettingPage::ports().overlay = &overlay;
-    WvnLyricSettingPage page;
-    page.bind(m_theme.get(), nullptr);
+    WvnLyricSettingPage page(m_theme.get(), nullptr, nullptr);
     ScriptedPopup popups;
     // off: only the toast
     wait(page.onLyricBarrageStyleTapDo(CantrelOverlayType_e::Desktop, QStringLiteral("请先开启桌面歌词")));
@@ -182,8 +180,7 @@ void LyricSettingPageTest::clampsAndSteps()
     QFETCH(QString, action);
     QFETCH(double, stored);
     QFETCH(QString, label);
-    WvnLyricStylePage page;
-    page.bind(m_theme.get());
+    WvnLyricStylePage page(m_theme.get());
     page.setStyle(style);
     const auto *control = [&]() -> const WvnLyricStylePage::Control * {
         for (const auto &c : page.controls())
@@ -208,8 +205,7 @@ void LyricSettingPageTest::clampsAndSteps()
 
 void LyricSettingPageTest::sliderStoresWhenItSettles()
 {
-    WvnLyricStylePage page;
-    page.bind(m_theme.get());
+    WvnLyricStylePage page(m_theme.get());
     page.setStyle(QStringLiteral("desktop"));
     const qint64 key = qint64(WvnSettingKey::LyricDesktopStyle);
     const auto writes = [this, key] {
@@ -237,8 +233,7 @@ void LyricSettingPageTest::codecLinkLeadsNowhereUntilSet()
 
 void LyricSettingPageTest::coloursApplyAtOnce()
 {
-    WvnLyricStylePage page;
-    page.bind(m_theme.get());
+    WvnLyricStylePage page(m_theme.get());
     page.setStyle(QStringLiteral("desktop"));
     // unset: the swatch shows the display's own colour
     QCOMPARE(rowOf(page, QStringLiteral("fontColor")).value(QStringLiteral("color")).value<QColor>(), QColor::fromRgba(0xB2C8D2E6));
@@ -257,8 +252,7 @@ void LyricSettingPageTest::coloursApplyAtOnce()
 
 void LyricSettingPageTest::resetSendsTheDefaultRecord()
 {
-    WvnLyricStylePage page;
-    page.bind(m_theme.get());
+    WvnLyricStylePage page(m_theme.get());
     page.setStyle(QStringLiteral("desktop"));
     CantrelDesktopStyle_c changed;
     changed.fontColor = 0xFF000000;
@@ -278,8 +272,7 @@ void LyricSettingPageTest::resetSendsTheDefaultRecord()
 
 void LyricSettingPageTest::scrollStyleIsStoredNotSent()
 {
-    WvnLyricStylePage page;
-    page.bind(m_theme.get());
+    WvnLyricStylePage page(m_theme.get());
     page.setStyle(QStringLiteral("scroll"));
     QCOMPARE(rowOf(page, QStringLiteral("fontColor")).value(QStringLiteral("label")).toString(), QStringLiteral("默认"));
     page.toggle(QStringLiteral("isBlodSelect"));

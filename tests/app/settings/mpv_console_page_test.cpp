@@ -59,7 +59,7 @@ void MpvConsolePageTest::cleanupTestCase()
 void MpvConsolePageTest::sendsPropertiesAsTyped()
 {
     MpvEngine *engine = m_store->player->mkPlayer();
-    LibmpvConsole console;
+    LibmpvConsole console(m_store.get());
     // the engine's own "af", without its length quoting ("f=%5%31.00")
     const auto af = [engine] {
         static const QRegularExpression quoting(QStringLiteral("%\\d+%"));
@@ -98,7 +98,7 @@ void MpvConsolePageTest::logAndInputs()
 {
     ManualClock clock;
     Clock::install(&clock);
-    LibmpvConsole console;
+    LibmpvConsole console(m_store.get());
     QSignalSpy scrolls(&console, &LibmpvConsole::scrollToEndRequested);
     QSignalSpy sent(&console, &LibmpvConsole::sent);
     // both empty: nothing at all

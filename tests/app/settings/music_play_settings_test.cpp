@@ -33,7 +33,7 @@ struct SettingsRig {
     FakePlaylistPort playerPlaylist;
     FakeTaskbarPort taskbar;
     FakePluginPort plugin;
-    WvnMusicPlaySettingPage page;
+    std::unique_ptr<WvnMusicPlaySettingPage> page;
     SettingsRig()
     {
         audio.player->ports().playlist = &playerPlaylist;
@@ -44,7 +44,17 @@ struct SettingsRig {
         wait(audio.initDo());
         wait(playlist.initDo());
         wait(setting.initDo());
-        page.bind(&audio, &playlist, &setting);
+        // made as its route makes it, from these stores
+        AppStores stores;
+        stores.audio = &audio;
+        stores.playlist = &playlist;
+        stores.setting = &setting;
+        MyRoute_c nav;
+        nav.setRoutes(settingsRoutes());
+        nav.setContext(&stores);
+        page.reset(qobject_cast<WvnMusicPlaySettingPage *>(nav.makeState(QStringLiteral("/setting/musicplay"), nullptr)));
+        if (!page)
+            qFatal("the playback settings' route makes no page state");
     }
     ~SettingsRig()
     {
@@ -55,7 +65,7 @@ struct SettingsRig {
     {
         return audio.player->mkPlayer()->propertyString(name).value_or(QStringLiteral("<none>"));
     }
-    MySimpleListController *list(bool engine) { return engine ? page.libmkController() : page.controller(); }
+    MySimpleListController *list(bool engine) { return engine ? page->libmkController() : page->controller(); }
     int indexOf(bool engine, const QString &title)
     {
         const auto &rows = list(engine)->list();
@@ -147,11 +157,11 @@ void MusicPlaySettingsTest::firstStartShows()
         "『Anime4K』提升模式", "自动进入全屏视频MV", "均衡器", "解码-硬件加速", "固定输出采样率", "回放增益",
         "音调矫正", "音乐独占输出"};
     QStringList titles;
-    for (const auto &row : r.page.controller()->list())
+    for (const auto &row : r.page->controller()->list())
         titles << row.title;
     QCOMPARE(titles, general);
     titles.clear();
-    for (const auto &row : r.page.libmkController()->list())
+    for (const auto &row : r.page->libmkController()->list())
         titles << row.title;
     QCOMPARE(titles, engine);
 
@@ -174,8 +184,8 @@ void MusicPlaySettingsTest::firstStartShows()
     QCOMPARE(r.shown(true, "解码-硬件加速").trailingText, QStringLiteral("自动（更安全）"));
     QCOMPARE(r.shown(true, "固定输出采样率").trailingText, QStringLiteral("不启用"));
     QCOMPARE(r.shown(true, "均衡器").trailing, MySettingTrailing_e::Arrow);
-    QCOMPARE(WvnMusicPlaySettingPage::qualityName(r.page.quality()), QStringLiteral("尽量高"));
-    QCOMPARE(r.page.qualityExplain(), QStringLiteral("在可选音质中选择最高的，触发悔恨之泪"));
+    QCOMPARE(WvnMusicPlaySettingPage::qualityName(r.page->quality()), QStringLiteral("尽量高"));
+    QCOMPARE(r.page->qualityExplain(), QStringLiteral("在可选音质中选择最高的，触发悔恨之泪"));
     QCOMPARE(r.shown(false, "自动播放").infoCross, QStringLiteral("在启动『塔文』后自动开始播放"));
 }
 
@@ -384,7 +394,7 @@ void MusicPlaySettingsTest::anime4KKeepsItsMode()
 void MusicPlaySettingsTest::followsChangesElsewhere()
 {
     SettingsRig r;
-    QSignalSpy notices(r.page.libmkController(), &MySimpleListController::changed);
+    QSignalSpy notices(r.page->libmkController(), &MySimpleListController::changed);
     r.audio.setEnableMVAnime4K(true); // the full-screen video's own switch
     QTRY_COMPARE(r.shown(true, "『Anime4K』实时画质提升").switchValue, true);
     QVERIFY(!notices.isEmpty());
@@ -409,17 +419,17 @@ void MusicPlaySettingsTest::audioQuality()
     QCOMPARE(WvnMusicPlaySettingPage::qualityExplainOf(0), QString());
     QCOMPARE(WvnMusicPlaySettingPage::qualityName(0), QStringLiteral("未知"));
 
-    QSignalSpy changes(&r.page, &WvnMusicPlaySettingPage::qualityChanged);
-    r.page.chooseQuality(20);
+    QSignalSpy changes(r.page.get(), &WvnMusicPlaySettingPage::qualityChanged);
+    r.page->chooseQuality(20);
     QTRY_COMPARE(settingRow(1100004), QStringLiteral("20"));
-    QCOMPARE(r.page.quality(), 20);
+    QCOMPARE(r.page->quality(), 20);
     QVERIFY(!changes.isEmpty());
-    QCOMPARE(r.page.qualityExplain(), QStringLiteral("选择HQ音质播放，若不存在，则选择最接近的音质"));
+    QCOMPARE(r.page->qualityExplain(), QStringLiteral("选择HQ音质播放，若不存在，则选择最接近的音质"));
     // Undefined, an unknown code or no number: nothing changes
     for (const QVariant &bad : {QVariant(0), QVariant(55), QVariant(QStringLiteral("x")), QVariant()})
-        r.page.chooseQuality(bad);
+        r.page->chooseQuality(bad);
     QTest::qWait(50);
-    QCOMPARE(r.page.quality(), 20);
+    QCOMPARE(r.page->quality(), 20);
     QCOMPARE(settingRow(1100004), QStringLiteral("20"));
 }
 
@@ -431,8 +441,7 @@ void MusicPlaySettingsTest::equaliserLink()
     r.tap(true, "均衡器");
     QCOMPARE(opened, QStringList{"/setting/musicplay/eq"});
     // without stores the page shows no rows and acts on nothing
-    WvnMusicPlaySettingPage bare;
-    bare.bind(nullptr, nullptr, nullptr);
+    WvnMusicPlaySettingPage bare(nullptr, nullptr, nullptr);
     QCOMPARE(bare.controller()->count(), 0);
     QCOMPARE(bare.libmkController()->count(), 0);
     QCOMPARE(bare.quality(), 0);

@@ -4,6 +4,7 @@
 // interface rows and their popups, the theme page's flows, and the scale and
 // margin steppers with their drift and limits.
 #include "app/settings/setting_pages.h"
+#include "app/shell/route_table.h"
 #include "manager/view_str.h"
 #include "platform/permissions.h"
 #include "quillon/componets/global/setting_list.h"
@@ -82,14 +83,32 @@ struct SettingPagesRig {
     ThemeStore theme;
     GlobalStore global;
     PlaylistStore playlists;
+    AppStores stores;
+    MyRoute_c nav;
+    QObject owner; // of the states made here; goes first
     SettingPagesRig()
     {
+        stores.setting = &settings;
+        stores.theme = &theme;
+        stores.global = &global;
+        stores.playlist = &playlists;
+        nav.setRoutes(settingsRoutes());
+        nav.setContext(&stores);
         theme.setColorScheme(&scheme);
         theme.effectLayer = &effects;
         playlists.onInit();
         wait(settings.initDo());
         wait(theme.initDo());
         rows.writes.clear();
+    }
+    // the state the route `name` makes from these stores, as it makes it for its page
+    template <class State>
+    State &make(const char *name)
+    {
+        auto *state = qobject_cast<State *>(nav.makeState(QString::fromLatin1(name), &owner));
+        if (!state)
+            qFatal("%s makes no state of its page", name);
+        return *state;
     }
     // the writes of one row, in order
     QList<std::optional<QString>> writesOf(qint64 key) const
@@ -193,8 +212,7 @@ void SettingPagesTest::menuOpensEveryPage()
     QCOMPARE(routes, (QStringList{"/plugins/manager", "/setting/ui", "/setting/theme", "/setting/musicplay",
                           "/setting/lyric", "/setting/cacheManager", "/setting/systemPermission", "/setting/about"}));
     SettingNav n(routes);
-    WvnSettingMenuPage menu;
-    menu.setNavigator(&n.nav);
+    WvnSettingMenuPage menu(&n.nav);
     QCOMPARE(titlesOf(menu.controller()),
              (QStringList{"插件", "界面", "主题", "音视频播放", "歌词", "缓存/下载", "系统权限", "关于"}));
     for (int i = 0; i < routes.size(); ++i) {
@@ -215,7 +233,7 @@ void SettingPagesTest::permissionRequests()
     platform.answer = WvnPermissionAnswer_e::Denied; // a refusal changes nothing
     rig.settings.permissions = &platform;
 
-    WvnPermissionSettingPage page;
+    WvnPermissionSettingPage &page = rig.make<WvnPermissionSettingPage>("/setting/systemPermission");
     MySimpleListController *c = page.controller();
     QCOMPARE(titlesOf(c), (QStringList{"显示通知", "显示悬浮窗", "读写系统存储", "网络访问", "屏幕常亮"}));
     QCOMPARE(shownRow(c, 0).infoCross, QStringLiteral("用于在系统通知栏显示音乐通知"));
@@ -265,8 +283,8 @@ void SettingPagesTest::uiRowsAndSwitches()
 {
     SettingPagesRig rig;
     SettingNav n({"/setting/ui/windowPadding"});
-    WvnUISettingPage page;
-    page.setNavigator(&n.nav);
+    rig.stores.navigator = &n.nav;
+    WvnUISettingPage &page = rig.make<WvnUISettingPage>("/setting/ui");
     MySimpleListController *c = page.controller();
     QCOMPARE(titlesOf(c), (QStringList{"窗口置顶", "沉浸模式", "方形歌曲图", "歌曲图旋转", "歌曲图波浪",
                               "歌曲图上下滑切歌", "在歌曲列表中显示歌曲图", "列表边界渐变", "离线启动『塔文』",
@@ -318,7 +336,7 @@ void SettingPagesTest::uiRowsAndSwitches()
 void SettingPagesTest::uiChoices()
 {
     SettingPagesRig rig;
-    WvnUISettingPage page;
+    WvnUISettingPage &page = rig.make<WvnUISettingPage>("/setting/ui");
     MySimpleListController *c = page.controller();
 
     // the layout choice lists its values with the default marked and its popup text
@@ -384,7 +402,7 @@ void SettingPagesTest::uiChoices()
 void SettingPagesTest::uiStartPage()
 {
     SettingPagesRig rig;
-    WvnUISettingPage page;
+    WvnUISettingPage &page = rig.make<WvnUISettingPage>("/setting/ui");
     MySimpleListController *c = page.controller();
     const int start = rowNamed(c, QStringLiteral("App启动位置"));
     QCOMPARE(shownRow(c, start).trailingText, QStringLiteral("音乐主页"));
@@ -417,7 +435,7 @@ void SettingPagesTest::uiSonglistScroll()
     using WvnPlaylist::SonglistAutoScrollType_e;
     rig.playlists.songlistScrollPostion.insert(QStringLiteral("7"), SonglistItemScrollPostion_c());
     rig.rows.rows.insert(Key::PlaylistScrollPlaces, QStringLiteral("{}"));
-    WvnUISettingPage page;
+    WvnUISettingPage &page = rig.make<WvnUISettingPage>("/setting/ui");
     MySimpleListController *c = page.controller();
     const int row = rowNamed(c, QStringLiteral("歌单播放位置记录"));
     QCOMPARE(shownRow(c, row).trailingText, QStringLiteral("不记录"));
@@ -438,7 +456,7 @@ void SettingPagesTest::uiSonglistScroll()
 void SettingPagesTest::uiAnimationLevel()
 {
     SettingPagesRig rig;
-    WvnUISettingPage page;
+    WvnUISettingPage &page = rig.make<WvnUISettingPage>("/setting/ui");
     QCOMPARE(page.levelTexts(), (QStringList{"高", "中", "低", "禁用"}));
     QCOMPARE(page.level(), MyAnimatedLevel_c::weight(MyAnimatedLevel_e::Height));
     QVERIFY(page.levelExplain().endsWith(QStringLiteral("重启『塔文』切换。\n• 开启所有的动画效果")));
@@ -458,7 +476,7 @@ void SettingPagesTest::uiAnimationLevel()
 void SettingPagesTest::themeModeAndTimes()
 {
     SettingPagesRig rig;
-    WvnThemeSettingPage page;
+    WvnThemeSettingPage &page = rig.make<WvnThemeSettingPage>("/setting/theme");
     QCOMPARE(page.useModels().size(), 4);
     QStringList names;
     for (const QVariant &v : page.useModels())
@@ -528,7 +546,7 @@ void SettingPagesTest::themeWindowStyle()
         // from no effect: the choice waits for a restart, and says so
         SettingPagesRig rig;
         ScriptedPopup popup;
-        WvnThemeSettingPage page;
+        WvnThemeSettingPage &page = rig.make<WvnThemeSettingPage>("/setting/theme");
         QStringList names;
         for (const QVariant &v : page.windowStyles())
             names << WvnThemeSettingPage::windowStyleName(v.toInt());
@@ -548,7 +566,7 @@ void SettingPagesTest::themeWindowStyle()
     rig.theme.windowBackgroundStyleRow.assign(Style::Acrylic);
     QCOMPARE(rig.theme.appliedWindowBackgroundStyle, Style::Acrylic);
     ScriptedPopup popup;
-    WvnThemeSettingPage page;
+    WvnThemeSettingPage &page = rig.make<WvnThemeSettingPage>("/setting/theme");
     wait(page.setWindowStyle(MyThemeWindowBackgroundStyle_c::toCode(Style::Mica)));
     QCOMPARE(rig.theme.appliedWindowBackgroundStyle, Style::Mica);
     QVERIFY(popup.shown().isEmpty());
@@ -577,7 +595,7 @@ void SettingPagesTest::themePictures()
     };
     MyImagePicker_c::setPorts(ports);
 
-    WvnThemeSettingPage page;
+    WvnThemeSettingPage &page = rig.make<WvnThemeSettingPage>("/setting/theme");
     MySimpleListController *day = page.lightPictures();
     QCOMPARE(titlesOf(day), (QStringList{"自定义背景图", "移除自定义背景", "自定义播放页面背景图", "移除自定义播放页面背景"}));
     QCOMPARE(shownRow(day, 0).trailingText, QStringLiteral("『无』"));
@@ -644,7 +662,7 @@ void SettingPagesTest::themePictures()
 void SettingPagesTest::themeListRows()
 {
     SettingPagesRig rig;
-    WvnThemeSettingPage page;
+    WvnThemeSettingPage &page = rig.make<WvnThemeSettingPage>("/setting/theme");
     MySimpleListController *c = page.controller();
     QCOMPARE(titlesOf(c), (QStringList{"字体", "降低图片亮度", "播放页面背景样式", "天气背景类型"}));
     QVERIFY(!shownRow(c, 0).hasTap());
@@ -677,7 +695,7 @@ void SettingPagesTest::themeWeatherDialog()
     ScriptedPopup popup;
     QVERIFY(MusicWarpBackgroundType_c::setUseWeatherType({WeatherType_e::heavySnow, WeatherType_e::lightRainy}));
     rig.rows.writes.clear();
-    WvnThemeSettingPage page;
+    WvnThemeSettingPage &page = rig.make<WvnThemeSettingPage>("/setting/theme");
     auto showing = page.showWeatherDialog();
     QTRY_VERIFY(MySheets::get().top());
     MySheet *sheet = MySheets::get().top();
@@ -739,7 +757,7 @@ void SettingPagesTest::paddingSteps()
     QFETCH(int, accepted);
     QFETCH(QString, lastLabel);
     SettingPagesRig rig;
-    WvnWindowPaddingPage page;
+    WvnWindowPaddingPage &page = rig.make<WvnWindowPaddingPage>("/setting/ui/windowPadding");
     const qint64 key = stepper == WvnWindowPaddingPage::Scale ? Key::WindowScan : Key::WindowPadding;
     QSignalSpy rebuilds(MyGlobalStoreBase::rebuildNotifier(), SIGNAL(rebuild()));
     int n = 0;
@@ -767,7 +785,7 @@ void SettingPagesTest::paddingResetAndLabels()
     QCOMPARE(WvnWindowPaddingPage::title(WvnWindowPaddingPage::Bottom), QStringLiteral("屏幕下边距"));
 
     SettingPagesRig rig;
-    WvnWindowPaddingPage page;
+    WvnWindowPaddingPage &page = rig.make<WvnWindowPaddingPage>("/setting/ui/windowPadding");
     QCOMPARE(page.labels(), (QStringList{"100 %", "0 %", "0 %", "0 %", "0 %"}));
     for (int i = 0; i < 3; ++i) {
         QVERIFY(page.stepDown(WvnWindowPaddingPage::Scale));

@@ -299,7 +299,10 @@ void SettingsEffectTest::everyInterfaceRowChangesTheProgram()
          }},
     };
 
-    WvnUISettingPage page;
+    QObject owner;
+    auto *made = qobject_cast<WvnUISettingPage *>(WvnRoute_c::to().makeState(QStringLiteral("/setting/ui"), &owner));
+    QVERIFY(made);
+    WvnUISettingPage &page = *made;
     checkRows(page.controller(), probes);
 }
 
@@ -315,7 +318,11 @@ void SettingsEffectTest::marginsMoveThePagesOfTheWindow()
     const auto y = [stack] { return stack->mapToScene(QPointF()).y(); };
     QCOMPARE(x(), 0.0);
     QCOMPARE(stack->width(), 1000.0);
-    WvnWindowPaddingPage page;
+    // made as the route makes it, from the root's stores
+    QObject owner;
+    auto *made = qobject_cast<WvnWindowPaddingPage *>(WvnRoute_c::to().makeState(QStringLiteral("/setting/ui/windowPadding"), &owner));
+    QVERIFY(made);
+    WvnWindowPaddingPage &page = *made;
     // ten steps of the left margin and five of the top one, as the page's buttons make them
     for (int i = 0; i < 10; ++i)
         QVERIFY(page.stepUp(WvnWindowPaddingPage::Left));
@@ -405,9 +412,11 @@ void SettingsEffectTest::everyPlaybackRowChangesTheProgram()
         {QStringLiteral("音调矫正"), engineProperty(QStringLiteral("audio-pitch-correction"))},
         {QStringLiteral("音乐独占输出"), engineProperty(QStringLiteral("audio-exclusive"))},
     };
-    WvnMusicPlaySettingPage page;
     WvnMusicPlaySettingPage::setRouteOpener([](const QString &) {});
-    page.init();
+    QObject owner;
+    auto *made = qobject_cast<WvnMusicPlaySettingPage *>(WvnRoute_c::to().makeState(QStringLiteral("/setting/musicplay"), &owner));
+    QVERIFY(made);
+    WvnMusicPlaySettingPage &page = *made;
     checkRows(page.controller(), probes);
     checkRows(page.libmkController(), probes);
     WvnMusicPlaySettingPage::setRouteOpener({});
@@ -425,8 +434,10 @@ void SettingsEffectTest::everyLyricRowChangesTheProgram()
          [&root] { return QVariant(static_cast<const IPlaylistLyricPort *>(root.lyricStore)->cacheAndUploadOn()); }},
     };
     WvnLyricSettingPage::setRouteOpener([](const QString &) {});
-    WvnLyricSettingPage page;
-    page.init();
+    QObject owner;
+    auto *made = qobject_cast<WvnLyricSettingPage *>(WvnRoute_c::to().makeState(QStringLiteral("/setting/lyric"), &owner));
+    QVERIFY(made);
+    WvnLyricSettingPage &page = *made;
     checkRows(page.controller(), probes);
     WvnLyricSettingPage::setRouteOpener({});
 }
@@ -447,7 +458,10 @@ void SettingsEffectTest::everyThemeRowChangesTheProgram()
          }},
         {QStringLiteral("播放页面背景样式"), [&root] { return QVariant(root.musicWarp()->cover()->backgroundKind()); }},
     };
-    WvnThemeSettingPage page;
+    QObject owner;
+    auto *made = qobject_cast<WvnThemeSettingPage *>(WvnRoute_c::to().makeState(QStringLiteral("/setting/theme"), &owner));
+    QVERIFY(made);
+    WvnThemeSettingPage &page = *made;
     checkRows(page.controller(), probes);
 
     // the weather dialog's switches: the weathers the now-playing page draws by day and by night
@@ -480,7 +494,10 @@ void SettingsEffectTest::everyThemeRowChangesTheProgram()
 void SettingsEffectTest::everyPermissionRowChangesTheProgram()
 {
     // asking for a permission is no setting of ours: a row that writes one needs its probe
-    WvnPermissionSettingPage page;
+    QObject owner;
+    auto *made = qobject_cast<WvnPermissionSettingPage *>(WvnRoute_c::to().makeState(QStringLiteral("/setting/systemPermission"), &owner));
+    QVERIFY(made);
+    WvnPermissionSettingPage &page = *made;
     checkRows(page.controller(), {});
 }
 
@@ -528,8 +545,7 @@ void SettingsEffectTest::everyCacheRowChangesTheProgram()
         {QStringLiteral("自定义下载位置"),
          [src] { return QVariant(wait(src->saveFile(QStringLiteral("歌.mp3"), {}, false)).value_or(QString())); }},
     };
-    WvnCacheManagerPage page;
-    page.bind(src, root.audioStore, nullptr);
+    WvnCacheManagerPage page(src, root.audioStore, nullptr);
     // the length sheet has a wheel of its own: turn it, then confirm
     const QMap<QString, std::function<void()>> flips{
         {QStringLiteral("缓存时长限制"), [&page, src] {

@@ -95,8 +95,7 @@ void InitDataPageTest::pageWithTools()
     PathGuard path(tools.dir.path());
     Stack s;
     auto closed = s.nav.toNamed(QStringLiteral("/global/initData"));
-    InitDataPage page;
-    page.setNavigator(&s.nav);
+    InitDataPage page(&s.nav);
     page.start();
     QVERIFY(page.loading());
     clock.advance(InitDataPage::startDelayMs);
@@ -110,8 +109,7 @@ void InitDataPageTest::pageWithTools()
     // a page opened during the closing delay stays: the page closes only itself
     Stack moved;
     auto second = moved.nav.toNamed(QStringLiteral("/global/initData"));
-    InitDataPage again;
-    again.setNavigator(&moved.nav);
+    InitDataPage again(&moved.nav);
     again.start();
     clock.advance(InitDataPage::startDelayMs);
     QTRY_VERIFY(!again.loading());
@@ -131,8 +129,7 @@ void InitDataPageTest::pageWithoutTools()
     PathGuard path(empty.path());
     Stack s;
     auto closed = s.nav.toNamed(QStringLiteral("/global/initData"));
-    InitDataPage page;
-    page.setNavigator(&s.nav);
+    InitDataPage page(&s.nav);
     page.start();
     clock.advance(InitDataPage::startDelayMs);
     QTRY_VERIFY(!page.loading());

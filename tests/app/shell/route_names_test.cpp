@@ -114,19 +114,16 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     for (const HomeSrcEntry &e : HomePage::entriesFor(all, nav))
         QVERIFY2(built(e.route), qPrintable(e.route));
     // the settings menu and the hidden settings
-    WvnSettingMenuPage menu;
-    menu.setNavigator(&nav);
+    WvnSettingMenuPage menu(&nav);
     for (const MySettingListItemData_c &r : menu.controller()->list())
         QVERIFY2(built(r.trailingText), qPrintable(r.title)); // a page row names its route there
     QCOMPARE(menu.controller()->list().size(), qsizetype(WvnSettingMenuPage::entries().size())); // every page is built
-    WvnHideSettingPage hidden;
-    hidden.setNavigator(&nav);
+    WvnHideSettingPage hidden(nullptr, nullptr, nullptr, &nav);
     hidden.build(WvnHideSettingPage::adminUid);
     for (const MySettingListItemData_c &r : hidden.controller()->list())
         QVERIFY2(built(r.trailingText), qPrintable(r.title)); // a page row names its route there
     // the hello page's tips: one whose page is not built shows no arrow and opens nothing
-    HelloPage hello;
-    hello.setNavigator(&nav);
+    HelloPage hello(&nav);
     for (const auto type : {HelloPageShowType_e::Help, HelloPageShowType_e::Recommend, HelloPageShowType_e::NewFuture}) {
         HelloPageState::get().setShowType(type);
         const QVariantList tips = hello.tips();

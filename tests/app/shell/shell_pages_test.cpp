@@ -88,8 +88,7 @@ void ShellPagesTest::firstStartOpensTabZeroThenHello()
     QCOMPARE(n.nav.stackNames(), (QStringList{"/home/user", "/hello"}));
     QCOMPARE(HelloPageState::get().showType(), HelloPageShowType_e::Recommend);
     // " 开始使用 " goes back to the tabs page
-    HelloPage hello;
-    hello.setNavigator(&n.nav);
+    HelloPage hello(&n.nav);
     hello.start();
     QCOMPARE(n.nav.stackNames(), QStringList{"/home/user"});
 }
@@ -162,13 +161,13 @@ void ShellPagesTest::newVersionShowsWhatIsNew()
 
 void ShellPagesTest::helloTabIsKeptForTheRun()
 {
-    HelloPage first;
+    HelloPage first(nullptr);
     QCOMPARE(first.tips().size(), 26);
     HelloPageState::get().setShowTypeIndex(2);
     QCOMPARE(first.tips().size(), 5);
     HelloPageState::get().setShowTypeIndex(7); // not a tab: kept
     // a page opened later in the run (the drawer's "使用帮助") shows the tab chosen last
-    HelloPage later;
+    HelloPage later(nullptr);
     QCOMPARE(later.tips().size(), 5);
     HelloPageState::get().setShowType(HelloPageShowType_e::Help);
     QCOMPARE(later.tips().size(), 9);
@@ -185,8 +184,7 @@ void ShellPagesTest::helloTaps()
     MySheets::get().setOverlayReady(true);
     Nav n({"/home/user", "/setting/lyric", "/plugins/manager"});
     n.nav.open(QStringLiteral("/home/user"));
-    HelloPage page;
-    page.setNavigator(&n.nav);
+    HelloPage page(&n.nav);
 
     // help: each row opens its article in the browser, only as a web address
     HelloPageState::get().setShowType(HelloPageShowType_e::Help);
