@@ -1,6 +1,20 @@
+#include "app/playlists/playlist_editors.h"
+#include "app/playlists/songs_page.h"
 #include "app/shell/route_table.h"
 
 using RouteRows::page;
+
+namespace {
+QObject *makeSongsPage(const AppStores &s, QObject *parent)
+{
+    return new WvnSongsPage(s.playlist, s.setting, s.navigator, parent);
+}
+
+QObject *makePlaylistEditor(const AppStores &s, QObject *parent)
+{
+    return new WvnPlaylistEditor(s.playlist, s.navigator, parent);
+}
+} // namespace
 
 QList<MyRoutePage_c> playlistsRoutes()
 {
@@ -12,13 +26,13 @@ QList<MyRoutePage_c> playlistsRoutes()
         page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml")),
         page(QStringLiteral("/dev/playlists/pick"), QStringLiteral("PlaylistsDemoPage.qml"), {{QStringLiteral("pick"), true}}),
         // one playlist's songs; the argument is the playlist record
-        page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml")),
+        page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml"), makeSongsPage),
         // the songs page over 30 generated songs, a local list and another user's protected one
-        page(QStringLiteral("/dev/songs"), QStringLiteral("SongsPage.qml"), {{QStringLiteral("demoSongs"), 30}}),
-        page(QStringLiteral("/dev/songs/net"), QStringLiteral("SongsPage.qml"),
+        page(QStringLiteral("/dev/songs"), QStringLiteral("SongsPage.qml"), makeSongsPage, {{QStringLiteral("demoSongs"), 30}}),
+        page(QStringLiteral("/dev/songs/net"), QStringLiteral("SongsPage.qml"), makeSongsPage,
              {{QStringLiteral("demoSongs"), 30}, {QStringLiteral("demoNet"), true}}),
         // the playlist forms: a content type to create, a playlist record to edit
-        page(QStringLiteral("/playlist/addlist"), QStringLiteral("PlaylistEditorPage.qml"), {{QStringLiteral("editing"), false}}),
-        page(QStringLiteral("/playlist/editlist"), QStringLiteral("PlaylistEditorPage.qml"), {{QStringLiteral("editing"), true}}),
+        page(QStringLiteral("/playlist/addlist"), QStringLiteral("PlaylistEditorPage.qml"), makePlaylistEditor, {{QStringLiteral("editing"), false}}),
+        page(QStringLiteral("/playlist/editlist"), QStringLiteral("PlaylistEditorPage.qml"), makePlaylistEditor, {{QStringLiteral("editing"), true}}),
     };
 }
