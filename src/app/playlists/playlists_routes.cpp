@@ -1,3 +1,4 @@
+#include "app/library/song_list_views.h"
 #include "app/playlists/playlist_editors.h"
 #include "app/playlists/songs_page.h"
 #include "app/shell/route_table.h"
@@ -8,6 +9,11 @@ namespace {
 QObject *makeSongsPage(const AppStores &s, QObject *parent)
 {
     return new WvnSongsPage(s.playlist, s.setting, s.navigator, parent);
+}
+
+QObject *makeHistorySongsPage(const AppStores &s, QObject *parent)
+{
+    return new WvnHistorySongsPage(s.playlist, parent);
 }
 
 QObject *makePlaylistEditor(const AppStores &s, QObject *parent)
@@ -21,7 +27,7 @@ QList<MyRoutePage_c> playlistsRoutes()
     return {
         // the song list on 10,000 generated songs, for people to look at
         page(QStringLiteral("/dev/songlist"), QStringLiteral("SongListDemoPage.qml")),
-        page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml")),
+        page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml"), makeHistorySongsPage),
         // a collection of 40 generated playlists as a list and a grid, for people to look at
         page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml")),
         page(QStringLiteral("/dev/playlists/pick"), QStringLiteral("PlaylistsDemoPage.qml"), {{QStringLiteral("pick"), true}}),

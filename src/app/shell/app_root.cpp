@@ -549,7 +549,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("PlaylistStore"),
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
-             wvnInstallSongListPorts();
+             wvnInstallSongListPorts(playlistStore);
              wvnInstallPlaylistViewPorts();
              co_return;
          }},
