@@ -33,9 +33,14 @@ QCoro::Task<> openDownloadPage()
     return openRouteOnly(QStringLiteral("/DownloadSrc"));
 }
 
-WvnDownloadSrcPage::WvnDownloadSrcPage(QObject *parent)
+WvnDownloadSrcPage::WvnDownloadSrcPage(SrcStore *src, PlaylistStore *playlists, SettingStore *settings,
+    MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_list(std::make_unique<MyListStore<WvnDownloadRow_c>>(roles(), QList<WvnDownloadRow_c>()))
+    , m_src(src)
+    , m_playlists(playlists)
+    , m_settings(settings)
+    , m_navigator(navigator)
 {
     m_list->setAdapter(this);
 }
@@ -80,9 +85,9 @@ QString WvnDownloadSrcPage::stateColor(DownloadSrcItemState_e state)
     return done ? QStringLiteral("#66CCFF") : QStringLiteral("#EBC2CE");
 }
 
-QString WvnDownloadSrcPage::downloadFolder()
+QString WvnDownloadSrcPage::downloadFolder() const
 {
-    const SrcStore *store = SrcStore::to();
+    const SrcStore *store = m_src;
     const std::optional<QString> base = store ? store->downloadConfig.value().getDownloadBasePath() : std::nullopt;
     return base ? QDir::cleanPath(*base + QStringLiteral("/music")) + u'/' : QString();
 }
@@ -116,8 +121,7 @@ void WvnDownloadSrcPage::init(int demo)
         setProgress(0.45);
         return;
     }
-    SrcStore *store = SrcStore::to();
-    attach(store ? store->getDownloadController() : nullptr);
+    attach(m_src ? m_src->getDownloadController() : nullptr);
 }
 
 void WvnDownloadSrcPage::attach(DownloadSrcController *queue)
@@ -220,17 +224,18 @@ void WvnDownloadSrcPage::onItemTap(int index)
     const DownloadSrcEntity_c item = m_queue->items[index];
     if (item.state != DownloadSrcItemState_e::Success && item.state != DownloadSrcItemState_e::Ignore)
         return;
-    PlaylistStore *playlists = PlaylistStore::to();
+    PlaylistStore *playlists = m_playlists;
     if (!playlists)
         return;
-    detach([](PlaylistStore *store, SongEntity_c song) -> QCoro::Task<> {
+    // the stores and the navigator outlive the page, which may be gone when the song starts
+    detach([](PlaylistStore *store, QPointer<SettingStore> settings, QPointer<MyRoute_c> navigator,
+               SongEntity_c song) -> QCoro::Task<> {
         const QPointer<PlaylistStore> alive(store);
         auto playing = store->play_ssong(store->slist(), song, true);
         const bool ok = co_await playing;
-        const SettingStore *settings = SettingStore::to();
-        if (ok && alive && settings && settings->autoIntoMusicWarp)
-            detach(openRouteOnly(QStringLiteral("/musicWarp")), "WvnDownloadSrcPage.musicWarp");
-    }(playlists, item.song), "WvnDownloadSrcPage.play");
+        if (ok && alive && settings && settings->autoIntoMusicWarp && navigator)
+            navigator->open(QStringLiteral("/musicWarp"));
+    }(playlists, m_settings, m_navigator, item.song), "WvnDownloadSrcPage.play");
 }
 
 void WvnDownloadSrcPage::onPositionTap()

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+class MyRoute_c;
+class PlaylistStore;
+class SettingStore;
+class SrcStore;
+
 // Opens the download page (the "查看" of the queue's notice).
 QCoro::Task<> openDownloadPage();
 
@@ -17,19 +22,23 @@ struct WvnDownloadRow_c {
     DownloadSrcEntity_c item;
 };
 
-// The page "下载管理" as QML makes it: the source store's download queue as a list,
-// the bar that starts, pauses and clears it, and the current item's progress. The
-// queue calls back into the newest page while it lives and into nothing after.
+// The state of the page "下载管理", made by its route: the source store's download queue
+// as a list, the bar that starts, pauses and clears it, and the current item's progress.
+// The queue calls back into the newest page while it lives and into nothing after. A
+// done row plays in the playlist store's current list, and with the setting on opens
+// the now-playing page on the navigator.
 class WvnDownloadSrcPage : public QObject, public MyListAdapter {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyListBaseStore *list READ list CONSTANT)
     Q_PROPERTY(int state READ state NOTIFY queueChanged)            // 0 Pause, 1 Downloading
     Q_PROPERTY(bool hasItems READ hasItems NOTIFY queueChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY queueChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged) // 0..1 of the current item
 public:
-    explicit WvnDownloadSrcPage(QObject *parent = nullptr);
+    WvnDownloadSrcPage(SrcStore *src, PlaylistStore *playlists, SettingStore *settings, MyRoute_c *navigator,
+        QObject *parent = nullptr);
     ~WvnDownloadSrcPage() override;
 
     // The queue to show: the source store's, or (demo > 0) a paused queue of its own
@@ -53,7 +62,7 @@ public:
     static QString stateSvg(DownloadSrcItemState_e state);
     static QString stateColor(DownloadSrcItemState_e state);
     // "<download base>/music/"; empty without a download folder.
-    static QString downloadFolder();
+    QString downloadFolder() const;
 
     // --- the list's hooks
     MyListHooks_c hooks() const override;
@@ -77,6 +86,10 @@ private:
     std::unique_ptr<MyListStore<WvnDownloadRow_c>> m_list;
     QPointer<DownloadSrcController> m_queue;
     std::unique_ptr<DownloadSrcController> m_demo;
+    QPointer<SrcStore> m_src;
+    QPointer<PlaylistStore> m_playlists;
+    QPointer<SettingStore> m_settings;
+    QPointer<MyRoute_c> m_navigator;
     double m_progress = 0;
     AliveToken m_alive;
 };

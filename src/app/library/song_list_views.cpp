@@ -42,7 +42,7 @@ bool WvnSongListViews::showCovers() const
 
 // ---------------------------------------------------------------- the history page
 
-WvnHistorySongsPage::WvnHistorySongsPage(QObject *parent) : QObject(parent)
+WvnHistorySongsPage::WvnHistorySongsPage(PlaylistStore *playlists, QObject *parent) : QObject(parent)
 {
     MyListOptions_c o;
     o.isAllShimmer = true; // placeholders until the history is read
@@ -56,8 +56,8 @@ WvnHistorySongsPage::WvnHistorySongsPage(QObject *parent) : QObject(parent)
     opt.onEditSave = MyListCtrlBtn_c<WvnPlaylistSongs::SaveFn>{MyListCtrlBtnState_e::Show, std::nullopt};
     m_songs = std::make_unique<WvnPlaylistSongs>(m_ctl.get(), WvnSongListRules::historyList(), std::move(opt));
     // a song that has just played on shows at the top while the page is open
-    if (PlaylistStore *store = PlaylistStore::to())
-        connect(store, &PlaylistStore::historyRecorded, this, &WvnHistorySongsPage::load);
+    if (playlists)
+        connect(playlists, &PlaylistStore::historyRecorded, this, &WvnHistorySongsPage::load);
 }
 
 WvnHistorySongsPage::~WvnHistorySongsPage()
@@ -291,7 +291,7 @@ void WvnSongSearchSheet::showSearchSongs(PlaylistEntity_c list, const WvnPlaylis
 
 // ---------------------------------------------------------------- ports
 
-void wvnInstallSongListPorts()
+void wvnInstallSongListPorts(PlaylistStore *playlists)
 {
     WvnSongListPorts &p = WvnSongListPorts::get();
     p.openUrl = [](QString url) {
@@ -303,8 +303,8 @@ void wvnInstallSongListPorts()
     p.showSearch = [](PlaylistEntity_c list, const WvnPlaylistSongs *from) {
         WvnSongSearchSheet::showSearchSongs(std::move(list), from);
     };
-    p.clearAudioCache = [](SongAudioSrc_c audio) -> QCoro::Task<bool> {
-        PlaylistStore *store = PlaylistStore::to();
+    p.clearAudioCache = [held = QPointer<PlaylistStore>(playlists)](SongAudioSrc_c audio) -> QCoro::Task<bool> {
+        PlaylistStore *store = held;
         if (!store || !store->player)
             co_return true;
         WvnAudioPlayer_c *player = store->player;

@@ -4,9 +4,12 @@
 #include "store/playlists/song_list.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
+
+class PlaylistStore;
 
 // What every song list reads from the settings: whether rows show covers.
 class WvnSongListViews : public QObject {
@@ -21,14 +24,16 @@ signals:
     void changed();
 };
 
-// The "最近播放歌曲" page: the history list (pid 102) read when the list first shows,
-// placeholders until then, no highlighted row, leaving edit mode saves nothing.
+// The state of the "最近播放歌曲" page, made by its route: the history list (pid 102)
+// read when the list first shows, placeholders until then, no highlighted row, leaving
+// edit mode saves nothing. A song the playlist store records while it is open goes on top.
 class WvnHistorySongsPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(WvnPlaylistSongs *songs READ songs CONSTANT)
 public:
-    explicit WvnHistorySongsPage(QObject *parent = nullptr);
+    explicit WvnHistorySongsPage(PlaylistStore *playlists, QObject *parent = nullptr);
     ~WvnHistorySongsPage() override;
 
     WvnPlaylistSongs *songs() const { return m_songs.get(); }
@@ -137,4 +142,4 @@ private:
 };
 
 // Installs the song list's ways to the sheets and pages of the shell.
-void wvnInstallSongListPorts();
+void wvnInstallSongListPorts(PlaylistStore *playlists);

@@ -1,6 +1,5 @@
 #include "app/lyric/lyric_editor.h"
 
-#include "app/shell/route_table.h"
 #include "app/shell/text_input_page.h"
 #include "cantrel/cantrel.h"
 #include "manager/audio_player.h"
@@ -10,7 +9,6 @@
 #include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/clock.h"
-#include "store/playback/audio_store.h"
 #include "store/lyric/lyric_store.h"
 
 #include <QFileInfo>
@@ -33,12 +31,6 @@ qint64 wholeMs(double seconds)
     if (!std::isfinite(ms))
         return 0;
     return qint64(std::trunc(std::clamp(ms, -9.0e15, 9.0e15)));
-}
-
-WvnAudioPlayer_c *programPlayer()
-{
-    AudioStore *store = AudioStore::to();
-    return store ? store->player : nullptr;
 }
 
 QUrl editorContent(const char *file)
@@ -98,8 +90,12 @@ double LyricTimeValue_c::seconds() const
 
 // ---------------------------------------------------------------- the time sheet
 
-WvnLyricTimeSheet::WvnLyricTimeSheet(double seconds, OnConfirm onConfirm, QObject *parent)
-    : QObject(parent), m_value(seconds), m_startSeconds(m_value.wholeSeconds()), m_onConfirm(std::move(onConfirm))
+WvnLyricTimeSheet::WvnLyricTimeSheet(double seconds, OnConfirm onConfirm, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_value(seconds)
+    , m_startSeconds(m_value.wholeSeconds())
+    , m_onConfirm(std::move(onConfirm))
+    , m_navigator(navigator)
 {
 }
 
@@ -129,7 +125,9 @@ void WvnLyricTimeSheet::editMs()
 QCoro::Task<> WvnLyricTimeSheet::editMsDo()
 {
     const auto alive = m_alive.watch();
-    MyRoute_c *nav = m_navigator ? m_navigator : &WvnRoute_c::to();
+    MyRoute_c *nav = m_navigator;
+    if (!nav)
+        co_return;
     TextInputPageOptions o;
     o.title = WvnViewStr_e::labelText_editLyricTime_ms();
     o.text = QString::number(m_value.msPart());
@@ -163,8 +161,14 @@ void WvnLyricTimeSheet::cancel()
 // ---------------------------------------------------------------- the list of lines
 
 WvnLyricSrcEditList::WvnLyricSrcEditList(WvnLyricLineStore *controller, LyricEntity_c *lyric, SaveHook onSave,
-    MenuHook onMenu, QObject *parent)
-    : QObject(parent), m_ctl(controller), m_lyric(lyric), m_onSave(std::move(onSave)), m_onMenu(std::move(onMenu))
+    MenuHook onMenu, LyricStore *store, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_ctl(controller)
+    , m_lyric(lyric)
+    , m_onSave(std::move(onSave))
+    , m_onMenu(std::move(onMenu))
+    , m_store(store)
+    , m_navigator(navigator)
 {
     m_ctl->setAdapter(this);
 }
@@ -180,14 +184,9 @@ std::unique_ptr<WvnLyricLineStore> WvnLyricSrcEditList::makeController(QList<Lyr
     return std::make_unique<WvnLyricLineStore>(std::move(roles), std::move(lines));
 }
 
-MyRoute_c &WvnLyricSrcEditList::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
 WvnAudioPlayer_c *WvnLyricSrcEditList::thePlayer() const
 {
-    return player ? player() : programPlayer();
+    return player ? player() : nullptr;
 }
 
 void WvnLyricSrcEditList::refresh()
@@ -332,10 +331,13 @@ QCoro::Task<> WvnLyricSrcEditList::editTextDo(int index)
             m_ctl->setEditChange(true, false);
             detach(m_ctl->onEditSaveDo(), "LyricSrcEditList.saveText");
         }
-        navigator().back();
+        if (m_navigator)
+            m_navigator->back();
     };
+    if (!m_navigator)
+        co_return;
     auto arg = std::make_unique<TextInputPageArg_c>(o);
-    auto opening = navigator().toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+    auto opening = m_navigator->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
     co_await opening;
 }
 
@@ -349,7 +351,8 @@ void WvnLyricSrcEditList::editTime(int index)
                [this, alive, index, before](double seconds) {
                    if (alive && index < m_ctl->count() && m_ctl->list()[index] == before)
                        setLineTime(index, seconds);
-               }),
+               },
+               m_navigator),
         "LyricSrcEditList.editTime");
 }
 
@@ -389,10 +392,13 @@ QCoro::Task<WvnLyricSrcEditList::Behavior> WvnLyricSrcEditList::onAddTap()
         *confirmed = true;
         scrollToIndex();
         // last: closing the page ends the opener's wait, which drops this callback
-        navigator().back();
+        if (m_navigator)
+            m_navigator->back();
     };
+    if (!m_navigator)
+        co_return std::nullopt;
     auto arg = std::make_unique<TextInputPageArg_c>(o);
-    auto opening = navigator().toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+    auto opening = m_navigator->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
     co_await opening;
     if (!alive)
         co_return std::nullopt;
@@ -432,7 +438,7 @@ MyListMenuItem_c WvnLyricSrcEditList::buildMenuListBase_normal()
 
 QCoro::Task<bool> WvnLyricSrcEditList::reload()
 {
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_store;
     if (!store || m_reloading)
         co_return false;
     const auto alive = m_alive.watch();
@@ -470,10 +476,11 @@ QCoro::Task<bool> WvnLyricSrcEditList::onEditSave(bool isChange)
     co_return m_onSave(m_ctl->list(), isChange);
 }
 
-QCoro::Task<> WvnLyricSrcEditList::showSelectLyricTime(double seconds, WvnLyricTimeSheet::OnConfirm onConfirm)
+QCoro::Task<> WvnLyricSrcEditList::showSelectLyricTime(double seconds, WvnLyricTimeSheet::OnConfirm onConfirm,
+    MyRoute_c *navigator)
 {
     QPointer<MySheet> shown;
-    auto sheet = std::make_unique<WvnLyricTimeSheet>(seconds, std::move(onConfirm));
+    auto sheet = std::make_unique<WvnLyricTimeSheet>(seconds, std::move(onConfirm), navigator);
     MyBottomSheetOptions o;
     o.sizeBuilder = [](double h) { return std::optional<MySize_c>(MySheetRules::bottomSheetMaxSize(h)); };
     o.contentProperties.insert(QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.get()));
@@ -488,11 +495,19 @@ QCoro::Task<> WvnLyricSrcEditList::showSelectLyricTime(double seconds, WvnLyricT
 
 // ---------------------------------------------------------------- the page
 
-WvnLyricSrcEditPage::WvnLyricSrcEditPage(QObject *parent) : QObject(parent)
+WvnLyricSrcEditPage::WvnLyricSrcEditPage(LyricStore *store, WvnAudioPlayer_c *player, MyRoute_c *navigator,
+    QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_player(player)
+    , m_navigator(navigator)
 {
     m_saveTap.setAction([this] { return dropLyricEditorResult(save()); });
     m_downloadTap.setAction([this] { return dropLyricEditorResult(download()); });
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+    if (navigator)
+        m_place.take(*navigator);
+    if (player)
+        connect(player, &WvnAudioPlayer_c::stateChanged, this, &WvnLyricSrcEditPage::playingChanged);
 }
 
 WvnLyricSrcEditPage::~WvnLyricSrcEditPage()
@@ -501,28 +516,9 @@ WvnLyricSrcEditPage::~WvnLyricSrcEditPage()
     m_ctl.reset();
 }
 
-MyRoute_c &WvnLyricSrcEditPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
-void WvnLyricSrcEditPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
-}
-
 WvnAudioPlayer_c *WvnLyricSrcEditPage::player() const
 {
-    return m_playerSet ? m_player.data() : programPlayer();
-}
-
-void WvnLyricSrcEditPage::setPlayer(WvnAudioPlayer_c *p)
-{
-    m_player = p;
-    m_playerSet = true;
-    if (p)
-        connect(p, &WvnAudioPlayer_c::stateChanged, this, &WvnLyricSrcEditPage::playingChanged);
+    return m_player;
 }
 
 bool WvnLyricSrcEditPage::playing() const
@@ -565,9 +561,6 @@ void WvnLyricSrcEditPage::init(int demo)
         return;
     if (demo > 0)
         m_lyric = generate(demo);
-    if (!m_playerSet)
-        if (WvnAudioPlayer_c *p = programPlayer())
-            connect(p, &WvnAudioPlayer_c::stateChanged, this, &WvnLyricSrcEditPage::playingChanged);
     m_ctl = WvnLyricSrcEditList::makeController(m_lyric.src.lrc);
     const auto alive = m_alive.watch();
     m_list = std::make_unique<WvnLyricSrcEditList>(
@@ -580,10 +573,9 @@ void WvnLyricSrcEditPage::init(int demo)
             }
             return true;
         },
-        [this](QList<MyListMenuItem_c> entries, bool isEdit) { return menu(std::move(entries), isEdit); });
+        [this](QList<MyListMenuItem_c> entries, bool isEdit) { return menu(std::move(entries), isEdit); },
+        m_store, m_navigator);
     m_list->player = [this] { return player(); };
-    if (m_navigator)
-        m_list->setNavigator(m_navigator);
     emit built();
     if (!m_lyric.srcAvailable)
         detach(loadLines(), "LyricSrcEditPage.load");
@@ -592,7 +584,7 @@ void WvnLyricSrcEditPage::init(int demo)
 QCoro::Task<> WvnLyricSrcEditPage::loadLines()
 {
     const auto alive = m_alive.watch();
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_store;
     if (!store)
         co_return;
     m_ctl->setIsAllShimmer(true);
@@ -770,7 +762,7 @@ QCoro::Task<bool> WvnLyricSrcEditPage::save()
     if (!alive)
         co_return false;
     syncLines();
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_store;
     if (!store || !store->cloud)
         co_return false;
     auto posting = store->cloud->post_set_create_src(m_lyric);

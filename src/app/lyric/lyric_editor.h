@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class LyricStore;
 class MyRoute_c;
 class WvnAudioPlayer_c;
 
@@ -54,13 +55,13 @@ class WvnLyricTimeSheet : public QObject {
     Q_PROPERTY(QString msText READ msText NOTIFY changed)
 public:
     using OnConfirm = std::function<void(double seconds)>;
-    WvnLyricTimeSheet(double seconds, OnConfirm onConfirm, QObject *parent = nullptr);
+    // The millisecond box opens its input page on `navigator` (none: it opens nothing).
+    WvnLyricTimeSheet(double seconds, OnConfirm onConfirm, MyRoute_c *navigator, QObject *parent = nullptr);
 
     LyricTimeValue_c &value() { return m_value; }
     int startSeconds() const { return int(m_startSeconds); }
     int msPart() const { return m_value.msPart(); }
     QString msText() const { return QString::number(msPart()) + QStringLiteral(" 毫秒"); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     Q_INVOKABLE void setWheels(int seconds);
     Q_INVOKABLE void minus100();
@@ -79,7 +80,7 @@ private:
     LyricTimeValue_c m_value;
     qint64 m_startSeconds;
     OnConfirm m_onConfirm;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
     AliveToken m_alive;
 };
 
@@ -98,9 +99,10 @@ public:
     using SaveHook = std::function<bool(const QList<LyricSrcItemEntity_c> &, bool isChange)>;
     using MenuHook = std::function<QList<MyListMenuItem_c>(QList<MyListMenuItem_c>, bool isEdit)>;
 
-    // `lyric` is the page's record (its lines are the controller's when saved).
+    // `lyric` is the page's record (its lines are the controller's when saved); "刷新"
+    // reads it from `store`, the rows' input pages open on `navigator` (none: neither happens).
     WvnLyricSrcEditList(WvnLyricLineStore *controller, LyricEntity_c *lyric, SaveHook onSave, MenuHook onMenu,
-        QObject *parent = nullptr);
+        LyricStore *store, MyRoute_c *navigator, QObject *parent = nullptr);
     ~WvnLyricSrcEditList() override;
 
     static std::unique_ptr<WvnLyricLineStore> makeController(QList<LyricSrcItemEntity_c> lines);
@@ -108,8 +110,7 @@ public:
     WvnLyricLineStore *controller() const { return m_ctl; }
     int playIndex() const { return m_playIndex; }
     bool reloading() const { return m_reloading; }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
-    // The player the rows' play buttons seek; the program's when none is given.
+    // The player the rows' play buttons seek; none: they do nothing.
     std::function<WvnAudioPlayer_c *()> player;
 
     Q_INVOKABLE void setPlayIndex(int index);
@@ -143,7 +144,8 @@ public:
     MyListMenuItem_c buildMenuListBase_normal();
 
     // The time sheet over a line's time; onConfirm gets the picked seconds.
-    static QCoro::Task<> showSelectLyricTime(double seconds, WvnLyricTimeSheet::OnConfirm onConfirm);
+    static QCoro::Task<> showSelectLyricTime(double seconds, WvnLyricTimeSheet::OnConfirm onConfirm,
+        MyRoute_c *navigator);
 
     // MyListAdapter
     MyListHooks_c hooks() const override;
@@ -161,7 +163,6 @@ signals:
     void reloadingChanged();
 
 private:
-    MyRoute_c &navigator() const;
     WvnAudioPlayer_c *thePlayer() const;
     void refresh();
 
@@ -172,16 +173,19 @@ private:
     int m_playIndex = 0;
     bool m_reloading = false;
     bool m_skipSaveHook = false;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<LyricStore> m_store;
+    QPointer<MyRoute_c> m_navigator;
     AliveToken m_alive;
 };
 
-// "/lyric/srcEditList": timing a cloud lyric's lines while its song plays. Stamping
-// writes the player's position into the current line; Save sends the lines to the
-// service, Download writes them as a lyric file.
+// The state of "/lyric/srcEditList", made by its route: timing a cloud lyric's lines
+// while its song plays. Stamping writes the player's position into the current line;
+// Save sends the lines to the service, Download writes them as a lyric file. Without
+// the lyric store nothing loads or saves; without a player nothing stamps or plays.
 class WvnLyricSrcEditPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString name READ name NOTIFY built)
     Q_PROPERTY(WvnLyricSrcEditList *lines READ lines NOTIFY built)
@@ -192,16 +196,14 @@ class WvnLyricSrcEditPage : public QObject {
 public:
     static constexpr qint64 shiftMs = 5000;
 
-    explicit WvnLyricSrcEditPage(QObject *parent = nullptr);
+    // Made while its page is pushed: the navigator's top page is the one it closes.
+    WvnLyricSrcEditPage(LyricStore *store, WvnAudioPlayer_c *player, MyRoute_c *navigator, QObject *parent = nullptr);
     ~WvnLyricSrcEditPage() override;
 
     void setRouteArgument(const QVariant &argument);
     QVariant routeArgument() const { return QVariant::fromValue(m_lyric); }
     // Builds the list; (demo > 0) over a generated lyric of that many lines, for people to look at.
     Q_INVOKABLE void init(int demo = 0);
-    // The navigator the page opens and leaves by; its top page becomes this page.
-    void setNavigator(MyRoute_c *navigator);
-    void setPlayer(WvnAudioPlayer_c *player);
 
     const LyricEntity_c &lyric() const { return m_lyric; }
     QString name() const { return m_lyric.name; }
@@ -242,7 +244,6 @@ signals:
     void playingChanged();
 
 private:
-    MyRoute_c &navigator() const;
     WvnAudioPlayer_c *player() const;
     void syncLines();
     QCoro::Task<> loadLines();
@@ -254,11 +255,11 @@ private:
     std::unique_ptr<WvnLyricSrcEditList> m_list;
     bool m_hasChange = false;
     QSet<int> m_held;
+    QPointer<LyricStore> m_store;
     QPointer<WvnAudioPlayer_c> m_player;
-    bool m_playerSet = false;
     MyAsyncTap m_saveTap;
     MyAsyncTap m_downloadTap;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

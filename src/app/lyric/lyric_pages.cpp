@@ -1,6 +1,5 @@
 #include "app/lyric/lyric_pages.h"
 
-#include "app/shell/route_table.h"
 #include "manager/view_str.h"
 #include "quillon/componets/global/list_prompts.h"
 #include "quillon/manager/popup.h"
@@ -19,9 +18,8 @@ template<class T> QCoro::Task<> dropLyricPageResult(QCoro::Task<T> task)
     co_await std::move(task);
 }
 
-bool storeSignedIn()
+bool storeSignedIn(const LyricStore *store)
 {
-    const LyricStore *store = LyricStore::to();
     return store && store->isSignedIn();
 }
 
@@ -31,11 +29,12 @@ QCoro::Task<QList<LyricEntity_c>> freshOwnLyrics(LyricStore *store)
 {
     if (!store)
         co_return {};
+    const QPointer<LyricStore> held(store);
     auto loading = store->load_created();
     co_await loading;
     QList<LyricEntity_c> out;
-    if (LyricStore *now = LyricStore::to(); now == store && store->lrcs_my())
-        out = *store->lrcs_my();
+    if (held && held->lrcs_my())
+        out = *held->lrcs_my();
     co_return out;
 }
 } // namespace
@@ -69,7 +68,7 @@ std::unique_ptr<WvnLyricListStore> WvnLyricCtrlList::makeController(QList<LyricE
 
 bool WvnLyricCtrlList::signedOut() const
 {
-    return !(m_opt.signedIn ? m_opt.signedIn() : storeSignedIn());
+    return !(m_opt.signedIn ? m_opt.signedIn() : storeSignedIn(m_opt.store));
 }
 
 QString WvnLyricCtrlList::emptyText() const
@@ -145,16 +144,16 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnLyricCtrlList::onItemMenu(int 
         item.arrow = true;
         if (m_opt.onItemEdit->state == MyListCtrlBtnState_e::Show && m_opt.onItemEdit->callback) {
             EditFn edit = *m_opt.onItemEdit->callback;
-            item.action = [edit, lyric, index] {
-                detach([](EditFn edit, LyricEntity_c lyric, int index) -> QCoro::Task<> {
+            item.action = [edit, lyric, index, store = m_opt.store] {
+                detach([](EditFn edit, LyricEntity_c lyric, int index, QPointer<LyricStore> store) -> QCoro::Task<> {
                     auto editing = edit(lyric, index);
                     if (!co_await editing)
                         co_return;
-                    if (LyricStore *store = LyricStore::to()) {
+                    if (store) {
                         auto reloading = store->load_created();
                         co_await reloading;
                     }
-                }(edit, lyric, index),
+                }(edit, lyric, index, store),
                        "LyricCtrlList.edit");
             };
         } else {
@@ -262,7 +261,7 @@ QCoro::Task<bool> WvnLyricCtrlList::onEditSave(bool isChange)
         auto saving = (*m_opt.onEditSave->callback)(items, isChange);
         co_return co_await saving;
     }
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_opt.store;
     if (!store)
         co_return false;
     QList<qint64> ids;
@@ -293,8 +292,10 @@ WvnLyricSearchSheet::WvnLyricSearchSheet(QList<LyricEntity_c> lyrics, WvnLyricCt
     m_ctl = WvnLyricCtrlList::makeController({}, true);
     WvnLyricCtrlList::Options o;
     const WvnLyricCtrlList::Options *page = pageList ? &pageList->options() : nullptr;
-    o.onEditOpen = storeSignedIn() || (page && page->signedIn && page->signedIn()) ? MyListCtrlBtnState_e::Show
-                                                                                    : MyListCtrlBtnState_e::Hide;
+    const QPointer<LyricStore> store = page ? page->store : nullptr;
+    o.onEditOpen = storeSignedIn(store) || (page && page->signedIn && page->signedIn()) ? MyListCtrlBtnState_e::Show
+                                                                                         : MyListCtrlBtnState_e::Hide;
+    o.store = store;
     if (page) {
         o.onItemTap = page->onItemTap;
         o.onEditSave = page->onEditSave;
@@ -309,10 +310,10 @@ WvnLyricSearchSheet::WvnLyricSearchSheet(QList<LyricEntity_c> lyrics, WvnLyricCt
             m_pageList->controller()->update_list(mine, false);
         m_ctl->update_list(mine, false);
     };
-    WvnLyricCtrlList::RemoveTickedFn removeTicked = [this, giveBoth](QList<int> checks)
+    WvnLyricCtrlList::RemoveTickedFn removeTicked = [this, giveBoth, held = store](QList<int> checks)
         -> QCoro::Task<WvnLyricCtrlList::Behavior> {
         const auto alive = m_alive.watch();
-        LyricStore *store = LyricStore::to();
+        LyricStore *store = held;
         const QList<LyricEntity_c> items = m_ctl->list();
         for (int i = int(checks.size()) - 1; i >= 0 && store; --i) {
             if (checks[i] < 0 || checks[i] >= items.size())
@@ -332,9 +333,9 @@ WvnLyricSearchSheet::WvnLyricSearchSheet(QList<LyricEntity_c> lyrics, WvnLyricCt
         co_return MyListCtrlBehavior_e::SaveAndUpdate;
     };
     o.onRemoveDo = MyListCtrlBtn_c<WvnLyricCtrlList::RemoveTickedFn>{MyListCtrlBtnState_e::Show, removeTicked};
-    o.onItemRemoveDo = [this, giveBoth](WvnLyricListStore &, LyricEntity_c lyric, int) -> QCoro::Task<bool> {
+    o.onItemRemoveDo = [this, giveBoth, held = store](WvnLyricListStore &, LyricEntity_c lyric, int) -> QCoro::Task<bool> {
         const auto alive = m_alive.watch();
-        LyricStore *store = LyricStore::to();
+        LyricStore *store = held;
         if (!store)
             co_return false;
         auto removing = store->post_remove_created_lyric(lyric);
@@ -357,7 +358,7 @@ QCoro::Task<> WvnLyricSearchSheet::start()
     QList<LyricEntity_c> all;
     if (m_pageList && m_pageList->options().searchSource) {
         all = m_pageList->options().searchSource();
-    } else if (LyricStore *store = LyricStore::to()) {
+    } else if (LyricStore *store = m_results->options().store) {
         auto reading = store->getCreatedLyrics();
         all = (co_await reading).value_or(QList<LyricEntity_c>());
     }
@@ -378,7 +379,12 @@ void WvnLyricSearchSheet::search()
 
 // ---------------------------------------------------------------- "/lyrics"
 
-WvnLyricsPage::WvnLyricsPage(QObject *parent) : QObject(parent) {}
+WvnLyricsPage::WvnLyricsPage(LyricStore *store, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_navigator(navigator)
+{
+}
 
 WvnLyricsPage::~WvnLyricsPage()
 {
@@ -387,15 +393,9 @@ WvnLyricsPage::~WvnLyricsPage()
     m_ctl.reset();
 }
 
-MyRoute_c &WvnLyricsPage::navigator() const
+QList<LyricEntity_c> WvnLyricsPage::storeLyrics() const
 {
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
-QList<LyricEntity_c> WvnLyricsPage::storeLyrics()
-{
-    const LyricStore *store = LyricStore::to();
-    return store && store->lrcs_my() ? *store->lrcs_my() : QList<LyricEntity_c>();
+    return m_store && m_store->lrcs_my() ? *m_store->lrcs_my() : QList<LyricEntity_c>();
 }
 
 QList<LyricEntity_c> WvnLyricsPage::generate(int n)
@@ -426,21 +426,23 @@ void WvnLyricsPage::init(int demo)
     if (m_list)
         return;
     m_demo = demo > 0;
-    const bool signedIn = m_demo || storeSignedIn();
+    const bool signedIn = m_demo || storeSignedIn(m_store);
     m_ctl = WvnLyricCtrlList::makeController({}, true);
     WvnLyricCtrlList::Options o;
     o.onEditOpen = signedIn ? MyListCtrlBtnState_e::Show : MyListCtrlBtnState_e::Hide;
     o.enableShowEmptyAdd = signedIn;
     if (m_demo)
         o.signedIn = [] { return true; };
+    else
+        o.store = m_store;
     const auto alive = m_alive.watch();
     o.onItemTap = [this, alive](const LyricEntity_c &lyric, int index) {
         if (alive)
             detach(onItemTap(lyric, index), "LyricsPage.open");
     };
     o.onReflush = MyListEvent_c<WvnLyricCtrlList::ReflushFn>{MyListEventState_e::Enable,
-        WvnLyricCtrlList::ReflushFn([]() -> QCoro::Task<bool> {
-            LyricStore *store = LyricStore::to();
+        WvnLyricCtrlList::ReflushFn([held = m_store]() -> QCoro::Task<bool> {
+            LyricStore *store = held;
             if (!store)
                 co_return false;
             auto loading = store->load_created();
@@ -457,10 +459,10 @@ void WvnLyricsPage::init(int demo)
         m_ctl->update_list(generate(demo), false);
         m_ctl->setIsAllShimmer(false);
     } else {
-        if (LyricStore *store = LyricStore::to())
-            connect(store, &LyricStore::lrcsMyChanged, this, [this] { follow(); });
+        if (m_store)
+            connect(m_store, &LyricStore::lrcsMyChanged, this, [this] { follow(); });
         detach([](WvnLyricsPage *self, AliveToken::Watch alive) -> QCoro::Task<> {
-            LyricStore *store = LyricStore::to();
+            LyricStore *store = self->m_store;
             QList<LyricEntity_c> mine;
             if (store) {
                 auto reading = store->getCreatedLyrics();
@@ -487,11 +489,13 @@ void WvnLyricsPage::follow()
 QCoro::Task<> WvnLyricsPage::onItemTap(LyricEntity_c lyric, int)
 {
     const auto alive = m_alive.watch();
-    auto opening = navigator().toNamed(QStringLiteral("/lyric/srcEditList"), QVariant::fromValue(lyric));
+    if (!m_navigator)
+        co_return;
+    auto opening = m_navigator->toNamed(QStringLiteral("/lyric/srcEditList"), QVariant::fromValue(lyric));
     const QVariant result = co_await opening;
     if (!alive || !(result.metaType() == QMetaType::fromType<bool>() && result.toBool()))
         co_return;
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_store;
     if (!store)
         co_return;
     lyric.srcAvailable = false;
@@ -516,7 +520,10 @@ QCoro::Task<> WvnLyricsPage::onItemTap(LyricEntity_c lyric, int)
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLyricsPage::addLyric()
 {
     const auto alive = m_alive.watch();
-    auto opening = navigator().toNamed(QStringLiteral("/lyric/addlyric"));
+    if (!m_navigator)
+        co_return std::nullopt;
+    const QPointer<LyricStore> store = m_store; // reloaded even when the page is gone
+    auto opening = m_navigator->toNamed(QStringLiteral("/lyric/addlyric"));
     const QVariant result = co_await opening;
     bool ok = false;
     const qint64 lrcid = result.toLongLong(&ok);
@@ -524,7 +531,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLyricsPage::addLyric()
         co_await Clock::sleep(500ms);
         co_return MyListCtrlBehavior_e::ExitAndUpdate;
     }
-    if (LyricStore *store = LyricStore::to()) {
+    if (store) {
         auto reloading = store->load_created();
         co_await reloading;
     }
@@ -547,7 +554,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLyricsPage::addLyric()
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLyricsPage::removeTicked(QList<int> checks)
 {
     const auto alive = m_alive.watch();
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_store;
     const QList<LyricEntity_c> items = m_ctl->list();
     for (int i = int(checks.size()) - 1; i >= 0 && store; --i) {
         if (checks[i] < 0 || checks[i] >= items.size())
@@ -571,7 +578,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLyricsPage::removeTicked(QLi
 QCoro::Task<bool> WvnLyricsPage::removeOne(WvnLyricListStore &ctl, LyricEntity_c lyric)
 {
     const auto alive = m_alive.watch();
-    LyricStore *store = LyricStore::to();
+    LyricStore *store = m_store;
     if (!store)
         co_return false;
     auto removing = store->post_remove_created_lyric(lyric);
@@ -585,35 +592,31 @@ QCoro::Task<bool> WvnLyricsPage::removeOne(WvnLyricListStore &ctl, LyricEntity_c
 
 QCoro::Task<bool> WvnLyricsPage::editInfo(LyricEntity_c lyric)
 {
-    auto opening = navigator().toNamed(QStringLiteral("/lyric/editlyric"), QVariant::fromValue(lyric));
+    if (!m_navigator)
+        co_return false;
+    // the store outlives a page, which may be gone when the form answers
+    const QPointer<LyricStore> store = m_store;
+    auto opening = m_navigator->toNamed(QStringLiteral("/lyric/editlyric"), QVariant::fromValue(lyric));
     const QVariant result = co_await opening;
     if (result.metaType() != QMetaType::fromType<LyricEntity_c>())
         co_return false;
-    if (LyricStore *store = LyricStore::to())
+    if (store)
         emit store->lrcsMyChanged();
     co_return true;
 }
 
 // ---------------------------------------------------------------- the information forms
 
-WvnLyricInfoEditor::WvnLyricInfoEditor(QObject *parent) : QObject(parent)
+WvnLyricInfoEditor::WvnLyricInfoEditor(LyricStore *store, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
     m_lyric.access = 200;
     m_lyric.copyright = 10;
     m_lyric.from_action = 200;
     m_tap.setAction([this] { return dropLyricPageResult(submitDo()); });
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-MyRoute_c &WvnLyricInfoEditor::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
-void WvnLyricInfoEditor::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    if (navigator)
+        m_place.take(*navigator);
 }
 
 void WvnLyricInfoEditor::loadBoxes()
@@ -718,7 +721,7 @@ QCoro::Task<bool> WvnLyricInfoEditor::submitDo()
 {
     if (!copyForm())
         co_return false;
-    LyricStore *store = LyricStore::to();
+    const QPointer<LyricStore> store = m_store;
     if (!store || !store->cloud)
         co_return false;
     const auto alive = m_alive.watch();
@@ -735,8 +738,10 @@ QCoro::Task<bool> WvnLyricInfoEditor::submitDo()
     const std::optional<qint64> id = co_await creating;
     if (!id)
         co_return false;
-    auto reloading = store->load_created();
-    co_await reloading;
+    if (store) {
+        auto reloading = store->load_created();
+        co_await reloading;
+    }
     if (alive)
         m_place.back(QVariant(*id));
     co_return true;

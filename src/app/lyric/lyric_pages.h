@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class LyricStore;
 class MyRoute_c;
 
 using WvnLyricListStore = MyListStore<LyricEntity_c>;
@@ -57,6 +58,9 @@ public:
         std::function<QList<LyricEntity_c>()> searchSource;
         // signed in (the empty view's text); the lyric store's user when none
         std::function<bool()> signedIn;
+        // the store the order is saved through and reloaded after an edit, and that the
+        // search sheet reads and removes in; none: none of these happen
+        QPointer<LyricStore> store;
     };
 
     WvnLyricCtrlList(WvnLyricListStore *controller, Options options, QObject *parent = nullptr);
@@ -138,24 +142,25 @@ signals:
     void busyChanged();
 };
 
-// "/lyrics": the signed-in user's cloud lyrics. The list follows the lyric store's list
-// of own lyrics; it opens the add, information and timing pages.
+// The state of "/lyrics", made by its route: the signed-in user's cloud lyrics. The list
+// follows the lyric store's list of own lyrics; it opens the add, information and timing
+// pages. Without the store the list stays empty; without a navigator it opens nothing.
 class WvnLyricsPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(WvnLyricCtrlList *lyrics READ lyrics NOTIFY builtChanged)
 public:
-    explicit WvnLyricsPage(QObject *parent = nullptr);
+    WvnLyricsPage(LyricStore *store, MyRoute_c *navigator, QObject *parent = nullptr);
     ~WvnLyricsPage() override;
 
     // Builds the list: over the lyric store, or (demo > 0) over that many generated lyrics
     // of a signed-in user, for people to look at.
     Q_INVOKABLE void init(int demo = 0);
     WvnLyricCtrlList *lyrics() const { return m_list.get(); }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     // The store's list of own lyrics (empty when it has none).
-    static QList<LyricEntity_c> storeLyrics();
+    QList<LyricEntity_c> storeLyrics() const;
     // Opens the timing editor; when it saved, the record's text is loaded again.
     QCoro::Task<> onItemTap(LyricEntity_c lyric, int index);
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> addLyric();
@@ -170,21 +175,23 @@ signals:
     void builtChanged();
 
 private:
-    MyRoute_c &navigator() const;
     void follow();
 
     std::unique_ptr<WvnLyricListStore> m_ctl;
     std::unique_ptr<WvnLyricCtrlList> m_list;
     bool m_demo = false;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<LyricStore> m_store;
+    QPointer<MyRoute_c> m_navigator;
     AliveToken m_alive;
 };
 
-// "/lyric/addlyric" and "/lyric/editlyric": the name and artist inputs, the copyright
-// switch and the button that checks the form and creates or changes the lyric.
+// The state of "/lyric/addlyric" and "/lyric/editlyric", made by their routes: the name
+// and artist inputs, the copyright switch and the button that checks the form and
+// creates or changes the lyric. Without the lyric store nothing is sent.
 class WvnLyricInfoEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY changed)
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -202,14 +209,13 @@ public:
     static constexpr int c_artistMax = 100;
     static constexpr int c_depictMax = 255;
 
-    explicit WvnLyricInfoEditor(QObject *parent = nullptr);
+    // Made while its page is pushed: the navigator's top page is the one it closes.
+    WvnLyricInfoEditor(LyricStore *store, MyRoute_c *navigator, QObject *parent = nullptr);
 
     bool editing() const { return m_editing; }
     void setEditing(bool on);
     void setRouteArgument(const QVariant &argument);
     QVariant routeArgument() const { return QVariant::fromValue(m_lyric); }
-    // The navigator the page opens and leaves by; its top page becomes this page.
-    void setNavigator(MyRoute_c *navigator);
 
     const LyricEntity_c &lyric() const { return m_lyric; }
     QString title() const { return m_editing ? QStringLiteral("修改歌词信息") : QStringLiteral("创建歌词"); }
@@ -236,7 +242,6 @@ signals:
     void changed();
 
 private:
-    MyRoute_c &navigator() const;
     void loadBoxes();
 
     bool m_editing = false;
@@ -246,7 +251,7 @@ private:
     MyTextBox m_artist;
     MyTextBox m_depict;
     MyAsyncTap m_tap;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<LyricStore> m_store;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -1,6 +1,5 @@
 #include "app/playlists/playlist_editors.h"
 
-#include "app/shell/route_table.h"
 #include "manager/view_str.h"
 #include "quillon/componets/global/input.h"
 #include "quillon/manager/popup.h"
@@ -16,23 +15,15 @@ template<class T> QCoro::Task<> dropEditorResult(QCoro::Task<T> task)
 }
 } // namespace
 
-WvnPlaylistEditor::WvnPlaylistEditor(QObject *parent) : QObject(parent)
+WvnPlaylistEditor::WvnPlaylistEditor(PlaylistStore *store, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
     m_list.access = 200;
     loadBoxes();
     m_tap.setAction([this] { return dropEditorResult(submitDo()); });
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-MyRoute_c &WvnPlaylistEditor::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
-void WvnPlaylistEditor::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    if (navigator)
+        m_place.take(*navigator);
 }
 
 void WvnPlaylistEditor::loadBoxes()
@@ -191,7 +182,7 @@ QCoro::Task<bool> WvnPlaylistEditor::submitDo()
 
 QCoro::Task<bool> WvnPlaylistEditor::createDo()
 {
-    PlaylistStore *store = PlaylistStore::to();
+    PlaylistStore *store = m_store;
     if (!store)
         co_return false;
     const auto alive = m_alive.watch();
@@ -219,8 +210,8 @@ QCoro::Task<bool> WvnPlaylistEditor::createDo()
         auto madeLocal = std::make_shared<bool>(false);
         MyAlertOptions a;
         a.contentStr = QStringLiteral("网络创建同步歌单失败，是否改为创建本地歌单？\n创建/修改本地歌单不需要网络，但不能跨设备同步。");
-        a.onConfirmAsync = [list, madeLocal]() -> QCoro::Task<std::optional<QVariant>> {
-            PlaylistStore *store = PlaylistStore::to();
+        a.onConfirmAsync = [list, madeLocal, held = QPointer<PlaylistStore>(store)]() -> QCoro::Task<std::optional<QVariant>> {
+            PlaylistStore *store = held;
             if (!store)
                 co_return std::nullopt;
             MySheet *alert = MySheets::get().top();
@@ -250,7 +241,7 @@ QCoro::Task<bool> WvnPlaylistEditor::createDo()
 
 QCoro::Task<bool> WvnPlaylistEditor::saveDo()
 {
-    PlaylistStore *store = PlaylistStore::to();
+    PlaylistStore *store = m_store;
     if (!store)
         co_return false;
     const auto alive = m_alive.watch();

@@ -8,21 +8,24 @@
 #include "quillon/manager/route.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
 
 class MyRoute_c;
+class PlaylistStore;
 
 // The two playlist form pages: creating a list ("/playlist/addlist", on the service
 // or local) and editing one ("/playlist/editlist", on a copy of the record handed in).
 // The form's boxes, the access switch and the cover live here; the action checks the
 // form, copies it into the record and creates or saves it. QML lays the form out
-// (PlaylistEditorPage.qml).
+// (PlaylistEditorPage.qml). Its route makes it; without the playlist store nothing saves.
 class WvnPlaylistEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY changed)
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -47,7 +50,8 @@ public:
     static constexpr int nameMax = 50;
     static constexpr int depictMax = 255;
 
-    explicit WvnPlaylistEditor(QObject *parent = nullptr);
+    // Made while its page is pushed: the navigator's top page is the one it closes.
+    WvnPlaylistEditor(PlaylistStore *store, MyRoute_c *navigator, QObject *parent = nullptr);
     static int nameMaxUnits() { return nameMax; }
     static int depictMaxUnits() { return depictMax; }
 
@@ -57,8 +61,6 @@ public:
     // Create page: a content type (optional). Edit page: the record to edit (copied).
     void setRouteArgument(const QVariant &argument);
     QVariant routeArgument() const { return QVariant::fromValue(m_list); }
-    // The navigator the page opens and leaves by; its top page becomes this page.
-    void setNavigator(MyRoute_c *navigator);
 
     const PlaylistEntity_c &list() const { return m_list; }
     PlayListContentType_e contentType() const { return m_contentType; }
@@ -98,7 +100,6 @@ signals:
     void busyChanged();
 
 private:
-    MyRoute_c &navigator() const;
     QCoro::Task<bool> createDo();
     QCoro::Task<bool> saveDo();
     void setBusy(bool on);
@@ -113,7 +114,7 @@ private:
     MyTextBox m_passwd;
     bool m_busy = false;
     MyAsyncTap m_tap;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<PlaylistStore> m_store;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

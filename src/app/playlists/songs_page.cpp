@@ -1,7 +1,6 @@
 #include "app/playlists/songs_page.h"
 #include "app/search/search_page.h"
 
-#include "app/shell/route_table.h"
 #include "app/library/song_list_views.h"
 #include "app/shell/text_input_page.h"
 #include "manager/audio_player.h"
@@ -28,12 +27,6 @@ namespace {
 template<class T> QCoro::Task<> dropSongsPageResult(QCoro::Task<T> task)
 {
     co_await std::move(task);
-}
-
-const IPlaylistUserPort *songsPageUser()
-{
-    const PlaylistStore *store = PlaylistStore::to();
-    return store ? store->ports.user : nullptr;
 }
 } // namespace
 
@@ -90,10 +83,15 @@ WvnSongsAddPorts &WvnSongsAddPorts::get()
 
 // ---------------------------------------------------------------- the page
 
-WvnSongsPage::WvnSongsPage(QObject *parent) : QObject(parent)
+WvnSongsPage::WvnSongsPage(PlaylistStore *store, SettingStore *settings, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_navigator(navigator)
 {
     pluginSwitches = [] { return WvnPluginSwitches::load(); };
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+    if (navigator)
+        m_place.take(*navigator);
 }
 
 WvnSongsPage::~WvnSongsPage()
@@ -105,15 +103,14 @@ WvnSongsPage::~WvnSongsPage()
     m_ctl.reset();
 }
 
-MyRoute_c &WvnSongsPage::navigator() const
+const IPlaylistUserPort *WvnSongsPage::user() const
 {
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
+    return m_store ? m_store->ports.user : nullptr;
 }
 
-void WvnSongsPage::setNavigator(MyRoute_c *navigator)
+bool WvnSongsPage::hasRoute(const QString &name) const
 {
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    return m_navigator && m_navigator->find(name);
 }
 
 void WvnSongsPage::setRouteArgument(const QVariant &argument)
@@ -151,9 +148,9 @@ void WvnSongsPage::showDemo(int n, bool net)
     start();
 }
 
-bool WvnSongsPage::computeEnableModify(const PlaylistEntity_c &list)
+bool WvnSongsPage::computeEnableModify(const PlaylistEntity_c &list) const
 {
-    const IPlaylistUserPort *user = songsPageUser();
+    const IPlaylistUserPort *user = this->user();
     return WvnSongListRules::canModify(list, user && user->isSignedIn(), user ? user->uid() : -1);
 }
 
@@ -207,11 +204,13 @@ void WvnSongsPage::makeSongs()
         };
     }
     // the song editor's page joins the table when it exists
-    if (navigator().find(QStringLiteral("/playlist/editsong"))) {
+    if (hasRoute(QStringLiteral("/playlist/editsong"))) {
         opt.onItemEdit = MyListCtrlBtn_c<WvnPlaylistSongs::EditFn>{Btn::Show,
             WvnPlaylistSongs::EditFn([this](SongEntity_c song, int index) -> QCoro::Task<bool> {
                 const auto alive = m_alive.watch();
-                auto opening = navigator().toNamed(QStringLiteral("/playlist/editsong"), QVariant::fromValue(song));
+                if (!m_navigator)
+                    co_return false;
+                auto opening = m_navigator->toNamed(QStringLiteral("/playlist/editsong"), QVariant::fromValue(song));
                 const QVariant result = co_await opening;
                 if (!alive || result.metaType() != QMetaType::fromType<SongEntity_c>())
                     co_return false;
@@ -292,7 +291,7 @@ QCoro::Task<bool> WvnSongsPage::loadCacheOnce()
     if (!m_cacheLatch) {
         m_cacheLatch = std::make_unique<OnceLatch>();
         const auto alive = m_alive.watch();
-        PlaylistStore *store = PlaylistStore::to();
+        PlaylistStore *store = m_store;
         std::optional<QList<SongEntity_c>> songs;
         if (store) {
             auto reading = store->load_playList_song(m_playlist, false, MyLoadPlain_e::OnlyCache);
@@ -323,15 +322,17 @@ QCoro::Task<> WvnSongsPage::askPassword()
         m_playlist.passwd = arg->bindStr() ? arg->bindStr()->value() : QString();
         arg->close();
     };
+    if (!m_navigator)
+        co_return;
     auto arg = std::make_unique<TextInputPageArg_c>(o);
-    auto opening = navigator().toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+    auto opening = m_navigator->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
     co_await opening;
 }
 
 QCoro::Task<bool> WvnSongsPage::load()
 {
     const auto alive = m_alive.watch();
-    PlaylistStore *store = PlaylistStore::to();
+    PlaylistStore *store = m_store;
     if (!store)
         co_return false;
     // a local list comes from the database only
@@ -425,16 +426,14 @@ QCoro::Task<bool> WvnSongsPage::load()
 
 // ---------------------------------------------------------------- scroll and resume
 
-bool WvnSongsPage::isQueueListToScroll(const PlaylistEntity_c &list)
+bool WvnSongsPage::isQueueListToScroll(const PlaylistEntity_c &list, const PlaylistStore *store, const SettingStore *settings)
 {
-    const SettingStore *settings = SettingStore::to();
-    const PlaylistStore *store = PlaylistStore::to();
     return settings && store && settings->autoScrollToCurrentPlaySong && list.pid == store->slistPid();
 }
 
-void WvnSongsPage::autoScrollToCurrentPlaySong_SongEntity(const PlaylistEntity_c &list, WvnSongListStore &controller)
+void WvnSongsPage::autoScrollToCurrentPlaySong_SongEntity(const PlaylistEntity_c &list, WvnSongListStore &controller) const
 {
-    const PlaylistStore *store = PlaylistStore::to();
+    const PlaylistStore *store = m_store;
     const qint64 sid = store && store->ssong() ? store->ssong()->sid : -1;
     autoScrollToCurrentPlaySong<SongEntity_c>(list, controller, [sid](const SongEntity_c &s, int) { return s.sid == sid; });
 }
@@ -445,10 +444,10 @@ void WvnSongsPage::scrollToLastIndex()
     m_scrollTimer.start(MyLayout::get().routeAnimatedDuration(false), [this] {
         autoScrollToCurrentPlaySong_SongEntity(m_playlist, *m_ctl);
     });
-    const PlaylistStore *store = PlaylistStore::to();
+    const PlaylistStore *store = m_store;
     if (!store || store->slistPid() == m_playlist.pid)
         return;
-    const IPlaylistUserPort *user = songsPageUser();
+    const IPlaylistUserPort *user = this->user();
     const qint64 uid = user && user->isSignedIn() ? user->uid() : -1;
     const bool local = m_playlist.pid >= 200 && m_playlist.pid <= 299 && m_playlist.type == 101;
     if (!m_playlist.isNetMine(uid) && !local)
@@ -476,7 +475,7 @@ void WvnSongsPage::offerResume()
 
 QCoro::Task<bool> WvnSongsPage::resumeAt(SongEntity_c song, int index, qint64 seconds)
 {
-    PlaylistStore *store = PlaylistStore::to();
+    PlaylistStore *store = m_store;
     if (!store)
         co_return false;
     if (index >= scrollFromIndex)
@@ -521,10 +520,10 @@ QList<WvnSongsAddEntry_e> WvnSongsPage::offeredEntries(const WvnPluginSwitches &
     QList<E> out;
     for (E e : addMusicEntries(plugins)) {
         // the video site's search works once its client is installed
-        const bool offered = e == E::SearchBili    ? navigator().find(QStringLiteral("/search")) != nullptr
+        const bool offered = e == E::SearchBili    ? hasRoute(QStringLiteral("/search"))
                                                          && bool(SearchSources::installed().videos)
-                           : e == E::MorePlugins   ? navigator().find(QStringLiteral("/plugins/manager")) != nullptr
-                           : e == E::CustomSong    ? navigator().find(QStringLiteral("/playlist/addsong")) != nullptr
+                           : e == E::MorePlugins   ? hasRoute(QStringLiteral("/plugins/manager"))
+                           : e == E::CustomSong    ? hasRoute(QStringLiteral("/playlist/addsong"))
                                                    : ports.leads.contains(int(e));
         if (offered)
             out << e;
@@ -617,11 +616,13 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnSongsPage::showAddMusic()
             switch (e) {
             case E::SearchBili:
                 closeSheet();
-                navigator().open(QStringLiteral("/search"), QStringLiteral("BiliVideo"));
+                if (m_navigator)
+                    m_navigator->open(QStringLiteral("/search"), QStringLiteral("BiliVideo"));
                 return;
             case E::MorePlugins:
                 closeSheet();
-                navigator().open(QStringLiteral("/plugins/manager"));
+                if (m_navigator)
+                    m_navigator->open(QStringLiteral("/plugins/manager"));
                 return;
             case E::CustomSong:
                 *pending = [this] { return onAddTap(); };
@@ -664,7 +665,9 @@ void WvnSongsPage::tapEmptyAdd()
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnSongsPage::onAddTap()
 {
     const auto alive = m_alive.watch();
-    auto opening = navigator().toNamed(QStringLiteral("/playlist/addsong"));
+    if (!m_navigator)
+        co_return MyListCtrlBehavior_e::None;
+    auto opening = m_navigator->toNamed(QStringLiteral("/playlist/addsong"));
     const QVariant result = co_await opening;
     if (!alive || result.metaType() != QMetaType::fromType<SongEntity_c>())
         co_return MyListCtrlBehavior_e::None;

@@ -15,7 +15,10 @@
 #include <memory>
 #include <optional>
 
+class IPlaylistUserPort;
 class MyRoute_c;
+class PlaylistStore;
+class SettingStore;
 class QQmlEngine;
 class QJSEngine;
 
@@ -62,13 +65,15 @@ struct WvnSongsAddPorts {
     static WvnSongsAddPorts &get();
 };
 
-// The page of one playlist ("/songs"): who may change it, the guard of private and
-// protected lists of others, the load (the service raced against the cached copy for
-// 2 s), the resume offer, the add menu, and the panel's texts. QML lays it out
-// (SongsPage.qml) around the song list view.
+// The state of the page of one playlist ("/songs"), made by its route: who may change
+// it, the guard of private and protected lists of others, the load (the service raced
+// against the cached copy for 2 s), the resume offer, the add menu, and the panel's
+// texts. QML lays it out (SongsPage.qml) around the song list view. Without the
+// playlist store nothing loads; without a navigator it opens nothing.
 class WvnSongsPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(WvnPlaylistSongs *songs READ songs NOTIFY infoChanged)
     Q_PROPERTY(bool enableModify READ enableModify NOTIFY infoChanged)
@@ -87,7 +92,8 @@ public:
     static constexpr qint64 netWaitMs = 2000;
     static constexpr int scrollFromIndex = 8; // the resume offer jumps to rows from here on
 
-    explicit WvnSongsPage(QObject *parent = nullptr);
+    // Made while its page is pushed: the navigator's top page is the one it closes.
+    WvnSongsPage(PlaylistStore *store, SettingStore *settings, MyRoute_c *navigator, QObject *parent = nullptr);
     ~WvnSongsPage() override;
 
     // For people to look at: a list of n generated songs, local or another user's on the service.
@@ -96,8 +102,6 @@ public:
     void setRouteArgument(const QVariant &argument);
     QVariant routeArgument() const { return QVariant::fromValue(m_playlist); }
     void setPlaylist(PlaylistEntity_c list);
-    // The navigator the page opens and leaves by (the program's by default).
-    void setNavigator(MyRoute_c *navigator);
 
     const PlaylistEntity_c &playlist() const { return m_playlist; }
     WvnPlaylistSongs *songs() const { return m_songs.get(); }
@@ -115,7 +119,7 @@ public:
     bool needsLoad() const;
 
     // Local lists, and lists whose owner is signed in (the uid alone survives a sign-out).
-    static bool computeEnableModify(const PlaylistEntity_c &list);
+    bool computeEnableModify(const PlaylistEntity_c &list) const;
 
     // The start hook: the delayed load under placeholders, or the scroll and resume offer.
     Q_INVOKABLE void start();
@@ -146,14 +150,14 @@ public:
 
     // Scrolls to the first row that matches when the setting is on and the list is the queue.
     template<class T>
-    static void autoScrollToCurrentPlaySong(const PlaylistEntity_c &list, MyListStore<T> &controller,
-        const std::function<bool(const T &, int)> &test)
+    void autoScrollToCurrentPlaySong(const PlaylistEntity_c &list, MyListStore<T> &controller,
+        const std::function<bool(const T &, int)> &test) const
     {
-        if (isQueueListToScroll(list))
+        if (isQueueListToScroll(list, m_store, m_settings))
             controller.scrollToFirstWhen(test);
     }
-    static void autoScrollToCurrentPlaySong_SongEntity(const PlaylistEntity_c &list, WvnSongListStore &controller);
-    static bool isQueueListToScroll(const PlaylistEntity_c &list);
+    void autoScrollToCurrentPlaySong_SongEntity(const PlaylistEntity_c &list, WvnSongListStore &controller) const;
+    static bool isQueueListToScroll(const PlaylistEntity_c &list, const PlaylistStore *store, const SettingStore *settings);
 
 signals:
     void infoChanged();
@@ -161,7 +165,8 @@ signals:
     void closeRequested();
 
 private:
-    MyRoute_c &navigator() const;
+    const IPlaylistUserPort *user() const;
+    bool hasRoute(const QString &name) const;
     void makeSongs();
     void applySongs(const QList<SongEntity_c> &songs);
     QCoro::Task<bool> loadCacheOnce();
@@ -178,7 +183,9 @@ private:
     std::unique_ptr<OnceLatch> m_cacheLatch; // the cache load, started at most once
     ClockTimer m_scrollTimer;
     ClockTimer m_resumeTimer;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<PlaylistStore> m_store;
+    QPointer<SettingStore> m_settings;
+    QPointer<MyRoute_c> m_navigator;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

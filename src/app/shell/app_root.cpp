@@ -553,7 +553,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("PlaylistStore"),
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
-             wvnInstallSongListPorts();
+             wvnInstallSongListPorts(playlistStore);
              wvnInstallPlaylistViewPorts();
              co_return;
          }},

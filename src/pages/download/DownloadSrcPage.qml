@@ -14,8 +14,8 @@ MyPageBase {
 
     title: "下载管理"
 
-    WvnDownloadSrcPage { id: downloads }
-    Component.onCompleted: downloads.init(demoSongs)
+    required property WvnDownloadSrcPage pageState
+    Component.onCompleted: page.pageState.init(demoSongs)
 
     body: Component {
         Column {
@@ -25,8 +25,8 @@ MyPageBase {
                 width: parent.width
                 // room on every side for the buttons' shadows, which the clip would cut
                 readonly property real shadowRoom: MyScale.u(50)
-                height: downloads.hasItems ? MyScale.u(MyBtnRules.defSize) + 2 * shadowRoom : 0
-                visible: downloads.hasItems
+                height: page.pageState.hasItems ? MyScale.u(MyBtnRules.defSize) + 2 * shadowRoom : 0
+                visible: page.pageState.hasItems
                 contentWidth: buttons.width + 2 * shadowRoom
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
@@ -38,27 +38,27 @@ MyPageBase {
                     spacing: MyScale.u(50)
                     MyBtn {
                         objectName: "downloadClear"
-                        visible: downloads.state === 0
+                        visible: page.pageState.state === 0
                         anchors.verticalCenter: parent.verticalCenter
                         text: "取消并清空"
                         shadow: true
-                        tapAction: () => downloads.clear()
+                        tapAction: () => page.pageState.clear()
                     }
                     MyBtn {
                         objectName: "downloadStart"
-                        visible: downloads.state === 0
+                        visible: page.pageState.state === 0
                         anchors.verticalCenter: parent.verticalCenter
                         text: " 开始 "
                         shadow: true
-                        tapAction: () => downloads.start()
+                        tapAction: () => page.pageState.start()
                     }
                     MyBtn {
                         objectName: "downloadPause"
-                        visible: downloads.state === 1
+                        visible: page.pageState.state === 1
                         anchors.verticalCenter: parent.verticalCenter
                         text: " 暂停 "
                         shadow: true
-                        tapAction: () => downloads.pause()
+                        tapAction: () => page.pageState.pause()
                     }
                 }
             }
@@ -66,7 +66,7 @@ MyPageBase {
                 objectName: "downloadList"
                 width: parent.width
                 height: parent.height - bar.height
-                store: downloads.list
+                store: page.pageState.list
                 itemLeading: coverHook
                 itemInfo: infoHook
                 itemActions: stateHook
@@ -77,7 +77,7 @@ MyPageBase {
     Component {
         id: coverHook
         SongCover {
-            manyRows: downloads.list.count > 30
+            manyRows: page.pageState.list.count > 30
         }
     }
     Component {
@@ -86,7 +86,7 @@ MyPageBase {
             id: info
             property var row
             property int rowIndex
-            readonly property bool current: rowIndex === downloads.currentIndex
+            readonly property bool current: rowIndex === page.pageState.currentIndex
             leftPadding: MyScale.u(30)
             spacing: MyScale.u(10)
             MyTextMain {
@@ -118,7 +118,7 @@ MyPageBase {
                         height: Math.min(implicitHeight, parent.height)
                         anchors.verticalCenter: parent.verticalCenter
                         MyProgressBar {
-                            length: downloads.progress
+                            length: page.pageState.progress
                         }
                     }
                 }

@@ -13,13 +13,13 @@ MyPageBaseVH {
     property var routeArgument
     property bool editing: false
 
-    title: form.title
+    title: page.pageState.title
     padding: [30, 30, 0, 0]
 
-    WvnLyricInfoEditor { id: form }
+    required property WvnLyricInfoEditor pageState
     Component.onCompleted: {
-        form.editing = page.editing
-        form.routeArgument = page.routeArgument
+        page.pageState.editing = page.editing
+        page.pageState.routeArgument = page.routeArgument
     }
 
     Component {
@@ -31,19 +31,19 @@ MyPageBaseVH {
                 MyInput {
                     objectName: "lyricNameInput"
                     width: parent.width
-                    textObj: form.nameBox
-                    labelText: form.nameLabel
+                    textObj: page.pageState.nameBox
+                    labelText: page.pageState.nameLabel
                     errText: "限制1 ~ 1000个字符"
                     lengthMin: 1
-                    lengthMax: form.nameMax
+                    lengthMax: page.pageState.nameMax
                     isInContent: true
                 }
                 MyInput {
                     objectName: "lyricArtistInput"
                     width: parent.width
-                    textObj: form.artistBox
+                    textObj: page.pageState.artistBox
                     labelText: "艺术家"
-                    lengthMax: form.artistMax
+                    lengthMax: page.pageState.artistMax
                     countMaxLimit: 50
                     isInContent: true
                 }
@@ -56,7 +56,7 @@ MyPageBaseVH {
         MySettingTitleContentBlock {
             width: parent ? parent.width : 0
             title: "版权"
-            explain: form.copyrightTip
+            explain: page.pageState.copyrightTip
             Column {
                 width: parent ? parent.width : 0
                 MySwitchText {
@@ -64,8 +64,8 @@ MyPageBaseVH {
                     width: parent.width
                     values: [10, 20]
                     texts: ["原创", "转载"]
-                    value: form.copyright
-                    onChanged: v => form.copyright = v
+                    value: page.pageState.copyright
+                    onChanged: v => page.pageState.copyright = v
                 }
             }
         }
@@ -75,8 +75,8 @@ MyPageBaseVH {
         id: actionBtn
         MyFullBtn {
             objectName: "lyricInfoAction"
-            text: form.buttonText
-            asyncTap: form.tap
+            text: page.pageState.buttonText
+            asyncTap: page.pageState.tap
         }
     }
 

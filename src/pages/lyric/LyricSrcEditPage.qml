@@ -15,18 +15,18 @@ MyPageBaseVH {
 
     title: "修改歌词内容"
 
-    WvnLyricSrcEditPage { id: editor }
+    required property WvnLyricSrcEditPage pageState
     Component.onCompleted: {
-        editor.routeArgument = page.routeArgument
-        editor.init(demoLines)
+        page.pageState.routeArgument = page.routeArgument
+        page.pageState.init(demoLines)
         keys.forceActiveFocus()
     }
 
     Item {
         id: keys
         focus: true
-        Keys.onPressed: e => { e.accepted = editor.keyPressed(e.key) }
-        Keys.onReleased: e => { editor.keyReleased(e.key, e.isAutoRepeat) }
+        Keys.onPressed: e => { e.accepted = page.pageState.keyPressed(e.key) }
+        Keys.onReleased: e => { page.pageState.keyReleased(e.key, e.isAutoRepeat) }
     }
 
     Component {
@@ -38,7 +38,7 @@ MyPageBaseVH {
                 anchors.fill: parent
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                text: editor.name
+                text: page.pageState.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -49,13 +49,13 @@ MyPageBaseVH {
         id: lineList
         MyList {
             objectName: "lyricLines"
-            store: editor.lines ? editor.lines.list : null
+            store: page.pageState.lines ? page.pageState.lines.list : null
             itemLeading: Component {
                 Item {
                     id: lead
                     property var row
                     property int rowIndex
-                    readonly property bool current: editor.lines !== null && rowIndex === editor.lines.playIndex
+                    readonly property bool current: page.pageState.lines !== null && rowIndex === page.pageState.lines.playIndex
                     Rectangle {
                         anchors.centerIn: parent
                         width: timeText.implicitWidth + MyScale.u(24)
@@ -73,7 +73,7 @@ MyPageBaseVH {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: editor.lines.editTime(lead.rowIndex)
+                        onClicked: page.pageState.lines.editTime(lead.rowIndex)
                     }
                 }
             }
@@ -82,7 +82,7 @@ MyPageBaseVH {
                     id: info
                     property var row
                     property int rowIndex
-                    readonly property bool current: editor.lines !== null && rowIndex === editor.lines.playIndex
+                    readonly property bool current: page.pageState.lines !== null && rowIndex === page.pageState.lines.playIndex
                     height: content.implicitHeight + MyScale.u(20)
                     Rectangle {
                         x: MyScale.u(10)
@@ -111,21 +111,21 @@ MyPageBaseVH {
                     property int rowIndex
                     MyBtn {
                         objectName: "lineRemove"
-                        visible: editor.lines !== null && editor.lines.list.isEdit
+                        visible: page.pageState.lines !== null && page.pageState.lines.list.isEdit
                         svgName: "subtract"
-                        tapAction: () => editor.lines.removeRow(acts.rowIndex)
+                        tapAction: () => page.pageState.lines.removeRow(acts.rowIndex)
                     }
                     MyBtn {
                         objectName: "lineLocate"
-                        visible: editor.lines !== null && !editor.lines.list.isEdit
+                        visible: page.pageState.lines !== null && !page.pageState.lines.list.isEdit
                         svgName: "target"
-                        tapAction: () => editor.lines.setPlayIndex(acts.rowIndex)
+                        tapAction: () => page.pageState.lines.setPlayIndex(acts.rowIndex)
                     }
                     MyBtn {
                         objectName: "linePlay"
-                        visible: editor.lines !== null && !editor.lines.list.isEdit
+                        visible: page.pageState.lines !== null && !page.pageState.lines.list.isEdit
                         svgName: "play"
-                        tapAction: () => editor.lines.setCurrentToItem(acts.rowIndex)
+                        tapAction: () => page.pageState.lines.setCurrentToItem(acts.rowIndex)
                     }
                 }
             }
@@ -139,13 +139,13 @@ MyPageBaseVH {
                         svgName: "addtion"
                         text: "添加歌词内容"
                         shadow: true
-                        tapAction: () => editor.lines.tapEmptyAdd()
+                        tapAction: () => page.pageState.lines.tapEmptyAdd()
                     }
                 }
             }
             MyLoadingDots {
                 anchors.centerIn: parent
-                visible: editor.lines !== null && editor.lines.reloading
+                visible: page.pageState.lines !== null && page.pageState.lines.reloading
             }
         }
     }
@@ -172,16 +172,16 @@ MyPageBaseVH {
                     svgName: "pointLeft"
                     text: "-5 秒"
                     shadow: true
-                    tapAction: () => editor.shiftCurrent_sub()
+                    tapAction: () => page.pageState.shiftCurrent_sub()
                 }
                 MyBtn {
                     objectName: "playPause"
                     width: r1.share
-                    svgName: editor.playing ? "pauseMedia" : "playMedia"
-                    text: editor.playing ? "暂停" : "播放"
-                    selected: editor.playing
-                    shadow: !editor.playing
-                    tapAction: () => editor.playOrPause()
+                    svgName: page.pageState.playing ? "pauseMedia" : "playMedia"
+                    text: page.pageState.playing ? "暂停" : "播放"
+                    selected: page.pageState.playing
+                    shadow: !page.pageState.playing
+                    tapAction: () => page.pageState.playOrPause()
                 }
                 MyBtn {
                     objectName: "shiftForward"
@@ -189,7 +189,7 @@ MyPageBaseVH {
                     svgName: "pointRight"
                     text: "+5 秒"
                     shadow: true
-                    tapAction: () => editor.shiftCurrent_add()
+                    tapAction: () => page.pageState.shiftCurrent_add()
                 }
             }
             Row {
@@ -203,14 +203,14 @@ MyPageBaseVH {
                     width: r2.share
                     text: "复制上一行时间"
                     shadow: true
-                    tapAction: () => { editor.insertTime(true); keys.forceActiveFocus() }
+                    tapAction: () => { page.pageState.insertTime(true); keys.forceActiveFocus() }
                 }
                 MyBtn {
                     objectName: "stampTime"
                     width: r2.share
                     text: "敲入时间"
                     shadow: true
-                    tapAction: () => { editor.insertTime(false); keys.forceActiveFocus() }
+                    tapAction: () => { page.pageState.insertTime(false); keys.forceActiveFocus() }
                 }
             }
             Row {
@@ -224,16 +224,16 @@ MyPageBaseVH {
                     width: r3.share
                     svgName: "done"
                     text: "保存"
-                    selected: editor.hasChange
-                    shadow: !editor.hasChange
-                    asyncTap: editor.saveTap
+                    selected: page.pageState.hasChange
+                    shadow: !page.pageState.hasChange
+                    asyncTap: page.pageState.saveTap
                 }
                 MyBtn {
                     objectName: "editorHelp"
                     width: r3.share
                     text: "使用帮助"
                     shadow: true
-                    tapAction: () => editor.showHelp()
+                    tapAction: () => page.pageState.showHelp()
                 }
                 MyBtn {
                     objectName: "downloadLines"
@@ -241,7 +241,7 @@ MyPageBaseVH {
                     svgName: "download"
                     text: "下载"
                     shadow: true
-                    asyncTap: editor.downloadTap
+                    asyncTap: page.pageState.downloadTap
                 }
             }
         }

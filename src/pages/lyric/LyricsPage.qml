@@ -13,17 +13,17 @@ MyPageBaseVH {
 
     title: "歌词"
 
-    WvnLyricsPage { id: lyricsPage }
-    Component.onCompleted: lyricsPage.init(demoLyrics)
+    required property WvnLyricsPage pageState
+    Component.onCompleted: page.pageState.init(demoLyrics)
 
     Component {
         id: lyricList
         // made once the list exists: the controller's hooks are read when a view takes it
         Loader {
-            active: lyricsPage.lyrics !== null
+            active: page.pageState.lyrics !== null
             sourceComponent: LyricCtrlListView {
                 objectName: "lyricsList"
-                lyrics: lyricsPage.lyrics
+                lyrics: page.pageState.lyrics
             }
         }
     }

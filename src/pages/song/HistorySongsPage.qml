@@ -13,15 +13,15 @@ MyPageBaseVH {
 
     title: "最近播放歌曲"
 
-    WvnHistorySongsPage { id: history }
+    required property WvnHistorySongsPage pageState
 
     Component {
         id: songList
         PlaylistSongs {
             objectName: "historySongs"
-            songs: history.songs
+            songs: page.pageState.songs
             showCovers: WvnSongListViews.showCovers
-            Component.onCompleted: history.load()
+            Component.onCompleted: page.pageState.load()
         }
     }
     columnBuilder: songList

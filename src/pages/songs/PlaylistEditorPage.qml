@@ -14,13 +14,13 @@ MyPageBaseVH {
     // pictures come through the provider the singleton installs on this engine
     readonly property QtObject images: WvnImages
 
-    title: form.title
+    title: page.pageState.title
     padding: [30, 30, 0, 0]
 
-    WvnPlaylistEditor { id: form }
+    required property WvnPlaylistEditor pageState
     Component.onCompleted: {
-        form.editing = page.editing
-        form.routeArgument = page.routeArgument
+        page.pageState.editing = page.editing
+        page.pageState.routeArgument = page.routeArgument
     }
 
     Component {
@@ -35,11 +35,11 @@ MyPageBaseVH {
                 width: parent.side
                 height: parent.side
                 radius: Math.floor(parent.side / 7)
-                source: form.icon
+                source: page.pageState.icon
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: form.pickIcon()
+                    onClicked: page.pageState.pickIcon()
                 }
             }
         }
@@ -52,20 +52,20 @@ MyPageBaseVH {
             MyInput {
                 objectName: "nameInput"
                 width: parent.width
-                textObj: form.nameBox
-                labelText: form.nameLabel
+                textObj: page.pageState.nameBox
+                labelText: page.pageState.nameLabel
                 lengthMin: 1
-                lengthMax: form.nameMax
+                lengthMax: page.pageState.nameMax
                 errText: "限制1 ~ 50个字符"
                 selectAllOnFocusTap: true
             }
             MyInput {
                 objectName: "depictInput"
                 width: parent.width
-                textObj: form.depictBox
+                textObj: page.pageState.depictBox
                 labelText: "备注"
                 hintText: "可选"
-                lengthMax: form.depictMax
+                lengthMax: page.pageState.depictMax
                 countMaxLimit: 255
             }
         }
@@ -75,10 +75,10 @@ MyPageBaseVH {
         id: accessSelect
         Item {
             width: parent ? parent.width : 0
-            height: form.isLocal ? localNote.height : accessBlock.height
+            height: page.pageState.isLocal ? localNote.height : accessBlock.height
             MySettingContentBlock {
                 id: localNote
-                visible: form.isLocal
+                visible: page.pageState.isLocal
                 width: parent.width
                 Column {
                     width: parent ? parent.width : 0
@@ -88,10 +88,10 @@ MyPageBaseVH {
             }
             MySettingTitleContentBlock {
                 id: accessBlock
-                visible: !form.isLocal
+                visible: !page.pageState.isLocal
                 width: parent.width
                 title: "访问权限"
-                explain: form.accessTip
+                explain: page.pageState.accessTip
                 Column {
                     width: parent ? parent.width : 0
                     MySwitchText {
@@ -99,17 +99,17 @@ MyPageBaseVH {
                         width: parent.width
                         values: [200, 100, 0]
                         texts: ["公开", "保护", "私密"]
-                        value: form.access
-                        onChanged: v => form.access = v
+                        value: page.pageState.access
+                        onChanged: v => page.pageState.access = v
                     }
-                    Item { width: 1; height: form.access === 100 ? MyScale.u(50) : 0 }
+                    Item { width: 1; height: page.pageState.access === 100 ? MyScale.u(50) : 0 }
                     MyInputPasswd {
                         objectName: "passwdInput"
-                        visible: form.access === 100
+                        visible: page.pageState.access === 100
                         width: parent.width
-                        textObj: form.passwdBox
-                        labelText: form.passwdLabel
-                        regex: form.passwdRegex
+                        textObj: page.pageState.passwdBox
+                        labelText: page.pageState.passwdLabel
+                        regex: page.pageState.passwdRegex
                         errText: "限制4 ~ 10个字符，仅允许数字、字母"
                     }
                 }
@@ -121,8 +121,8 @@ MyPageBaseVH {
         id: actionBtn
         MyFullBtn {
             objectName: "editorAction"
-            text: form.buttonText
-            asyncTap: form.tap
+            text: page.pageState.buttonText
+            asyncTap: page.pageState.tap
         }
     }
 

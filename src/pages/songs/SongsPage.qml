@@ -16,12 +16,12 @@ MyPageBase {
 
     title: "歌曲"
 
-    WvnSongsPage { id: logic }
+    required property WvnSongsPage pageState
     Component.onCompleted: {
         if (demoSongs > 0)
-            logic.showDemo(demoSongs, demoNet)
+            page.pageState.showDemo(demoSongs, demoNet)
         else
-            logic.routeArgument = page.routeArgument
+            page.pageState.routeArgument = page.routeArgument
     }
 
     readonly property bool panelShown: WvnSongsPageState.showRowIcon
@@ -44,7 +44,7 @@ MyPageBase {
                 width: coverBox.side
                 height: coverBox.side
                 radius: Math.floor(coverBox.side / 7)
-                source: logic.icon
+                source: page.pageState.icon
             }
         }
     }
@@ -52,16 +52,16 @@ MyPageBase {
     Component {
         id: info
         MySettingTitleContentBlock {
-            title: logic.name
+            title: page.pageState.name
             Column {
                 width: parent ? parent.width : 0
                 Item {
-                    visible: !logic.isLocal
+                    visible: !page.pageState.isLocal
                     width: parent.width
                     height: visible ? MyScale.u(60) : 0
                     MyTextCross {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "PID: " + logic.pidText
+                        text: "PID: " + page.pageState.pidText
                     }
                 }
                 Item {
@@ -69,18 +69,18 @@ MyPageBase {
                     height: MyScale.u(80)
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        MyTag { visible: logic.isLocal; text: "本地歌单" }
-                        PlaylistTag { tag: logic.isLocal ? ({}) : PlaylistTags.buildAccessTag(logic.access) }
-                        PlaylistTag { tag: PlaylistTags.buildSongNumTag(logic.songNum) }
-                        PlaylistTag { tag: logic.isLocal ? ({}) : PlaylistTags.buildListenNumTag(logic.listen) }
+                        MyTag { visible: page.pageState.isLocal; text: "本地歌单" }
+                        PlaylistTag { tag: page.pageState.isLocal ? ({}) : PlaylistTags.buildAccessTag(page.pageState.access) }
+                        PlaylistTag { tag: PlaylistTags.buildSongNumTag(page.pageState.songNum) }
+                        PlaylistTag { tag: page.pageState.isLocal ? ({}) : PlaylistTags.buildListenNumTag(page.pageState.listen) }
                     }
                 }
                 MyTextCross {
-                    visible: logic.depict !== ""
+                    visible: page.pageState.depict !== ""
                     width: parent.width
                     rFontSize: 40
                     wrapMode: Text.Wrap
-                    text: logic.depict
+                    text: page.pageState.depict
                 }
             }
         }
@@ -100,12 +100,12 @@ MyPageBase {
                 }
                 MyBtn {
                     objectName: "emptyAdd"
-                    visible: logic.canAdd
+                    visible: page.pageState.canAdd
                     anchors.horizontalCenter: parent.horizontalCenter
                     svgName: "addtion"
                     text: "添加歌曲"
                     shadow: true
-                    tapAction: () => logic.tapEmptyAdd()
+                    tapAction: () => page.pageState.tapEmptyAdd()
                 }
             }
         }
@@ -115,7 +115,7 @@ MyPageBase {
         id: songListView
         PlaylistSongs {
             objectName: "songsPageList"
-            songs: logic.songs
+            songs: page.pageState.songs
             showCovers: WvnSongListViews.showCovers
             empty: emptyView
         }

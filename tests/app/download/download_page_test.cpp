@@ -3,6 +3,7 @@
 // as the queue runs, the bar's controls, the current item's progress, the "下载位置"
 // entry, and a queue that outlives its page.
 #include "app/download/download_src_page.h"
+#include "app/shell/route_table.h"
 #include "database/manager/database.h"
 #include "quillon/manager/popup.h"
 #include "store/sources/src_store.h"
@@ -101,7 +102,15 @@ void DownloadPageTest::runToEnd()
 
 void DownloadPageTest::rowsFollowTheQueue()
 {
-    WvnDownloadSrcPage page;
+    // made as its route makes it, from the test's source store
+    AppStores stores;
+    stores.src = m_store.get();
+    MyRoute_c nav;
+    nav.setRoutes(downloadRoutes());
+    nav.setContext(&stores);
+    std::unique_ptr<WvnDownloadSrcPage> made(qobject_cast<WvnDownloadSrcPage *>(nav.makeState(QStringLiteral("/DownloadSrc"), nullptr)));
+    QVERIFY(made);
+    WvnDownloadSrcPage &page = *made;
     page.init();
     QVERIFY(!page.hasItems());
     QCOMPARE(page.list()->count(), 0);
@@ -144,7 +153,7 @@ void DownloadPageTest::rowsFollowTheQueue()
 
 void DownloadPageTest::barAndClear()
 {
-    WvnDownloadSrcPage page;
+    WvnDownloadSrcPage page(m_store.get(), nullptr, nullptr, nullptr);
     page.init();
     DownloadSrcController &q = queue();
     q.addDownloadSongList({song(QStringLiteral("one"), m_audio), song(QStringLiteral("two"), m_audio)});
@@ -172,9 +181,9 @@ void DownloadPageTest::menuOpensTheDownloadFolder()
     MyDownloadConfig_c config = m_store->downloadConfig.value();
     config.basePath = m_base;
     m_store->downloadConfig.set(config);
-    const QString folder = WvnDownloadSrcPage::downloadFolder();
+    WvnDownloadSrcPage page(m_store.get(), nullptr, nullptr, nullptr);
+    const QString folder = page.downloadFolder();
     QVERIFY2(folder.endsWith(QStringLiteral("/music/")), qPrintable(folder));
-    WvnDownloadSrcPage page;
     page.init();
     QStringList opened;
     WvnDownloadSrcPage::setFolderOpener([&](const QString &f) { opened << f; });
@@ -195,7 +204,7 @@ void DownloadPageTest::queueOutlivesThePage()
 {
     DownloadSrcController &q = queue();
     {
-        WvnDownloadSrcPage page;
+        WvnDownloadSrcPage page(m_store.get(), nullptr, nullptr, nullptr);
         page.init();
         q.addDownloadSongList({song(QStringLiteral("one"), m_audio)});
     }

@@ -72,20 +72,37 @@ MyRoutePage_c editorRoute(const QString &name)
     return r;
 }
 
-// A page over a copy of `lyric` with its own navigator.
+QCoro::Task<> editorResultOf(QCoro::Task<QVariant> opening, QVariant *out)
+{
+    *out = co_await std::move(opening);
+}
+
+// A page over a copy of `lyric` with its own navigator and the test's store; `result`
+// (when given) hears what the page closes with.
 struct EditorRig {
     MyRoute_c nav;
-    WvnLyricSrcEditPage page;
-    explicit EditorRig(const LyricEntity_c &lyric, WvnAudioPlayer_c *player)
+    std::optional<QCoro::Task<>> heard;
+    WvnLyricSrcEditPage &page;
+    EditorRig(const LyricEntity_c &lyric, WvnAudioPlayer_c *player, LyricStore *store, QVariant *result = nullptr)
+        : page(open(lyric, player, store, result))
+    {
+        page.setRouteArgument(QVariant::fromValue(lyric));
+        page.init();
+    }
+    ~EditorRig() { delete &page; }
+    EditorRig(const EditorRig &) = delete;
+    EditorRig &operator=(const EditorRig &) = delete;
+    WvnLyricSrcEditPage &open(const LyricEntity_c &lyric, WvnAudioPlayer_c *player, LyricStore *store, QVariant *result)
     {
         nav.setRoutes({editorRoute("/unknown"), editorRoute("/lyrics"), editorRoute("/lyric/srcEditList"),
                        editorRoute("/global/textInput")});
         nav.open(QStringLiteral("/lyrics"));
-        nav.open(QStringLiteral("/lyric/srcEditList"), QVariant::fromValue(lyric));
-        page.setNavigator(&nav);
-        page.setPlayer(player);
-        page.setRouteArgument(QVariant::fromValue(lyric));
-        page.init();
+        if (result)
+            heard = editorResultOf(nav.toNamed(QStringLiteral("/lyric/srcEditList"), QVariant::fromValue(lyric)), result);
+        else
+            nav.open(QStringLiteral("/lyric/srcEditList"), QVariant::fromValue(lyric));
+        // made while its page is on top, as its route makes it
+        return *new WvnLyricSrcEditPage(store, player, &nav);
     }
     WvnLyricSrcEditList &list() { return *page.lines(); }
     const QList<LyricSrcItemEntity_c> &lines() { return page.lines()->controller()->list(); }
@@ -111,11 +128,6 @@ struct EditorRig {
         });
     }
 };
-
-QCoro::Task<> editorResultOf(QCoro::Task<QVariant> opening, QVariant *out)
-{
-    *out = co_await std::move(opening);
-}
 
 } // namespace
 
@@ -227,7 +239,7 @@ void LyricEditorTest::timeValue()
 
 void LyricEditorTest::arrowsStopAtTheEnds()
 {
-    EditorRig rig(linesLyric({1, 2, 3}), nullptr);
+    EditorRig rig(linesLyric({1, 2, 3}), nullptr, m_store.get());
     QCOMPARE(rig.list().playIndex(), 0);
     rig.page.keyPressed(Qt::Key_Up);
     rig.page.keyReleased(Qt::Key_Up);
@@ -252,7 +264,7 @@ void LyricEditorTest::arrowsStopAtTheEnds()
 void LyricEditorTest::nothingIsStampedWithoutASong()
 {
     WvnAudioPlayer_c player; // nothing loaded: duration 0
-    EditorRig rig(linesLyric({-1, -1}), &player);
+    EditorRig rig(linesLyric({-1, -1}), &player, m_store.get());
     rig.page.keyPressed(Qt::Key_Return);
     rig.page.keyReleased(Qt::Key_Return);
     rig.page.insertTime(true);
@@ -291,7 +303,7 @@ void LyricEditorTest::addLines()
     QList<double> start;
     for (int i = 0; i < rows; ++i)
         start << i;
-    EditorRig rig(linesLyric(start), nullptr);
+    EditorRig rig(linesLyric(start), nullptr, m_store.get());
     rig.list().setPlayIndex(playIndex);
     rig.list().addLines(text);
     QCOMPARE(lineTexts(rig.lines()), after);
@@ -301,7 +313,7 @@ void LyricEditorTest::addLines()
 
 void LyricEditorTest::addMarksChangeAndRemoveGoesLastFirst()
 {
-    EditorRig rig(linesLyric({0, 1, 2, 3, 4}), nullptr);
+    EditorRig rig(linesLyric({0, 1, 2, 3, 4}), nullptr, m_store.get());
     QVERIFY(!rig.page.hasChange());
     // cancelled: nothing
     rig.answerInput(std::nullopt);
@@ -315,7 +327,7 @@ void LyricEditorTest::addMarksChangeAndRemoveGoesLastFirst()
     QCOMPARE(lineTexts(rig.page.lyric().src.lrc), lineTexts(rig.lines()));
 
     // ticked rows in any order: removed from the last one
-    EditorRig five(linesLyric({0, 1, 2, 3, 4}), nullptr);
+    EditorRig five(linesLyric({0, 1, 2, 3, 4}), nullptr, m_store.get());
     QCOMPARE(wait(five.list().onRemoveDo({3, 1})), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QCOMPARE(lineTexts(five.lines()), (QStringList{"行0", "行2", "行4"}));
     QCOMPARE(five.list().onRemoveDoItemTip(1), QStringLiteral("行2"));
@@ -331,7 +343,7 @@ void LyricEditorTest::addMarksChangeAndRemoveGoesLastFirst()
 
 void LyricEditorTest::textEditSavesThroughThePage()
 {
-    EditorRig rig(linesLyric({1, 2}), nullptr);
+    EditorRig rig(linesLyric({1, 2}), nullptr, m_store.get());
     rig.answerInput(QStringLiteral("改过的"));
     wait(rig.list().editTextDo(1));
     QTRY_VERIFY(rig.page.hasChange());
@@ -339,7 +351,7 @@ void LyricEditorTest::textEditSavesThroughThePage()
     QCOMPARE(rig.lines()[1].time, 2.0);
     QCOMPARE(rig.nav.currentRoute(), QStringLiteral("/lyric/srcEditList"));
     // a time set by the sheet marks nothing
-    EditorRig other(linesLyric({1, 2}), nullptr);
+    EditorRig other(linesLyric({1, 2}), nullptr, m_store.get());
     other.list().setLineTime(0, 65.25);
     QCOMPARE(other.lines()[0].time, 65.25);
     QVERIFY(!other.page.hasChange());
@@ -347,7 +359,7 @@ void LyricEditorTest::textEditSavesThroughThePage()
 
 void LyricEditorTest::reloadKeepsRowsOnFailure()
 {
-    EditorRig rig(linesLyric({1, 2}), nullptr);
+    EditorRig rig(linesLyric({1, 2}), nullptr, m_store.get());
     rig.list().setPlayIndex(1);
     ScriptedPopup popup;
     QVERIFY(wait(rig.list().reload()));
@@ -379,12 +391,9 @@ void LyricEditorTest::reloadKeepsRowsOnFailure()
 
 void LyricEditorTest::saveSendsTheLinesAndGoesBack()
 {
-    EditorRig rig(linesLyric({1.5, -1}), nullptr);
-    rig.list().listBase()->editOpen();
     QVariant result;
-    rig.nav.back(); // opened again below, to hear its result
-    auto opened = editorResultOf(rig.nav.toNamed(QStringLiteral("/lyric/srcEditList")), &result);
-    rig.page.setNavigator(&rig.nav);
+    EditorRig rig(linesLyric({1.5, -1}), nullptr, m_store.get(), &result);
+    rig.list().listBase()->editOpen();
     QVERIFY(wait(rig.page.save()));
     QVERIFY(!rig.list().listBase()->isEdit());
     QTRY_VERIFY(result.isValid());
@@ -396,7 +405,7 @@ void LyricEditorTest::saveSendsTheLinesAndGoesBack()
     // another user's lyric: the service's message, the page stays
     LyricEntity_c bobs = linesLyric({1});
     bobs.lrcid = 3005;
-    EditorRig refused(bobs, nullptr);
+    EditorRig refused(bobs, nullptr, m_store.get());
     ScriptedPopup popup;
     QVERIFY(!wait(refused.page.save()));
     QCOMPARE(refused.nav.currentRoute(), QStringLiteral("/lyric/srcEditList"));
@@ -409,7 +418,7 @@ void LyricEditorTest::downloadWritesAFile()
     QCOMPARE(WvnLyricSrcEditPage::downloadName(QStringLiteral("a*b?c:d\"e<f>g|h.i/j\\k")), QStringLiteral("abcdefghijk"));
     QCOMPARE(WvnLyricSrcEditPage::downloadName(QStringLiteral("*?./")), QString());
     SrcStore src;
-    EditorRig rig(linesLyric({1.5, 3}), nullptr);
+    EditorRig rig(linesLyric({1.5, 3}), nullptr, m_store.get());
     const auto file = wait(rig.page.download());
     QVERIFY(file);
     QVERIFY(file->endsWith(QStringLiteral("晴天.lrc")));
@@ -422,7 +431,7 @@ void LyricEditorTest::downloadWritesAFile()
 
 void LyricEditorTest::menuAndShortcuts()
 {
-    EditorRig rig(linesLyric({1}), nullptr);
+    EditorRig rig(linesLyric({1}), nullptr, m_store.get());
     const auto normal = wait(rig.list().onMenuTap({}, false));
     QVERIFY(normal);
     QCOMPARE(normal->size(), 2);
@@ -463,7 +472,7 @@ void LyricStampTest::stampsThePositionAndCopiesTheLineAbove()
     wait(player.setCurrent(2345));
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(player.current() - 2345) < 300, 30000);
     {
-        EditorRig rig(linesLyric({-1, -1, -1}), &player);
+        EditorRig rig(linesLyric({-1, -1, -1}), &player, nullptr);
         const qint64 at = player.current();
         rig.page.keyPressed(Qt::Key_Return);
         rig.page.keyReleased(Qt::Key_Return);

@@ -4,6 +4,7 @@
 // item menu's removal, adding a lyric and opening it, the forms' checks in order and
 // what they send.
 #include "app/lyric/lyric_pages.h"
+#include "app/shell/route_table.h"
 #include "database/manager/database.h"
 #include "fakes/fake_lyric.h"
 #include "manager/net_manager.h"
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<LyricCloudService> m_cloud;
     std::unique_ptr<LyricStore> m_store;
     std::unique_ptr<MyRoute_c> m_nav;
+    AppStores m_stores;
     std::unique_ptr<ManualClock> m_clock;
     LyricPagesUser m_user;
 };
@@ -138,7 +140,16 @@ void LyricPagesTest::init()
     QList<MyRoutePage_c> routes;
     for (const char *n : {"/unknown", "/lyrics", "/lyric/addlyric", "/lyric/editlyric", "/lyric/srcEditList"})
         routes << lyricPagesRoute(QString::fromLatin1(n));
+    // the pages' states as the program's routes make them
+    for (const MyRoutePage_c &r : lyricRoutes())
+        for (MyRoutePage_c &mine : routes)
+            if (mine.name == r.name)
+                mine.makeState = r.makeState;
     m_nav->setRoutes(routes);
+    m_stores = AppStores();
+    m_stores.lyric = m_store.get();
+    m_stores.navigator = m_nav.get();
+    m_nav->setContext(&m_stores);
     m_nav->open(QStringLiteral("/lyrics"));
     m_clock = std::make_unique<ManualClock>();
     Clock::install(m_clock.get());
@@ -209,8 +220,7 @@ void LyricPagesTest::formChecks()
     QFETCH(QString, depict);
     QFETCH(QString, toast);
     LyricEntity_c record = lyricNamed(QStringLiteral("旧"), QStringLiteral("旧艺术家"), depict);
-    WvnLyricInfoEditor form;
-    form.setNavigator(m_nav.get());
+    WvnLyricInfoEditor form(m_store.get(), m_nav.get());
     form.setEditing(true);
     form.setRouteArgument(QVariant::fromValue(record));
     form.nameBox()->setValue(name);
@@ -230,8 +240,10 @@ void LyricPagesTest::addPageSendsAndReturnsTheId()
     // the page's state is made once its page is open: it closes that page
     QVariant result;
     auto opened = pagesResultOf(m_nav->toNamed(QStringLiteral("/lyric/addlyric")), &result);
-    WvnLyricInfoEditor add;
-    add.setNavigator(m_nav.get());
+    // made as its route makes it, from the test's stores
+    std::unique_ptr<WvnLyricInfoEditor> made(qobject_cast<WvnLyricInfoEditor *>(m_nav->makeState(QStringLiteral("/lyric/addlyric"), nullptr)));
+    QVERIFY(made);
+    WvnLyricInfoEditor &add = *made;
     add.setRouteArgument(QVariant());
     QCOMPARE(add.copyright(), 10);
     QCOMPARE(add.copyrightTip(), QStringLiteral("这个歌词是我制作的！"));
@@ -268,8 +280,7 @@ void LyricPagesTest::editPageWorksOnACopy()
     record.access = 100;
     record.copyright = 30;
     m_nav->open(QStringLiteral("/lyric/editlyric"), QVariant::fromValue(record));
-    WvnLyricInfoEditor edit;
-    edit.setNavigator(m_nav.get());
+    WvnLyricInfoEditor edit(m_store.get(), m_nav.get());
     edit.setEditing(true);
     edit.setRouteArgument(QVariant::fromValue(record));
     QCOMPARE(edit.nameBox()->value(), QStringLiteral("晴天"));
@@ -284,8 +295,7 @@ void LyricPagesTest::editPageWorksOnACopy()
 
     // a description longer than the rule is refused though the page shows none
     record.depict = QString(256, u'd');
-    WvnLyricInfoEditor edit2;
-    edit2.setNavigator(m_nav.get());
+    WvnLyricInfoEditor edit2(m_store.get(), m_nav.get());
     edit2.setEditing(true);
     edit2.setRouteArgument(QVariant::fromValue(record));
     ScriptedPopup popup;
@@ -295,8 +305,7 @@ void LyricPagesTest::editPageWorksOnACopy()
     QCOMPARE(int(m_http->requestsTo("/api/lyric/set/create/info").size()), before);
 
     // a service refusal keeps the page with the typed values
-    WvnLyricInfoEditor other;
-    other.setNavigator(m_nav.get());
+    WvnLyricInfoEditor other(m_store.get(), m_nav.get());
     other.setEditing(true);
     LyricEntity_c bobs = lyricNamed(QStringLiteral("Bob"));
     m_service->addLyric(3005, 8, QStringLiteral("Bob"));
@@ -313,8 +322,9 @@ void LyricPagesTest::editPageWorksOnACopy()
 void LyricPagesTest::signedOutShowsNoAdd()
 {
     m_user.signedIn = false;
-    WvnLyricsPage page;
-    page.setNavigator(m_nav.get());
+    std::unique_ptr<WvnLyricsPage> made(qobject_cast<WvnLyricsPage *>(m_nav->makeState(QStringLiteral("/lyrics"), nullptr)));
+    QVERIFY(made);
+    WvnLyricsPage &page = *made;
     page.init();
     WvnLyricCtrlList *list = page.lyrics();
     QVERIFY(list->signedOut());
@@ -327,8 +337,7 @@ void LyricPagesTest::signedOutShowsNoAdd()
     // signed in with no lyrics: the empty text and the add button
     m_user.signedIn = true;
     m_service->created[7] = {};
-    WvnLyricsPage mine;
-    mine.setNavigator(m_nav.get());
+    WvnLyricsPage mine(m_store.get(), m_nav.get());
     mine.init();
     QTRY_VERIFY(!mine.lyrics()->listBase()->isAllShimmer());
     QCOMPARE(mine.lyrics()->emptyText(), QStringLiteral("『空空如也』"));
@@ -343,8 +352,7 @@ void LyricPagesTest::signedOutShowsNoAdd()
 
 void LyricPagesTest::listFollowsStoreAndRemovesThroughMenu()
 {
-    WvnLyricsPage page;
-    page.setNavigator(m_nav.get());
+    WvnLyricsPage page(m_store.get(), m_nav.get());
     page.init();
     WvnLyricListStore *ctl = page.lyrics()->controller();
     QTRY_COMPARE(lyricNames(ctl->list()), (QStringList{"七里香", "晴天", "Abc"}));
@@ -392,8 +400,7 @@ void LyricPagesTest::listFollowsStoreAndRemovesThroughMenu()
 
 void LyricPagesTest::addedLyricIsOpenedAfterReload()
 {
-    WvnLyricsPage page;
-    page.setNavigator(m_nav.get());
+    WvnLyricsPage page(m_store.get(), m_nav.get());
     page.init();
     QTRY_COMPARE(page.lyrics()->listBase()->count(), 3);
     QStringList opened;
@@ -446,8 +453,7 @@ void LyricPagesTest::addedLyricIsOpenedAfterReload()
 
 void LyricPagesTest::searchSheetRemovesFromBothLists()
 {
-    WvnLyricsPage page;
-    page.setNavigator(m_nav.get());
+    WvnLyricsPage page(m_store.get(), m_nav.get());
     page.init();
     QTRY_COMPARE(page.lyrics()->listBase()->count(), 3);
     WvnLyricSearchSheet sheet(page.lyrics()->controller()->list(), page.lyrics());

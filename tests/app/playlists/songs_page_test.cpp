@@ -5,6 +5,7 @@
 // offer, the add menu; and the playlist forms' checks, saves and local fallback.
 #include "app/playlists/playlist_editors.h"
 #include "app/playlists/songs_page.h"
+#include "app/shell/route_table.h"
 #include "app/shell/text_input_page.h"
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
@@ -121,9 +122,11 @@ private:
     std::unique_ptr<WvnSongsPage> openPage(const PlaylistEntity_c &list)
     {
         m_nav->open(QStringLiteral("/songs"));
-        auto page = std::make_unique<WvnSongsPage>();
-        page->setNavigator(m_nav.get());
-        page->setPlaylist(list);
+        // made as its route makes it, from the test's stores
+        std::unique_ptr<WvnSongsPage> page(qobject_cast<WvnSongsPage *>(m_nav->makeState(QStringLiteral("/songs"), nullptr)));
+        [&] { QVERIFY(page); }();
+        if (page)
+            page->setPlaylist(list);
         return page;
     }
     void putCache(qint64 pid, const QList<SongEntity_c> &songs)
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<FakePlaylistService> m_service;
     std::unique_ptr<PlaylistStore> m_store;
     std::unique_ptr<MyRoute_c> m_nav;
+    AppStores m_stores;
     SongsPageUser m_user;
 };
 
@@ -191,7 +195,15 @@ void SongsPageTest::init()
     QList<MyRoutePage_c> routes;
     for (const char *n : {"/unknown", "/home", "/songs", "/global/textInput", "/playlist/addlist", "/playlist/addsong"})
         routes << songsPageRoute(QString::fromLatin1(n));
+    // the songs page's state as the program's route makes it
+    for (const MyRoutePage_c &r : playlistsRoutes())
+        if (r.name == QStringLiteral("/songs"))
+            routes[2].makeState = r.makeState;
     m_nav->setRoutes(routes);
+    m_stores = AppStores();
+    m_stores.playlist = m_store.get();
+    m_stores.navigator = m_nav.get();
+    m_nav->setContext(&m_stores);
     m_nav->open(QStringLiteral("/home"));
 }
 
@@ -794,8 +806,7 @@ void SongsPageTest::editorAccessLeftClearsPassword()
     PlaylistEntity_c list = record(1000001);
     list.access = 100;
     list.passwd = QStringLiteral("old1");
-    WvnPlaylistEditor form;
-    form.setNavigator(m_nav.get());
+    WvnPlaylistEditor form(m_store.get(), m_nav.get());
     form.setEditing(true);
     form.setRouteArgument(QVariant::fromValue(list));
     QCOMPARE(form.title(), QStringLiteral("修改歌单信息"));
@@ -816,8 +827,7 @@ void SongsPageTest::editorCreatesAndEdits()
 {
     // a new own list on the service; the page closes with true
     m_nav->open(QStringLiteral("/playlist/addlist"));
-    WvnPlaylistEditor add;
-    add.setNavigator(m_nav.get());
+    WvnPlaylistEditor add(m_store.get(), m_nav.get());
     add.setRouteArgument(QVariant());
     QCOMPARE(add.contentType(), PlayListContentType_e::Mine);
     QCOMPARE(add.title(), QStringLiteral("创建歌单"));
@@ -836,8 +846,7 @@ void SongsPageTest::editorCreatesAndEdits()
     // editing works on a copy and sends the edited record
     const PlaylistEntity_c original = record(pid);
     m_nav->open(QStringLiteral("/playlist/addlist"));
-    WvnPlaylistEditor edit;
-    edit.setNavigator(m_nav.get());
+    WvnPlaylistEditor edit(m_store.get(), m_nav.get());
     edit.setEditing(true);
     edit.setRouteArgument(QVariant::fromValue(original));
     edit.nameBox()->setValue(QStringLiteral("改名"));
@@ -849,8 +858,7 @@ void SongsPageTest::editorCreatesAndEdits()
 
     // a local list, created without the service
     m_nav->open(QStringLiteral("/playlist/addlist"));
-    WvnPlaylistEditor local;
-    local.setNavigator(m_nav.get());
+    WvnPlaylistEditor local(m_store.get(), m_nav.get());
     local.setRouteArgument(QVariant::fromValue(PlayListContentType_e::Local));
     QCOMPARE(local.title(), QStringLiteral("创建本地歌单"));
     QVERIFY(local.isLocal());
@@ -869,8 +877,7 @@ void SongsPageTest::editorLocalFallback()
     WvnNetManager_c::to().setJwtUser(QStringLiteral("uid-7"));
     for (const bool confirm : {false, true}) {
         m_nav->open(QStringLiteral("/playlist/addlist"));
-        WvnPlaylistEditor add;
-        add.setNavigator(m_nav.get());
+        WvnPlaylistEditor add(m_store.get(), m_nav.get());
         add.setRouteArgument(QVariant());
         auto running = add.submitDo();
         QTRY_VERIFY(MySheets::get().top());

@@ -369,7 +369,7 @@ void SettingsEffectTest::everyPlaybackRowChangesTheProgram()
         {QStringLiteral("进入歌单时自动滚动"), [&root] {
              PlaylistEntity_c playing;
              playing.pid = root.playlistStore->slistPid();
-             return QVariant(WvnSongsPage::isQueueListToScroll(playing));
+             return QVariant(WvnSongsPage::isQueueListToScroll(playing, root.playlistStore, root.settingStore));
          }},
         {QStringLiteral("播放失败时切换歌曲"),
          [&root] { return QVariant(int(static_cast<const IPlayerPlaylistPort *>(root.playlistStore)->switchNextWhenPlayFaild())); }},

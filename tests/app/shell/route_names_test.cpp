@@ -153,8 +153,7 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     login.openRetrieve();
     QVERIFY(built(nav.currentRoute()));
     // the songs page's add menu offers only imports whose page exists
-    WvnSongsPage songs;
-    songs.setNavigator(&nav);
+    WvnSongsPage songs(nullptr, nullptr, &nav);
     WvnPluginSwitches none;
     using E = WvnSongsAddEntry_e;
     const QMap<E, QString> pageOf{{E::SearchBili, "/search"}, {E::MorePlugins, "/plugins/manager"},

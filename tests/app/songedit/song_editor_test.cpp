@@ -687,8 +687,7 @@ void SongEditorTest::addAndEditThroughTheSongsPage()
     list.songAvailable = true;
 
     m_nav->open(QStringLiteral("/songs"));
-    WvnSongsPage page;
-    page.setNavigator(m_nav.get());
+    WvnSongsPage page(&store, nullptr, m_nav.get());
     page.setPlaylist(list);
     // each form opened fills itself as a user would and saves
     std::unique_ptr<WvnSongEditor> form;

@@ -211,8 +211,7 @@ PlaylistEntity_c SongImportTest::makeLocalList()
 std::unique_ptr<WvnSongsPage> SongImportTest::openPage(const PlaylistEntity_c &list)
 {
     m_nav->open(QStringLiteral("/songs"));
-    auto page = std::make_unique<WvnSongsPage>();
-    page->setNavigator(m_nav.get());
+    auto page = std::make_unique<WvnSongsPage>(m_store.get(), nullptr, m_nav.get());
     page->setPlaylist(list);
     return page;
 }
