@@ -32,6 +32,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -320,6 +321,10 @@ void PlainTextTest::userPage()
     user.account->addUser(9, name, QStringLiteral("carol@mail.test"), UserFixture::alicePw);
     QVERIFY(QCoro::waitFor(user.store->signIn(UserFixture::alicePw, 9)));
     QTRY_COMPARE_WITH_TIMEOUT(user.store->user().name, name, 30000);
+    AppStores stores;
+    stores.user = user.store.get();
+    WvnRoute_c::to().setContext(&stores);
+    const auto noStores = qScopeGuard([] { WvnRoute_c::to().setContext(nullptr); });
     QVERIFY(openPage(QStringLiteral("/user/info")));
     shownAsWritten(name);
     QVERIFY(!m_window->grabWindow().isNull());
