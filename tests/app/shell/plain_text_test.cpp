@@ -247,6 +247,11 @@ void PlainTextTest::pluginRows()
                FakeReply::envelope(2000, Json::array({Json{{"tag", 1}, {"name", JsonHelper::toStd(name)},
                                                            {"info", JsonHelper::toStd(info)}, {"depict", ""}, {"version", 2}}})));
     PluginsStore plugins;
+    // the page's state is made from the navigator's stores
+    AppStores stores;
+    stores.plugins = &plugins;
+    WvnRoute_c::to().setContext(&stores);
+    const auto noStores = qScopeGuard([] { WvnRoute_c::to().setContext(nullptr); });
     QVERIFY(openPage(QStringLiteral("/plugins/manager")));
     shownAsWritten(name);
     shownAsWritten(info);
