@@ -6,16 +6,19 @@
 #include "quillon/util/clock.h"
 #include "store/shell/image_picker.h"
 
-WvnEditMusicCloudSong::WvnEditMusicCloudSong(QObject *parent) : QObject(parent)
+WvnEditMusicCloudSong::WvnEditMusicCloudSong(MusicCloudStore *store, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
-    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
+    if (navigator)
+        m_place.take(*navigator); // made while its page is pushed: the top page is this one
 }
 
 void WvnEditMusicCloudSong::setRouteArgument(const QVariant &arg)
 {
     m_id = arg.toString();
     m_song = MusicCloudFileEntity_c();
-    MusicCloudStore *s = MusicCloudStore::to();
+    MusicCloudStore *s = m_store;
     if (s && s->cloudDir && s->cloudDir->parseContentFiles())
         for (const MusicCloudFileEntity_c &f : std::as_const(*s->cloudDir->fileList))
             if (f.fileNameId == m_id) {
@@ -102,7 +105,7 @@ QCoro::Task<bool> WvnEditMusicCloudSong::save()
         MyPopup::showSWinToast(*bad);
         co_return false;
     }
-    MusicCloudStore *s = MusicCloudStore::to();
+    MusicCloudStore *s = m_store;
     if (!s || m_song.fileNameId.isEmpty())
         co_return false;
     m_song.info.name = m_name;

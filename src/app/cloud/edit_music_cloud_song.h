@@ -5,16 +5,21 @@
 #include "quillon/util/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
 
+class MusicCloudStore;
+
 // "修改歌曲信息": a copy of one cloud file's record (found by its file id), its
-// name and artist checked and saved with the whole directory.
+// name and artist checked and saved with the whole directory. Made by its route while
+// its page is pushed, over the cloud's store and the navigator whose top page it closes.
 class WvnEditMusicCloudSong : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY changed)
@@ -22,7 +27,7 @@ class WvnEditMusicCloudSong : public QObject {
     Q_PROPERTY(QString cover READ cover NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    explicit WvnEditMusicCloudSong(QObject *parent = nullptr);
+    WvnEditMusicCloudSong(MusicCloudStore *store, MyRoute_c *navigator, QObject *parent = nullptr);
 
     QVariant routeArgument() const { return m_id; }
     void setRouteArgument(const QVariant &arg);
@@ -43,7 +48,6 @@ public:
     QCoro::Task<bool> pickCoverDo();
     Q_INVOKABLE void submit();
     QCoro::Task<bool> save();
-    void setNavigator(MyRoute_c *navigator) { m_place.take(*navigator); }
 
 signals:
     void changed();
@@ -51,6 +55,7 @@ signals:
     void finished(const QVariant &result);
 
 private:
+    QPointer<MusicCloudStore> m_store;
     MyRoutePlace m_place; // the page this form closes
     QString m_id;
     MusicCloudFileEntity_c m_song;

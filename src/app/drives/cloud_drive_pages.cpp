@@ -41,6 +41,16 @@ CloudDriveTokenPort &tokenPort()
     return port;
 }
 
+// A new binding's token into the user's record; its account is not the cached one.
+QCoro::Task<bool> storeAliToken(QPointer<UserStore> user, std::optional<AliDriveToken_c> token)
+{
+    if (!user)
+        co_return false;
+    AliDrivePlugin_c::to().clearCachedUser();
+    auto storing = user->post_setAliDriveToken(std::move(token));
+    co_return co_await storing;
+}
+
 } // namespace
 
 void installCloudDrivePorts(UserStore *users)
@@ -80,12 +90,13 @@ QCoro::Task<bool> fetchAliDriveAccountAtStart(bool offline, bool bound)
 
 // ---------------------------------------------------------------- both drives: account
 
-BoundDriveSetting::BoundDriveSetting(QString driveName, QObject *parent)
+BoundDriveSetting::BoundDriveSetting(QString driveName, UserStore *user, QObject *parent)
     : QObject(parent)
     , m_driveName(std::move(driveName))
+    , m_user(user)
     , m_rebind(std::make_unique<MyAsyncTap>())
 {
-    if (UserStore *user = UserStore::to())
+    if (user)
         connect(user, &UserStore::userChanged, this, &BoundDriveSetting::changed);
 }
 
@@ -119,8 +130,8 @@ void BoundDriveSetting::forgetAccount()
 
 // ---------------------------------------------------------------- first drive: account
 
-AliDriveSetting::AliDriveSetting(QObject *parent)
-    : BoundDriveSetting(QStringLiteral("阿里云盘"), parent)
+AliDriveSetting::AliDriveSetting(UserStore *user, QObject *parent)
+    : BoundDriveSetting(QStringLiteral("阿里云盘"), user, parent)
 {
     m_rebind->setAction([this] { return showQrcodeDo(); });
     if (bound())
@@ -151,8 +162,7 @@ void AliDriveSetting::clearAccount()
 
 bool AliDriveSetting::hasToken() const
 {
-    const UserStore *user = UserStore::to();
-    return user && user->user().alidriveToken.has_value();
+    return m_user && m_user->user().alidriveToken.has_value();
 }
 
 QVariantList AliDriveSetting::drives() const
@@ -218,15 +228,7 @@ QCoro::Task<> AliDriveSetting::showQrcodeDo()
 {
     const QPointer<AliDriveSetting> self(this);
     auto source = std::make_shared<AliQrSource>(
-        [](std::optional<AliDriveToken_c> token) -> QCoro::Task<bool> {
-            UserStore *user = UserStore::to();
-            if (!user)
-                co_return false;
-            // a new binding's account is not the cached one
-            AliDrivePlugin_c::to().clearCachedUser();
-            auto storing = user->post_setAliDriveToken(std::move(token));
-            co_return co_await storing;
-        },
+        [user = m_user](std::optional<AliDriveToken_c> token) { return storeAliToken(user, std::move(token)); },
         [self] {
             if (self)
                 self->getAliUserInfo();
@@ -244,9 +246,9 @@ QCoro::Task<> AliDriveSetting::unbindDo()
 {
     const QPointer<AliDriveSetting> self(this);
     MyAlertOptions options;
-    options.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+    options.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
         const QPointer<MySheet> alert = MySheets::get().top();
-        if (UserStore *user = UserStore::to()) {
+        if (user) {
             auto removing = user->post_setAliDriveToken(std::nullopt);
             co_await removing;
         }
@@ -264,8 +266,7 @@ QCoro::Task<> AliDriveSetting::unbindDo()
 
 void AliDriveSetting::openDrive(const QString &driveId)
 {
-    detach([](QString driveId) -> QCoro::Task<> {
-        UserStore *user = UserStore::to();
+    detach([](QPointer<UserStore> user, QString driveId) -> QCoro::Task<> {
         std::optional<QString> auth;
         if (user) {
             auto asking = user->getAliDriveAuthorization(false);
@@ -277,11 +278,12 @@ void AliDriveSetting::openDrive(const QString &driveId)
         }
         auto opening = WvnRoute_c::toNamed(QStringLiteral("/plugins/aliDrive/list"), driveId);
         co_await opening;
-    }(driveId), "AliDriveSetting.openDrive");
+    }(m_user, driveId), "AliDriveSetting.openDrive");
 }
 
-AliDriveFiles::AliDriveFiles(QObject *parent)
+AliDriveFiles::AliDriveFiles(PluginsStore *plugins, QObject *parent)
     : QObject(parent)
+    , m_plugins(plugins)
 {
 }
 
@@ -300,7 +302,7 @@ void AliDriveFiles::setDriveId(const QString &id)
     if (m_demo || (m_list && m_list->driveId() == id))
         return;
     std::function<QCoro::Task<>()> upload;
-    if (LocalSongPickPort::isBound() && PluginsStore::to() && !id.isEmpty())
+    if (LocalSongPickPort::isBound() && m_plugins && !id.isEmpty())
         upload = [this]() -> QCoro::Task<> {
             auto picking = uploadPicked();
             co_await picking;
@@ -314,7 +316,7 @@ void AliDriveFiles::setDriveId(const QString &id)
 
 QCoro::Task<> AliDriveFiles::uploadPicked()
 {
-    PluginsStore *plugins = PluginsStore::to();
+    PluginsStore *plugins = m_plugins;
     if (!plugins || !m_list || !LocalSongPickPort::isBound() || DriveUploadRun::busy(plugins->aliDriveUploadController))
         co_return;
     const MyDirEntity_c folder = m_list->stack().current();
@@ -331,7 +333,7 @@ QCoro::Task<> AliDriveFiles::uploadPicked()
     if (!alive || !songs || songs->isEmpty())
         co_return;
     // the songs go where the user stood when picking: a page that moved on meanwhile drops them
-    plugins = PluginsStore::to();
+    plugins = m_plugins;
     if (!plugins || m_list.get() != list || m_list->stack().currentId() != folder.entryId) {
         MyPopup::showSWinToast(QStringLiteral("文件夹位置获取失败"));
         co_return;
@@ -348,8 +350,8 @@ QCoro::Task<> AliDriveFiles::uploadPicked()
 
 // ---------------------------------------------------------------- second drive
 
-BaiduPanSetting::BaiduPanSetting(QObject *parent)
-    : BoundDriveSetting(QStringLiteral("百度云盘"), parent)
+BaiduPanSetting::BaiduPanSetting(UserStore *user, QObject *parent)
+    : BoundDriveSetting(QStringLiteral("百度云盘"), user, parent)
     , m_fileList(std::make_unique<MyAsyncTap>())
 {
     m_rebind->setAction([this] { return showBindDo(); });
@@ -374,8 +376,7 @@ void BaiduPanSetting::setDemoAccount(bool on)
 
 bool BaiduPanSetting::hasToken() const
 {
-    const UserStore *user = UserStore::to();
-    return user && user->user().baiduPanToken.has_value();
+    return m_user && m_user->user().baiduPanToken.has_value();
 }
 
 void BaiduPanSetting::getDriveUserInfo(bool doErrTip)
@@ -425,10 +426,10 @@ QCoro::Task<> BaiduPanSetting::showBindDo()
     MyAlertOptions refresh;
     refresh.contentStr = QStringLiteral("请在登录『百度网盘』账号完成后点击『刷新』");
     refresh.textConfirm = QStringLiteral(" 刷新 ");
-    refresh.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+    refresh.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
         const QPointer<MySheet> alert = MySheets::get().top();
         BaiduPanPlugin_c::to().disposePlugin();
-        if (UserStore *user = UserStore::to()) {
+        if (user) {
             auto reloading = user->getUserInfo(MyLoadPlain_e::NetOrCache, false);
             co_await reloading;
         }
@@ -453,9 +454,9 @@ QCoro::Task<> BaiduPanSetting::unbindDo()
 {
     const QPointer<BaiduPanSetting> self(this);
     MyAlertOptions options;
-    options.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+    options.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
         const QPointer<MySheet> alert = MySheets::get().top();
-        if (UserStore *user = UserStore::to()) {
+        if (user) {
             auto removing = user->post_setBaiduPanToken(std::nullopt);
             co_await removing;
         }
@@ -472,7 +473,7 @@ QCoro::Task<> BaiduPanSetting::unbindDo()
 
 QCoro::Task<> BaiduPanSetting::openList()
 {
-    UserStore *user = UserStore::to();
+    const QPointer<UserStore> user = m_user;
     std::optional<QString> auth;
     if (user) {
         auto asking = user->getBaiduPanAuthorization();

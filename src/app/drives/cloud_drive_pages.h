@@ -9,6 +9,7 @@
 #include "store/drives/upload_pipeline.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QQmlParserStatus>
 #include <QVariantList>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class PluginsStore;
 class UserStore;
 
 // Installs the two cloud drives' ports: their authorizations from the user store and
@@ -59,7 +61,7 @@ signals:
     void changed();
 
 protected:
-    BoundDriveSetting(QString driveName, QObject *parent);
+    BoundDriveSetting(QString driveName, UserStore *user, QObject *parent);
     // the user's record holds this drive's token
     virtual bool hasToken() const = 0;
     // the generated account (on) or none (off)
@@ -69,6 +71,7 @@ protected:
     void forgetAccount();
 
     QString m_driveName;
+    QPointer<UserStore> m_user; // the record holding the tokens; none: nothing bound
     bool m_loading = false;
     bool m_demo = false;
     Generation m_loads;
@@ -78,15 +81,16 @@ protected:
 
 // "阿里云盘设置" ("/plugins/aliDrive/setting"): the bound account, its membership,
 // binding by QR code, unbinding, and the drive buttons of the account's backup and
-// resource drives.
+// resource drives. Made by its route.
 class AliDriveSetting : public BoundDriveSetting {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QString memberText READ memberText NOTIFY changed)
     // [{title, driveId}] for the drive buttons
     Q_PROPERTY(QVariantList drives READ drives NOTIFY changed)
 public:
-    explicit AliDriveSetting(QObject *parent = nullptr);
+    explicit AliDriveSetting(UserStore *user, QObject *parent = nullptr);
     ~AliDriveSetting() override;
 
     bool hasAccount() const override { return m_account.has_value(); }
@@ -117,16 +121,18 @@ private:
     std::optional<QString> m_member;
 };
 
-// "阿里云盘文件列表" ("/plugins/aliDrive/list", the drive id as argument).
+// "阿里云盘文件列表" ("/plugins/aliDrive/list", the drive id as argument), made by its
+// route; uploads go through the plug-in store's upload queue (none: no upload button).
 class AliDriveFiles : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QString driveId READ driveId WRITE setDriveId NOTIFY listChanged)
     Q_PROPERTY(QObject *files READ filesObject NOTIFY listChanged)
     // generated entries in place of a drive, for people to look at
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY listChanged)
 public:
-    explicit AliDriveFiles(QObject *parent = nullptr);
+    explicit AliDriveFiles(PluginsStore *plugins, QObject *parent = nullptr);
     QString driveId() const { return m_list ? m_list->driveId() : QString(); }
     void setDriveId(const QString &id);
     bool demo() const { return m_demo; }
@@ -146,21 +152,23 @@ signals:
 
 private:
     std::unique_ptr<AliDriveFolderList> m_list;
+    QPointer<PluginsStore> m_plugins;
     bool m_demo = false;
     UploadSteps m_steps = UploadSteps::standard();
     AliveToken m_alive;
 };
 
 // "百度云盘设置" ("/plugins/baidupan/setting"): the bound account, binding in the
-// browser, unbinding and the file list button.
+// browser, unbinding and the file list button. Made by its route.
 class BaiduPanSetting : public BoundDriveSetting {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QString vipText READ vipText NOTIFY changed)
     Q_PROPERTY(bool slowWarning READ slowWarning NOTIFY changed)
     Q_PROPERTY(MyAsyncTap *fileList READ fileList CONSTANT)
 public:
-    explicit BaiduPanSetting(QObject *parent = nullptr);
+    explicit BaiduPanSetting(UserStore *user, QObject *parent = nullptr);
     ~BaiduPanSetting() override;
 
     bool hasAccount() const override { return m_account.has_value(); }

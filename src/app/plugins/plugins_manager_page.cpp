@@ -14,14 +14,15 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
-WvnPluginsManagerPage::WvnPluginsManagerPage(QObject *parent)
+WvnPluginsManagerPage::WvnPluginsManagerPage(PluginsStore *store, QObject *parent)
     : QObject(parent)
+    , m_store(store)
 {
 }
 
 PluginsStore *WvnPluginsManagerPage::store() const
 {
-    return m_store ? m_store : PluginsStore::to();
+    return m_store;
 }
 
 void WvnPluginsManagerPage::init()

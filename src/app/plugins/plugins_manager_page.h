@@ -4,6 +4,7 @@
 #include "quillon/util/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -17,13 +18,14 @@ class PluginsStore;
 class WvnPluginsManagerPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
-    explicit WvnPluginsManagerPage(QObject *parent = nullptr);
+    // Made by its route over the plug-in store (none: an empty list); the page starts
+    // the first read once it shows.
+    explicit WvnPluginsManagerPage(PluginsStore *store, QObject *parent = nullptr);
 
-    // Over the registered store unless a test gave one.
-    void bind(PluginsStore *store) { m_store = store; }
     Q_INVOKABLE void init();
     QCoro::Task<> load();
 
@@ -48,7 +50,7 @@ signals:
 private:
     PluginsStore *store() const;
     QCoro::Task<> showDepict(QString title, QString depict);
-    PluginsStore *m_store = nullptr;
+    QPointer<PluginsStore> m_store;
     QList<MyPluginItem_c> m_items;
     QSet<qint64> m_busy;
     bool m_loading = true;

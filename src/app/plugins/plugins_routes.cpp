@@ -1,4 +1,5 @@
 #include "app/plugins/audio_effect_page.h"
+#include "app/plugins/plugins_manager_page.h"
 #include "app/plugins/script_views.h"
 #include "app/shell/route_table.h"
 
@@ -22,7 +23,8 @@ QList<MyRoutePage_c> pluginsRoutes()
     return {
         page(QStringLiteral("/plugins/audioEffect"), QStringLiteral("AudioEffectPage.qml"),
             [](const AppStores &s, QObject *parent) { return new WvnAudioEffectPage(s.audio, parent); }),
-        page(QStringLiteral("/plugins/manager"), QStringLiteral("PluginsManagerPage.qml")),
+        page(QStringLiteral("/plugins/manager"), QStringLiteral("PluginsManagerPage.qml"),
+            [](const AppStores &s, QObject *parent) { return new WvnPluginsManagerPage(s.plugins, parent); }),
         page(QStringLiteral("/plugins/tavrinClock"), QStringLiteral("TavrinClockPage.qml")),
         page(QStringLiteral("/plugins/tavrinClock/setting"), QStringLiteral("TavrinClockSetting.qml")),
         page(QStringLiteral("/plugins/screenMask"), QStringLiteral("ScreenMaskPage.qml")),

@@ -16,6 +16,14 @@ std::function<bool()> &signedInSource()
     return s;
 }
 
+QCoro::Task<bool> loadFavorites(QPointer<PlaylistStore> playlists)
+{
+    if (!playlists)
+        co_return false;
+    auto load = playlists->load_playlist_favory();
+    co_return co_await load;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- guard
@@ -45,29 +53,18 @@ std::optional<QString> UserInfoMiddleware_c::redirect(const QString &)
 
 // ---------------------------------------------------------------- page
 
-UserInfoPage::UserInfoPage(QObject *parent)
+UserInfoPage::UserInfoPage(UserStore *user, PlaylistStore *playlists, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
-    , m_store(UserStore::to())
+    , m_store(user)
+    , m_navigator(navigator)
 {
-    m_loadFavorites = []() -> QCoro::Task<bool> {
-        PlaylistStore *playlists = PlaylistStore::to();
-        if (!playlists)
-            co_return false;
-        auto load = playlists->load_playlist_favory();
-        co_return co_await load;
-    };
+    m_loadFavorites = [playlists = QPointer<PlaylistStore>(playlists)] { return loadFavorites(playlists); };
     if (m_store)
         connect(m_store, &UserStore::userChanged, this, &UserInfoPage::userChanged);
     const QString email = m_store ? m_store->user().email : QString();
     m_offersBinding = email.isEmpty();
     m_emailLine = QStringLiteral("• 邮箱: ") + (email.isEmpty() ? QStringLiteral("未绑定") : email);
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-void UserInfoPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    m_place.take(this->navigator()); // made while its page is pushed: the top page is this one
 }
 
 UserStore *UserInfoPage::store() const
@@ -221,7 +218,7 @@ QCoro::Task<> UserInfoPage::signOutDo()
         co_return;
     m_busy = true;
     emit busyChanged();
-    if (UserStore *user = UserStore::to()) {
+    if (const QPointer<UserStore> user = m_store) {
         auto out = user->signOut();
         co_await out;
     }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class PlaylistStore;
 class UserStore;
 
 // The guard of "/user/info": a guest goes to the login page instead.
@@ -30,6 +31,7 @@ public:
 class UserInfoPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(UserInfoPageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QString name READ name NOTIFY userChanged)
     Q_PROPERTY(QString uidLine READ uidLine NOTIFY userChanged)
     Q_PROPERTY(QUrl iconUrl READ iconUrl NOTIFY userChanged)
@@ -45,7 +47,9 @@ class UserInfoPage : public QObject {
     // signing out: the rows that leave the page wait
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    explicit UserInfoPage(QObject *parent = nullptr);
+    // Made by its route while its page is pushed; the favourites reload from `playlists`,
+    // and the page that closes is the top one of `navigator` (the program's when none).
+    UserInfoPage(UserStore *user, PlaylistStore *playlists, MyRoute_c *navigator, QObject *parent = nullptr);
 
     QString name() const;
     QString uidLine() const;
@@ -63,7 +67,6 @@ public:
     static double expFraction(qint64 experience, qint64 level);
 
     bool busy() const { return m_busy; }
-    void setNavigator(MyRoute_c *navigator);
     // The favourite list's reload after a refresh; the playlist store's by default.
     void setLoadFavorites(std::function<QCoro::Task<bool>()> load) { m_loadFavorites = std::move(load); }
 

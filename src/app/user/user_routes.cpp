@@ -14,7 +14,8 @@ QList<MyRoutePage_c> userRoutes()
             return r;
         }(),
         [] {
-            MyRoutePage_c r = page(QStringLiteral("/user/info"), QStringLiteral("UserInfoPage.qml"));
+            MyRoutePage_c r = page(QStringLiteral("/user/info"), QStringLiteral("UserInfoPage.qml"),
+                [](const AppStores &s, QObject *parent) { return new UserInfoPage(s.user, s.playlist, s.navigator, parent); });
             r.middleware = {UserInfoMiddleware_c::shared()};
             return r;
         }(),

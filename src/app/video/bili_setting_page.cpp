@@ -8,12 +8,26 @@
 
 #include <QPointer>
 
-BilibiliSetting::BilibiliSetting(QObject *parent)
+namespace {
+
+// A new binding's token into the user's record.
+QCoro::Task<bool> storeBiliToken(QPointer<UserStore> user, std::optional<BiliToken_c> token)
+{
+    if (!user)
+        co_return false;
+    auto storing = user->post_setBiliToken(std::move(token));
+    co_return co_await storing;
+}
+
+} // namespace
+
+BilibiliSetting::BilibiliSetting(UserStore *user, QObject *parent)
     : QObject(parent)
+    , m_user(user)
     , m_rebind(std::make_unique<MyAsyncTap>())
 {
     m_rebind->setAction([this] { return showQrcodeDo(); });
-    if (UserStore *user = UserStore::to())
+    if (user)
         connect(user, &UserStore::userChanged, this, &BilibiliSetting::changed);
     getBiliUserInfo();
 }
@@ -35,8 +49,7 @@ bool BilibiliSetting::bound() const
 {
     if (m_demo)
         return true;
-    const UserStore *user = UserStore::to();
-    return user && user->user().biliToken.has_value();
+    return m_user && m_user->user().biliToken.has_value();
 }
 
 QString BilibiliSetting::explain() const
@@ -74,13 +87,7 @@ QCoro::Task<> BilibiliSetting::showQrcodeDo()
 {
     const QPointer<BilibiliSetting> self(this);
     auto source = std::make_shared<BiliQrSource>(
-        [](std::optional<BiliToken_c> token) -> QCoro::Task<bool> {
-            UserStore *user = UserStore::to();
-            if (!user)
-                co_return false;
-            auto storing = user->post_setBiliToken(std::move(token));
-            co_return co_await storing;
-        },
+        [user = m_user](std::optional<BiliToken_c> token) { return storeBiliToken(user, std::move(token)); },
         [self] {
             if (self)
                 self->getBiliUserInfo();
@@ -98,10 +105,10 @@ QCoro::Task<> BilibiliSetting::unbindDo()
 {
     const QPointer<BilibiliSetting> self(this);
     MyAlertOptions options;
-    options.onConfirmAsync = [self]() -> QCoro::Task<std::optional<QVariant>> {
+    options.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
         // the alert that asked, closed once the account is gone
         const QPointer<MySheet> alert = MySheets::get().top();
-        if (UserStore *user = UserStore::to()) {
+        if (user) {
             auto removing = user->post_setBiliToken(std::nullopt);
             co_await removing;
         }

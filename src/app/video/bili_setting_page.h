@@ -5,6 +5,7 @@
 #include "quillon/util/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -15,10 +16,12 @@ class UserStore;
 
 // The video-site settings page ("/plugins/bilibiliSetting", "Bili设置"): the bound
 // account's block (its record, loaded when the page is made and after every binding
-// and unbinding) and the buttons that bind, rebind and unbind it.
+// and unbinding) and the buttons that bind, rebind and unbind it. Made by its route
+// over the user's record (none: nothing bound).
 class BilibiliSetting : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     // the user's record holds a bound account (whether or not its record loads)
     Q_PROPERTY(bool bound READ bound NOTIFY changed)
     Q_PROPERTY(QString explain READ explain NOTIFY changed)
@@ -26,7 +29,7 @@ class BilibiliSetting : public QObject {
     // a bound account shown without asking anyone, for people to look at
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
-    explicit BilibiliSetting(QObject *parent = nullptr);
+    explicit BilibiliSetting(UserStore *user, QObject *parent = nullptr);
     ~BilibiliSetting() override;
 
     static QString title() { return QStringLiteral("Bili设置"); }
@@ -52,6 +55,7 @@ signals:
     void changed();
 
 private:
+    QPointer<UserStore> m_user;
     std::optional<BiliUserInfo_c> m_account;
     bool m_demo = false;
     Generation m_loads;

@@ -1,4 +1,5 @@
 #include "app/shell/route_table.h"
+#include "app/video/bili_setting_page.h"
 
 using RouteRows::page;
 
@@ -12,17 +13,25 @@ MyRoutePage_c qrSheet(QString name, const QString &url, const QString &tip)
          {QStringLiteral("contentProperties"), QVariantMap{{QStringLiteral("url"), url}, {QStringLiteral("tip"), tip}}}}};
 }
 
+MakePageState biliSetting(bool demo)
+{
+    return [demo](const AppStores &s, QObject *parent) {
+        auto *state = new BilibiliSetting(s.user, parent);
+        state->setDemo(demo);
+        return state;
+    };
+}
+
 } // namespace
 
 QList<MyRoutePage_c> videoRoutes()
 {
     return {
-        page(QStringLiteral("/plugins/bilibiliSetting"), QStringLiteral("BilibiliSettingPage.qml")),
+        page(QStringLiteral("/plugins/bilibiliSetting"), QStringLiteral("BilibiliSettingPage.qml"), biliSetting(false)),
         // for people to look at: the video list on generated videos, the settings page with
         // an account shown, the QR sheet with a code and while it waits for one
         page(QStringLiteral("/dev/biliVideos"), QStringLiteral("BiliVideosDemoPage.qml")),
-        page(QStringLiteral("/dev/biliSettingBound"), QStringLiteral("BilibiliSettingPage.qml"),
-             {{QStringLiteral("demoAccount"), true}}),
+        page(QStringLiteral("/dev/biliSettingBound"), QStringLiteral("BilibiliSettingPage.qml"), biliSetting(true)),
         qrSheet(QStringLiteral("/dev/sheets/qrLogin"), QStringLiteral("https://passport.example.test/qrcode?key=0123456789abcdef"),
                 QStringLiteral("请在Bili客户端确认登录")),
         qrSheet(QStringLiteral("/dev/sheets/qrLoginWait"), QString(), QString()),

@@ -23,13 +23,17 @@ bool hasWhiteSpace(const QString &text)
 }
 } // namespace
 
-WvnWebdavForm::WvnWebdavForm(QObject *parent) : QObject(parent), ask(askSpaced)
+WvnWebdavForm::WvnWebdavForm(WebdavStore *store, MyRoute_c *navigator, QObject *parent)
+    : QObject(parent)
+    , ask(askSpaced)
+    , m_store(store)
 {
     WebdavEntity_c fresh;
     fresh.access = 0;
     fresh.state = 200;
     setRecord(fresh, false);
-    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
+    if (navigator)
+        m_place.take(*navigator); // made while its page is pushed: the top page is this one
 }
 
 void WvnWebdavForm::setRouteArgument(const QVariant &arg)
@@ -42,8 +46,8 @@ void WvnWebdavForm::setRouteArgument(const QVariant &arg)
     WebdavEntity_c record;
     record.access = 200;
     record.state = 200;
-    if (WebdavStore *store = WebdavStore::to())
-        for (const WebdavEntity_c &r : store->list_my())
+    if (m_store)
+        for (const WebdavEntity_c &r : m_store->list_my())
             if (r.id == id)
                 record = r;
     setRecord(record, true);
@@ -145,7 +149,7 @@ void WvnWebdavForm::test()
 
 QCoro::Task<> WvnWebdavForm::testDo()
 {
-    WebdavStore *store = WebdavStore::to();
+    WebdavStore *store = m_store;
     if (!store)
         co_return;
     const auto alive = m_alive.watch();
@@ -181,7 +185,7 @@ void WvnWebdavForm::submit()
 
 QCoro::Task<bool> WvnWebdavForm::save()
 {
-    WebdavStore *store = WebdavStore::to();
+    WebdavStore *store = m_store;
     if (!store || m_busy)
         co_return false;
     if (const auto bad = firstBadField()) {

@@ -5,18 +5,23 @@
 #include "quillon/util/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
 #include <optional>
 
+class WebdavStore;
+
 // "添加Webdav" and "修改Webdav": the inputs, the access switch and its note, the
 // connection test (only the answer for the link still typed is shown) and the save
-// with its checks and white-space questions.
+// with its checks and white-space questions. Made by its route while its page is
+// pushed, over the connections' store and the navigator whose top page it closes.
 class WvnWebdavForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -36,7 +41,7 @@ public:
     // What the save asks the user; tests answer it themselves.
     using AskFn = std::function<QCoro::Task<bool>(QString title, QString text)>;
 
-    explicit WvnWebdavForm(QObject *parent = nullptr);
+    WvnWebdavForm(WebdavStore *store, MyRoute_c *navigator, QObject *parent = nullptr);
 
     // A connection id: the edit page of that record; none: the add page.
     QVariant routeArgument() const { return m_arg; }
@@ -64,7 +69,7 @@ public:
     QStringList spacedFields() const;
 
     AskFn ask;
-    // The navigator whose top page this form is (the program's by default).
+    // The navigator whose top page this form is.
     void setNavigator(MyRoute_c *navigator) { m_place.take(*navigator); }
 
     Q_INVOKABLE void test();
@@ -79,6 +84,7 @@ signals:
     void finished(const QVariant &result);
 
 private:
+    QPointer<WebdavStore> m_store;
     MyRoutePlace m_place; // the page this form closes
     QVariant m_arg;
     bool m_editing = false;

@@ -30,14 +30,17 @@ QList<MyListRole_c<WebdavEntity_c>> webdavRowRoles()
 
 // ---------------------------------------------------------------- the connections
 
-WvnWebdavList::WvnWebdavList(QObject *parent) : QObject(parent)
+WvnWebdavList::WvnWebdavList(WebdavStore *store, UserStore *user, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_user(user)
 {
     m_list = std::make_unique<MyListStore<WebdavEntity_c>>(webdavRowRoles(), QList<WebdavEntity_c>());
     m_list->setAdapter(this);
     connect(m_list.get(), &MyListBaseStore::changed, this, &WvnWebdavList::changed);
-    if (WebdavStore *store = WebdavStore::to())
+    if (store)
         connect(store, &WebdavStore::listChanged, this, &WvnWebdavList::takeOwn);
-    if (UserStore *user = UserStore::to())
+    if (user)
         connect(user, &UserStore::isLoginChanged, this, &WvnWebdavList::changed);
     takeOwn();
 }
@@ -70,8 +73,7 @@ void WvnWebdavList::setDemo(bool on)
 
 bool WvnWebdavList::signedIn() const
 {
-    UserStore *user = UserStore::to();
-    return user && user->isLogin();
+    return m_user && m_user->isLogin();
 }
 
 QString WvnWebdavList::tagOf(const WebdavEntity_c &r)
@@ -81,8 +83,7 @@ QString WvnWebdavList::tagOf(const WebdavEntity_c &r)
 
 void WvnWebdavList::takeOwn()
 {
-    WebdavStore *store = WebdavStore::to();
-    m_list->update_list(store ? store->list_my() : QList<WebdavEntity_c>());
+    m_list->update_list(m_store ? m_store->list_my() : QList<WebdavEntity_c>());
 }
 
 MyListHooks_c WvnWebdavList::hooks() const
@@ -133,7 +134,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnWebdavList::onAddTap()
 
 QCoro::Task<bool> WvnWebdavList::onReflush()
 {
-    WebdavStore *store = WebdavStore::to();
+    WebdavStore *store = m_store;
     if (!store)
         co_return false;
     const auto alive = m_alive.watch();
@@ -152,7 +153,7 @@ QString WvnWebdavList::onRemoveDoItemTip(int index)
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnWebdavList::onRemoveDo(QList<int> checks)
 {
-    WebdavStore *store = WebdavStore::to();
+    WebdavStore *store = m_store;
     if (!store)
         co_return std::nullopt;
     const auto alive = m_alive.watch();
@@ -177,7 +178,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnWebdavList::onRemoveDo(QList
 
 QCoro::Task<bool> WvnWebdavList::removeOne(qint64 id)
 {
-    WebdavStore *store = WebdavStore::to();
+    WebdavStore *store = m_store;
     if (!store)
         co_return false;
     const auto alive = m_alive.watch();
@@ -240,7 +241,9 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnWebdavList::onItemMenu(int ind
 
 // ---------------------------------------------------------------- one connection's folders
 
-WvnWebdavFolders::WvnWebdavFolders(QObject *parent) : QObject(parent)
+WvnWebdavFolders::WvnWebdavFolders(WebdavStore *store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
 {
     WebdavEntity_c fresh;
     setRecord(fresh);
@@ -268,8 +271,8 @@ void WvnWebdavFolders::setRouteArgument(const QVariant &arg)
     bool ok = false;
     const qint64 id = arg.toLongLong(&ok);
     WebdavEntity_c record;
-    if (WebdavStore *store = WebdavStore::to(); store && ok)
-        for (const WebdavEntity_c &r : store->list_my())
+    if (m_store && ok)
+        for (const WebdavEntity_c &r : m_store->list_my())
             if (r.id == id)
                 record = r;
     setRecord(record);
@@ -290,6 +293,8 @@ void WvnWebdavFolders::setRecord(const WebdavEntity_c &record)
             auto picking = uploadPicked();
             co_await picking;
         };
+    // the views showing the old list move to the new one before it goes
+    const std::unique_ptr<WebdavFolderList> old = std::move(m_browser);
     m_browser = std::make_unique<WebdavFolderList>(record, upload);
     // "更多 → 搜索": the search sheet over the open folder, filtering its entries
     m_browser->setSearchTap([this] {

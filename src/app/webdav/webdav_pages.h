@@ -4,25 +4,30 @@
 #include "quillon/componets/global/list_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
 
+class UserStore;
 class WebdavFolderList;
+class WebdavStore;
 
 // "webdav连接": the user's WebDAV connections, with add, edit and remove; a tap
-// opens the connection's folders (or, in the picker, the caller's action).
+// opens the connection's folders (or, in the picker, the caller's action). Made by its
+// route (or the picker) over the connections' store and the user's session.
 class WvnWebdavList : public QObject, public MyListAdapter {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyListBaseStore *list READ list CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     // generated connections in place of the user's, for people to look at
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
-    explicit WvnWebdavList(QObject *parent = nullptr);
+    WvnWebdavList(WebdavStore *store, UserStore *user, QObject *parent = nullptr);
     bool demo() const { return m_demo; }
     void setDemo(bool on);
     ~WvnWebdavList() override;
@@ -56,15 +61,18 @@ signals:
 
 private:
     std::unique_ptr<MyListStore<WebdavEntity_c>> m_list;
+    QPointer<WebdavStore> m_store;
+    QPointer<UserStore> m_user;
     bool m_demo = false;
     AliveToken m_alive;
 };
 
 // "webdav文件列表": the folders of one connection, with the upload button while the
-// local-song picker is bound.
+// local-song picker is bound. Made by its route over the connections' store.
 class WvnWebdavFolders : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(MyListBaseStore *list READ list NOTIFY folderChanged)
     Q_PROPERTY(QString folderPath READ folderPath NOTIFY folderChanged)
@@ -73,7 +81,7 @@ class WvnWebdavFolders : public QObject {
     // generated entries in place of a server, for people to look at
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY folderChanged)
 public:
-    explicit WvnWebdavFolders(QObject *parent = nullptr);
+    explicit WvnWebdavFolders(WebdavStore *store, QObject *parent = nullptr);
     bool demo() const { return m_demo; }
     void setDemo(bool on);
     ~WvnWebdavFolders() override;
@@ -99,6 +107,7 @@ signals:
 
 private:
     QCoro::Task<> uploadPicked();
+    QPointer<WebdavStore> m_store;
     QVariant m_arg;
     bool m_demo = false;
     WebdavEntity_c m_record;

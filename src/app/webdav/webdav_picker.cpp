@@ -4,6 +4,7 @@
 #include "plugin/webdav/webdav_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
+#include "store/user/user_store.h"
 
 // ---------------------------------------------------------------- the choice
 
@@ -106,7 +107,8 @@ void WebdavPickFolderList::onPositionTap()
 WvnWebdavPicker::WvnWebdavPicker(bool multiple, QObject *parent)
     : QObject(parent)
     , m_choice(multiple)
-    , m_connections(std::make_unique<WvnWebdavList>())
+    // opened by the playlists' and the song form's ports, not by a route: the registered stores
+    , m_connections(std::make_unique<WvnWebdavList>(WebdavStore::to(), UserStore::to()))
 {
     m_connections->onTap = [this](const WebdavEntity_c &r) {
         m_choice.clear();

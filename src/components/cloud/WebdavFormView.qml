@@ -9,20 +9,20 @@ MyPageBaseVH {
     property string routeName
     property var routeArgument
     property string buttonText: "添加"
+    required property WvnWebdavForm pageState
 
-    title: form.title
+    title: page.pageState.title
     padding: [30, 30, 0, 0]
 
-    WvnWebdavForm { id: form }
     Component.onCompleted: {
         if (page.routeArgument !== undefined && page.routeArgument !== null)
-            form.routeArgument = page.routeArgument
+            page.pageState.routeArgument = page.routeArgument
     }
-    MyTextBox { id: nameBox; value: form.name; onValueChanged: form.name = value }
-    MyTextBox { id: linkBox; value: form.link; onValueChanged: form.link = value }
-    MyTextBox { id: userBox; value: form.username; onValueChanged: form.username = value }
-    MyTextBox { id: passwdBox; value: form.passwd; onValueChanged: form.passwd = value }
-    MyTextBox { id: pemBox; value: form.pem; onValueChanged: form.pem = value }
+    MyTextBox { id: nameBox; value: page.pageState.name; onValueChanged: page.pageState.name = value }
+    MyTextBox { id: linkBox; value: page.pageState.link; onValueChanged: page.pageState.link = value }
+    MyTextBox { id: userBox; value: page.pageState.username; onValueChanged: page.pageState.username = value }
+    MyTextBox { id: passwdBox; value: page.pageState.passwd; onValueChanged: page.pageState.passwd = value }
+    MyTextBox { id: pemBox; value: page.pageState.pem; onValueChanged: page.pageState.pem = value }
 
     Component {
         id: inputs
@@ -82,14 +82,14 @@ MyPageBaseVH {
         MySettingTitleContentBlock {
             width: parent ? parent.width : 0
             title: "访问权限"
-            explain: form.accessNote
+            explain: page.pageState.accessNote
             MySwitchText {
                 objectName: "webdavAccess"
                 width: parent ? parent.width : 0
                 values: [200, 0]
                 texts: ["公开", "私密"]
-                value: form.access
-                onChanged: v => form.access = v
+                value: page.pageState.access
+                onChanged: v => page.pageState.access = v
             }
         }
     }
@@ -107,7 +107,7 @@ MyPageBaseVH {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
-                    text: form.testedLink
+                    text: page.pageState.testedLink
                 }
                 MyTextMain {
                     objectName: "webdavTestStatus"
@@ -117,14 +117,14 @@ MyPageBaseVH {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 3
                     rFontSize: 45
-                    text: form.testStatus
+                    text: page.pageState.testStatus
                 }
                 MyBtn {
                     objectName: "webdavTest"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "检查webdav状态"
                     shadow: true
-                    tapAction: () => form.test()
+                    tapAction: () => page.pageState.test()
                 }
             }
         }
@@ -134,7 +134,7 @@ MyPageBaseVH {
         MyFullBtn {
             objectName: "webdavSave"
             text: page.buttonText
-            tapAction: () => form.submit()
+            tapAction: () => page.pageState.submit()
         }
     }
 

@@ -9,16 +9,14 @@ MyPageBaseVH {
     property string routeName
     property var routeArgument
     readonly property QtObject images: WvnImages
+    required property WvnEditMusicCloudSong pageState
 
     title: "修改歌曲信息"
     padding: [30, 30, 0, 0]
 
-    WvnEditMusicCloudSong {
-        id: form
-        routeArgument: page.routeArgument
-    }
-    MyTextBox { id: nameBox; value: form.name; onValueChanged: form.name = value }
-    MyTextBox { id: artistBox; value: form.artist; onValueChanged: form.artist = value }
+    Component.onCompleted: pageState.routeArgument = routeArgument
+    MyTextBox { id: nameBox; value: page.pageState.name; onValueChanged: page.pageState.name = value }
+    MyTextBox { id: artistBox; value: page.pageState.artist; onValueChanged: page.pageState.artist = value }
 
     Component {
         id: coverView
@@ -31,12 +29,12 @@ MyPageBaseVH {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.side
                 height: parent.side
-                source: form.cover
+                source: page.pageState.cover
                 radius: Math.floor(parent.side / 7)
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: form.pickCover()
+                    onClicked: page.pageState.pickCover()
                 }
             }
         }
@@ -74,7 +72,7 @@ MyPageBaseVH {
         MyFullBtn {
             objectName: "editSongBtn"
             text: "  修改  "
-            tapAction: () => form.submit()
+            tapAction: () => page.pageState.submit()
         }
     }
 

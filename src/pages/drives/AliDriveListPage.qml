@@ -9,15 +9,11 @@ MyPageBase {
     id: page
     property string routeName
     property var routeArgument
-    property bool demo: false
+    required property AliDriveFiles pageState
 
     title: "阿里云盘文件列表"
 
-    AliDriveFiles {
-        id: drive
-        demo: page.demo
-        driveId: typeof page.routeArgument === "string" ? page.routeArgument : ""
-    }
+    readonly property AliDriveFiles drive: pageState
 
     property QtObject navigator: null
     QtObject {
@@ -27,11 +23,13 @@ MyPageBase {
         function open(name, argument) { return page.navigator ? page.navigator.open(name, argument) : null }
     }
     Component.onCompleted: {
+        if (typeof routeArgument === "string")
+            pageState.driveId = routeArgument
         navigator = router
         router = backStep
     }
     function goBack() {
-        if ((!drive.files || drive.files.backRequested()) && navigator)
+        if ((!page.drive.files || page.drive.files.backRequested()) && navigator)
             navigator.back()
     }
     focus: true
@@ -41,7 +39,7 @@ MyPageBase {
     body: Component {
         CloudFolderList {
             objectName: "aliDriveFiles"
-            files: drive.files
+            files: page.drive.files
         }
     }
 

@@ -9,12 +9,9 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
-    // an account shown without asking the drive (the dev route), for people to look at
-    property bool demoAccount: false
+    required property AliDriveSetting pageState
 
     title: "阿里云盘设置"
-
-    AliDriveSetting { id: ali; demo: page.demoAccount }
 
     component AccountBlock: MySettingTitleContentBlock {
         title: "阿里云盘账号"
@@ -25,7 +22,7 @@ MyPageBaseVH {
                 width: parent.width
                 height: MyScale.u(200)
                 Row {
-                    visible: ali.hasAccount
+                    visible: page.pageState.hasAccount
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: MyScale.u(30)
                     MyImage {
@@ -34,32 +31,32 @@ MyPageBaseVH {
                         circle: true
                         padding: 4
                         showDefStyle: true
-                        icon: ali.avatar
+                        icon: page.pageState.avatar
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: MyScale.u(16)
-                        MyTextMain { text: ali.name }
-                        MyTextCross { text: ali.memberText }
+                        MyTextMain { text: page.pageState.name }
+                        MyTextCross { text: page.pageState.memberText }
                     }
                 }
                 MyTextCross {
-                    visible: !ali.hasAccount
+                    visible: !page.pageState.hasAccount
                     anchors.centerIn: parent
-                    text: ali.stateText
+                    text: page.pageState.stateText
                 }
             }
             MyFullBtn {
                 objectName: "aliBind"
-                visible: !ali.bound
+                visible: !page.pageState.bound
                 width: parent.width
                 text: "扫码绑定账号"
                 isInContentBlock: true
-                tapAction: () => ali.showQrcode()
+                tapAction: () => page.pageState.showQrcode()
             }
             Row {
                 id: bound
-                visible: ali.bound
+                visible: page.pageState.bound
                 width: parent.width
                 height: MyScale.u(200)
                 spacing: MyScale.u(50)
@@ -73,7 +70,7 @@ MyPageBaseVH {
                         width: parent.width
                         text: "解绑账号"
                         isInContentBlock: true
-                        tapAction: () => ali.unbind()
+                        tapAction: () => page.pageState.unbind()
                     }
                 }
                 Item {
@@ -85,7 +82,7 @@ MyPageBaseVH {
                         width: parent.width
                         text: "重新绑定账号"
                         isInContentBlock: true
-                        asyncTap: ali.rebind
+                        asyncTap: page.pageState.rebind
                     }
                 }
             }
@@ -94,13 +91,13 @@ MyPageBaseVH {
     component DriveButtons: Column {
         spacing: MyScale.u(20)
         Repeater {
-            model: ali.drives
+            model: page.pageState.drives
             MyFullBtn {
                 required property var modelData
                 objectName: "aliDrive_" + modelData.driveId
                 width: parent.width
                 text: modelData.title
-                tapAction: () => ali.openDrive(modelData.driveId)
+                tapAction: () => page.pageState.openDrive(modelData.driveId)
             }
         }
     }

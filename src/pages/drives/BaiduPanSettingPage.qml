@@ -9,11 +9,9 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
-    property bool demoAccount: false
+    required property BaiduPanSetting pageState
 
     title: "百度云盘设置"
-
-    BaiduPanSetting { id: pan; demo: page.demoAccount }
 
     component AccountBlock: MySettingTitleContentBlock {
         title: "百度云盘账号"
@@ -21,46 +19,46 @@ MyPageBaseVH {
             width: parent.width
             spacing: MyScale.u(30)
             Row {
-                visible: pan.hasAccount
+                visible: page.pageState.hasAccount
                 spacing: MyScale.u(30)
                 MyImage {
                     width: MyScale.u(200)
                     height: MyScale.u(200)
                     circle: true
                     showDefStyle: true
-                    icon: pan.avatar
+                    icon: page.pageState.avatar
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: MyScale.u(16)
-                    MyTextMain { text: pan.name }
-                    MyTextCross { text: pan.vipText }
+                    MyTextMain { text: page.pageState.name }
+                    MyTextCross { text: page.pageState.vipText }
                 }
             }
             MyTextCross {
-                visible: pan.slowWarning
+                visible: page.pageState.slowWarning
                 width: parent.width
                 wrapMode: Text.Wrap
                 color: MyThemeStore.theme.errorColor
                 text: "注意：您绑定的百度云盘账号非会员身份，播放时加载速度很可能比较缓慢！"
             }
             MyTextCross {
-                visible: !pan.hasAccount
+                visible: !page.pageState.hasAccount
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: pan.stateText
+                text: page.pageState.stateText
             }
             MyFullBtn {
                 objectName: "baiduBind"
-                visible: !pan.bound
+                visible: !page.pageState.bound
                 width: parent.width
                 text: "扫码绑定账号"
                 isInContentBlock: true
-                tapAction: () => pan.showBind()
+                tapAction: () => page.pageState.showBind()
             }
             Row {
                 id: bound
-                visible: pan.bound
+                visible: page.pageState.bound
                 width: parent.width
                 height: MyScale.u(200)
                 spacing: MyScale.u(50)
@@ -74,7 +72,7 @@ MyPageBaseVH {
                         width: parent.width
                         text: "解绑账号"
                         isInContentBlock: true
-                        tapAction: () => pan.unbind()
+                        tapAction: () => page.pageState.unbind()
                     }
                 }
                 Item {
@@ -86,7 +84,7 @@ MyPageBaseVH {
                         width: parent.width
                         text: "重新绑定账号"
                         isInContentBlock: true
-                        asyncTap: pan.rebind
+                        asyncTap: page.pageState.rebind
                     }
                 }
             }
@@ -95,7 +93,7 @@ MyPageBaseVH {
     component ListButton: MyFullBtn {
         objectName: "baiduFileList"
         text: "文件列表"
-        asyncTap: pan.fileList
+        asyncTap: page.pageState.fileList
     }
 
     columnBuilder: Component {

@@ -9,26 +9,27 @@ MyPageBase {
     property string routeName
     property var routeArgument
 
+    required property WvnPluginsManagerPage pageState
+
     title: "插件管理"
 
-    WvnPluginsManagerPage { id: manager }
-    Component.onCompleted: manager.init()
+    Component.onCompleted: pageState.init()
 
     body: Component {
         Item {
             MyShimmerSimpleList {
                 anchors.fill: parent
-                visible: manager.loading
+                visible: page.pageState.loading
             }
             ListView {
                 id: list
                 objectName: "pluginList"
-                visible: !manager.loading
+                visible: !page.pageState.loading
                 anchors.fill: parent
                 anchors.margins: MyScale.u(30)
                 clip: true
                 spacing: MyScale.u(30)
-                model: manager.rows
+                model: page.pageState.rows
                 delegate: MySettingContentBlock {
                     id: row
                     required property var modelData
@@ -68,7 +69,7 @@ MyPageBase {
                                 MySimpleBtnHelp {
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: row.modelData.hasDepict
-                                    tapAction: () => manager.showHelp(row.index)
+                                    tapAction: () => page.pageState.showHelp(row.index)
                                 }
                             }
                         }
@@ -81,7 +82,7 @@ MyPageBase {
                             text: row.modelData.busy ? "..." : row.modelData.button
                             selected: row.modelData.highlight
                             shadow: !row.modelData.highlight
-                            tapAction: () => manager.tapButton(row.index)
+                            tapAction: () => page.pageState.tapButton(row.index)
                         }
                         MyTextCross {
                             id: info

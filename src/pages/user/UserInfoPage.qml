@@ -9,13 +9,13 @@ MyPageBaseVH {
     property string routeName
     property var routeArgument
 
-    title: "你好"
+    required property UserInfoPageCtrl pageState
 
-    UserInfoPageCtrl { id: info }
+    title: "你好"
 
     columnBuilder: Component {
         RefreshList {
-            ctrl: info
+            ctrl: page.pageState
             content: Component {
                 Column {
                     Loader { width: parent.width; sourceComponent: profileBlock }
@@ -25,7 +25,7 @@ MyPageBaseVH {
         }
     }
     rowBuilder: Component {
-        RefreshList { ctrl: info; content: profileBlock }
+        RefreshList { ctrl: page.pageState; content: profileBlock }
     }
     rowSecondaryBuilder: Component {
         Flickable {
@@ -83,27 +83,27 @@ MyPageBaseVH {
                         width: MyScale.u(200)
                         height: MyScale.u(200)
                         circle: true
-                        source: info.iconUrl
+                        source: page.pageState.iconUrl
                         enablePicker: true
                         pickerTitle: "更换头像"
-                        onImagePicked: locator => info.changeIcon(locator)
+                        onImagePicked: locator => page.pageState.changeIcon(locator)
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: MyScale.u(20)
-                        MyTextMain { text: info.name; maximumLineCount: 1 }
-                        MyTextCross { visible: text !== ""; text: info.uidLine }
+                        MyTextMain { text: page.pageState.name; maximumLineCount: 1 }
+                        MyTextCross { visible: text !== ""; text: page.pageState.uidLine }
                     }
                 }
-                MyTag { visible: info.sexText !== ""; text: info.sexText }
+                MyTag { visible: page.pageState.sexText !== ""; text: page.pageState.sexText }
                 Item {
                     width: parent.width
                     height: level.height
-                    MyTag { id: level; text: info.levelText }
+                    MyTag { id: level; text: page.pageState.levelText }
                     MyTextCross {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: info.expText
+                        text: page.pageState.expText
                     }
                 }
                 Item {
@@ -111,13 +111,13 @@ MyPageBaseVH {
                     height: MyScale.u(40)
                     MyProgressBar {
                         width: parent.width
-                        length: Math.min(1, info.expFraction)
+                        length: Math.min(1, page.pageState.expFraction)
                     }
                 }
                 MyTextCross {
-                    visible: info.motto !== ""
+                    visible: page.pageState.motto !== ""
                     width: parent.width
-                    text: info.motto
+                    text: page.pageState.motto
                     horizontalAlignment: Text.AlignHCenter
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -143,7 +143,7 @@ MyPageBaseVH {
                             objectName: "emailLine"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - (bindBtn.visible ? bindBtn.width : 0)
-                            text: info.emailLine
+                            text: page.pageState.emailLine
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
@@ -151,13 +151,13 @@ MyPageBaseVH {
                             id: bindBtn
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: info.offersEmailBinding
+                            visible: page.pageState.offersEmailBinding
                             svgName: "addEmail"
                             text: "绑定"
-                            tapAction: info.busy ? null : () => info.open("/user/bindEmail")
+                            tapAction: page.pageState.busy ? null : () => page.pageState.open("/user/bindEmail")
                         }
                     }
-                    MyTextCross { text: info.qqLine }
+                    MyTextCross { text: page.pageState.qqLine }
                 }
             }
             MySettingContentBlock {
@@ -166,9 +166,9 @@ MyPageBaseVH {
                     width: parent.width
                     Repeater {
                         model: [
-                            { icon: "user_l", title: "修改用户名", act: () => info.open("/user/reset/name") },
-                            { icon: "key", title: "修改密码", act: () => info.open("/user/resetPasswd") },
-                            { icon: "user_exit", title: "退出登录", act: () => info.signOut() }
+                            { icon: "user_l", title: "修改用户名", act: () => page.pageState.open("/user/reset/name") },
+                            { icon: "key", title: "修改密码", act: () => page.pageState.open("/user/resetPasswd") },
+                            { icon: "user_exit", title: "退出登录", act: () => page.pageState.signOut() }
                         ]
                         MySettingRow {
                             required property var modelData
@@ -177,7 +177,7 @@ MyPageBaseVH {
                             // the rows leave the page: not while it signs out
                             row: ({ title: modelData.title, infoCross: "", leaderSvgName: modelData.icon, leaderSvgImg: "",
                                     trailing: MySettingTrailing.Arrow, trailingText: "", switchValue: false,
-                                    isTrailingInTitle: false, isEnable: !info.busy })
+                                    isTrailingInTitle: false, isEnable: !page.pageState.busy })
                             onTapped: modelData.act()
                         }
                     }

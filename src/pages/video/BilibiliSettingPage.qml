@@ -9,33 +9,30 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
-    // an account shown without asking the site (the dev route), for people to look at
-    property bool demoAccount: false
+    required property BilibiliSetting pageState
 
     title: "Bili设置"
-
-    BilibiliSetting { id: bili; demo: page.demoAccount }
 
     component AccountBlock: MySettingTitleContentBlock {
         id: block
         title: "Bili账号"
-        explain: bili.explain
+        explain: page.pageState.explain
         Item {
             width: parent.width
-            height: bili.bound ? bound.height : bind.height
+            height: page.pageState.bound ? bound.height : bind.height
             MyFullBtn {
                 id: bind
                 objectName: "biliBind"
-                visible: !bili.bound
+                visible: !page.pageState.bound
                 width: parent.width
                 text: "扫码绑定账号"
                 isInContentBlock: true
-                tapAction: () => bili.showQrcode()
+                tapAction: () => page.pageState.showQrcode()
             }
             Row {
                 id: bound
                 objectName: "biliBoundRow"
-                visible: bili.bound
+                visible: page.pageState.bound
                 width: parent.width
                 height: MyScale.u(200)
                 spacing: MyScale.u(50)
@@ -49,7 +46,7 @@ MyPageBaseVH {
                         width: parent.width
                         text: "解绑账号"
                         isInContentBlock: true
-                        tapAction: () => bili.unbind()
+                        tapAction: () => page.pageState.unbind()
                     }
                 }
                 Item {
@@ -61,7 +58,7 @@ MyPageBaseVH {
                         width: parent.width
                         text: "重新绑定账号"
                         isInContentBlock: true
-                        asyncTap: bili.rebind
+                        asyncTap: page.pageState.rebind
                     }
                 }
             }

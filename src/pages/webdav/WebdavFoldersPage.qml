@@ -10,7 +10,7 @@ MyPageBase {
     id: page
     property string routeName
     property var routeArgument
-    property bool demo: false
+    required property WvnWebdavFolders pageState
     // pictures come through the provider the singleton installs on this engine
     readonly property QtObject images: WvnImages
 
@@ -25,15 +25,14 @@ MyPageBase {
         function open(name, argument) { if (page.navigator) page.navigator.open(name, argument) }
     }
     Component.onCompleted: {
+        pageState.routeArgument = routeArgument
         navigator = router
         router = backStep
     }
 
-    WvnWebdavFolders {
-        id: files
-        demo: page.demo
-        routeArgument: page.routeArgument
-        onScrollOffsetRequested: (offset) => {
+    Connections {
+        target: page.pageState
+        function onScrollOffsetRequested(offset) {
             const f = page.flick
             if (f)
                 Qt.callLater(() => { f.contentY = Math.min(offset + f.originY - f.topMargin,
@@ -47,13 +46,13 @@ MyPageBase {
         ignoreUnknownSignals: true
         function onContentYChanged() {
             const f = page.flick
-            files.setScrollOffset(f.contentY - f.originY + f.topMargin)
+            page.pageState.setScrollOffset(f.contentY - f.originY + f.topMargin)
         }
     }
 
     // "back" from the window or a key: one folder up until the root
     function goBack() {
-        if (files.back() && navigator)
+        if (page.pageState.back() && navigator)
             navigator.back()
     }
     focus: true
@@ -64,7 +63,7 @@ MyPageBase {
         MyList {
             id: list
             objectName: "webdavFileList"
-            store: files.list
+            store: page.pageState.list
             itemLeading: leadingHook
             itemInfo: infoHook
             controlContent: pathHook
@@ -79,19 +78,19 @@ MyPageBase {
             MyListKitBtn {
                 objectName: "folderUp"
                 svgName: "folderUp"
-                active: !files.isFolderRoot
-                onTapped: files.up()
+                active: !page.pageState.isFolderRoot
+                onTapped: page.pageState.up()
             }
             MyListKitBtn {
                 objectName: "webdavUpload"
-                visible: files.canUpload
+                visible: page.pageState.canUpload
                 svgName: "upload"
-                onTapped: files.upload()
+                onTapped: page.pageState.upload()
             }
             MyTextMarquee {
                 width: Math.max(0, parent.parent ? parent.parent.width - x : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                text: files.folderPath
+                text: page.pageState.folderPath
             }
         }
     }

@@ -7,15 +7,13 @@ MyPageBaseVH {
     id: page
     property string routeName
     property var routeArgument
-    property bool demo: false
+    required property WvnWebdavList pageState
 
     title: "webdav连接"
 
-    WvnWebdavList { id: pageConnections; demo: page.demo }
-
     Component {
         id: listView
-        WebdavListView { connections: pageConnections }
+        WebdavListView { connections: page.pageState }
     }
     columnBuilder: listView
     rowBuilder: listView

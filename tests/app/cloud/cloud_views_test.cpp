@@ -11,6 +11,7 @@
 #include "quillon/util/wvn_global_util.h"
 #include "store/shell/image_picker.h"
 #include "support/route_stack.h"
+#include "support/page_state.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 
@@ -76,6 +77,15 @@ private slots:
     void coverPicker();
 
 private:
+    // The song editor's state as its route makes it over the test's cloud store.
+    WvnEditMusicCloudSong &editor(QObject *owner, MyRoute_c *navigator = nullptr)
+    {
+        AppStores stores;
+        stores.musicCloud = m_store.get();
+        stores.navigator = navigator;
+        return *madeState<WvnEditMusicCloudSong>(cloudRoutes(), QStringLiteral("/plugins/cloud/editSong"), stores, owner);
+    }
+
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<FakeMusicCloud> m_cloud;
     std::unique_ptr<MusicCloudStore> m_store;
@@ -219,8 +229,8 @@ void CloudViewsTest::editSavesDirectory()
     QVERIFY(wait(m_store->cloud_netGetRootDir()));
     const QStringList pages{"/plugins/musicCloud", "/plugins/musicCloud/edit"};
     RouteStack stack(pages, pages);
-    WvnEditMusicCloudSong page;
-    page.setNavigator(&stack.nav);
+    QObject owner;
+    WvnEditMusicCloudSong &page = editor(&owner, &stack.nav);
     page.setRouteArgument(QStringLiteral("a"));
     QCOMPARE(page.name(), QStringLiteral("旧名"));
     QSignalSpy finished(&page, &WvnEditMusicCloudSong::finished);
@@ -371,7 +381,8 @@ void CloudViewsTest::coverPicker()
     files.push_back(f.toJson());
     m_cloud->dir["files"] = JsonHelper::dump(files);
     QVERIFY(wait(m_store->cloud_netGetRootDir()));
-    WvnEditMusicCloudSong page;
+    QObject owner;
+    WvnEditMusicCloudSong &page = editor(&owner);
     page.setRouteArgument(QStringLiteral("a"));
     QVERIFY(!page.cover().isEmpty());
     std::optional<QString> answer;

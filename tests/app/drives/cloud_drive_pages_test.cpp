@@ -10,6 +10,7 @@
 #include "store/plugins/plugins_store.h"
 #include "support/clock_drive.h"
 #include "support/file_fixture.h"
+#include "support/page_state.h"
 #include "support/popup_double.h"
 #include "support/test_support.h"
 
@@ -45,6 +46,13 @@ struct AliDriveRig {
     }
 };
 
+// A drive page's state as its route makes it from `stores`, owned by `owner`.
+template <class State>
+State *drivePageState(const QString &route, const AppStores &stores, QObject *owner)
+{
+    return madeState<State>(drivesRoutes(), route, stores, owner);
+}
+
 } // namespace
 
 class CloudDrivePagesTest : public QObject {
@@ -78,7 +86,8 @@ void CloudDrivePagesTest::memberTexts()
 
 void CloudDrivePagesTest::driveButtonsInOrder()
 {
-    AliDriveSetting page;
+    QObject owner;
+    AliDriveSetting &page = *drivePageState<AliDriveSetting>(QStringLiteral("/plugins/aliDrive/setting"), AppStores(), &owner);
     // no user, no binding: the page says so and offers no drive
     QVERIFY(!page.bound());
     QCOMPARE(page.stateText(), QStringLiteral("未绑定阿里云盘账号"));
@@ -89,11 +98,16 @@ void CloudDrivePagesTest::driveButtonsInOrder()
     QCOMPARE(drives[0].toMap().value("title").toString(), QStringLiteral("『备份盘』文件列表"));
     QCOMPARE(drives[1].toMap().value("title").toString(), QStringLiteral("『资源库』文件列表"));
     QCOMPARE(page.memberText(), QStringLiteral("超级会员"));
+    // the dev route's page shows the generated account from the start
+    auto *shown = drivePageState<AliDriveSetting>(QStringLiteral("/dev/aliDriveSettingBound"), AppStores(), &owner);
+    QVERIFY(shown->bound());
+    QCOMPARE(shown->drives().size(), 2);
 }
 
 void CloudDrivePagesTest::baiduMembership()
 {
-    BaiduPanSetting page;
+    QObject owner;
+    BaiduPanSetting &page = *drivePageState<BaiduPanSetting>(QStringLiteral("/plugins/baidupan/setting"), AppStores(), &owner);
     QCOMPARE(page.stateText(), QStringLiteral("未绑定百度云盘账号"));
     page.setDemo(true);
     QCOMPARE(page.vipText(), QStringLiteral("普通用户"));
@@ -150,8 +164,11 @@ void CloudDrivePagesTest::listPageUploadsIntoTheOpenFolder()
     };
     const QString music = ali.addFolder(QStringLiteral("root"), QStringLiteral("音乐"));
     ScriptedPopup popups;
+    AppStores stores;
+    stores.plugins = &plugins;
     {
-        AliDriveFiles page;
+        QObject owner;
+        AliDriveFiles &page = *drivePageState<AliDriveFiles>(QStringLiteral("/plugins/aliDrive/list"), stores, &owner);
         UploadSteps steps;
         steps.createdLyrics = []() -> QCoro::Task<std::optional<QList<LyricEntity_c>>> { co_return QList<LyricEntity_c>(); };
         page.setUploadSteps(steps);

@@ -14,6 +14,7 @@
 #include "quillon/util/url.h"
 #include "store/plugins/plugins_store.h"
 #include "support/memory_settings_rows.h"
+#include "support/page_state.h"
 #include "support/player_doubles.h"
 #include "support/popup_double.h"
 #include "support/sheet_answers.h"
@@ -28,6 +29,14 @@
 #include <QTest>
 
 namespace {
+
+// The manager page's state as its route makes it over `store`, owned by `owner`.
+WvnPluginsManagerPage &madeManager(PluginsStore &store, QObject *owner)
+{
+    AppStores stores;
+    stores.plugins = &store;
+    return *madeState<WvnPluginsManagerPage>(pluginsRoutes(), QStringLiteral("/plugins/manager"), stores, owner);
+}
 
 Json managerDescriptor(qint64 tag, qint64 version, const char *name, qint64 minApp = -1)
 {
@@ -113,8 +122,8 @@ void PluginsManagerPageTest::installUpdateRemoveThroughTheRows()
     home.setSwitches({});
     QTRY_VERIFY(!homeTexts(home).contains(QStringLiteral("拟物时钟")));
 
-    WvnPluginsManagerPage page;
-    page.bind(&store);
+    QObject owner;
+    WvnPluginsManagerPage &page = madeManager(store, &owner);
     QVERIFY(page.loading());
     wait(page.load());
     QVERIFY(!page.loading());
@@ -173,8 +182,8 @@ void PluginsManagerPageTest::refusedInstallAndBusyButton()
     offer.push_back(managerDescriptor(4, 1, "屏幕遮罩"));
     m_http->on("/api/plugins/get/pluginList", FakeReply::envelope(2000, offer));
     PluginsStore store;
-    WvnPluginsManagerPage page;
-    page.bind(&store);
+    QObject owner;
+    WvnPluginsManagerPage &page = madeManager(store, &owner);
     wait(page.load());
     QCOMPARE(page.items().size(), 9);
     QCOMPARE(managerIndex(page, 4), -1);
@@ -206,8 +215,8 @@ void PluginsManagerPageTest::unreachableCatalogueListsTheBuiltInQuietly()
     ScriptedPopup popup;
     m_http->on("/api/plugins/get/pluginList", FakeReply::close());
     PluginsStore store;
-    WvnPluginsManagerPage page;
-    page.bind(&store);
+    QObject owner;
+    WvnPluginsManagerPage &page = madeManager(store, &owner);
     wait(page.load());
     QCOMPARE(page.items().size(), 9);
     QCOMPARE(managerRow(page, 1).value("button").toString(), QStringLiteral(" 安装 "));

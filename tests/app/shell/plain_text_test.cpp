@@ -32,6 +32,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -246,6 +247,11 @@ void PlainTextTest::pluginRows()
                FakeReply::envelope(2000, Json::array({Json{{"tag", 1}, {"name", JsonHelper::toStd(name)},
                                                            {"info", JsonHelper::toStd(info)}, {"depict", ""}, {"version", 2}}})));
     PluginsStore plugins;
+    // the page's state is made from the navigator's stores
+    AppStores stores;
+    stores.plugins = &plugins;
+    WvnRoute_c::to().setContext(&stores);
+    const auto noStores = qScopeGuard([] { WvnRoute_c::to().setContext(nullptr); });
     QVERIFY(openPage(QStringLiteral("/plugins/manager")));
     shownAsWritten(name);
     shownAsWritten(info);
@@ -320,6 +326,10 @@ void PlainTextTest::userPage()
     user.account->addUser(9, name, QStringLiteral("carol@mail.test"), UserFixture::alicePw);
     QVERIFY(QCoro::waitFor(user.store->signIn(UserFixture::alicePw, 9)));
     QTRY_COMPARE_WITH_TIMEOUT(user.store->user().name, name, 30000);
+    AppStores stores;
+    stores.user = user.store.get();
+    WvnRoute_c::to().setContext(&stores);
+    const auto noStores = qScopeGuard([] { WvnRoute_c::to().setContext(nullptr); });
     QVERIFY(openPage(QStringLiteral("/user/info")));
     shownAsWritten(name);
     QVERIFY(!m_window->grabWindow().isNull());

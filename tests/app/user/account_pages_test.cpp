@@ -11,6 +11,7 @@
 #include "quillon/manager/sheet.h"
 #include "quillon/util/setting_keys/user.h"
 #include "support/popup_double.h"
+#include "support/page_state.h"
 #include "support/test_support.h"
 #include "support/wait.h"
 #include "support/user_fixture.h"
@@ -70,6 +71,15 @@ private slots:
     void signOutClosesOnlyItsPage();
 
 private:
+    // The profile page's state as its route makes it over the fixture's user store.
+    UserInfoPage &infoPage(QObject *owner, MyRoute_c *navigator = nullptr)
+    {
+        AppStores stores;
+        stores.user = fx.store.get();
+        stores.navigator = navigator;
+        return *madeState<UserInfoPage>(userRoutes(), QStringLiteral("/user/info"), stores, owner);
+    }
+
     UserFixture fx;
 };
 
@@ -359,7 +369,8 @@ void AccountPagesTest::infoLines()
 {
     fx.account->user(7)->email.clear();
     QVERIFY(fx.signInAlice());
-    UserInfoPage page;
+    QObject owner;
+    UserInfoPage &page = infoPage(&owner);
     QCOMPARE(page.emailLine(), QStringLiteral("• 邮箱: 未绑定"));
     QVERIFY(page.offersEmailBinding());
     QCOMPARE(page.uidLine(), QStringLiteral("UID: 7"));
@@ -373,7 +384,7 @@ void AccountPagesTest::infoLines()
     QCOMPARE(page.sexText(), QStringLiteral("女"));
     // the e-mail row keeps what it showed when built; a new page shows the address
     QVERIFY(page.offersEmailBinding());
-    UserInfoPage fresh;
+    UserInfoPage &fresh = infoPage(&owner);
     QCOMPARE(fresh.emailLine(), QStringLiteral("• 邮箱: a@mail.test"));
     QVERIFY(!fresh.offersEmailBinding());
 }
@@ -401,7 +412,8 @@ void AccountPagesTest::expFraction()
 void AccountPagesTest::refusedIconGoesBack()
 {
     QVERIFY(fx.signInAlice());
-    UserInfoPage page;
+    QObject owner;
+    UserInfoPage &page = infoPage(&owner);
     const QString before = fx.store->iconText();
     // accepted: kept here and on the service
     wait(page.changeIconDo(QStringLiteral("https://img.example/a.png")));
@@ -424,8 +436,8 @@ void AccountPagesTest::signOutAsks()
 {
     QVERIFY(fx.signInAlice());
     Nav n(QStringLiteral("/user/info"));
-    UserInfoPage page;
-    page.setNavigator(&n.nav);
+    QObject owner;
+    UserInfoPage &page = infoPage(&owner, &n.nav);
     auto asking = page.signOutDo();
     QTRY_VERIFY(MySheets::get().top());
     QCOMPARE(MySheets::get().top()->title(), QStringLiteral("确定退出账号?"));
@@ -449,8 +461,8 @@ void AccountPagesTest::signOutClosesOnlyItsPage()
     // page opened over it meanwhile is not the one that closes
     QVERIFY(fx.signInAlice());
     Nav n(QStringLiteral("/user/info"));
-    UserInfoPage page;
-    page.setNavigator(&n.nav);
+    QObject owner;
+    UserInfoPage &page = infoPage(&owner, &n.nav);
     bool offered = true;
     connect(&page, &UserInfoPage::busyChanged, &page, [&] {
         if (!page.busy())

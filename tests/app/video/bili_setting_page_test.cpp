@@ -7,6 +7,7 @@
 #include "plugin/qrlogin/qr_login.h"
 #include "quillon/manager/sheet.h"
 #include "support/clock_drive.h"
+#include "support/page_state.h"
 #include "support/popup_double.h"
 #include "support/user_fixture.h"
 #include "support/wait.h"
@@ -45,6 +46,13 @@ private slots:
 
 private:
     void bindAlice(bool withRecord);
+    // The page's state as its route makes it over the fixture's user store, owned by `owner`.
+    BilibiliSetting &made(QObject *owner)
+    {
+        AppStores stores;
+        stores.user = m_fx.store.get();
+        return *madeState<BilibiliSetting>(videoRoutes(), QStringLiteral("/plugins/bilibiliSetting"), stores, owner);
+    }
 
     UserFixture m_fx;
     std::unique_ptr<NoNetTimeouts> m_noTimeouts;
@@ -108,7 +116,8 @@ void BiliSettingPageTest::accountBlock()
     QFETCH(QString, line);
     if (bound)
         bindAlice(record);
-    BilibiliSetting page;
+    QObject owner;
+    BilibiliSetting &page = made(&owner);
     wait(page.getBiliUserInfoDo()); // the newest load, so the block is final
     QVERIFY(page.explain().endsWith(line));
     QVERIFY(page.explain().startsWith(QStringLiteral("[BETA] 绑定Bili账号，提高音质和视频MV画质\n\n")));
@@ -137,7 +146,8 @@ void BiliSettingPageTest::bindByQr()
     if (cookies)
         confirmed.setCookies = {kSess, "bili_jct=jct-new; Path=/"};
     m_site->qrPolls = {{86101, std::nullopt, {}}, {86090, std::nullopt, {}}, confirmed};
-    BilibiliSetting page;
+    QObject owner;
+    BilibiliSetting &page = made(&owner);
     QTRY_VERIFY(page.explain().endsWith(QStringLiteral("• 未绑定账号")));
 
     page.showQrcode();
@@ -185,7 +195,8 @@ void BiliSettingPageTest::expiredCodeIsReplaced()
 {
     m_site->qrPolls = {{86038, std::nullopt, {}}, {86101, std::nullopt, {}}};
     m_site->qrGenerateFailures = 0;
-    BilibiliSetting page;
+    QObject owner;
+    BilibiliSetting &page = made(&owner);
     page.showQrcode();
     const QPointer<QrLoginMachine> machine = sheetMachine();
     QVERIFY(machine);
@@ -211,7 +222,8 @@ void BiliSettingPageTest::expiredCodeIsReplaced()
 void BiliSettingPageTest::unbind()
 {
     bindAlice(true);
-    BilibiliSetting page;
+    QObject owner;
+    BilibiliSetting &page = made(&owner);
     QTRY_VERIFY(page.explain().endsWith(QStringLiteral("• 账号名 - 正式会员")));
     page.unbind();
     MySheet *alert = MySheets::get().top();

@@ -16,6 +16,7 @@
 #include "quillon/util/url.h"
 #include "support/apache_dav.h"
 #include "support/memory_settings_rows.h"
+#include "support/page_state.h"
 
 #include <QSignalSpy>
 
@@ -52,6 +53,15 @@ private slots:
     void removalRefreshesEvenWhenRefused();
 
 private:
+    // A page's state as its route makes it from the test's stores, owned by `owner`.
+    template <class State>
+    State &made(const char *route, QObject *owner)
+    {
+        AppStores stores;
+        stores.webdav = m_store.get();
+        return *madeState<State>(webdavRoutes(), QString::fromLatin1(route), stores, owner);
+    }
+
     std::unique_ptr<FakeService> m_http;
     std::unique_ptr<MemorySettingsRows> m_rows;
     std::unique_ptr<WebdavStore> m_store;
@@ -109,7 +119,8 @@ void WebdavViewsTest::fieldChecks()
     QFETCH(QString, field);
     QFETCH(int, length);
     QFETCH(QString, toast);
-    WvnWebdavForm form;
+    QObject formOwner;
+    auto &form = made<WvnWebdavForm>("/webdav/addwebdav", &formOwner);
     form.setProperty("name", QStringLiteral("ok"));
     form.setProperty(field.toLatin1().constData(), QString(length, 'a'));
     QCOMPARE(form.firstBadField().value_or(QString()), toast);
@@ -124,7 +135,8 @@ void WebdavViewsTest::fieldChecks()
 
 void WebdavViewsTest::spacedLinkAsksAndCancelSendsNothing()
 {
-    WvnWebdavForm form;
+    QObject formOwner;
+    auto &form = made<WvnWebdavForm>("/webdav/addwebdav", &formOwner);
     form.setProperty("name", QStringLiteral("家"));
     form.setLink(m_dav.davUrl() + " ");
     form.setProperty("passwd", QStringLiteral("a b"));
@@ -148,7 +160,8 @@ void WebdavViewsTest::savedConnectionIsAdded()
     m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(5, "家", 0)})));
     RouteStack stack({"/webdav", "/webdav/add", "/other"}, {"/webdav", "/webdav/add"});
     MyRoute_c &nav = stack.nav;
-    WvnWebdavForm form;
+    QObject formOwner;
+    auto &form = made<WvnWebdavForm>("/webdav/addwebdav", &formOwner);
     form.setNavigator(&nav);
     form.setProperty("name", QStringLiteral("家"));
     form.setLink(m_dav.davUrl());
@@ -204,7 +217,8 @@ void WebdavViewsTest::checkSaysWhatIsWrong()
     QFETCH(QString, pem);
     QFETCH(QString, status);
     DavServer &dav = kind == u"rclone" ? static_cast<DavServer &>(m_rclone) : m_dav;
-    WvnWebdavForm form;
+    QObject formOwner;
+    auto &form = made<WvnWebdavForm>("/webdav/addwebdav", &formOwner);
     form.setLink(link == u"share" ? dav.davUrl() : link == u"tls" ? dav.tlsDavUrl() : link);
     form.setProperty("username", DavServer::user);
     form.setProperty("passwd", passwd);
@@ -228,14 +242,16 @@ void WebdavViewsTest::folderPageSaysWhyAndSearches()
     own.passwd = QStringLiteral("wrong");
     m_store->set_list_my({own});
     {
-        WvnWebdavFolders page;
+        QObject pageOwner;
+        auto &page = made<WvnWebdavFolders>("/webdav/folders", &pageOwner);
         page.setRecord(own);
         QVERIFY(!wait(page.initDo()));
         QCOMPARE(MyPopup::get().slotText(), QStringLiteral("webdav连接失败：用户名或密码错误"));
     }
     own.passwd = DavServer::password;
     m_store->set_list_my({own});
-    WvnWebdavFolders page;
+    QObject pageOwner;
+    auto &page = made<WvnWebdavFolders>("/webdav/folders", &pageOwner);
     page.setRecord(own);
     QVERIFY(wait(page.initDo()));
     int row = -1;
@@ -261,7 +277,8 @@ void WebdavViewsTest::folderPageSaysWhyAndSearches()
 // The link is edited while its test runs: the answer for the old link is dropped.
 void WebdavViewsTest::pingAnswerForAnEditedLinkIsDropped()
 {
-    WvnWebdavForm form;
+    QObject formOwner;
+    auto &form = made<WvnWebdavForm>("/webdav/addwebdav", &formOwner);
     form.setLink(m_dav.davUrl());
     form.setProperty("username", ApacheDav::user);
     form.setProperty("passwd", ApacheDav::password);
@@ -280,7 +297,8 @@ void WebdavViewsTest::accessTagsAndNotes()
     QVERIFY(WvnWebdavForm::accessTag(7).isEmpty());
     QVERIFY(WvnWebdavForm::accessNoteOf(7).isEmpty());
     QVERIFY(WvnWebdavForm::accessNoteOf(0).startsWith(QStringLiteral("• 仅自己")));
-    WvnWebdavForm add;
+    QObject addOwner;
+    auto &add = made<WvnWebdavForm>("/webdav/addwebdav", &addOwner);
     QCOMPARE(add.access(), 0);
     QCOMPARE(add.title(), QStringLiteral("添加Webdav"));
 }
@@ -289,7 +307,8 @@ void WebdavViewsTest::removalRefreshesEvenWhenRefused()
 {
     m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(1, "一", 200), connectionJson(2, "二", 0)})));
     QVERIFY(wait(m_store->load_createListInfo(MyLoadPlain_e::NetOrCache)));
-    WvnWebdavList list;
+    QObject listOwner;
+    auto &list = made<WvnWebdavList>("/webdav", &listOwner);
     QCOMPARE(list.items().size(), 2);
     m_http->on(kRemovePath, FakeReply::envelope(5000));
     m_http->on(kListPath, FakeReply::envelope(2000, Json::array({connectionJson(2, "二", 0)})));
