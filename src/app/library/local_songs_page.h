@@ -1,6 +1,7 @@
 #pragma once
 
-#include "store/library/local_songs.h"
+#include "app/library/local_songs.h"
+#include "app/library/local_scan_sheet.h"
 
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>

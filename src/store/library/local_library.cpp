@@ -1,13 +1,11 @@
 #include "store/library/local_library.h"
+#include "store/library/library_scan.h"
 
 #include "database/manager/database.h"
 #include "database/sql/local_song.h"
 #include "database/sql/song_hash.h"
 #include "entity/record_json.h"
 #include "entity/song_sort.h"
-#include "manager/local_file_walk.h"
-#include "manager/media_coder.h"
-#include "manager/media_probe.h"
 #include "platform/volumes.h"
 #include "quillon/store/store_setting_impl.h"
 #include "quillon/util/clock.h"
@@ -15,17 +13,11 @@
 #include "quillon/util/global_util.h"
 #include "quillon/util/logger.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPointer>
-#include <QPromise>
-#include <QScopeGuard>
-#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -34,15 +26,12 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <coroutine>
-#include <deque>
 #include <vector>
 
 template class MyStoreSetting<WvnLocalFileConfig_c>;
 
 namespace {
 
-constexpr qsizetype kProbeChunk = 256;
 constexpr qsizetype kDigestRowBatch = 256;
 constexpr qsizetype kRowBlock = 512;
 constexpr qint64 kDigestChunk = 1 << 20;
@@ -50,11 +39,6 @@ constexpr qint64 kDigestChunk = 1 << 20;
 const MyLogger &log()
 {
     return EntityLog::playlistStore();
-}
-
-QString firstPath(const SongEntity_c &song)
-{
-    return song.audio.isEmpty() ? QString() : song.audio.first().src;
 }
 
 // Both digests in one pass over the file, a piece at a time.
@@ -115,18 +99,6 @@ DigestJob digestFile(const QString &path, std::optional<qint64> rowSize)
     return job;
 }
 
-// Lets the event loop run (timers, input, frames) before the step goes on: a scan's
-// steps on this thread are cut into pieces that leave the window its frames.
-struct ScanEventTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
-constexpr qsizetype kFilesPerTurn = 2048;
-
 // Whether a write committed.
 template<class T> QCoro::Task<bool> succeeded(DbOp<T> op)
 {
@@ -148,18 +120,6 @@ QList<SongEntity_c> decodeRows(QStringList &texts)
 }
 
 } // namespace
-
-// The database side of a full scan's rows: the stage's start, then one piece for each
-// part of m_scannedRows, queued in the order the songs were taken in.
-struct LocalLibrary::ScanStage {
-    DbOp<bool> begun = DbCollectionCore(LocalSongEntityDB::collectionId).stageBegin();
-    std::vector<DbOp<bool>> pieces;
-    size_t queued = 0; // parts of m_scannedRows queued so far
-    // the new songs' sids, drawn as ever and handed out rising, so that each piece's rows
-    // land at the staged table's end instead of on pages all over it
-    std::vector<qint64> sids;
-    size_t nextSid = 0;
-};
 
 struct LocalLibrary::ScannedWrite {
     QList<SongEntity_c> songs; // what the rows were made from
@@ -459,455 +419,6 @@ QCoro::Task<> LocalLibrary::saveCategories()
             saving.push_back(c->saveSidFloders());
     for (auto &task : saving)
         co_await task;
-}
-
-QCoro::Task<bool> LocalLibrary::scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
-                                     QList<SongEntity_c> previous)
-{
-    const AliveToken::Watch alive = m_alive.watch();
-    const WvnLocalFileConfig_c config = localFileConfig;
-    m_report.scanned = true;
-    m_report.limitSize = config.limitSize;
-    // a folder that is not there (an unmounted drive) keeps the songs it had
-    const auto underMissing = [this](const SongEntity_c &s) {
-        const QString path = firstPath(s);
-        return !path.isEmpty() && std::any_of(m_report.missingFolders.cbegin(), m_report.missingFolders.cend(),
-                                              [&path](const QString &f) { return Volumes::isAtOrBelow(path, f); });
-    };
-    if (config.findType == WvnLocalFileFindType_e::BySoft)
-        for (const QString &p : config.paths) {
-            const QString folder = QDir::cleanPath(QFileInfo(p).absoluteFilePath());
-            if (!QFileInfo(folder).exists())
-                m_report.missingFolders << folder;
-        }
-
-    // records of the paths known before the walk
-    QHash<QString, Record> records;
-    if (incrementScan) {
-        for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory}) {
-            if (c->isLoaded())
-                continue;
-            auto loading = c->loadMap();
-            co_await loading;
-            if (!alive)
-                co_return false;
-        }
-        records.reserve(localSongsList.song.size());
-        for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
-            const QString path = firstPath(s);
-            if (!path.isEmpty())
-                records.insert(path, Record{s.sid, ItemState::NotReadSong});
-        }
-    } else {
-        // emptied now and written after the walk, so a scan cut short leaves the stored maps
-        for (WvnSongsCategory_c *c : {&folderCategory, &artistCategory, &albumCategory})
-            c->reset();
-    }
-
-    try {
-        // the walk
-        WvnLocalFileWalk::Request request;
-        request.config = config;
-        request.ignorePaths = config.ignorePaths;
-        QList<WvnLocalFileWalk::Failure> failures;
-        if (config.findType == WvnLocalFileFindType_e::BySoft) {
-            if (config.paths.isEmpty()) {
-                const std::optional<QStringList> roots = m_roots ? m_roots() : std::nullopt;
-                if (!roots)
-                    co_return false;
-                auto listing = QtConcurrent::run([roots = *roots] {
-                    QList<WvnLocalFileWalk::Failure> f;
-                    QStringList entries = WvnLocalFileWalk::listRoots(roots, &f);
-                    return std::make_pair(entries, f);
-                });
-                const auto listed = co_await listing;
-                if (!alive)
-                    co_return false;
-                request.entries = listed.first;
-                failures = listed.second;
-                request.fullLimit = true;
-            } else {
-                for (const QString &p : config.paths)
-                    request.entries << QDir::cleanPath(QFileInfo(p).absoluteFilePath());
-                request.fullLimit = false;
-            }
-        }
-        // what the sort at the end needs is made while the files are walked and probed
-        if (const auto sortType = localFileConfig->type; sortType == WvnLocalFileSortType_e::Name
-            || sortType == WvnLocalFileSortType_e::Artist || sortType == WvnLocalFileSortType_e::FileName)
-            QThreadPool::globalInstance()->start(&WvnSongSort::prepareTextKeys);
-        // new files are read on the probe workers as the walk finds them, a chunk at a
-        // time, by the rule that picks what to probe below
-        struct EarlyProbes {
-            QHash<QString, Record> known;
-            QHash<QString, FileStamp> unreadable;
-            QSet<QString> queued; // a path met twice (a file given as a start, too) is read once
-            QStringList next;
-            std::vector<WvnMediaCoder_c::LocalSongBatch> started;
-            void flush()
-            {
-                if (!next.isEmpty())
-                    started.push_back(WvnMediaCoder_c::startLocalSongInfos(std::exchange(next, {})));
-            }
-        };
-        const auto early = std::make_shared<EarlyProbes>();
-        if (WvnMediaCoder_c::to().readsOnWorkers()) {
-            early->known = records;
-            early->unreadable = m_unreadable;
-            request.onFile = [early](const WvnLocalFileEntry &e) {
-                if (early->known.contains(e.path))
-                    return;
-                const auto broken = early->unreadable.constFind(e.path);
-                if (broken != early->unreadable.cend() && broken->size == e.size
-                    && broken->changeTimeMs == e.changeTimeMs)
-                    return;
-                if (early->queued.contains(e.path))
-                    return;
-                early->queued.insert(e.path);
-                early->next << e.path;
-                if (early->next.size() >= kProbeChunk)
-                    early->flush();
-            };
-        }
-        const auto cancel = m_cancel;
-        QPointer<LocalLibrary> self(this);
-        auto walking = QtConcurrent::run([request, cancel, self, early] {
-            const auto flushed = qScopeGuard([&early] { early->flush(); });
-            return WvnLocalFileWalk::walk(
-                request,
-                [self](qint64 seen) {
-                    // the application outlives the walk; the store is looked at on its own thread only
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(), [self, seen] {
-                            if (self)
-                                self->setProgress(seen, self->m_toProbe, self->m_probed);
-                        },
-                        Qt::QueuedConnection);
-                },
-                cancel);
-        });
-        WvnLocalFileWalk::Result walked = co_await walking;
-        // the walk's copies go, so the maps below change without being copied
-        std::vector<WvnMediaCoder_c::LocalSongBatch> started = std::move(early->started);
-        early->known = {};
-        early->unreadable = {};
-        early->queued = {};
-        if (!alive)
-            co_return false;
-        failures += walked.failures;
-        m_report.tooSmall += int(walked.refusedBySize);
-        for (const auto &f : std::as_const(failures))
-            log().severe(MyLogItem(QStringLiteral("本地文件列表读取出错"), {f.error, f.path}));
-
-        // what must be probed: new files, and known files that changed since
-        struct Pending {
-            qsizetype entry;
-            qint64 keepSid; // -1 for a new song
-        };
-        QList<Pending> pending;
-        QList<Pending> changedKnown;
-        QHash<qint64, qsizetype> indexBySid;
-        if (incrementScan) {
-            indexBySid.reserve(localSongsList.song.size());
-            for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
-                indexBySid.insert(localSongsList.song[i].sid, i);
-        }
-        records.reserve(records.size() + walked.files.size());
-        for (qsizetype i = 0; i < walked.files.size(); ++i) {
-            if (i > 0 && i % kFilesPerTurn == 0) {
-                ScanEventTurn turn;
-                co_await turn;
-                if (!alive)
-                    co_return false;
-                // the list may have changed meanwhile: positions are found again by sid
-                if (incrementScan) {
-                    indexBySid.clear();
-                    for (qsizetype k = 0; k < localSongsList.song.size(); ++k)
-                        indexBySid.insert(localSongsList.song[k].sid, k);
-                }
-            }
-            const WvnLocalFileEntry &e = walked.files[i];
-            auto rec = records.find(e.path);
-            if (rec == records.end()) {
-                // a file that gave no song is probed again only once it changed
-                const auto broken = m_unreadable.constFind(e.path);
-                if (broken != m_unreadable.cend() && broken->size == e.size && broken->changeTimeMs == e.changeTimeMs) {
-                    ++m_report.unreadable;
-                    continue;
-                }
-                pending.push_back({i, -1});
-                records.insert(e.path, Record{-1, ItemState::HadReadFileOrDir});
-                continue;
-            }
-            // a known file the configuration refuses now is not walked: pruned below
-            if (rec->state != ItemState::NotReadSong || !incrementScan)
-                continue;
-            const auto index = indexBySid.constFind(rec->sid);
-            if (index == indexBySid.cend())
-                continue;
-            const SongEntity_c &known = localSongsList.song[*index];
-            const bool same = known.info.lasted_time == e.changeTimeMs && !known.audio.isEmpty()
-                && known.audio.first().info->size == e.size;
-            rec->state = ItemState::HadReadSong;
-            if (!same)
-                changedKnown.push_back({i, rec->sid});
-        }
-        const qsizetype newFiles = pending.size();
-        pending += changedKnown;
-        // a full scan stages its rows as its songs are taken in
-        if (!incrementScan && m_stageWrite && newFiles > 0) {
-            m_stage = std::make_shared<ScanStage>();
-            QSet<qint64> drawn;
-            drawn.reserve(localSongsList.song.size() + newFiles);
-            for (const SongEntity_c &s : std::as_const(localSongsList.song))
-                drawn.insert(s.sid);
-            m_stage->sids.reserve(size_t(newFiles));
-            for (qsizetype k = 0; k < newFiles; ++k) {
-                const qint64 sid = SongEntity_c::randSid(drawn);
-                drawn.insert(sid);
-                m_stage->sids.push_back(sid);
-            }
-            std::sort(m_stage->sids.begin(), m_stage->sids.end());
-        }
-        setProgress(walked.seen, pending.size(), 0);
-
-        // probes, a chunk at a time, side by side on the probe workers; the new files'
-        // chunks started during the walk are taken as they are when they name the same files
-        struct ProbeChunk {
-            qsizetype begin;
-            qsizetype end;
-            std::optional<WvnMediaCoder_c::LocalSongBatch> started;
-        };
-        std::vector<ProbeChunk> chunks;
-        qsizetype covered = 0;
-        for (WvnMediaCoder_c::LocalSongBatch &batch : started) {
-            const QStringList &paths = batch.paths();
-            bool same = covered + paths.size() <= newFiles;
-            for (qsizetype k = 0; same && k < paths.size(); ++k)
-                same = walked.files[pending[covered + k].entry].path == paths[k];
-            if (!same)
-                break;
-            chunks.push_back({covered, covered + paths.size(), std::move(batch)});
-            covered += paths.size();
-        }
-        started.clear();
-        for (qsizetype start = covered; start < pending.size(); start += kProbeChunk)
-            chunks.push_back({start, qMin(pending.size(), start + kProbeChunk), std::nullopt});
-        bool listChanged = !incrementScan;
-        auto probeChunk = [&](ProbeChunk &chunk) {
-            if (chunk.started)
-                return WvnMediaCoder_c::takeLocalSongInfos(std::move(*chunk.started));
-            QStringList paths;
-            for (qsizetype k = chunk.begin; k < chunk.end; ++k)
-                paths << walked.files[pending[k].entry].path;
-            return WvnMediaCoder_c::to().loadLocalSongInfos(paths, false);
-        };
-        QElapsedTimer shown;
-        // the sids of the list, kept as songs are added; gathered again if the list's size changed
-        // meanwhile (only removals happen beside a scan, and a removed sid left in the set is harmless)
-        QSet<qint64> taken;
-        qsizetype takenFor = -1;
-        if (newFiles > 0)
-            localSongsList.song.reserve(localSongsList.song.size() + newFiles);
-        // the next chunk is probing while this one is taken in, so the workers never wait
-        std::optional<QCoro::Task<QList<std::optional<SongEntity_c>>>> nextProbe;
-        if (!chunks.empty())
-            nextProbe.emplace(probeChunk(chunks.front()));
-        for (size_t c = 0; c < chunks.size(); ++c) {
-            const qsizetype start = chunks[c].begin;
-            const qsizetype end = chunks[c].end;
-            auto probing = std::move(*nextProbe);
-            nextProbe.reset();
-            if (c + 1 < chunks.size())
-                nextProbe.emplace(probeChunk(chunks[c + 1]));
-            QList<std::optional<SongEntity_c>> songs = co_await probing;
-            if (!alive)
-                co_return false;
-            // the list may have changed while the probe ran (a song ignored or deleted):
-            // positions are found again by sid, and what is ignored now stays out
-            if (incrementScan) {
-                indexBySid.clear();
-                for (qsizetype i = 0; i < localSongsList.song.size(); ++i)
-                    indexBySid.insert(localSongsList.song[i].sid, i);
-            }
-            const QStringList ignoredNow = WvnLocalFileWalk::normaliseIgnorePaths(localFileConfig->ignorePaths);
-            QList<SongEntity_c> added;
-            QList<QString> addedFolders;
-            added.reserve(end - start);
-            addedFolders.reserve(end - start);
-            for (qsizetype k = start; k < end; ++k) {
-                const WvnLocalFileEntry &e = walked.files[pending[k].entry];
-                // a file the probe could not read has no duration: it is no song
-                std::optional<SongEntity_c> &song = songs[k - start];
-                if (song && !song->info.duration)
-                    song.reset();
-                if (pending[k].keepSid >= 0) {
-                    const auto at = indexBySid.constFind(pending[k].keepSid);
-                    if (at == indexBySid.cend())
-                        continue;
-                    if (!song) {
-                        records[e.path].state = ItemState::NotReadSong; // unreadable now: dropped
-                        m_unreadable.insert(e.path, FileStamp{e.size, e.changeTimeMs});
-                        ++m_report.unreadable;
-                        continue;
-                    }
-                    SongEntity_c &known = localSongsList.song[*at];
-                    SongEntity_c fresh = std::move(*song);
-                    fresh.sid = known.sid;
-                    fresh.info.append_time = known.info.append_time;
-                    known = std::move(fresh);
-                    listChanged = true;
-                    continue;
-                }
-                if (!song) {
-                    records.remove(e.path); // a file the probe cannot read has no record
-                    m_unreadable.insert(e.path, FileStamp{e.size, e.changeTimeMs});
-                    ++m_report.unreadable;
-                    continue;
-                }
-                m_unreadable.remove(e.path);
-                if (WvnLocalFileWalk::isIgnored(e.path, ignoredNow))
-                    continue;
-                added << std::move(*song);
-                addedFolders << e.folder;
-            }
-            if (!added.isEmpty()) {
-                m_report.added += int(added.size());
-                const qsizetype first = localSongsList.song.size();
-                if (takenFor != localSongsList.song.size()) {
-                    taken.clear();
-                    taken.reserve(localSongsList.song.size() + newFiles);
-                    for (const SongEntity_c &s : std::as_const(localSongsList.song))
-                        taken.insert(s.sid);
-                }
-                PlaylistEntity_c::cAddSongs(localSongsList.song, std::move(added), taken);
-                if (m_stage) {
-                    // the list was just grown, so it is no one else's: no song is copied here
-                    for (qsizetype i = first; i < localSongsList.song.size() && m_stage->nextSid < m_stage->sids.size(); ++i) {
-                        const qint64 sid = m_stage->sids[m_stage->nextSid++];
-                        localSongsList.song[i].sid = sid;
-                        taken.insert(sid);
-                    }
-                }
-                takenFor = localSongsList.song.size();
-                localSongsList.song_num = localSongsList.song.size();
-                localSongsList.songAvailable = true;
-                const QList<SongEntity_c> &list = localSongsList.song;
-                QList<const SongEntity_c *> filed;
-                QStringList byFolder, byArtist, byAlbum;
-                for (qsizetype i = first; i < list.size(); ++i) {
-                    const SongEntity_c &song = list[i];
-                    const QString &folder = addedFolders[i - first];
-                    records[firstPath(song)] = Record{song.sid, ItemState::HadReadSong};
-                    if (incrementScan)
-                        indexBySid.insert(song.sid, i);
-                    filed << &song;
-                    byFolder << folderCategory.keyOf(song, folder);
-                    byArtist << artistCategory.keyOf(song, folder);
-                    byAlbum << albumCategory.keyOf(song, folder);
-                }
-                folderCategory.fileSongs(filed, byFolder);
-                artistCategory.fileSongs(filed, byArtist);
-                albumCategory.fileSongs(filed, byAlbum);
-                // their rows are made now on the probe workers, ahead of the probes still
-                // queued, for the list's write at the end
-                auto rowing = std::make_shared<QPromise<std::shared_ptr<Rows>>>();
-                rowing->start();
-                m_scannedRows.push_back(rowing->future());
-                WvnMediaProbe_c::pool().start(
-                    [rowing, songs = QList<SongEntity_c>(list.cbegin() + first, list.cend())] {
-                        const WvnMediaProbe_c::BackgroundWork background;
-                        auto made = std::make_shared<Rows>();
-                        made->rows.reserve(songs.size());
-                        for (const SongEntity_c &song : songs)
-                            made->rows.push_back(LocalSongEntityDB::ofListSong(song).toRaw());
-                        made->songs = songs;
-                        rowing->addResult(std::move(made));
-                        rowing->finish();
-                    },
-                    1);
-                stageScannedRows();
-                listChanged = true;
-                // views take the list at most once a second: each copy they keep makes the
-                // next chunk's append copy every song before it
-                if (!shown.isValid() || shown.hasExpired(1000)) {
-                    update(localSongsList.song);
-                    shown.start();
-                }
-            }
-            setProgress(walked.seen, pending.size(), end);
-            // the next chunk may be probed already: the window has its turn first
-            ScanEventTurn turn;
-            co_await turn;
-            if (!alive)
-                co_return false;
-        }
-
-        // the maps are taken as they are now, and written while the list is sorted and its
-        // rows made; the load ends once they are written
-        m_savingCategories.emplace(saveCategories());
-
-        // songs not met again leave the list
-        QSet<qint64> gone;
-        for (auto it = records.cbegin(); it != records.cend(); ++it)
-            if (it->state == ItemState::NotReadSong && it->sid >= 0)
-                gone.insert(it->sid);
-        if (!m_report.missingFolders.isEmpty()) {
-            for (const SongEntity_c &s : std::as_const(localSongsList.song))
-                if (underMissing(s))
-                    gone.remove(s.sid);
-            if (!incrementScan) {
-                // a full scan starts from nothing: the missing folders' songs come back as they were
-                QSet<qint64> sids;
-                QSet<QString> paths;
-                for (const SongEntity_c &s : std::as_const(localSongsList.song)) {
-                    sids.insert(s.sid);
-                    paths.insert(firstPath(s));
-                }
-                QList<SongEntity_c> list = localSongsList.song;
-                for (const SongEntity_c &s : std::as_const(previous))
-                    if (underMissing(s) && !sids.contains(s.sid) && !paths.contains(firstPath(s)))
-                        list << s;
-                if (list.size() != localSongsList.song.size()) {
-                    localSongsList.setSongs(list);
-                    folderCategory.clearLoad();
-                    artistCategory.clearLoad();
-                    albumCategory.clearLoad();
-                }
-            }
-        }
-        qsizetype removed = 0;
-        for (const SongEntity_c &s : std::as_const(localSongsList.song))
-            removed += gone.contains(s.sid) ? 1 : 0;
-        m_report.removed = int(removed);
-        if (!gone.isEmpty()) {
-            QList<SongEntity_c> kept;
-            kept.reserve(localSongsList.song.size());
-            for (const SongEntity_c &s : std::as_const(localSongsList.song))
-                if (!gone.contains(s.sid))
-                    kept << s;
-            localSongsList.setSongs(kept);
-            folderCategory.clearLoad();
-            artistCategory.clearLoad();
-            albumCategory.clearLoad();
-            listChanged = true;
-        }
-        if (listChanged)
-            changed->value = true;
-        co_return true;
-    } catch (const std::exception &e) {
-        log().severe(MyLogItem(QStringLiteral("读取本地歌曲出错"),
-                               {EntityLog::what(e),
-                                QStringLiteral("localSongs.length: ") + QString::number(localSongsList.song.size()),
-                                config.toString()}));
-        if (localSongsList.song.isEmpty())
-            co_return false;
-    }
-    // the maps as they were taken before the error, when they were
-    if (!m_savingCategories)
-        m_savingCategories.emplace(saveCategories());
-    changed->value = true;
-    co_return true;
 }
 
 // ---------------------------------------------------------------- sort and save

@@ -148,8 +148,10 @@ private:
     };
     QCoro::Task<bool> loadList(bool forceLoad, bool doScan, bool incrementScan, UpdateList update,
                                MyObj_c<bool> *changed, bool tryCache);
+    // The scan's starter: runs its steps (library_scan.h) in order.
     QCoro::Task<bool> scan(bool incrementScan, UpdateList update, MyObj_c<bool> *changed,
                            QList<SongEntity_c> previous);
+    friend class LibraryScan;
     QCoro::Task<> saveCategories();
     // The rows of the scan's new songs, made during the scan; a full scan that writes
     // without digests stages them in the database as they are made (ScanStage).

@@ -15,7 +15,7 @@
 #include "store/shell/global_store.h"
 #include "store/lyric/lyric_store.h"
 #include "store/library/local_library.h"
-#include "store/library/local_songs.h"
+#include "app/library/local_songs.h"
 #include "store/playlists/playlist_store.h"
 #include "store/shell/setting_store.h"
 #include "store/sources/src_store.h"

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "entity/dir_entity.h"
+#include "app/library/song_dir_list.h"
 #include "entity/playlist_entity.h"
 #include "quillon/componets/global/list_store.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
-#include "quillon/util/event.h"
-#include "entity/local_file_config.h"
-#include "store/drives/dir_browser.h"
 #include "store/playlists/song_list.h"
 
 #include <QObject>
@@ -24,13 +21,6 @@ class WvnSongsCategory_c;
 // How a load of the local-songs view runs.
 enum class LoadLocalSongsType_e { TryLoadCache, ShowPopupScan, AutoScan };
 QString loadLocalSongsTypeText(LoadLocalSongsType_e type); // "LoadLocalSongsType_e.AutoScan"
-
-// The local songs page's tabs, with their stored codes 1 to 4.
-enum class LocalSongsShowType_e { Songs = 0, Folders = 1, Aritsts = 2, Album = 3 };
-struct LocalSongsShowType_c {
-    static std::optional<LocalSongsShowType_e> toEnum(qint64 code);
-    static int toCode(LocalSongsShowType_e type) { return int(type) + 1; }
-};
 
 // What the views ask of the world around them; tests answer in their place.
 struct LocalSongsPorts {
@@ -66,57 +56,6 @@ signals:
 private:
     QString m_text;
     ClockTimer m_timer;
-};
-
-// A song folder list of the page: the category's entries in a folder browser whose
-// remove action is the page's ignore action, with its search over the shown entries.
-class MySongDirList : public MyDirBrowser {
-    Q_OBJECT
-    Q_PROPERTY(int showType READ showTypeIndex CONSTANT)
-public:
-    using IgnoreAction = std::function<QCoro::Task<std::optional<MyListCtrlBehavior_e>>(
-        MySongDirList &list, QList<int> checks)>;
-    MySongDirList(LocalSongsShowType_e type, IgnoreAction ignore, QString ignoreTitle, Options options,
-                  QObject *parent = nullptr);
-
-    LocalSongsShowType_e showType() const { return m_type; }
-    int showTypeIndex() const { return int(m_type); }
-    // The stack becomes the root alone, showing its children.
-    void initDo(MyDirEntity_c root);
-    // Shows the entries of the list that match the keyword (a second search narrows
-    // the first); an empty keyword shows the current folder's entries again.
-    Q_INVOKABLE void search(const QString &keyword);
-    // "• path" on the folders tab, "• 包含n首歌曲" for an entry with songs.
-    QString itemDepict(int index) const;
-    QString ignoreTitle() const { return m_ignoreTitle; }
-
-    MyListHooks_c hooks() const override;
-    void onItemTap(int index) override;
-    QString onRemoveDoItemTip(int index) override;
-    QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks) override;
-    QCoro::Task<std::optional<MyListMenuAnswer_c>> onItemMenu(int index, QList<MyListMenuItem_c> entries) override;
-    QCoro::Task<std::optional<QList<MyListMenuItem_c>>> onMenuTap(QList<MyListMenuItem_c> entries, bool isEdit) override;
-    bool selected(int index) override;
-    void onPositionTap() override;
-
-    // The songs an entry stands for: its own song, else its folder's songs.
-    static QList<SongEntity_c> songsOf(const MyDirEntity_c &entry);
-    // The songs of the checked entries, in ticked order.
-    QList<SongEntity_c> checkedSongs() const;
-    // Scrolls to the playing song when the queue plays this level's list (pid 103)
-    // and scrolling on entering a list is on.
-    void scrollToPlaying();
-
-signals:
-    // the list menu's "搜索": the page opens the search sheet over this list
-    void searchRequested();
-
-private:
-    LocalSongsShowType_e m_type;
-    IgnoreAction m_ignore;
-    QString m_ignoreTitle;
-    ClockTimer m_scrollTimer;
-    AliveToken m_alive;
 };
 
 class WvnLocalSongs;
@@ -277,74 +216,5 @@ private:
     MyDirBrowser::Options m_dirOptions;
     ClockTimer m_firstLoad;
     bool m_closed = false;
-    AliveToken m_alive;
-};
-
-// One opening of the scan sheet: the folders to scan and to leave out (changed in the
-// configuration at once), the switches (written into it when the scan starts), and
-// the scan itself, which goes on after the sheet closed.
-class WvnLocalScanSheet : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool ignoreSmall READ ignoreSmall WRITE setIgnoreSmall NOTIFY changed)
-    Q_PROPERTY(bool incremental READ incremental WRITE setIncremental NOTIFY changed)
-    Q_PROPERTY(bool calcHash READ calcHash WRITE setCalcHash NOTIFY changed)
-    Q_PROPERTY(bool findBySoft READ findBySoft NOTIFY changed)
-    Q_PROPERTY(QString pathsTip READ pathsTip NOTIFY changed)
-    Q_PROPERTY(QStringList paths READ paths NOTIFY changed)
-    Q_PROPERTY(QStringList ignorePaths READ ignorePaths NOTIFY changed)
-    Q_PROPERTY(bool scanning READ scanning NOTIFY progressChanged)
-    Q_PROPERTY(qint64 filesSeen READ filesSeen NOTIFY progressChanged)
-    Q_PROPERTY(qint64 filesToProbe READ filesToProbe NOTIFY progressChanged)
-    Q_PROPERTY(qint64 filesProbed READ filesProbed NOTIFY progressChanged)
-public:
-    static constexpr double smallLimit = 512000.0;
-
-    WvnLocalScanSheet(LocalLibrary *library, WvnLocalSongs *view, QObject *parent = nullptr);
-
-    bool ignoreSmall() const { return m_ignoreSmall; }
-    void setIgnoreSmall(bool on);
-    bool incremental() const { return m_incremental; }
-    void setIncremental(bool on);
-    bool calcHash() const { return m_hash == SongHashCalcType_e::Increment; }
-    void setCalcHash(bool on);
-    bool findBySoft() const { return m_find == WvnLocalFileFindType_e::BySoft; }
-    // The line under an empty list of folders: what a scan without folders walks here.
-    QString pathsTip() const;
-    QStringList paths() const;
-    QStringList ignorePaths() const;
-    bool scanning() const;
-    qint64 filesSeen() const;
-    qint64 filesToProbe() const;
-    qint64 filesProbed() const;
-
-    // "添加目录": the system's folder picker; a second tap within 2 s offers advice.
-    Q_INVOKABLE void addFolder(bool ignore = false);
-    QCoro::Task<bool> addFolderDo(bool ignore);
-    // The manual entry's check: the toast text, empty when the path is accepted.
-    Q_INVOKABLE QString checkManualPath(const QString &text) const;
-    // An accepted path goes first in its list.
-    Q_INVOKABLE bool addPath(const QString &path, bool ignore = false);
-    Q_INVOKABLE void removePath(int index, bool ignore = false);
-    // "扫描": writes the switches, starts the scan and asks the sheet to close.
-    Q_INVOKABLE void scan();
-    QCoro::Task<bool> scanDo();
-    // The sheet closed, however it closed: the configuration is saved.
-    Q_INVOKABLE void closed();
-
-signals:
-    void changed();
-    void progressChanged();
-    void closeRequested();
-    // the view opens the text-input page for a path typed by hand
-    void manualEntryRequested(bool ignore);
-
-private:
-    QPointer<LocalLibrary> m_library;
-    QPointer<WvnLocalSongs> m_view;
-    bool m_ignoreSmall = false;
-    bool m_incremental = true;
-    SongHashCalcType_e m_hash = SongHashCalcType_e::None;
-    WvnLocalFileFindType_e m_find = WvnLocalFileFindType_e::BySoft;
-    std::unique_ptr<MyEventRepeat_c> m_repeat;
     AliveToken m_alive;
 };

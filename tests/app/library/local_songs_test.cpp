@@ -16,7 +16,8 @@
 #include "quillon/componets/global/list_prompts.h"
 #include "quillon/util/settings_rows.h"
 #include "store/library/local_library.h"
-#include "store/library/local_songs.h"
+#include "app/library/local_songs.h"
+#include "app/library/local_scan_sheet.h"
 
 #include <algorithm>
 #include <functional>
