@@ -138,6 +138,9 @@ PlaylistEntity_c ScriptQueueTest::localList(const QString &name, const QList<Son
 
 bool ScriptQueueTest::noForeignTaskRan(const ScriptedPopup &popup) const
 {
+    // a play fades the volume up from 0 on timers of its own, which a loaded machine runs
+    // late: what counts is where it comes to rest
+    QTest::qWaitFor([this] { return qAbs(m_audio->volume() - 0.5) < 1e-6; }, kPlayMs);
     return qAbs(m_audio->volume() - 0.5) < 1e-6 && countOf(popup, QStringLiteral("snack:『自动任务』退出塔文")) == 0;
 }
 
