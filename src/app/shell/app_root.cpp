@@ -626,7 +626,6 @@ void WvnAppRoot::fillStores()
     m_stores.webdav = webdavStore;
     m_stores.musicCloud = musicCloudStore;
     m_stores.navigator = &WvnRoute_c::to();
-    m_stores.net = &WvnNetManager_c::to();
     m_stores.navigator->setContext(&m_stores);
 }
 
@@ -778,9 +777,12 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
              co_return;
          }},
         {QStringLiteral("MyUrl_e.initDo"),
-         []() -> QCoro::Task<> {
+         [this]() -> QCoro::Task<> {
              auto load = MyUrl_e::initDo();
              co_await load;
+             // made here, not with the other stores: it takes the stored service address
+             // when it is made
+             m_stores.net = &WvnNetManager_c::to();
          }},
         {QStringLiteral("SettingStore.initDo"),
          [this]() -> QCoro::Task<> {
