@@ -49,6 +49,10 @@
 #include "quillon/util/setting_keys/shell.h"
 #include "quillon/util/settings_rows.h"
 #include "manager/ffmpeg_helper.h"
+#include "manager/image_loader.h"
+#include "plugin/aliDrive/ali_drive_plugin.h"
+#include "plugin/baidupan/baidu_pan_plugin.h"
+#include "plugin/bili/bili_plugin.h"
 #include "manager/view_str.h"
 #include "platform/file_shell.h"
 #include "platform/keep_awake.h"
@@ -627,6 +631,12 @@ void WvnAppRoot::fillStores()
     m_stores.musicCloud = musicCloudStore;
     m_stores.navigator = &WvnRoute_c::to();
     m_stores.navigator->setContext(&m_stores);
+    m_stores.bili = &BiliPlugin_c::to();
+    m_stores.aliDrive = &AliDrivePlugin_c::to();
+    m_stores.baiduPan = &BaiduPanPlugin_c::to();
+    m_stores.coder = &WvnMediaCoder_c::to();
+    m_stores.ffmpeg = &FFMpegHelper::to();
+    m_stores.images = &WvnImageLoader_c::to();
 }
 
 // The now-playing page's state over the stores, once each is registered: the views'

@@ -4,7 +4,11 @@
 
 #include <functional>
 
+class AliDrivePlugin_c;
 class AudioStore;
+class BaiduPanPlugin_c;
+class BiliPlugin_c;
+class FFMpegHelper;
 class GlobalStore;
 class LocalLibrary;
 class LyricStore;
@@ -18,6 +22,8 @@ class SrcStore;
 class ThemeStore;
 class UserStore;
 class WebdavStore;
+class WvnImageLoader_c;
+class WvnMediaCoder_c;
 class WvnNetManager_c;
 class WvnScriptManager;
 class QObject;
@@ -43,6 +49,13 @@ struct AppStores : MyRouteContext {
     MusicCloudStore *musicCloud = nullptr;
     MyRoute_c *navigator = nullptr;
     WvnNetManager_c *net = nullptr;
+    // The process's clients of the outside services and its media tools.
+    BiliPlugin_c *bili = nullptr;
+    AliDrivePlugin_c *aliDrive = nullptr;
+    BaiduPanPlugin_c *baiduPan = nullptr;
+    WvnMediaCoder_c *coder = nullptr;
+    FFMpegHelper *ffmpeg = nullptr;
+    WvnImageLoader_c *images = nullptr;
 
     // The stores a navigator's context holds; an empty set when it has none (a test's
     // navigator), so a page made there shows without stores.
