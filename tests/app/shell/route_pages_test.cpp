@@ -25,8 +25,11 @@ QtMessageHandler g_previous = nullptr;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    // Qt's own animation timer says this when a slow machine lets a window's animation
+    // driver stop before the timer asks it to; no page wrote it
+    const bool qtTimer = text == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
     // QtInfoMsg is numerically above QtWarningMsg: compare types one by one
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !qtTimer)
         g_warnings << text;
     if (g_previous)
         g_previous(type, context, text);
