@@ -717,8 +717,9 @@ void WvnAppRoot::installPorts()
             downloads->addDownloadSongList(songs);
     };
     // "绑定歌词" of a list's song menu
-    WvnSongListPorts::get().pickLyric = [lyrics = QPointer<LyricStore>(lyricStore)](SongEntity_c song) {
-        return WvnLyricSheets::showSelectSongLyric(lyrics, std::move(song));
+    WvnSongListPorts::get().pickLyric = [lyrics = QPointer<LyricStore>(lyricStore),
+                                            lists = QPointer<PlaylistStore>(playlistStore)](SongEntity_c song) {
+        return WvnLyricSheets::showSelectSongLyric(lyrics, lists, std::move(song));
     };
     m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
     WvnLyricViews::get().setCurrent(m_lyricSource.get());
