@@ -16,7 +16,7 @@ MyRoutePage_c qrSheet(QString name, const QString &url, const QString &tip)
 MakePageState biliSetting(bool demo)
 {
     return [demo](const AppStores &s, QObject *parent) {
-        auto *state = new BilibiliSetting(s.user, parent);
+        auto *state = new BilibiliSetting(s.user, s.bili, parent);
         state->setDemo(demo);
         return state;
     };
