@@ -558,7 +558,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
              wvnInstallSongListPorts(playlistStore);
-             wvnInstallPlaylistViewPorts();
+             wvnInstallPlaylistViewPorts({playlistStore, userStore, settingStore});
              co_return;
          }},
         {QStringLiteral("LyricStore"),
@@ -601,6 +601,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              installPorts();
              audioStore->onInit();
              installMusicWarp();
+             wvnProvidePlaylistViews(m_stores, &ensureEngine(), this);
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
