@@ -18,6 +18,8 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <qcoro/qcorosignal.h>
 #include <QTest>
@@ -104,6 +106,7 @@ private slots:
     void appendToFavouritesPostsNewFirst();
     void failedPostLeavesStoreRecord();
     void listTasksFoundAgainAfterTheSheet();
+    void singletonsReadTheRootsStores();
 
 private:
     std::unique_ptr<FakeService> m_http;
@@ -620,6 +623,34 @@ void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
     QVERIFY(!storedList().script.list);
     ports.showControlScript = nullptr;
     ports.scriptPlugin = false;
+}
+
+// The favourites card and the music page's collections as the views read them: over the
+// stores the root handed over, and over none on an engine the root provided nothing for.
+void PlaylistViewsTest::singletonsReadTheRootsStores()
+{
+    QVERIFY(wait(m_store->load_playlist_favory()));
+    QVERIFY(wait(m_store->load_playList_create()));
+    const auto read = [](QQmlEngine &engine) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Wavenest.Shell\n"
+                          "QtObject { property string pid: PlaylistFavory.pidText; "
+                          "property QtObject mine: WvnMusicPlaylists.mine }",
+            QUrl());
+        std::unique_ptr<QObject> views(component.create());
+        if (!views)
+            qFatal("%s", qPrintable(component.errorString()));
+        auto *mine = qobject_cast<PlayListsDetail *>(views->property("mine").value<QObject *>());
+        return qMakePair(views->property("pid").toString(), mine ? listPids(mine->controller()->list()) : QList<qint64>{-1});
+    };
+    QObject owner;
+    AppStores stores;
+    stores.playlist = m_store.get();
+    QQmlEngine rootEngine;
+    wvnProvidePlaylistViews(stores, &rootEngine, &owner);
+    QCOMPARE(read(rootEngine), qMakePair(QStringLiteral("1000002"), QList<qint64>{1000003, 1000001}));
+    QQmlEngine bare;
+    QCOMPARE(read(bare), qMakePair(QString(), QList<qint64>{}));
 }
 
 WVN_TEST_MAIN(PlaylistViewsTest)
