@@ -8,7 +8,7 @@ void WvnCloudPickerDemo::show(const QString &kind)
     if (kind == QLatin1String("webdav"))
         WvnWebdavPicker::showDemo();
     else if (kind == QLatin1String("search"))
-        WvnMusicCloudList::showSearchDemo();
+        WvnMusicCloudList::showSearchDemo({}); // generated rows over no stores
     else
         WvnMusicCloudPicker::showDemo(kind == QLatin1String("chosen"));
 }

@@ -62,8 +62,15 @@ QList<MyListRole_c<MusicCloudListItem_c>> cloudRowRoles()
 }
 } // namespace
 
-WvnMusicCloudList::WvnMusicCloudList(bool autoInit, MusicCloudChoice *choice, QObject *parent)
+WvnMusicCloudList::Stores WvnMusicCloudList::Stores::of(const AppStores &stores)
+{
+    return {stores.musicCloud, PlaylistViewStores::of(stores), stores.src};
+}
+
+WvnMusicCloudList::WvnMusicCloudList(Stores stores, bool autoInit, MusicCloudChoice *choice, QObject *parent)
     : QObject(parent)
+    , m_stores(stores)
+    , m_cloud(stores.cloud)
     , m_choice(choice)
 {
     MyListOptions_c options;
@@ -75,7 +82,7 @@ WvnMusicCloudList::WvnMusicCloudList(bool autoInit, MusicCloudChoice *choice, QO
         connect(s, &MusicCloudStore::changed, this, &WvnMusicCloudList::headerChanged);
     if (MusicCloudStore *s = store())
         connect(s, &MusicCloudStore::reloaded, this, [this] { takeRows(); });
-    if (PlaylistStore *queue = PlaylistStore::to())
+    if (PlaylistStore *queue = m_stores.lists.playlist)
         connect(queue, &PlaylistStore::ssongChanged, this, [this] { m_list->notify(); });
     // a turn later: a view that sets `demo` meanwhile sends nothing
     if (autoInit)
@@ -95,7 +102,7 @@ WvnMusicCloudList::~WvnMusicCloudList()
 
 MusicCloudStore *WvnMusicCloudList::store() const
 {
-    return MusicCloudStore::to();
+    return m_cloud;
 }
 
 QString WvnMusicCloudList::headerText() const
@@ -108,9 +115,9 @@ bool WvnMusicCloudList::canUpload() const
     return !m_choice && !m_searchRows && LocalSongPickPort::isBound();
 }
 
-QString WvnMusicCloudList::playingFileId()
+QString WvnMusicCloudList::playingFileId() const
 {
-    PlaylistStore *queue = PlaylistStore::to();
+    const PlaylistStore *queue = m_stores.lists.playlist;
     const auto song = queue ? queue->currentSong() : nullptr;
     if (!song || song->audio.isEmpty() || song->audio.first().info->type != MySrcType_e::MyId)
         return {};
@@ -238,9 +245,9 @@ void WvnMusicCloudList::search(const QString &text)
     m_list->update_list(MusicCloudChoice::searchSongs(files, text));
 }
 
-std::unique_ptr<WvnMusicCloudList> WvnMusicCloudList::searchList(QList<MusicCloudListItem_c> rows)
+std::unique_ptr<WvnMusicCloudList> WvnMusicCloudList::searchList(Stores stores, QList<MusicCloudListItem_c> rows)
 {
-    auto list = std::make_unique<WvnMusicCloudList>(false, nullptr);
+    auto list = std::make_unique<WvnMusicCloudList>(stores, false, nullptr);
     list->m_searchRows = rows;
     list->m_list->update_list(rows);
     list->m_list->setIsAllShimmer(false);
@@ -262,12 +269,12 @@ void showSearchSheet(WvnMusicCloudList *found)
 void WvnMusicCloudList::showSearch()
 {
     // the sheet owns its list; it searches the rows shown when it opened
-    showSearchSheet(searchList(m_list->list()).release());
+    showSearchSheet(searchList(m_stores, m_list->list()).release());
 }
 
-void WvnMusicCloudList::showSearchDemo()
+void WvnMusicCloudList::showSearchDemo(Stores stores)
 {
-    auto found = searchList(demoRows());
+    auto found = searchList(stores, demoRows());
     found->search(QStringLiteral("香"));
     showSearchSheet(found.release());
 }
@@ -279,7 +286,7 @@ void WvnMusicCloudList::downloadChecked()
         MyPopup::showSWinToast(QStringLiteral("请选择要下载的歌曲"));
         return;
     }
-    if (SrcStore *src = SrcStore::to())
+    if (SrcStore *src = m_stores.src)
         src->getDownloadController()->addDownloadSongList(checkedSongs());
 }
 
@@ -336,7 +343,7 @@ void WvnMusicCloudList::onItemTap(int index)
         return;
     }
     const std::optional<SongEntity_c> song = rows[index].toSong();
-    PlaylistStore *queue = PlaylistStore::to();
+    PlaylistStore *queue = m_stores.lists.playlist;
     if (!song || !queue)
         return;
     detach([](QPointer<PlaylistStore> queue, SongEntity_c song) -> QCoro::Task<> {
@@ -460,20 +467,20 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnMusicCloudList::onItemMenu(int
     const auto noSong = [] { MyPopup::showSWinToast(QStringLiteral("这不是一首歌曲")); };
     QList<MyListMenuItem_c> own;
     MyListMenuItem_c other{QStringLiteral("添加到其他歌单"), QStringLiteral("将选择的歌曲批量添加到其他歌单"), {}, QStringLiteral("share")};
-    other.action = [song, noSong] {
+    other.action = [lists = m_stores.lists, song, noSong] {
         if (!song)
             return noSong();
-        detach([](SongEntity_c song) -> QCoro::Task<> {
-            auto adding = SongBottomSheet::showAppendSongToList({song});
+        detach([](PlaylistViewStores lists, SongEntity_c song) -> QCoro::Task<> {
+            auto adding = SongBottomSheet::showAppendSongToList(lists, {song});
             co_await adding;
-        }(*song), "WvnMusicCloudList.addToOther");
+        }(lists, *song), "WvnMusicCloudList.addToOther");
     };
     own << other;
     MyListMenuItem_c queue{QStringLiteral("添加到播放列表"), QStringLiteral("将选择的歌曲批量添加到播放列表"), {}, QStringLiteral("share")};
-    queue.action = [song, noSong] {
+    queue.action = [playlist = m_stores.lists.playlist, song, noSong] {
         if (!song)
             return noSong();
-        SongBottomSheet::appendSongToPlaylist({*song});
+        SongBottomSheet::appendSongToPlaylist(playlist, {*song});
     };
     own << queue;
     MyListMenuItem_c info {QStringLiteral("详情"), {}, {}, QStringLiteral("info")};
@@ -493,10 +500,10 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnMusicCloudList::onItemMenu(int
         own << edit;
     }
     MyListMenuItem_c download {QStringLiteral("下载"), {}, {}, QStringLiteral("download")};
-    download.action = [song] {
+    download.action = [src = QPointer<SrcStore>(m_stores.src), song] {
         if (!song)
             return;
-        if (SrcStore *src = SrcStore::to())
+        if (src)
             src->getDownloadController()->addDownloadSongList({*song});
     };
     own << download;
@@ -568,18 +575,18 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> WvnMusicCloudList::onMenuTap
     };
     MyListMenuItem_c other{QStringLiteral("添加到其他歌单"), QStringLiteral("将选择的歌曲批量添加到其他歌单"), {},
                            QStringLiteral("share")};
-    other.action = [ticked] {
+    other.action = [lists = m_stores.lists, ticked] {
         if (const auto songs = ticked())
-            detach([](QList<SongEntity_c> songs) -> QCoro::Task<> {
-                auto adding = SongBottomSheet::showAppendSongToList(songs);
+            detach([](PlaylistViewStores lists, QList<SongEntity_c> songs) -> QCoro::Task<> {
+                auto adding = SongBottomSheet::showAppendSongToList(lists, songs);
                 co_await adding;
-            }(*songs), "WvnMusicCloudList.checkedToOther");
+            }(lists, *songs), "WvnMusicCloudList.checkedToOther");
     };
     MyListMenuItem_c queue{QStringLiteral("添加到播放列表"), QStringLiteral("将选择的歌曲批量添加到播放列表"), {},
                            QStringLiteral("share")};
-    queue.action = [ticked] {
+    queue.action = [playlist = m_stores.lists.playlist, ticked] {
         if (const auto songs = ticked())
-            SongBottomSheet::appendSongToPlaylist(*songs);
+            SongBottomSheet::appendSongToPlaylist(playlist, *songs);
     };
     MyListMenuItem_c download {
         QStringLiteral("下载"), QStringLiteral("下载选中的网络歌曲"), {}, QStringLiteral("download")};

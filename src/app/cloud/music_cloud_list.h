@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cloud/music_cloud_choice.h"
+#include "app/playlists/playlist_views.h"
 #include "entity/music_cloud_entity.h"
 #include "quillon/componets/global/list_store.h"
 
@@ -11,13 +12,15 @@
 #include <optional>
 
 class MusicCloudStore;
+class SrcStore;
 
 // A list of the music cloud's files: the cloud page's list, and the list inside the
 // song picker (with a choice). Plays, edits, removes, reorders and uploads; the
-// playing cloud song is marked.
+// playing cloud song is marked. Made by its route, its picker or the list it searches.
 class WvnMusicCloudList : public QObject, public MyListAdapter {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route or its picker")
     Q_PROPERTY(MyListBaseStore *list READ list CONSTANT)
     Q_PROPERTY(QString headerText READ headerText NOTIFY headerChanged)
     Q_PROPERTY(bool canUpload READ canUpload CONSTANT)
@@ -28,9 +31,17 @@ class WvnMusicCloudList : public QObject, public MyListAdapter {
 public:
     using Store = MyListStore<MusicCloudListItem_c>;
 
-    // The page's list; `autoInit` false leaves the first read to the caller (tests).
-    explicit WvnMusicCloudList(QObject *parent = nullptr) : WvnMusicCloudList(true, nullptr, parent) {}
-    WvnMusicCloudList(bool autoInit, MusicCloudChoice *choice, QObject *parent = nullptr);
+    // What the list reads and writes: the cloud's directory, the queue that plays a row
+    // and the lists a row is added to, the download queue. A null one is not there.
+    struct Stores {
+        MusicCloudStore *cloud = nullptr;
+        PlaylistViewStores lists;
+        SrcStore *src = nullptr;
+        static Stores of(const AppStores &stores);
+    };
+
+    // `autoInit` false leaves the first read to the caller (tests).
+    WvnMusicCloudList(Stores stores, bool autoInit, MusicCloudChoice *choice, QObject *parent = nullptr);
     ~WvnMusicCloudList() override;
 
     MyListBaseStore *list() const { return m_list.get(); }
@@ -49,7 +60,7 @@ public:
     // The directory's rows in the list; false when it cannot be read.
     bool takeRows();
     // The playing song's file id, when a cloud song plays.
-    static QString playingFileId();
+    QString playingFileId() const;
 
     // Picks local songs and queues them for upload.
     Q_INVOKABLE void upload();
@@ -60,10 +71,10 @@ public:
     // "搜索": the sheet over this list's rows, with a list of its own.
     Q_INVOKABLE void showSearch();
     // The search sheet over generated rows with a search done, for people to look at.
-    static void showSearchDemo();
+    static void showSearchDemo(Stores stores);
     // The search sheet's list over `rows`: plays and marks like the page's, no upload,
     // no edit, no removal.
-    static std::unique_ptr<WvnMusicCloudList> searchList(QList<MusicCloudListItem_c> rows);
+    static std::unique_ptr<WvnMusicCloudList> searchList(Stores stores, QList<MusicCloudListItem_c> rows);
     bool isSearchList() const { return m_searchRows.has_value(); }
     // The checked file rows' songs to the download queue (the toast when none is checked).
     void downloadChecked();
@@ -93,6 +104,8 @@ private:
     QCoro::Task<> uploadPicked();
     QCoro::Task<> editFile(QString fileNameId);
     MusicCloudStore *store() const;
+    Stores m_stores;
+    QPointer<MusicCloudStore> m_cloud;
     std::unique_ptr<Store> m_list;
     MusicCloudChoice *m_choice = nullptr;
     // the search sheet's list: the rows it searches

@@ -5,11 +5,12 @@
 #include "app/shell/route_table.h"
 #include "quillon/manager/sheet.h"
 
-WvnMusicCloudPicker::WvnMusicCloudPicker(Options options, bool autoInit, QObject *parent)
+WvnMusicCloudPicker::WvnMusicCloudPicker(WvnMusicCloudList::Stores stores, Options options, bool autoInit,
+                                         QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_choice(m_options.multiple, m_options.startSongs)
-    , m_list(std::make_unique<WvnMusicCloudList>(autoInit, &m_choice))
+    , m_list(std::make_unique<WvnMusicCloudList>(stores, autoInit, &m_choice))
     , m_loadInfo(m_options.reDoLoadInfo ? *m_options.reDoLoadInfo : false)
 {
     connect(m_list->list(), &MyListBaseStore::changed, this, &WvnMusicCloudPicker::changed);
@@ -84,8 +85,15 @@ void WvnMusicCloudPicker::confirm()
 
 QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectMusicCloudSong(Options options)
 {
+    return showSelectMusicCloudSong(WvnMusicCloudList::Stores::of(AppStores::of(WvnRoute_c::to().context())),
+                                    std::move(options));
+}
+
+QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectMusicCloudSong(
+    WvnMusicCloudList::Stores stores, Options options)
+{
     // the caller's holder is written only while the caller waits for this
-    auto *picker = new WvnMusicCloudPicker(std::move(options), true, &MySheets::get());
+    auto *picker = new WvnMusicCloudPicker(stores, std::move(options), true, &MySheets::get());
     QPointer<WvnMusicCloudPicker> guard(picker);
     connect(picker, &WvnMusicCloudPicker::closeRequested, &MySheets::get(), [] { MySheets::get().back(); });
     MyBottomSheetOptions o;
@@ -106,7 +114,8 @@ void WvnMusicCloudPicker::showDemo(bool chosen)
 {
     Options options;
     options.multiple = true;
-    auto *picker = new WvnMusicCloudPicker(std::move(options), false, &MySheets::get());
+    // generated rows over no stores: nothing is read or sent
+    auto *picker = new WvnMusicCloudPicker({}, std::move(options), false, &MySheets::get());
     picker->cloud()->rows().update_list(WvnMusicCloudList::demoRows());
     picker->cloud()->list()->setIsAllShimmer(false);
     picker->tapRow(1);

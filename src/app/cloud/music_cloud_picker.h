@@ -31,7 +31,8 @@ public:
         QList<SongEntity_c> startSongs;
     };
 
-    explicit WvnMusicCloudPicker(Options options, bool autoInit = true, QObject *parent = nullptr);
+    WvnMusicCloudPicker(WvnMusicCloudList::Stores stores, Options options, bool autoInit = true,
+                        QObject *parent = nullptr);
     ~WvnMusicCloudPicker() override;
 
     WvnMusicCloudList *cloud() const { return m_list.get(); }
@@ -56,6 +57,10 @@ public:
     Q_INVOKABLE void confirm();
     const std::optional<QList<SongEntity_c>> &result() const { return m_result; }
 
+    static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(WvnMusicCloudList::Stores stores,
+                                                                                   Options options);
+    // The same over the stores of the navigator's context, for the song pickers, whose
+    // callers hold none.
     static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(Options options);
     // The sheet over generated files with three chosen (and "已选择的歌曲" over it with
     // `chosen`), for people to look at; nothing is sent.

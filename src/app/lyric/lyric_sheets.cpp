@@ -312,10 +312,10 @@ QCoro::Task<> WvnLyricPicker::openOffsetSheetTask()
         m_state.selectLyricLoaded = true;
     }
     const OpenOffset open = openOffset ? openOffset
-                                       : [player = player, song = song](LyricSrcEntity_c lyric, SongLyricSrc_c binding,
-                                             bool hasTranslate) {
+                                       : [player = player, song = song, lists = lists](LyricSrcEntity_c lyric,
+                                             SongLyricSrc_c binding, bool hasTranslate) {
                                              return WvnLyricSheets::showChangeItemOffset(std::move(lyric),
-                                                 std::move(binding), hasTranslate, player.data(), song);
+                                                 std::move(binding), hasTranslate, player.data(), song, lists);
                                          };
     const bool hasTranslate = LyricLineTracker::flush_slrcHasTranslate(m_state.selectLyric.src);
     auto opening = open(m_state.selectLyric.src, SongAppendLyricInfo_c::copySrcItem(m_state.selectSrc), hasTranslate);
@@ -388,31 +388,30 @@ QCoro::Task<> showOffset(QPointer<WvnLyricOffsetSheet> sheet)
     co_await showing;
 }
 
-WvnLyricOffsetSheet::SongPort playlistSongPort(SongEntity_c song)
+WvnLyricOffsetSheet::SongPort playlistSongPort(QPointer<PlaylistStore> lists, SongEntity_c song)
 {
     const auto shared = std::make_shared<const SongEntity_c>(std::move(song));
     WvnLyricOffsetSheet::SongPort port;
-    port.isPlayingSong = [shared] {
-        const PlaylistStore *store = PlaylistStore::to();
-        const auto current = store ? store->currentSong() : nullptr;
+    port.isPlayingSong = [lists, shared] {
+        const auto current = lists ? lists->currentSong() : nullptr;
         return current && current->sid == shared->sid && PlayQueue::audioKey(*current) == PlayQueue::audioKey(*shared);
     };
-    port.playSong = [shared] {
-        if (PlaylistStore *store = PlaylistStore::to())
-            detach(store->play_ssong(store->slist(), *shared, false), "LyricOffsetSheet.playSong");
+    port.playSong = [lists, shared] {
+        if (lists)
+            detach(lists->play_ssong(lists->slist(), *shared, false), "LyricOffsetSheet.playSong");
     };
     return port;
 }
 
 QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c lyric, SongLyricSrc_c binding,
-    bool hasTranslate, WvnAudioPlayer_c *player, std::optional<SongEntity_c> song)
+    bool hasTranslate, WvnAudioPlayer_c *player, std::optional<SongEntity_c> song, QPointer<PlaylistStore> lists)
 {
     // the view may still hold the sheet while the panel closes: it goes with the event loop
     std::unique_ptr<WvnLyricOffsetSheet, void (*)(WvnLyricOffsetSheet *)> sheet(
         new WvnLyricOffsetSheet(std::move(lyric), std::move(binding), hasTranslate, player),
         [](WvnLyricOffsetSheet *s) { s->deleteLater(); });
     if (song)
-        sheet->setSongPort(playlistSongPort(std::move(*song)));
+        sheet->setSongPort(playlistSongPort(lists, std::move(*song)));
     if (player)
         sheet->set_slrcIndex_byTime(double(player->current()) / 1000);
     auto showing = showOffset(sheet.get());
@@ -422,14 +421,15 @@ QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c
 
 namespace {
 // The picker over a binding for a song, searching for `search` at once; until its sheet closes.
-QCoro::Task<> showPickerFor(QPointer<LyricStore> store, SongLyricSrc_c binding, QString search,
-    WvnLyricPicker::OnDone onDone, std::optional<SongEntity_c> song)
+QCoro::Task<> showPickerFor(QPointer<LyricStore> store, QPointer<PlaylistStore> lists, SongLyricSrc_c binding,
+    QString search, WvnLyricPicker::OnDone onDone, std::optional<SongEntity_c> song)
 {
     // the view may still hold the picker while the panel closes: it goes with the event loop
     std::unique_ptr<WvnLyricPicker, void (*)(WvnLyricPicker *)> picker(
         new WvnLyricPicker(binding, search, store.data(), std::move(onDone)), [](WvnLyricPicker *p) { p->deleteLater(); });
     picker->player = store->tracker().player();
     picker->song = std::move(song);
+    picker->lists = lists;
     if (!picker->searchStr().isEmpty())
         picker->loadSearch();
     auto showing = showPicker(picker.get());
@@ -437,7 +437,7 @@ QCoro::Task<> showPickerFor(QPointer<LyricStore> store, SongLyricSrc_c binding, 
 }
 } // namespace
 
-QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
+QCoro::Task<> showSelectLyric(QPointer<LyricStore> store, QPointer<PlaylistStore> lists)
 {
     if (!store)
         co_return;
@@ -454,7 +454,7 @@ QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
         song = playing->first;
         search = song->name + u' ' + song->artist;
     }
-    WvnLyricPicker::OnDone onDone = [store, song](LyricEntity_c, SongLyricSrc_c chosen) -> QCoro::Task<> {
+    WvnLyricPicker::OnDone onDone = [store, lists, song](LyricEntity_c, SongLyricSrc_c chosen) -> QCoro::Task<> {
         // the choice is the playing song's only while that song still plays
         const auto &now = store ? store->lastSong() : std::nullopt;
         if (store && song && now && now->first.sid == song->sid
@@ -463,19 +463,19 @@ QCoro::Task<> showSelectLyric(QPointer<LyricStore> store)
             co_await choosing;
         }
         // kept in the user's own list it plays with
-        if (PlaylistStore *lists = PlaylistStore::to(); lists && song) {
+        if (lists && song) {
             auto writing = lists->setSongLyricInCurrentList(*song, std::move(chosen));
             co_await writing;
         }
     };
-    auto showing = showPickerFor(store, binding, search, std::move(onDone), song);
+    auto showing = showPickerFor(store, lists, binding, search, std::move(onDone), song);
     co_await showing;
 }
 
 namespace {
-QCoro::Task<> applySongPick(QPointer<LyricStore> store, SongEntity_c song, SongLyricSrc_c chosen)
+QCoro::Task<> applySongPick(QPointer<LyricStore> store, QPointer<PlaylistStore> lists, SongEntity_c song,
+    SongLyricSrc_c chosen)
 {
-    const PlaylistStore *lists = PlaylistStore::to();
     const auto current = lists ? lists->currentSong() : nullptr;
     if (store && current && current->sid == song.sid && PlayQueue::audioKey(*current) == PlayQueue::audioKey(song)) {
         auto setting = store->set_slrc(chosen, MusicWarpLyricChoice::sourceKindOf(chosen));
@@ -485,16 +485,16 @@ QCoro::Task<> applySongPick(QPointer<LyricStore> store, SongEntity_c song, SongL
 } // namespace
 
 QCoro::Task<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>> showSelectSongLyric(QPointer<LyricStore> store,
-    SongEntity_c song)
+    QPointer<PlaylistStore> lists, SongEntity_c song)
 {
     if (!store)
         co_return std::nullopt;
     auto picked = std::make_shared<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>>();
-    WvnLyricPicker::OnDone onDone = [store, song, picked](LyricEntity_c lyric, SongLyricSrc_c chosen) {
+    WvnLyricPicker::OnDone onDone = [store, lists, song, picked](LyricEntity_c lyric, SongLyricSrc_c chosen) {
         *picked = std::pair(std::move(lyric), chosen);
-        return applySongPick(store, song, std::move(chosen));
+        return applySongPick(store, lists, song, std::move(chosen));
     };
-    auto showing = showPickerFor(store, song.lyric, song.name, std::move(onDone), song);
+    auto showing = showPickerFor(store, lists, song.lyric, song.name, std::move(onDone), song);
     co_await showing;
     co_return *picked;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class LyricStore;
+class PlaylistStore;
 #include <optional>
 
 // The per-song offset sheet's C++ side: the binding copy being edited, the preview's
@@ -125,8 +126,10 @@ public:
     // The offset sheet; by default the kit's sheet over `player`. None leaves the binding as it was.
     OpenOffset openOffset;
     QPointer<WvnAudioPlayer_c> player;
-    // the song whose lyric is chosen; the offset sheet's play button starts it
+    // the song whose lyric is chosen; the offset sheet's play button starts it in the
+    // current list of `lists` (none: the sheet has no play button for it)
     std::optional<SongEntity_c> song;
+    QPointer<PlaylistStore> lists;
 
     int showType() const { return int(m_state.selectShowType); }
     void setShowType(int t);
@@ -185,19 +188,21 @@ QCoro::Task<> showPicker(QPointer<WvnLyricPicker> picker);
 // Shows an offset sheet until it closes; its result is the caller's to read.
 QCoro::Task<> showOffset(QPointer<WvnLyricOffsetSheet> sheet);
 // The per-song offset sheet over a copy of the binding: the edited binding after
-// "确定", none when it was left otherwise.
+// "确定", none when it was left otherwise. The song, when given, plays in `lists`.
 QCoro::Task<std::optional<SongLyricSrc_c>> showChangeItemOffset(LyricSrcEntity_c lyric, SongLyricSrc_c binding,
-    bool hasTranslate, WvnAudioPlayer_c *player, std::optional<SongEntity_c> song = std::nullopt);
+    bool hasTranslate, WvnAudioPlayer_c *player, std::optional<SongEntity_c> song = std::nullopt,
+    QPointer<PlaylistStore> lists = {});
 // The offset sheet's song over the playlist store: the playing one when its id and
 // sources match the store's current song; started in the store's current playlist.
-WvnLyricOffsetSheet::SongPort playlistSongPort(SongEntity_c song);
+WvnLyricOffsetSheet::SongPort playlistSongPort(QPointer<PlaylistStore> lists, SongEntity_c song);
 // The picker for the playing song over the lyric store: the store's binding (or a
 // cloud-id one of the current lyric), the song's name and artist as the search; "确定"
-// makes the choice the store's and closes the sheet.
-QCoro::Task<> showSelectLyric(QPointer<LyricStore> store);
+// makes the choice the store's, keeps it in the song's own list of `lists` and closes
+// the sheet.
+QCoro::Task<> showSelectLyric(QPointer<LyricStore> store, QPointer<PlaylistStore> lists);
 // The picker for a song of a list over its own binding, its name as the search: the
-// pick once "确定" closed the sheet, none when it was left; the playing song (same
-// id and sources) takes the pick in the lyric store at once.
+// pick once "确定" closed the sheet, none when it was left; the playing song of `lists`
+// (same id and sources) takes the pick in the lyric store at once.
 QCoro::Task<std::optional<std::pair<LyricEntity_c, SongLyricSrc_c>>> showSelectSongLyric(QPointer<LyricStore> store,
-    SongEntity_c song);
+    QPointer<PlaylistStore> lists, SongEntity_c song);
 } // namespace WvnLyricSheets

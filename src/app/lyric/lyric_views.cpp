@@ -366,8 +366,3 @@ void WvnLyricViews::setCurrent(WvnLyricSource *s)
     m_current = s;
     emit currentChanged();
 }
-
-void WvnLyricViews::showSelectLyric()
-{
-    detach(WvnLyricSheets::showSelectLyric(LyricStore::to()), "LyricViews.showSelectLyric");
-}

@@ -184,8 +184,6 @@ public:
 
     WvnLyricSource *current() const { return m_current; }
     void setCurrent(WvnLyricSource *s);
-    // The lyric picker for the playing song, over the lyric store (its sheet's own life).
-    Q_INVOKABLE void showSelectLyric();
 
 signals:
     void currentChanged();

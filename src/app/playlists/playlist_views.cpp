@@ -1,5 +1,6 @@
 #include "app/playlists/playlist_views.h"
 
+#include "app/shell/qml_singletons.h"
 #include "app/shell/route_table.h"
 #include "quillon/componets/global/list_prompts.h"
 #include "quillon/componets/global/setting_list.h"
@@ -26,16 +27,15 @@ template<class T> QCoro::Task<> dropPlaylistResult(QCoro::Task<T> task)
 }
 
 // the signed-in user as the playlist store sees it
-const IPlaylistUserPort *playlistSignedInUser()
+const IPlaylistUserPort *playlistSignedInUser(const PlaylistStore *store)
 {
-    const PlaylistStore *store = PlaylistStore::to();
     const IPlaylistUserPort *user = store ? store->ports.user : nullptr;
     return user && user->isSignedIn() ? user : nullptr;
 }
 
-bool playlistSignedIn()
+bool playlistSignedIn(const PlaylistStore *store)
 {
-    return playlistSignedInUser() != nullptr;
+    return playlistSignedInUser(store) != nullptr;
 }
 
 // a page's answer "true" (an editor that created or saved)
@@ -65,14 +65,14 @@ struct ListScriptTarget {
 // The task-list sheet over a list's tasks, then the list saved with its new tasks. The
 // lists may change while the sheet is open: the list is found again by its id (the action
 // dropped when it has gone), so nothing else of it is written back stale.
-QCoro::Task<bool> editListScript(PlaylistEntity_c list, ListScriptTarget target)
+QCoro::Task<bool> editListScript(PlaylistStore *storeNow, PlaylistEntity_c list, ListScriptTarget target)
 {
     const auto &show = WvnPlaylistViewPorts::get().showControlScript;
     if (!show)
         co_return false;
+    const QPointer<PlaylistStore> store = storeNow;
     auto showing = show(list.script, list);
     const std::optional<ScriptEntity_c> tasks = co_await showing;
-    PlaylistStore *store = PlaylistStore::to();
     if (!tasks || !store)
         co_return false;
     std::optional<PlaylistEntity_c> fresh = target.find(list.pid);
@@ -118,17 +118,16 @@ ListScriptTarget viewListTarget(WvnPlaylistListStore *controller)
 }
 
 // The favourites list: found again as the store holds it now.
-ListScriptTarget favouriteListTarget()
+ListScriptTarget favouriteListTarget(PlaylistStore *playlists)
 {
+    const QPointer<PlaylistStore> store = playlists;
     ListScriptTarget t;
-    t.find = [](qint64 pid) -> std::optional<PlaylistEntity_c> {
-        const PlaylistStore *store = PlaylistStore::to();
+    t.find = [store](qint64 pid) -> std::optional<PlaylistEntity_c> {
         if (!store || store->list_favory.pid != pid)
             return std::nullopt;
         return store->list_favory;
     };
-    t.saved = [](const PlaylistEntity_c &saved) {
-        PlaylistStore *store = PlaylistStore::to();
+    t.saved = [store](const PlaylistEntity_c &saved) {
         if (store && store->list_favory.pid == saved.pid)
             store->list_favory.script = saved.script;
     };
@@ -153,6 +152,11 @@ QVariantMap PlaylistTags::buildAccessTag(double access)
     return playlistTagMap(WvnPlaylistListRules::buildAccessTag(qint64(access)));
 }
 
+PlaylistViewStores PlaylistViewStores::of(const AppStores &stores)
+{
+    return {stores.playlist, stores.user, stores.setting};
+}
+
 WvnPlaylistViewPorts &WvnPlaylistViewPorts::get()
 {
     static WvnPlaylistViewPorts ports;
@@ -161,16 +165,17 @@ WvnPlaylistViewPorts &WvnPlaylistViewPorts::get()
 
 // ---------------------------------------------------------------- the list view
 
-PlayListsDetail::PlayListsDetail(WvnPlaylistListStore *controller, Options options, QObject *parent)
-    : QObject(parent), m_ctl(controller), m_opt(std::move(options))
+PlayListsDetail::PlayListsDetail(PlaylistViewStores stores, WvnPlaylistListStore *controller, Options options,
+    QObject *parent)
+    : QObject(parent), m_stores(stores), m_ctl(controller), m_opt(std::move(options))
 {
     m_ctl->setAdapter(this);
     connect(m_ctl, &MyListBaseStore::changed, this, &PlayListsDetail::changed);
-    if (UserStore *user = UserStore::to()) {
+    if (UserStore *user = stores.user) {
         connect(user, &UserStore::userChanged, this, &PlayListsDetail::changed);
         connect(user, &UserStore::isLoginChanged, this, &PlayListsDetail::changed);
     }
-    if (SettingStore *settings = SettingStore::to())
+    if (SettingStore *settings = stores.setting)
         connect(settings, &SettingStore::isShowIconInSongsChanged, this, &PlayListsDetail::changed);
 }
 
@@ -187,23 +192,23 @@ QList<MyListRole_c<PlaylistEntity_c>> PlayListsDetail::roles()
         {"accessTag", [](const P &p) { return QVariant(playlistTagMap(WvnPlaylistListRules::buildAccessTag(p.access))); }}};
 }
 
-std::unique_ptr<WvnPlaylistListStore> PlayListsDetail::makeController(QList<PlaylistEntity_c> lists,
-    MyListOptions_c options)
+std::unique_ptr<WvnPlaylistListStore> PlayListsDetail::makeController(PlaylistViewStores stores,
+    QList<PlaylistEntity_c> lists, MyListOptions_c options)
 {
     if (!options.onInitFun)
-        options.onInitFun = [](MyListBaseStore &c) { initControllerWorker(c); };
+        options.onInitFun = [stores](MyListBaseStore &c) { initControllerWorker(stores, c); };
     return std::make_unique<WvnPlaylistListStore>(roles(), std::move(lists), std::move(options));
 }
 
 bool PlayListsDetail::showCovers() const
 {
-    const SettingStore *settings = SettingStore::to();
+    const SettingStore *settings = m_stores.setting;
     return m_ctl->isGrid() || !settings || settings->getIsShowIconInSongs();
 }
 
-bool PlayListsDetail::isOwnList(const PlaylistEntity_c &list)
+bool PlayListsDetail::isOwnList(const PlaylistStore *store, const PlaylistEntity_c &list)
 {
-    const IPlaylistUserPort *user = playlistSignedInUser();
+    const IPlaylistUserPort *user = playlistSignedInUser(store);
     return WvnPlaylistListRules::isOwnList(list, user != nullptr, user ? user->uid() : -1);
 }
 
@@ -211,7 +216,7 @@ QString PlayListsDetail::starIcon(int index) const
 {
     if (index < 0 || index >= m_ctl->count())
         return {};
-    const IPlaylistUserPort *user = playlistSignedInUser();
+    const IPlaylistUserPort *user = playlistSignedInUser(m_stores.playlist);
     return WvnPlaylistListRules::starIcon(m_ctl->list()[index], m_ctl->isEdit(), user != nullptr,
         user ? user->uid() : -1);
 }
@@ -223,7 +228,7 @@ void PlayListsDetail::tapStar(int index)
 
 QCoro::Task<bool> PlayListsDetail::starTap(int index)
 {
-    PlaylistStore *store = PlaylistStore::to();
+    const QPointer<PlaylistStore> store = m_stores.playlist;
     if (!store || starIcon(index).isEmpty())
         co_return false;
     const PlaylistEntity_c list = m_ctl->list()[index];
@@ -236,7 +241,7 @@ QCoro::Task<bool> PlayListsDetail::starTap(int index)
         auto posting = store->post_removeStarList(list, true);
         ok = co_await posting;
     }
-    if (!alive || !PlaylistStore::to())
+    if (!alive || !store)
         co_return ok;
     QList<PlaylistEntity_c> items = m_ctl->list();
     store->resetPlaylist_isstar(items);
@@ -280,7 +285,7 @@ bool PlayListsDetail::selected(int index)
     const PlaylistEntity_c &list = m_ctl->list()[index];
     if (m_opt.selected)
         return m_opt.selected(list, index);
-    const PlaylistStore *store = PlaylistStore::to();
+    const PlaylistStore *store = m_stores.playlist;
     return store && store->slistPid() == list.pid;
 }
 
@@ -293,7 +298,7 @@ void PlayListsDetail::onItemTap(int index)
         m_opt.onItemTap(list, index);
         return;
     }
-    detach(playlist_onItemTap(m_ctl, list), "PlayListsDetail.open");
+    detach(playlist_onItemTap(m_stores.playlist, m_ctl, list), "PlayListsDetail.open");
 }
 
 QCoro::Task<std::optional<MyListMenuAnswer_c>> PlayListsDetail::onItemMenu(int index, QList<MyListMenuItem_c> entries)
@@ -333,8 +338,8 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> PlayListsDetail::onItemMenu(int i
             item.icon = QStringLiteral("work");
             item.depict = scriptCount(list.script);
             item.arrow = true;
-            item.action = [ctl = m_ctl, list] {
-                detach(dropPlaylistResult(editListScript(list, viewListTarget(ctl))), "PlayListsDetail.script");
+            item.action = [store = m_stores.playlist, ctl = m_ctl, list] {
+                detach(dropPlaylistResult(editListScript(store, list, viewListTarget(ctl))), "PlayListsDetail.script");
             };
             break;
         case WvnPlaylistItemEntry_e::Remove:
@@ -383,7 +388,7 @@ QCoro::Task<bool> PlayListsDetail::onReflush()
 
 void PlayListsDetail::onPositionTap()
 {
-    const PlaylistStore *store = PlaylistStore::to();
+    const PlaylistStore *store = m_stores.playlist;
     if (!store)
         return;
     const qint64 pid = store->slistPid();
@@ -430,9 +435,8 @@ QCoro::Task<bool> PlayListsDetail::onEditSave(bool isChange)
 
 // ---------------------------------------------------------------- handlers
 
-QList<PlaylistEntity_c> PlayListsDetail::storeLists(PlayListContentType_e type)
+QList<PlaylistEntity_c> PlayListsDetail::storeLists(const PlaylistStore *store, PlayListContentType_e type)
 {
-    const PlaylistStore *store = PlaylistStore::to();
     if (!store)
         return {};
     switch (type) {
@@ -446,9 +450,10 @@ QList<PlaylistEntity_c> PlayListsDetail::storeLists(PlayListContentType_e type)
     return {};
 }
 
-QCoro::Task<> PlayListsDetail::playlist_onItemTap(WvnPlaylistListStore *controller, PlaylistEntity_c list)
+QCoro::Task<> PlayListsDetail::playlist_onItemTap(PlaylistStore *store, WvnPlaylistListStore *controller,
+    PlaylistEntity_c list)
 {
-    const IPlaylistUserPort *user = playlistSignedInUser();
+    const IPlaylistUserPort *user = playlistSignedInUser(store);
     const auto open = WvnPlaylistListRules::openDecision(list, controller && controller->isEdit(), user != nullptr,
         user ? user->uid() : -1);
     switch (open) {
@@ -472,25 +477,26 @@ QCoro::Task<> PlayListsDetail::playlist_onItemTap(WvnPlaylistListStore *controll
     }
 }
 
-QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onAddTap(WvnPlaylistListStore *controller,
-    PlayListContentType_e type)
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onAddTap(PlaylistStore *storeNow,
+    WvnPlaylistListStore *controller, PlayListContentType_e type)
 {
     if (type == PlayListContentType_e::Star)
         co_return MyListCtrlBehavior_e::ExitAndUpdate;
+    const QPointer<PlaylistStore> store = storeNow;
     QPointer<MyListBaseStore> ctl = controller;
     auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/addlist"), QVariant::fromValue(int(type)));
     const QVariant result = co_await opening;
     if (!isTrueResult(result))
         co_return MyListCtrlBehavior_e::None;
     if (ctl)
-        controller->update_list(storeLists(type), false);
+        controller->update_list(storeLists(store, type), false);
     co_return MyListCtrlBehavior_e::ExitAndUpdate;
 }
 
-QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::playlist_onRemoveTap(PlayListContentType_e type,
-    WvnPlaylistListStore *controller, QList<int> indexes)
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::playlist_onRemoveTap(PlaylistStore *storeNow,
+    PlayListContentType_e type, WvnPlaylistListStore *controller, QList<int> indexes)
 {
-    PlaylistStore *store = PlaylistStore::to();
+    const QPointer<PlaylistStore> store = storeNow;
     if (!store || !controller)
         co_return std::nullopt;
     QPointer<MyListBaseStore> ctl = controller;
@@ -502,7 +508,7 @@ QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::playlist_onRemoveTap(Pla
             lists << controller->list()[*it];
     bool unstarred = false;
     for (const PlaylistEntity_c &list : lists) {
-        if (!PlaylistStore::to())
+        if (!store)
             co_return std::nullopt;
         switch (type) {
         case PlayListContentType_e::Local: {
@@ -522,7 +528,7 @@ QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::playlist_onRemoveTap(Pla
         }
         }
     }
-    if (!PlaylistStore::to())
+    if (!store)
         co_return std::nullopt;
     QList<PlaylistEntity_c> items;
     if (type == PlayListContentType_e::Local) {
@@ -534,18 +540,19 @@ QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::playlist_onRemoveTap(Pla
             auto reloading = store->load_playlist_star();
             co_await reloading;
         }
-        items = storeLists(type);
+        items = storeLists(store, type);
     } else {
-        items = storeLists(type);
+        items = storeLists(store, type);
     }
     if (ctl)
         controller->update_list(std::move(items));
     co_return MyListCtrlBehavior_e::ExitAndUpdate;
 }
 
-QCoro::Task<bool> PlayListsDetail::playlist_onEditSave(PlayListContentType_e type, QList<PlaylistEntity_c> lists)
+QCoro::Task<bool> PlayListsDetail::playlist_onEditSave(PlaylistStore *storeNow, PlayListContentType_e type,
+    QList<PlaylistEntity_c> lists)
 {
-    PlaylistStore *store = PlaylistStore::to();
+    const QPointer<PlaylistStore> store = storeNow;
     if (!store)
         co_return false;
     QList<qint64> pids;
@@ -563,14 +570,14 @@ QCoro::Task<bool> PlayListsDetail::playlist_onEditSave(PlayListContentType_e typ
     case PlayListContentType_e::Star: {
         auto posting = store->post_setStarLists(pids);
         const bool ok = co_await posting;
-        if (ok && PlaylistStore::to())
+        if (ok && store)
             detach(dropPlaylistResult(store->load_playlist_star()), "PlayListsDetail.reloadStar");
         co_return ok;
     }
     case PlayListContentType_e::Mine: {
         auto posting = store->post_setCreatedLists(pids);
         const bool ok = co_await posting;
-        if (ok && PlaylistStore::to())
+        if (ok && store)
             detach(dropPlaylistResult(store->load_playList_create()), "PlayListsDetail.reloadCreated");
         co_return ok;
     }
@@ -579,9 +586,9 @@ QCoro::Task<bool> PlayListsDetail::playlist_onEditSave(PlayListContentType_e typ
 }
 
 namespace {
-QCoro::Task<bool> reflushPlaylists(WvnPlaylistListStore *controller, PlayListContentType_e type)
+QCoro::Task<bool> reflushPlaylists(PlaylistStore *storeNow, WvnPlaylistListStore *controller, PlayListContentType_e type)
 {
-    PlaylistStore *store = PlaylistStore::to();
+    const QPointer<PlaylistStore> store = storeNow;
     if (!store)
         co_return false;
     QPointer<MyListBaseStore> ctl = controller;
@@ -594,28 +601,29 @@ QCoro::Task<bool> reflushPlaylists(WvnPlaylistListStore *controller, PlayListCon
         ok = co_await loading;
     }
     if (ok && ctl)
-        controller->update_list(PlayListsDetail::storeLists(type));
+        controller->update_list(PlayListsDetail::storeLists(store, type));
     co_return ok;
 }
 } // namespace
 
-QCoro::Task<bool> PlayListsDetail::createdPlaylist_onReflush(WvnPlaylistListStore *controller)
+QCoro::Task<bool> PlayListsDetail::createdPlaylist_onReflush(PlaylistStore *store, WvnPlaylistListStore *controller)
 {
-    return reflushPlaylists(controller, PlayListContentType_e::Mine);
+    return reflushPlaylists(store, controller, PlayListContentType_e::Mine);
 }
 
-QCoro::Task<bool> PlayListsDetail::starPlaylist_onReflush(WvnPlaylistListStore *controller)
+QCoro::Task<bool> PlayListsDetail::starPlaylist_onReflush(PlaylistStore *store, WvnPlaylistListStore *controller)
 {
-    return reflushPlaylists(controller, PlayListContentType_e::Star);
+    return reflushPlaylists(store, controller, PlayListContentType_e::Star);
 }
 
-QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onItemEdit(PlaylistEntity_c list, int)
+QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onItemEdit(PlaylistStore *storeNow,
+    PlaylistEntity_c list, int)
 {
+    const QPointer<PlaylistStore> store = storeNow;
     auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/editlist"), QVariant::fromValue(list));
     const QVariant result = co_await opening;
     if (!result.isValid() || result.isNull())
         co_return std::nullopt;
-    PlaylistStore *store = PlaylistStore::to();
     if (!store)
         co_return std::nullopt;
     auto loading = store->load_playList_create();
@@ -623,12 +631,12 @@ QCoro::Task<PlayListsDetail::Behavior> PlayListsDetail::createdPlaylist_onItemEd
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }
 
-void PlayListsDetail::initControllerWorker(MyListBaseStore &controller)
+void PlayListsDetail::initControllerWorker(PlaylistViewStores stores, MyListBaseStore &controller)
 {
     MyListBaseStore *c = &controller;
-    if (PlaylistStore *store = PlaylistStore::to())
+    if (PlaylistStore *store = stores.playlist)
         QObject::connect(store, &PlaylistStore::slistChanged, c, [c] { c->selectedChanged(); });
-    if (UserStore *user = UserStore::to()) {
+    if (UserStore *user = stores.user) {
         QObject::connect(user, &UserStore::userChanged, c, [c] { c->notify(); });
         QObject::connect(user, &UserStore::isLoginChanged, c, [c] { c->notify(); });
     }
@@ -636,54 +644,57 @@ void PlayListsDetail::initControllerWorker(MyListBaseStore &controller)
 
 // ---------------------------------------------------------------- favourites card
 
-BuildPlaylistFavory::BuildPlaylistFavory(QObject *parent) : QObject(parent)
+BuildPlaylistFavory::BuildPlaylistFavory(const AppStores &stores, QObject *parent)
+    : QObject(parent), m_store(stores.playlist)
 {
-    if (PlaylistStore *store = PlaylistStore::to())
-        connect(store, &MyStore::changed, this, &BuildPlaylistFavory::changed);
+    if (m_store)
+        connect(m_store, &MyStore::changed, this, &BuildPlaylistFavory::changed);
+}
+
+BuildPlaylistFavory *BuildPlaylistFavory::create(QQmlEngine *engine, QJSEngine *)
+{
+    return QmlSingletons::instanceFor<BuildPlaylistFavory>(engine, "PlaylistFavory");
 }
 
 QString BuildPlaylistFavory::icon() const
 {
-    const PlaylistStore *store = PlaylistStore::to();
-    return store ? store->list_favory.icon.toString() : QString();
+    return m_store ? m_store->list_favory.icon.toString() : QString();
 }
 
 QString BuildPlaylistFavory::pidText() const
 {
-    const PlaylistStore *store = PlaylistStore::to();
-    return store ? QString::number(store->list_favory.pid) : QString();
+    return m_store ? QString::number(m_store->list_favory.pid) : QString();
 }
 
 QVariantMap BuildPlaylistFavory::songNumTag() const
 {
-    const PlaylistStore *store = PlaylistStore::to();
-    return WvnPlaylistListRules::buildSongNumTag(store ? store->list_favory.song_num : 0).toMap();
+    return WvnPlaylistListRules::buildSongNumTag(m_store ? m_store->list_favory.song_num : 0).toMap();
 }
 
 void BuildPlaylistFavory::tap()
 {
-    detach(defaultTap(), "BuildPlaylistFavory.tap");
+    detach(defaultTap(m_store), "BuildPlaylistFavory.tap");
 }
 
 void BuildPlaylistFavory::openMenu()
 {
-    detach(showMenu(), "BuildPlaylistFavory.menu");
+    detach(showMenu(m_store), "BuildPlaylistFavory.menu");
 }
 
-QCoro::Task<> BuildPlaylistFavory::defaultTap()
+QCoro::Task<> BuildPlaylistFavory::defaultTap(PlaylistStore *store)
 {
-    const PlaylistStore *store = PlaylistStore::to();
-    if (!store || !playlistSignedIn()) {
+    if (!store || !playlistSignedIn(store)) {
         MyPopup::showSWinToast(QStringLiteral("请登录账号"));
         co_return;
     }
-    auto opening = PlayListsDetail::playlist_onItemTap(nullptr, store->list_favory);
+    auto opening = PlayListsDetail::playlist_onItemTap(store, nullptr, store->list_favory);
     co_await opening;
 }
 
-QCoro::Task<> BuildPlaylistFavory::showMenu()
+QCoro::Task<> BuildPlaylistFavory::showMenu(PlaylistStore *playlists)
 {
-    if (!PlaylistStore::to() || !playlistSignedIn()) {
+    const QPointer<PlaylistStore> store = playlists;
+    if (!store || !playlistSignedIn(store)) {
         MyPopup::showSWinToast(QStringLiteral("请登录账号"));
         co_return;
     }
@@ -692,21 +703,19 @@ QCoro::Task<> BuildPlaylistFavory::showMenu()
     edit.leaderSvgName = QStringLiteral("edit");
     edit.title = QStringLiteral("修改信息");
     edit.trailing = MySettingTrailing_e::Arrow;
-    edit.onTap = [](MySimpleListController *, const MySettingListItemData_c &, int) {
+    edit.onTap = [store](MySimpleListController *, const MySettingListItemData_c &, int) {
         closeTopSheet();
-        detach([]() -> QCoro::Task<> {
-            const PlaylistStore *store = PlaylistStore::to();
+        detach([](QPointer<PlaylistStore> store) -> QCoro::Task<> {
             if (!store)
                 co_return;
             auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/editlist"),
                 QVariant::fromValue(store->list_favory));
             const QVariant result = co_await opening;
-            PlaylistStore *after = PlaylistStore::to();
-            if (!result.isValid() || result.isNull() || !after)
+            if (!result.isValid() || result.isNull() || !store)
                 co_return;
-            auto loading = after->load_playlist_favory();
+            auto loading = store->load_playlist_favory();
             co_await loading;
-        }(), "BuildPlaylistFavory.edit");
+        }(store), "BuildPlaylistFavory.edit");
     };
     rows << edit;
     const WvnPlaylistViewPorts &ports = WvnPlaylistViewPorts::get();
@@ -715,11 +724,11 @@ QCoro::Task<> BuildPlaylistFavory::showMenu()
         script.leaderSvgName = QStringLiteral("work");
         script.title = QStringLiteral("自动任务");
         script.trailing = MySettingTrailing_e::Text;
-        script.trailingText = scriptCount(PlaylistStore::to()->list_favory.script);
-        script.onTap = [](MySimpleListController *, const MySettingListItemData_c &, int) {
+        script.trailingText = scriptCount(store->list_favory.script);
+        script.onTap = [store](MySimpleListController *, const MySettingListItemData_c &, int) {
             closeTopSheet();
-            if (const PlaylistStore *store = PlaylistStore::to())
-                detach(dropPlaylistResult(editListScript(store->list_favory, favouriteListTarget())),
+            if (store)
+                detach(dropPlaylistResult(editListScript(store, store->list_favory, favouriteListTarget(store))),
                     "BuildPlaylistFavory.script");
         };
         rows << script;
@@ -735,12 +744,13 @@ PlayListContentType_e WvnSelectPlaylistSheet::startType(bool signedIn, PlayListC
     return signedIn ? musicPage : PlayListContentType_e::Local;
 }
 
-WvnSelectPlaylistSheet::WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent, Source source)
-    : QObject(parent), m_type(type), m_source(std::move(source))
+WvnSelectPlaylistSheet::WvnSelectPlaylistSheet(PlaylistViewStores stores, PlayListContentType_e type,
+    QObject *parent, Source source)
+    : QObject(parent), m_stores(stores), m_type(type), m_source(std::move(source))
 {
     const auto make = [this](PlayListContentType_e t, std::unique_ptr<WvnPlaylistListStore> &ctl,
                           std::unique_ptr<PlayListsDetail> &view) {
-        ctl = PlayListsDetail::makeController(listsOf(t));
+        ctl = PlayListsDetail::makeController(m_stores, listsOf(t));
         PlayListsDetail::Options o;
         const bool local = t == PlayListContentType_e::Local;
         o.key = local ? QStringLiteral("Local") : QStringLiteral("Mine");
@@ -751,10 +761,12 @@ WvnSelectPlaylistSheet::WvnSelectPlaylistSheet(PlayListContentType_e type, QObje
         o.selected = [](const PlaylistEntity_c &, int) { return false; };
         WvnPlaylistListStore *c = ctl.get();
         o.onAddTap = MyListCtrlBtn_c<PlayListsDetail::AddFn>{MyListCtrlBtnState_e::Show,
-            PlayListsDetail::AddFn([c, t] { return PlayListsDetail::createdPlaylist_onAddTap(c, t); })};
+            PlayListsDetail::AddFn([store = m_stores.playlist, c, t] {
+                return PlayListsDetail::createdPlaylist_onAddTap(store, c, t);
+            })};
         o.onItemTap = [this](const PlaylistEntity_c &list, int) { choose(list); };
         o.emptyButton = local ? QStringLiteral("创建本地歌单") : QStringLiteral("创建在线歌单");
-        view = std::make_unique<PlayListsDetail>(c, std::move(o));
+        view = std::make_unique<PlayListsDetail>(m_stores, c, std::move(o));
     };
     make(PlayListContentType_e::Local, m_localCtl, m_local);
     make(PlayListContentType_e::Mine, m_mineCtl, m_mine);
@@ -783,13 +795,13 @@ void WvnSelectPlaylistSheet::setContentType(int type)
 
 QList<PlaylistEntity_c> WvnSelectPlaylistSheet::listsOf(PlayListContentType_e type) const
 {
-    return m_source ? m_source(type) : PlayListsDetail::storeLists(type);
+    return m_source ? m_source(type) : PlayListsDetail::storeLists(m_stores.playlist, type);
 }
 
 void WvnSelectPlaylistSheet::chooseFavory()
 {
-    const PlaylistStore *store = PlaylistStore::to();
-    if (!store || !playlistSignedIn()) {
+    const PlaylistStore *store = m_stores.playlist;
+    if (!store || !playlistSignedIn(store)) {
         MyPopup::showSWinToast(QStringLiteral("请登录账号"));
         return;
     }
@@ -804,10 +816,13 @@ void WvnSelectPlaylistSheet::choose(PlaylistEntity_c list)
     emit chosen();
 }
 
-QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(QString title, Source source)
+QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(PlaylistViewStores stores,
+    QString title, Source source)
 {
-    const PlayListContentType_e type = startType(playlistSignedIn(), MusicPage::get().playlistContentType());
-    QPointer<WvnSelectPlaylistSheet> sheet = new WvnSelectPlaylistSheet(type, &MySheets::get(), std::move(source));
+    const PlayListContentType_e type =
+        startType(playlistSignedIn(stores.playlist), MusicPage::get().playlistContentType());
+    QPointer<WvnSelectPlaylistSheet> sheet =
+        new WvnSelectPlaylistSheet(stores, type, &MySheets::get(), std::move(source));
     QPointer<MySheet> shown;
     auto onOpened = connect(&MySheets::get(), &MySheets::sheetOpened, sheet, [&shown](MySheet *s) {
         if (!shown)
@@ -836,30 +851,32 @@ QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectP
 
 // ---------------------------------------------------------------- add songs
 
-int SongBottomSheet::appendSongToPlaylist(QList<SongEntity_c> songs)
+int SongBottomSheet::appendSongToPlaylist(PlaylistStore *store, QList<SongEntity_c> songs)
 {
-    PlaylistStore *store = PlaylistStore::to();
     const int added = store ? int(store->queue().slist_addSongs(songs)) : 0;
     MyPopup::showSWinToast(QStringLiteral("『去重』已添加%1首到播放列表").arg(added));
     return added;
 }
 
-QCoro::Task<bool> SongBottomSheet::showAppendSongToList(QList<SongEntity_c> songs)
+QCoro::Task<bool> SongBottomSheet::showAppendSongToList(PlaylistViewStores stores, QList<SongEntity_c> songs)
 {
     if (songs.isEmpty())
         co_return true;
-    auto picking = WvnSelectPlaylistSheet::showSelectPlaylist(QStringLiteral("『%1首』添加到歌单").arg(songs.size()));
+    const QPointer<PlaylistStore> store = stores.playlist;
+    auto picking =
+        WvnSelectPlaylistSheet::showSelectPlaylist(stores, QStringLiteral("『%1首』添加到歌单").arg(songs.size()));
     const std::optional<PlaylistEntity_c> list = co_await picking;
     if (!list)
         co_return false;
-    auto adding = appendSongsToList(*list, std::move(songs));
+    auto adding = appendSongsToList(store, *list, std::move(songs));
     co_return co_await adding;
 }
 
-QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QList<SongEntity_c> songs)
+QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistStore *storeNow, PlaylistEntity_c list,
+    QList<SongEntity_c> songs)
 {
     MyPopup::showEasyLoading(QStringLiteral("正在复制..."));
-    PlaylistStore *store = PlaylistStore::to();
+    const QPointer<PlaylistStore> store = storeNow;
     // the message takes the loading box's place, with the reason when there is one
     const auto fail = [](const QString &why = QString()) {
         MyPopup::showSWinToast(why.isEmpty() ? QStringLiteral("添加失败") : QStringLiteral("添加失败：") + why);
@@ -868,12 +885,12 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
     if (!store)
         co_return fail();
     const bool local = list.type == 101;
-    if (!local && !PlayListsDetail::isOwnList(list)) {
+    if (!local && !PlayListsDetail::isOwnList(store, list)) {
         MyPopup::showSWinToast(QStringLiteral("不可以选择这个歌单"));
         co_return fail();
     }
-    const auto stillThere = [&list] {
-        const PlaylistStore *now = PlaylistStore::to();
+    const auto stillThere = [&list, &store] {
+        const PlaylistStore *now = store;
         return now && (list.type != 101 || std::any_of(now->lists_local.cbegin(), now->lists_local.cend(),
                                                        [&list](const PlaylistEntity_c &l) { return l.pid == list.pid; }));
     };
@@ -882,7 +899,7 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
     if (!target.songAvailable) {
         auto loading = store->load_playList_song(target);
         const auto loaded = co_await loading;
-        if (!PlaylistStore::to())
+        if (!store)
             co_return false;
         if (!loaded)
             co_return fail(QStringLiteral("读取歌单的歌曲失败")); // never save over songs that could not be read
@@ -901,7 +918,7 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
         auto posting = store->post_setSong(target);
         ok = co_await posting;
     }
-    if (!PlaylistStore::to())
+    if (!store)
         co_return false;
     if (!ok)
         co_return fail(local ? QStringLiteral("保存歌单失败") : QString());
@@ -912,41 +929,58 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistEntity_c list, QLis
 
 // ---------------------------------------------------------------- ports
 
-void wvnInstallPlaylistViewPorts()
+void wvnInstallPlaylistViewPorts(PlaylistViewStores stores)
 {
     WvnSongListPorts &p = WvnSongListPorts::get();
-    p.appendToOther = [](QList<SongEntity_c> songs) { return SongBottomSheet::showAppendSongToList(std::move(songs)); };
-    p.appendToPlaylist = [](QList<SongEntity_c> songs) { SongBottomSheet::appendSongToPlaylist(std::move(songs)); };
+    // the stores as they are at the answer: none once the root let them go
+    const QPointer<PlaylistStore> playlist = stores.playlist;
+    const QPointer<UserStore> user = stores.user;
+    const QPointer<SettingStore> setting = stores.setting;
+    p.appendToOther = [playlist, user, setting](QList<SongEntity_c> songs) {
+        return SongBottomSheet::showAppendSongToList({playlist, user, setting}, std::move(songs));
+    };
+    p.appendToPlaylist = [playlist](QList<SongEntity_c> songs) {
+        SongBottomSheet::appendSongToPlaylist(playlist, std::move(songs));
+    };
+}
+
+void wvnProvidePlaylistViews(const AppStores &stores, QQmlEngine *engine, QObject *owner)
+{
+    QmlSingletons::provide(engine, "PlaylistFavory", new BuildPlaylistFavory(stores, owner));
+    QmlSingletons::provide(engine, "WvnMusicPlaylists", new WvnMusicPlaylists(stores, owner));
 }
 
 // ---------------------------------------------------------------- the music page
 
-WvnMusicPlaylists::WvnMusicPlaylists(QObject *parent) : QObject(parent)
+WvnMusicPlaylists::WvnMusicPlaylists(const AppStores &stores, QObject *parent)
+    : QObject(parent), m_stores(PlaylistViewStores::of(stores))
 {
+    // the handlers run at a tap, when the store may have gone
+    const QPointer<PlaylistStore> store = m_stores.playlist;
     using T = PlayListContentType_e;
     using CB = MyListCtrlBtnState_e;
     const QString position = QStringLiteral("滚动到正在播放的歌单");
     for (const T t : {T::Mine, T::Star, T::Local}) {
         const int i = int(t);
-        m_ctls[i] = PlayListsDetail::makeController(PlayListsDetail::storeLists(t));
+        m_ctls[i] = PlayListsDetail::makeController(m_stores, PlayListsDetail::storeLists(store, t));
         WvnPlaylistListStore *c = m_ctls[i].get();
         PlayListsDetail::Options o;
         o.positionBtnTitle = position;
         o.emptyText = QStringLiteral("暂无歌单");
         o.onRemoveDo = MyListCtrlBtn_c<PlayListsDetail::RemoveTickedFn>{CB::Show,
-            PlayListsDetail::RemoveTickedFn([c, t](QList<int> checks) {
-                return PlayListsDetail::playlist_onRemoveTap(t, c, std::move(checks));
+            PlayListsDetail::RemoveTickedFn([store, c, t](QList<int> checks) {
+                return PlayListsDetail::playlist_onRemoveTap(store, t, c, std::move(checks));
             })};
         o.onEditSave = MyListCtrlBtn_c<PlayListsDetail::SaveFn>{CB::Show,
-            PlayListsDetail::SaveFn([t](QList<PlaylistEntity_c> lists) {
-                return PlayListsDetail::playlist_onEditSave(t, std::move(lists));
+            PlayListsDetail::SaveFn([store, t](QList<PlaylistEntity_c> lists) {
+                return PlayListsDetail::playlist_onEditSave(store, t, std::move(lists));
             })};
         if (t != T::Star)
             o.onAddTap = MyListCtrlBtn_c<PlayListsDetail::AddFn>{CB::Show,
-                PlayListsDetail::AddFn([c, t] { return PlayListsDetail::createdPlaylist_onAddTap(c, t); })};
+                PlayListsDetail::AddFn([store, c, t] { return PlayListsDetail::createdPlaylist_onAddTap(store, c, t); })};
         // the menu's "删除" is the ticked-rows removal of one row
-        o.onItemRemoveDo = [t](WvnPlaylistListStore &ctl, PlaylistEntity_c, int index) -> QCoro::Task<bool> {
-            auto removing = PlayListsDetail::playlist_onRemoveTap(t, &ctl, {index});
+        o.onItemRemoveDo = [store, t](WvnPlaylistListStore &ctl, PlaylistEntity_c, int index) -> QCoro::Task<bool> {
+            auto removing = PlayListsDetail::playlist_onRemoveTap(store, t, &ctl, {index});
             co_return (co_await removing).has_value();
         };
         switch (t) {
@@ -954,29 +988,29 @@ WvnMusicPlaylists::WvnMusicPlaylists(QObject *parent) : QObject(parent)
             o.key = QStringLiteral("Mine");
             o.enable_itemScript = true;
             o.onItemEdit = MyListCtrlBtn_c<PlayListsDetail::EditFn>{CB::Show,
-                PlayListsDetail::EditFn([](PlaylistEntity_c list, int index) {
-                    return PlayListsDetail::createdPlaylist_onItemEdit(std::move(list), index);
+                PlayListsDetail::EditFn([store](PlaylistEntity_c list, int index) {
+                    return PlayListsDetail::createdPlaylist_onItemEdit(store, std::move(list), index);
                 })};
             break;
         case T::Star:
             o.key = QStringLiteral("Star");
             o.removeTipTitle = QStringLiteral("取消收藏");
             o.onReflush = MyListEvent_c<PlayListsDetail::ReflushFn>{MyListEventState_e::Enable,
-                PlayListsDetail::ReflushFn([c] { return PlayListsDetail::starPlaylist_onReflush(c); })};
+                PlayListsDetail::ReflushFn([store, c] { return PlayListsDetail::starPlaylist_onReflush(store, c); })};
             break;
         case T::Local:
             o.key = QStringLiteral("Local");
             o.enable_itemScript = true;
             // the list editor, then the local lists read again
             o.onItemEdit = MyListCtrlBtn_c<PlayListsDetail::EditFn>{CB::Show,
-                PlayListsDetail::EditFn([c](PlaylistEntity_c list, int) -> QCoro::Task<PlayListsDetail::Behavior> {
+                PlayListsDetail::EditFn([store, c](PlaylistEntity_c list, int) -> QCoro::Task<PlayListsDetail::Behavior> {
                     QPointer<MyListBaseStore> ctl = c;
+                    const QPointer<PlaylistStore> stillStore = store;
                     auto opening = WvnRoute_c::toNamed(QStringLiteral("/playlist/editlist"), QVariant::fromValue(list));
                     const QVariant result = co_await opening;
-                    PlaylistStore *store = PlaylistStore::to();
-                    if (!result.isValid() || result.isNull() || !store)
+                    if (!result.isValid() || result.isNull() || !stillStore)
                         co_return std::nullopt;
-                    auto reading = store->localDB_getList();
+                    auto reading = stillStore->localDB_getList();
                     QList<PlaylistEntity_c> lists = co_await reading;
                     if (ctl)
                         c->update_list(std::move(lists), false);
@@ -986,29 +1020,34 @@ WvnMusicPlaylists::WvnMusicPlaylists(QObject *parent) : QObject(parent)
         }
         if (t != T::Local) {
             // "刷新" in the control bar's menu
-            o.onMenuTap = [c, t](QList<MyListMenuItem_c> entries, bool)
+            o.onMenuTap = [store, c, t](QList<MyListMenuItem_c> entries, bool)
                 -> QCoro::Task<std::optional<QList<MyListMenuItem_c>>> {
                 MyListMenuItem_c reload;
                 reload.title = QStringLiteral("刷新");
                 reload.icon = QStringLiteral("refresh");
                 QPointer<MyListBaseStore> ctl = c;
-                reload.action = [ctl, c, t] {
+                reload.action = [store, ctl, c, t] {
                     if (!ctl)
                         return;
-                    detach(dropPlaylistResult(t == T::Star ? PlayListsDetail::starPlaylist_onReflush(c)
-                                                           : PlayListsDetail::createdPlaylist_onReflush(c)),
+                    detach(dropPlaylistResult(t == T::Star ? PlayListsDetail::starPlaylist_onReflush(store, c)
+                                                           : PlayListsDetail::createdPlaylist_onReflush(store, c)),
                         "MusicPage.reflush");
                 };
                 entries.prepend(reload);
                 co_return entries;
             };
         }
-        m_views[i] = std::make_unique<PlayListsDetail>(c, std::move(o));
+        m_views[i] = std::make_unique<PlayListsDetail>(m_stores, c, std::move(o));
     }
-    if (PlaylistStore *store = PlaylistStore::to()) {
+    if (store) {
         connect(store, &PlaylistStore::listsLocalChanged, this, &WvnMusicPlaylists::follow);
         connect(store, &MyStore::changed, this, &WvnMusicPlaylists::follow);
     }
+}
+
+WvnMusicPlaylists *WvnMusicPlaylists::create(QQmlEngine *engine, QJSEngine *)
+{
+    return QmlSingletons::instanceFor<WvnMusicPlaylists>(engine, "WvnMusicPlaylists");
 }
 
 WvnMusicPlaylists::~WvnMusicPlaylists()
@@ -1027,7 +1066,7 @@ void WvnMusicPlaylists::follow()
         // a reorder or a removal under way keeps its items
         if (c->isEdit())
             continue;
-        QList<PlaylistEntity_c> lists = PlayListsDetail::storeLists(t);
+        QList<PlaylistEntity_c> lists = PlayListsDetail::storeLists(m_stores.playlist, t);
         if (lists != c->list())
             c->update_list(std::move(lists));
     }
@@ -1056,7 +1095,8 @@ QList<PlaylistEntity_c> WvnPlaylistsDemo::generate(int n)
     return out;
 }
 
-WvnPlaylistsDemo::WvnPlaylistsDemo(QObject *parent) : QObject(parent)
+WvnPlaylistsDemo::WvnPlaylistsDemo(PlaylistViewStores stores, QObject *parent)
+    : QObject(parent), m_stores(stores)
 {
     const QList<PlaylistEntity_c> lists = generate(40);
     PlayListsDetail::Options o;
@@ -1065,12 +1105,12 @@ WvnPlaylistsDemo::WvnPlaylistsDemo(QObject *parent) : QObject(parent)
     o.showPid = true;
     o.positionBtnTitle = QStringLiteral("滚动到正在播放的歌单");
     o.onItemTap = [](const PlaylistEntity_c &, int) {};
-    m_listCtl = PlayListsDetail::makeController(lists);
-    m_lists = std::make_unique<PlayListsDetail>(m_listCtl.get(), o);
+    m_listCtl = PlayListsDetail::makeController(stores, lists);
+    m_lists = std::make_unique<PlayListsDetail>(stores, m_listCtl.get(), o);
     MyListOptions_c g;
     g.layoutType = MyListLayoutType_e::GridBox;
-    m_gridCtl = PlayListsDetail::makeController(lists, g);
-    m_grid = std::make_unique<PlayListsDetail>(m_gridCtl.get(), o);
+    m_gridCtl = PlayListsDetail::makeController(stores, lists, g);
+    m_grid = std::make_unique<PlayListsDetail>(stores, m_gridCtl.get(), o);
 }
 
 void WvnPlaylistsDemo::showPicker()
@@ -1087,7 +1127,8 @@ void WvnPlaylistsDemo::showPicker()
         m_picker = s;
         disconnect(*onOpened);
     });
-    detach(dropPlaylistResult(WvnSelectPlaylistSheet::showSelectPlaylist(QStringLiteral("『3首』添加到歌单"), std::move(lists))),
+    detach(dropPlaylistResult(
+               WvnSelectPlaylistSheet::showSelectPlaylist(m_stores, QStringLiteral("『3首』添加到歌单"), std::move(lists))),
         "WvnPlaylistsDemo::showPicker");
 }
 

@@ -16,6 +16,22 @@
 using WvnPlaylistListStore = MyListStore<PlaylistEntity_c>;
 
 class MySheet;
+class PlaylistStore;
+class QJSEngine;
+class QQmlEngine;
+class SettingStore;
+class UserStore;
+struct AppStores;
+
+// The stores the playlist views read: the lists, the user whose changes they follow and
+// the row settings. A null one is not there (a test's view shows without it).
+struct PlaylistViewStores {
+    PlaylistStore *playlist = nullptr;
+    UserStore *user = nullptr;
+    SettingStore *setting = nullptr;
+
+    static PlaylistViewStores of(const AppStores &stores);
+};
 
 // The playlist tags for views: {leadSvg, text}, an empty map for the empty box.
 // PlaylistTag.qml shows one: PlaylistTag { tag: PlaylistTags.buildSongNumTag(n) }.
@@ -86,11 +102,12 @@ public:
         QString emptyButton; // or a button doing what the add button does
     };
 
-    PlayListsDetail(WvnPlaylistListStore *controller, Options options, QObject *parent = nullptr);
+    PlayListsDetail(PlaylistViewStores stores, WvnPlaylistListStore *controller, Options options,
+        QObject *parent = nullptr);
     ~PlayListsDetail() override;
 
-    static std::unique_ptr<WvnPlaylistListStore> makeController(QList<PlaylistEntity_c> lists,
-        MyListOptions_c options = {});
+    static std::unique_ptr<WvnPlaylistListStore> makeController(PlaylistViewStores stores,
+        QList<PlaylistEntity_c> lists, MyListOptions_c options = {});
     // The roles every playlist row shows.
     static QList<MyListRole_c<PlaylistEntity_c>> roles();
 
@@ -127,36 +144,40 @@ public:
     // --- the collection handlers
     // Opens a list: refused in edit mode; "/songs" for one's own or a non-private
     // list, else the "拒绝访问" alert; a gone list only toasts.
-    static QCoro::Task<> playlist_onItemTap(WvnPlaylistListStore *controller, PlaylistEntity_c list);
-    static QCoro::Task<Behavior> createdPlaylist_onAddTap(WvnPlaylistListStore *controller, PlayListContentType_e type);
+    // Each works on the playlist store it is given and does nothing without one.
+    static QCoro::Task<> playlist_onItemTap(PlaylistStore *store, WvnPlaylistListStore *controller,
+        PlaylistEntity_c list);
+    static QCoro::Task<Behavior> createdPlaylist_onAddTap(PlaylistStore *store, WvnPlaylistListStore *controller,
+        PlayListContentType_e type);
     // `indexes` ascending; handled from the last to the first.
-    static QCoro::Task<Behavior> playlist_onRemoveTap(PlayListContentType_e type, WvnPlaylistListStore *controller,
-        QList<int> indexes);
-    static QCoro::Task<bool> playlist_onEditSave(PlayListContentType_e type, QList<PlaylistEntity_c> lists);
-    static QCoro::Task<bool> createdPlaylist_onReflush(WvnPlaylistListStore *controller);
-    static QCoro::Task<bool> starPlaylist_onReflush(WvnPlaylistListStore *controller);
-    static QCoro::Task<Behavior> createdPlaylist_onItemEdit(PlaylistEntity_c list, int index);
+    static QCoro::Task<Behavior> playlist_onRemoveTap(PlaylistStore *store, PlayListContentType_e type,
+        WvnPlaylistListStore *controller, QList<int> indexes);
+    static QCoro::Task<bool> playlist_onEditSave(PlaylistStore *store, PlayListContentType_e type,
+        QList<PlaylistEntity_c> lists);
+    static QCoro::Task<bool> createdPlaylist_onReflush(PlaylistStore *store, WvnPlaylistListStore *controller);
+    static QCoro::Task<bool> starPlaylist_onReflush(PlaylistStore *store, WvnPlaylistListStore *controller);
+    static QCoro::Task<Behavior> createdPlaylist_onItemEdit(PlaylistStore *store, PlaylistEntity_c list, int index);
     // Refreshes the controller when the playing list or the signed-in user changes.
-    static void initControllerWorker(MyListBaseStore &controller);
+    static void initControllerWorker(PlaylistViewStores stores, MyListBaseStore &controller);
 
-    // Whether the signed-in user owns the list (the flag and the uid both).
-    static bool isOwnList(const PlaylistEntity_c &list);
+    // Whether the store's signed-in user owns the list (the flag and the uid both).
+    static bool isOwnList(const PlaylistStore *store, const PlaylistEntity_c &list);
 
     // The store's collection of a content type.
-    static QList<PlaylistEntity_c> storeLists(PlayListContentType_e type);
+    static QList<PlaylistEntity_c> storeLists(const PlaylistStore *store, PlayListContentType_e type);
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<bool> saveScript(PlaylistEntity_c list);
-
+    PlaylistViewStores m_stores;
     WvnPlaylistListStore *m_ctl;
     Options m_opt;
     AliveToken m_alive;
 };
 
-// The favourites card's actions: the default tap and its menu.
+// The favourites card's actions: the default tap and its menu. The singleton
+// PlaylistFavory, made by the application root over the playlist store.
 class BuildPlaylistFavory : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PlaylistFavory)
@@ -165,7 +186,9 @@ class BuildPlaylistFavory : public QObject {
     Q_PROPERTY(QString pidText READ pidText NOTIFY changed)
     Q_PROPERTY(QVariantMap songNumTag READ songNumTag NOTIFY changed)
 public:
-    explicit BuildPlaylistFavory(QObject *parent = nullptr);
+    explicit BuildPlaylistFavory(const AppStores &stores, QObject *parent = nullptr);
+    // The engine's PlaylistFavory: the root's, else (an engine of a test's own) one over no store.
+    static BuildPlaylistFavory *create(QQmlEngine *engine, QJSEngine *);
     QString icon() const;
     QString pidText() const;
     QVariantMap songNumTag() const;
@@ -173,23 +196,30 @@ public:
     // opens the favourites list when signed in
     Q_INVOKABLE void tap();
     Q_INVOKABLE void openMenu();
-    static QCoro::Task<> defaultTap();
-    static QCoro::Task<> showMenu();
+    static QCoro::Task<> defaultTap(PlaylistStore *store);
+    static QCoro::Task<> showMenu(PlaylistStore *store);
 
 signals:
     void changed();
+
+private:
+    QPointer<PlaylistStore> m_store;
 };
 
 // The music page's three collections (Mine, Star, Local), each a list view wired to
-// the collection's handlers; the items follow the store outside edit mode.
+// the collection's handlers; the items follow the store outside edit mode. A singleton
+// the application root makes over its stores.
 class WvnMusicPlaylists : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(PlayListsDetail *mine READ mine CONSTANT)
     Q_PROPERTY(PlayListsDetail *star READ star CONSTANT)
     Q_PROPERTY(PlayListsDetail *local READ local CONSTANT)
 public:
-    explicit WvnMusicPlaylists(QObject *parent = nullptr);
+    explicit WvnMusicPlaylists(const AppStores &stores, QObject *parent = nullptr);
+    // The engine's WvnMusicPlaylists: the root's, else (an engine of a test's own) one over no stores.
+    static WvnMusicPlaylists *create(QQmlEngine *engine, QJSEngine *);
     ~WvnMusicPlaylists() override;
     PlayListsDetail *mine() const { return m_views[0].get(); }
     PlayListsDetail *star() const { return m_views[1].get(); }
@@ -198,18 +228,21 @@ public:
     void follow();
 
 private:
+    PlaylistViewStores m_stores;
     std::unique_ptr<WvnPlaylistListStore> m_ctls[3];
     std::unique_ptr<PlayListsDetail> m_views[3];
 };
 
-// A collection of generated playlists as a list and a grid ("/dev/playlists").
+// A collection of generated playlists as a list and a grid ("/dev/playlists"), made by
+// its route over the stores its views read.
 class WvnPlaylistsDemo : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(PlayListsDetail *lists READ lists CONSTANT)
     Q_PROPERTY(PlayListsDetail *grid READ grid CONSTANT)
 public:
-    explicit WvnPlaylistsDemo(QObject *parent = nullptr);
+    explicit WvnPlaylistsDemo(PlaylistViewStores stores, QObject *parent = nullptr);
     ~WvnPlaylistsDemo() override;
     PlayListsDetail *lists() const { return m_lists.get(); }
     PlayListsDetail *grid() const { return m_grid.get(); }
@@ -219,6 +252,7 @@ public:
     Q_INVOKABLE void showPicker();
 
 private:
+    PlaylistViewStores m_stores;
     QPointer<MySheet> m_picker; // closed with the page
     std::unique_ptr<WvnPlaylistListStore> m_listCtl, m_gridCtl;
     std::unique_ptr<PlayListsDetail> m_lists, m_grid;
@@ -234,7 +268,8 @@ class WvnSelectPlaylistSheet : public QObject {
 public:
     // the lists of a collection; the playlist store's when none is given
     using Source = std::function<QList<PlaylistEntity_c>(PlayListContentType_e)>;
-    explicit WvnSelectPlaylistSheet(PlayListContentType_e type, QObject *parent = nullptr, Source source = {});
+    WvnSelectPlaylistSheet(PlaylistViewStores stores, PlayListContentType_e type, QObject *parent = nullptr,
+        Source source = {});
     ~WvnSelectPlaylistSheet() override;
 
     int contentType() const { return int(m_type); }
@@ -250,7 +285,8 @@ public:
     // The sheet's starting collection: the music page's when signed in, else Local.
     static PlayListContentType_e startType(bool signedIn, PlayListContentType_e musicPage);
     // Opens the picker; the chosen list, none when closed without a choice.
-    static QCoro::Task<std::optional<PlaylistEntity_c>> showSelectPlaylist(QString title, Source source = {});
+    static QCoro::Task<std::optional<PlaylistEntity_c>> showSelectPlaylist(PlaylistViewStores stores, QString title,
+        Source source = {});
 
 signals:
     void contentTypeChanged();
@@ -259,6 +295,7 @@ signals:
 private:
     QList<PlaylistEntity_c> listsOf(PlayListContentType_e type) const;
 
+    PlaylistViewStores m_stores;
     PlayListContentType_e m_type;
     Source m_source;
     std::unique_ptr<WvnPlaylistListStore> m_localCtl, m_mineCtl;
@@ -266,17 +303,19 @@ private:
     std::optional<PlaylistEntity_c> m_result;
 };
 
-// The song lists' "添加到播放列表" and "添加到其他歌单".
+// The song lists' "添加到播放列表" and "添加到其他歌单", on the stores they are given.
 class SongBottomSheet {
 public:
     // Appends the songs the queue lacks (by their sources); the number added.
-    static int appendSongToPlaylist(QList<SongEntity_c> songs);
+    static int appendSongToPlaylist(PlaylistStore *store, QList<SongEntity_c> songs);
     // Picks an own or local list and puts the songs it lacks at its front; true when
     // saved (and for no songs).
-    static QCoro::Task<bool> showAppendSongToList(QList<SongEntity_c> songs);
+    static QCoro::Task<bool> showAppendSongToList(PlaylistViewStores stores, QList<SongEntity_c> songs);
     // The same once a list is chosen (the picker's part left out), for the song lists and tests.
-    static QCoro::Task<bool> appendSongsToList(PlaylistEntity_c list, QList<SongEntity_c> songs);
+    static QCoro::Task<bool> appendSongsToList(PlaylistStore *store, PlaylistEntity_c list, QList<SongEntity_c> songs);
 };
 
 // Installs the playlist views' answers into the song lists' ports.
-void wvnInstallPlaylistViewPorts();
+void wvnInstallPlaylistViewPorts(PlaylistViewStores stores);
+// Makes the playlist views' singletons over the root's stores for `engine`'s views.
+void wvnProvidePlaylistViews(const AppStores &stores, QQmlEngine *engine, QObject *owner);

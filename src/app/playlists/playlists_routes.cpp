@@ -1,5 +1,6 @@
 #include "app/library/song_list_views.h"
 #include "app/playlists/playlist_editors.h"
+#include "app/playlists/playlist_views.h"
 #include "app/playlists/songs_page.h"
 #include "app/shell/route_table.h"
 
@@ -20,6 +21,11 @@ QObject *makePlaylistEditor(const AppStores &s, QObject *parent)
 {
     return new WvnPlaylistEditor(s.playlist, s.navigator, parent);
 }
+
+QObject *makePlaylistsDemo(const AppStores &s, QObject *parent)
+{
+    return new WvnPlaylistsDemo(PlaylistViewStores::of(s), parent);
+}
 } // namespace
 
 QList<MyRoutePage_c> playlistsRoutes()
@@ -29,8 +35,9 @@ QList<MyRoutePage_c> playlistsRoutes()
         page(QStringLiteral("/dev/songlist"), QStringLiteral("SongListDemoPage.qml")),
         page(QStringLiteral("/song/history"), QStringLiteral("HistorySongsPage.qml"), makeHistorySongsPage),
         // a collection of 40 generated playlists as a list and a grid, for people to look at
-        page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml")),
-        page(QStringLiteral("/dev/playlists/pick"), QStringLiteral("PlaylistsDemoPage.qml"), {{QStringLiteral("pick"), true}}),
+        page(QStringLiteral("/dev/playlists"), QStringLiteral("PlaylistsDemoPage.qml"), makePlaylistsDemo),
+        page(QStringLiteral("/dev/playlists/pick"), QStringLiteral("PlaylistsDemoPage.qml"), makePlaylistsDemo,
+             {{QStringLiteral("pick"), true}}),
         // one playlist's songs; the argument is the playlist record
         page(QStringLiteral("/songs"), QStringLiteral("SongsPage.qml"), makeSongsPage),
         // the songs page over 30 generated songs, a local list and another user's protected one

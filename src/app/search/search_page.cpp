@@ -278,8 +278,9 @@ void SearchPage::showVideos(const QList<BiliVideoInfoEntity_c> &videos)
 {
     // made on the first answer, then kept: the view binds to one list for the visit
     if (!m_videoCtl) {
-        m_videoCtl = BiliVideoListWidget::makeController(videos);
-        m_videoView = std::make_unique<BiliVideoListWidget>(m_videoCtl.get());
+        const AppStores &stores = AppStores::of(navigator().context());
+        m_videoCtl = BiliVideoListWidget::makeController(stores.playlist, videos);
+        m_videoView = std::make_unique<BiliVideoListWidget>(m_videoCtl.get(), PlaylistViewStores::of(stores), stores.bili);
         return;
     }
     m_videoCtl->update_list(videos);

@@ -558,7 +558,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
          [this]() -> QCoro::Task<> {
              playlistStore = new PlaylistStore(this);
              wvnInstallSongListPorts(playlistStore);
-             wvnInstallPlaylistViewPorts();
+             wvnInstallPlaylistViewPorts({playlistStore, userStore, settingStore});
              co_return;
          }},
         {QStringLiteral("LyricStore"),
@@ -601,6 +601,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              installPorts();
              audioStore->onInit();
              installMusicWarp();
+             wvnProvidePlaylistViews(m_stores, &ensureEngine(), this);
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
@@ -717,8 +718,9 @@ void WvnAppRoot::installPorts()
             downloads->addDownloadSongList(songs);
     };
     // "绑定歌词" of a list's song menu
-    WvnSongListPorts::get().pickLyric = [lyrics = QPointer<LyricStore>(lyricStore)](SongEntity_c song) {
-        return WvnLyricSheets::showSelectSongLyric(lyrics, std::move(song));
+    WvnSongListPorts::get().pickLyric = [lyrics = QPointer<LyricStore>(lyricStore),
+                                            lists = QPointer<PlaylistStore>(playlistStore)](SongEntity_c song) {
+        return WvnLyricSheets::showSelectSongLyric(lyrics, lists, std::move(song));
     };
     m_lyricSource = std::make_unique<WvnTrackerLyricSource>(&lyricStore->tracker(), audioStore->player);
     WvnLyricViews::get().setCurrent(m_lyricSource.get());

@@ -21,9 +21,10 @@ QCoro::Task<bool> storeBiliToken(QPointer<UserStore> user, std::optional<BiliTok
 
 } // namespace
 
-BilibiliSetting::BilibiliSetting(UserStore *user, QObject *parent)
+BilibiliSetting::BilibiliSetting(UserStore *user, BiliPlugin_c *bili, QObject *parent)
     : QObject(parent)
     , m_user(user)
+    , m_bili(bili)
     , m_rebind(std::make_unique<MyAsyncTap>())
 {
     m_rebind->setAction([this] { return showQrcodeDo(); });
@@ -69,8 +70,11 @@ QCoro::Task<> BilibiliSetting::getBiliUserInfoDo()
 {
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket ticket = m_loads.next();
-    auto asking = BiliPlugin_c::to().getUserInfo();
-    std::optional<BiliUserInfo_c> account = co_await asking;
+    std::optional<BiliUserInfo_c> account;
+    if (m_bili) {
+        auto asking = m_bili->getUserInfo();
+        account = co_await asking;
+    }
     // gone, or a later load (after a binding) owns the box
     if (!alive || !m_loads.isCurrent(ticket) || m_demo)
         co_return;

@@ -12,12 +12,14 @@
 #include <memory>
 #include <optional>
 
+class BiliPlugin_c;
 class UserStore;
 
 // The video-site settings page ("/plugins/bilibiliSetting", "Bili设置"): the bound
 // account's block (its record, loaded when the page is made and after every binding
 // and unbinding) and the buttons that bind, rebind and unbind it. Made by its route
-// over the user's record (none: nothing bound).
+// over the user's record (none: nothing bound) and the site's client that loads the
+// account's record (none: no record).
 class BilibiliSetting : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,7 +31,7 @@ class BilibiliSetting : public QObject {
     // a bound account shown without asking anyone, for people to look at
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
-    explicit BilibiliSetting(UserStore *user, QObject *parent = nullptr);
+    BilibiliSetting(UserStore *user, BiliPlugin_c *bili, QObject *parent = nullptr);
     ~BilibiliSetting() override;
 
     static QString title() { return QStringLiteral("Bili设置"); }
@@ -56,6 +58,7 @@ signals:
 
 private:
     QPointer<UserStore> m_user;
+    BiliPlugin_c *m_bili;
     std::optional<BiliUserInfo_c> m_account;
     bool m_demo = false;
     Generation m_loads;

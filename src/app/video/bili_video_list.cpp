@@ -20,9 +20,8 @@ struct BiliPlaying {
     std::optional<qint64> page;
 };
 
-std::optional<BiliPlaying> biliPlaying()
+std::optional<BiliPlaying> biliPlaying(const PlaylistStore *store)
 {
-    const PlaylistStore *store = PlaylistStore::to();
     const std::shared_ptr<const SongEntity_c> song = store ? store->ssong() : nullptr;
     const std::optional<SongAudioSrc_c> audio = song ? song->tryGetAudioSrc() : std::nullopt;
     if (!audio || audio->info->type != MySrcType_e::Bili)
@@ -37,9 +36,8 @@ std::optional<BiliPlaying> biliPlaying()
     return p;
 }
 
-QCoro::Task<bool> biliPlaySong(SongEntity_c song)
+QCoro::Task<bool> biliPlaySong(QPointer<PlaylistStore> store, SongEntity_c song)
 {
-    PlaylistStore *store = PlaylistStore::to();
     if (!store)
         co_return false;
     // the current list stays the current list
@@ -49,15 +47,15 @@ QCoro::Task<bool> biliPlaySong(SongEntity_c song)
 
 // "添加到歌单": multi-select opens; the ticked rows, in the controller's order, go to a
 // playlist, or the user is told to tick some.
-MyListMenuItem_c biliAddTickedEntry(MyListBaseStore *controller, const QString &icon, bool arrow,
-                                std::function<QList<SongEntity_c>(const QList<int> &)> songsOf)
+MyListMenuItem_c biliAddTickedEntry(PlaylistViewStores stores, MyListBaseStore *controller, const QString &icon,
+                                    bool arrow, std::function<QList<SongEntity_c>(const QList<int> &)> songsOf)
 {
     MyListMenuItem_c add;
     add.title = QStringLiteral("添加到歌单");
     add.icon = icon;
     add.arrow = arrow;
     const QPointer<MyListBaseStore> ctl(controller);
-    add.action = [ctl, songsOf = std::move(songsOf)] {
+    add.action = [stores, ctl, songsOf = std::move(songsOf)] {
         if (!ctl)
             return;
         ctl->ensureEditOpen();
@@ -66,7 +64,7 @@ MyListMenuItem_c biliAddTickedEntry(MyListBaseStore *controller, const QString &
             MyPopup::showSWinToast(QStringLiteral("请选择要添加的歌曲"));
             return;
         }
-        detach(SongBottomSheet::showAppendSongToList(songsOf(ticked)), "BiliLists.addTicked");
+        detach(SongBottomSheet::showAppendSongToList(stores, songsOf(ticked)), "BiliLists.addTicked");
     };
     return add;
 }
@@ -80,9 +78,12 @@ QString biliDurationText(qint64 ms)
 
 // ---------------------------------------------------------------- the video list
 
-BiliVideoListWidget::BiliVideoListWidget(BiliVideoListStore *controller, QObject *parent)
+BiliVideoListWidget::BiliVideoListWidget(BiliVideoListStore *controller, PlaylistViewStores stores, BiliPlugin_c *bili,
+                                         QObject *parent)
     : QObject(parent)
     , m_ctl(controller)
+    , m_stores(stores)
+    , m_bili(bili)
 {
     m_ctl->setAdapter(this);
 }
@@ -93,12 +94,13 @@ BiliVideoListWidget::~BiliVideoListWidget()
         m_ctl->setAdapter(nullptr);
 }
 
-std::unique_ptr<BiliVideoListStore> BiliVideoListWidget::makeController(QList<BiliVideoInfoEntity_c> videos,
+std::unique_ptr<BiliVideoListStore> BiliVideoListWidget::makeController(PlaylistStore *store,
+                                                                        QList<BiliVideoInfoEntity_c> videos,
                                                                         MyListOptions_c options)
 {
     auto init = std::move(options.onInitFun);
-    options.onInitFun = [init](MyListBaseStore &c) {
-        initControllerWorker(c);
+    options.onInitFun = [store, init](MyListBaseStore &c) {
+        initControllerWorker(store, c);
         if (init)
             init(c);
     };
@@ -124,18 +126,19 @@ QList<MyListRole_c<BiliVideoInfoEntity_c>> BiliVideoListWidget::roles()
             {"bvid", [](const V &v) { return QVariant(v.bvid); }}};
 }
 
-void BiliVideoListWidget::initControllerWorker(MyListBaseStore &controller)
+void BiliVideoListWidget::initControllerWorker(PlaylistStore *store, MyListBaseStore &controller)
 {
     MyListBaseStore *c = &controller;
-    const auto update = [c] {
-        const std::optional<BiliPlaying> playing = biliPlaying();
+    const QPointer<PlaylistStore> playlists = store;
+    const auto update = [c, playlists] {
+        const std::optional<BiliPlaying> playing = biliPlaying(playlists);
         if (playing)
             c->contextMap.insert(QStringLiteral("bvid"), playing->text);
         else
             c->contextMap.remove(QStringLiteral("bvid"));
     };
     update();
-    if (PlaylistStore *store = PlaylistStore::to())
+    if (store)
         QObject::connect(store, &PlaylistStore::ssongChanged, c, [c, update] {
             update();
             c->selectedChanged();
@@ -175,12 +178,12 @@ QCoro::Task<bool> BiliVideoListWidget::onItemTapDo(int index)
     BiliVideoInfoEntity_c video = m_ctl->list()[index];
     const QString bvid = video.bvid;
     if (video.pages.size() < 2) {
-        auto playing = biliPlaySong(BiliSongs::videoSong(video, false));
+        auto playing = biliPlaySong(m_stores.playlist, BiliSongs::videoSong(video, false));
         const bool played = co_await playing;
         if (!alive || !played)
             co_return false;
-        if (video.pages.isEmpty()) {
-            auto asking = BiliPlugin_c::to().getBiliVideoInfo(bvid);
+        if (video.pages.isEmpty() && m_bili) {
+            auto asking = m_bili->getBiliVideoInfo(bvid);
             const std::optional<BiliVideoInfoEntity_c> info = co_await asking;
             if (!alive)
                 co_return true;
@@ -204,7 +207,7 @@ QCoro::Task<bool> BiliVideoListWidget::onItemTapDo(int index)
     }
     if (video.pages.size() > 1) {
         emit pickerOpened(bvid);
-        detach(BiliPartPicker::show(video), "BiliVideoListWidget.picker");
+        detach(BiliPartPicker::show(m_stores, video), "BiliVideoListWidget.picker");
     }
     co_return true;
 }
@@ -213,7 +216,7 @@ void BiliVideoListWidget::addOne(int index)
 {
     if (index < 0 || index >= m_ctl->list().size())
         return;
-    detach(SongBottomSheet::showAppendSongToList({BiliSongs::videoSong(m_ctl->list()[index], true)}),
+    detach(SongBottomSheet::showAppendSongToList(m_stores, {BiliSongs::videoSong(m_ctl->list()[index], true)}),
            "BiliVideoListWidget.addOne");
 }
 
@@ -221,7 +224,7 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> BiliVideoListWidget::onMenuT
                                                                                    bool)
 {
     const QPointer<BiliVideoListStore> ctl(m_ctl);
-    entries.prepend(biliAddTickedEntry(m_ctl, QStringLiteral("share"), true, [ctl](const QList<int> &ticked) {
+    entries.prepend(biliAddTickedEntry(m_stores, m_ctl, QStringLiteral("share"), true, [ctl](const QList<int> &ticked) {
         QList<SongEntity_c> songs;
         if (!ctl)
             return songs;
@@ -299,23 +302,24 @@ QCoro::Task<std::optional<QList<MyListMenuItem_c>>> BiliSonglist::onMenuTap(QLis
 
 // ---------------------------------------------------------------- the part picker
 
-BiliPartPicker::BiliPartPicker(BiliVideoInfoEntity_c video, QObject *parent)
+BiliPartPicker::BiliPartPicker(PlaylistViewStores stores, BiliVideoInfoEntity_c video, QObject *parent)
     : QObject(parent)
     , m_video(std::move(video))
 {
     const QString bvid = m_video.bvid;
+    const QPointer<PlaylistStore> store = stores.playlist;
     MyListOptions_c options;
-    options.onInitFun = [bvid](MyListBaseStore &c) {
+    options.onInitFun = [store, bvid](MyListBaseStore &c) {
         MyListBaseStore *ctl = &c;
-        const auto update = [ctl, bvid] {
-            const std::optional<BiliPlaying> playing = biliPlaying();
+        const auto update = [store, ctl, bvid] {
+            const std::optional<BiliPlaying> playing = biliPlaying(store);
             if (playing && playing->text == bvid && playing->page)
                 ctl->contextMap.insert(QStringLiteral("biliPage"), *playing->page);
             else
                 ctl->contextMap.remove(QStringLiteral("biliPage"));
         };
         update();
-        if (PlaylistStore *store = PlaylistStore::to())
+        if (store)
             QObject::connect(store, &PlaylistStore::ssongChanged, ctl, [ctl, update] {
                 update();
                 ctl->selectedChanged();
@@ -334,22 +338,22 @@ BiliPartPicker::BiliPartPicker(BiliVideoInfoEntity_c video, QObject *parent)
         const std::optional<qint64> page = ctl->getContext<qint64>(QStringLiteral("biliPage"));
         return page && i >= 0 && i < ctl->list().size() && ctl->list()[i].page == *page;
     };
-    hooks.onItemTap = [partAt, v](int i) {
+    hooks.onItemTap = [store, partAt, v](int i) {
         if (const auto part = partAt(i))
-            detach(biliPlaySong(BiliSongs::partSong(v, *part, false)), "BiliPartPicker.play");
+            detach(biliPlaySong(store, BiliSongs::partSong(v, *part, false)), "BiliPartPicker.play");
     };
     hooks.onPositionTap = [ctl] {
         const std::optional<qint64> page = ctl->getContext<qint64>(QStringLiteral("biliPage"));
         if (page)
             ctl->scrollToFirstWhen([page](const BiliVideoInfoPagesItem_c &p, int) { return p.page == *page; });
     };
-    hooks.itemActions = [partAt, v](int i) {
+    hooks.itemActions = [stores, partAt, v](int i) {
         if (const auto part = partAt(i))
-            detach(SongBottomSheet::showAppendSongToList({BiliSongs::partSong(v, *part, true)}), "BiliPartPicker.add");
+            detach(SongBottomSheet::showAppendSongToList(stores, {BiliSongs::partSong(v, *part, true)}), "BiliPartPicker.add");
     };
-    hooks.onMenuTap = [ctl, v](QList<MyListMenuItem_c> entries, bool) -> QCoro::Task<std::optional<QList<MyListMenuItem_c>>> {
+    hooks.onMenuTap = [stores, ctl, v](QList<MyListMenuItem_c> entries, bool) -> QCoro::Task<std::optional<QList<MyListMenuItem_c>>> {
         const QPointer<BiliPartListStore> guarded(ctl);
-        entries.prepend(biliAddTickedEntry(ctl, QStringLiteral("addSix"), false, [guarded, v](const QList<int> &ticked) {
+        entries.prepend(biliAddTickedEntry(stores, ctl, QStringLiteral("addSix"), false, [guarded, v](const QList<int> &ticked) {
             QList<SongEntity_c> songs;
             if (!guarded)
                 return songs;
@@ -374,9 +378,9 @@ std::optional<qint64> BiliPartPicker::playingPage() const
     return m_ctl->getContext<qint64>(QStringLiteral("biliPage"));
 }
 
-QCoro::Task<> BiliPartPicker::show(BiliVideoInfoEntity_c video)
+QCoro::Task<> BiliPartPicker::show(PlaylistViewStores stores, BiliVideoInfoEntity_c video)
 {
-    QPointer<BiliPartPicker> picker = new BiliPartPicker(std::move(video), &MySheets::get());
+    QPointer<BiliPartPicker> picker = new BiliPartPicker(stores, std::move(video), &MySheets::get());
     MyBottomSheetOptions options;
     options.sizeBuilder = [](double h) { return std::optional<MySize_c>(MySheetRules::bottomSheetMaxSize(h)); };
     options.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(picker.data())}};
@@ -390,13 +394,13 @@ QCoro::Task<> BiliPartPicker::show(BiliVideoInfoEntity_c video)
 
 // ---------------------------------------------------------------- the demonstration
 
-BiliVideosDemo::BiliVideosDemo(QObject *parent)
+BiliVideosDemo::BiliVideosDemo(PlaylistViewStores stores, BiliPlugin_c *bili, QObject *parent)
     : QObject(parent)
 {
     const QList<BiliVideoInfoEntity_c> videos = generate(10000);
-    m_ctl = BiliVideoListWidget::makeController(videos);
-    m_videos = std::make_unique<BiliVideoListWidget>(m_ctl.get());
-    m_parts = std::make_unique<BiliPartPicker>(videos.value(1));
+    m_ctl = BiliVideoListWidget::makeController(stores.playlist, videos);
+    m_videos = std::make_unique<BiliVideoListWidget>(m_ctl.get(), stores, bili);
+    m_parts = std::make_unique<BiliPartPicker>(stores, videos.value(1));
 }
 
 BiliVideosDemo::~BiliVideosDemo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/playlists/playlist_views.h"
 #include "plugin/bili/bili_entities.h"
 #include "quillon/componets/global/list_store.h"
 #include "quillon/util/async.h"
@@ -12,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class BiliPlugin_c;
+
 using BiliVideoListStore = MyListStore<BiliVideoInfoEntity_c>;
 using BiliPartListStore = MyListStore<BiliVideoInfoPagesItem_c>;
 
@@ -21,23 +24,26 @@ using BiliPartListStore = MyListStore<BiliVideoInfoPagesItem_c>;
 // several parts; the row of the playing video is marked; "添加到歌单" adds the ticked
 // videos, a row's "addSix" adds that video. QML: BiliVideoList { widget: … }.
 //
-//   auto ctl = BiliVideoListWidget::makeController(videos);   // the controller's start
-//   BiliVideoListWidget view(ctl.get());                       //   hook marks the playing video
+//   auto ctl = BiliVideoListWidget::makeController(stores.playlist, videos); // the controller's
+//   BiliVideoListWidget view(ctl.get(), stores, bili);                        //   start hook marks
+//                                                                             //   the playing video
 class BiliVideoListWidget : public QObject, public MyListAdapter {
     Q_OBJECT
     Q_PROPERTY(MyListBaseStore *list READ listBase CONSTANT)
 public:
-    explicit BiliVideoListWidget(BiliVideoListStore *controller, QObject *parent = nullptr);
+    // Plays into the stores' queue and asks `bili` for a video's parts.
+    BiliVideoListWidget(BiliVideoListStore *controller, PlaylistViewStores stores, BiliPlugin_c *bili,
+                        QObject *parent = nullptr);
     ~BiliVideoListWidget() override;
 
     // A controller of videos whose start hook runs initControllerWorker.
-    static std::unique_ptr<BiliVideoListStore> makeController(QList<BiliVideoInfoEntity_c> videos,
+    static std::unique_ptr<BiliVideoListStore> makeController(PlaylistStore *store, QList<BiliVideoInfoEntity_c> videos,
                                                               MyListOptions_c options = {});
     // title, subtitle (the local publish date and the uploader), duration (text),
     // playTag (PlaylistTag's map), cover (a locator text), bvid
     static QList<MyListRole_c<BiliVideoInfoEntity_c>> roles();
-    // Sets the controller's "bvid" to the playing song's video and keeps it current.
-    static void initControllerWorker(MyListBaseStore &controller);
+    // Sets the controller's "bvid" to the store's playing song's video and keeps it current.
+    static void initControllerWorker(PlaylistStore *store, MyListBaseStore &controller);
     // "2024-03-05 UP名": the date of a time in ms since the epoch (none for 0), the uploader.
     static QString subtitle(const BiliVideoInfoEntity_c &video);
 
@@ -61,6 +67,8 @@ signals:
 
 private:
     BiliVideoListStore *m_ctl;
+    PlaylistViewStores m_stores;
+    BiliPlugin_c *m_bili;
     AliveToken m_alive;
 };
 
@@ -109,7 +117,7 @@ class BiliPartPicker : public QObject {
     Q_OBJECT
     Q_PROPERTY(BiliSonglist *parts READ parts CONSTANT)
 public:
-    explicit BiliPartPicker(BiliVideoInfoEntity_c video, QObject *parent = nullptr);
+    BiliPartPicker(PlaylistViewStores stores, BiliVideoInfoEntity_c video, QObject *parent = nullptr);
     ~BiliPartPicker() override;
 
     BiliSonglist *parts() const { return m_view.get(); }
@@ -118,7 +126,7 @@ public:
     std::optional<qint64> playingPage() const;
 
     // Opens the sheet; completes when it has closed.
-    static QCoro::Task<> show(BiliVideoInfoEntity_c video);
+    static QCoro::Task<> show(PlaylistViewStores stores, BiliVideoInfoEntity_c video);
 
 private:
     BiliVideoInfoEntity_c m_video;
@@ -127,14 +135,15 @@ private:
 };
 
 // Generated videos for people to look at ("/dev/biliVideos"): the video list over
-// 10,000 of them and the parts of one.
+// 10,000 of them and the parts of one; made by its route.
 class BiliVideosDemo : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(BiliVideoListWidget *videos READ videos CONSTANT)
     Q_PROPERTY(BiliSonglist *parts READ parts CONSTANT)
 public:
-    explicit BiliVideosDemo(QObject *parent = nullptr);
+    BiliVideosDemo(PlaylistViewStores stores, BiliPlugin_c *bili, QObject *parent = nullptr);
     ~BiliVideosDemo() override;
     BiliVideoListWidget *videos() const { return m_videos.get(); }
     BiliSonglist *parts() const { return m_parts ? m_parts->parts() : nullptr; }

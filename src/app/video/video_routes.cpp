@@ -1,5 +1,6 @@
 #include "app/shell/route_table.h"
 #include "app/video/bili_setting_page.h"
+#include "app/video/bili_video_list.h"
 
 using RouteRows::page;
 
@@ -16,7 +17,7 @@ MyRoutePage_c qrSheet(QString name, const QString &url, const QString &tip)
 MakePageState biliSetting(bool demo)
 {
     return [demo](const AppStores &s, QObject *parent) {
-        auto *state = new BilibiliSetting(s.user, parent);
+        auto *state = new BilibiliSetting(s.user, s.bili, parent);
         state->setDemo(demo);
         return state;
     };
@@ -30,7 +31,10 @@ QList<MyRoutePage_c> videoRoutes()
         page(QStringLiteral("/plugins/bilibiliSetting"), QStringLiteral("BilibiliSettingPage.qml"), biliSetting(false)),
         // for people to look at: the video list on generated videos, the settings page with
         // an account shown, the QR sheet with a code and while it waits for one
-        page(QStringLiteral("/dev/biliVideos"), QStringLiteral("BiliVideosDemoPage.qml")),
+        page(QStringLiteral("/dev/biliVideos"), QStringLiteral("BiliVideosDemoPage.qml"),
+             [](const AppStores &s, QObject *parent) {
+                 return new BiliVideosDemo(PlaylistViewStores::of(s), s.bili, parent);
+             }),
         page(QStringLiteral("/dev/biliSettingBound"), QStringLiteral("BilibiliSettingPage.qml"), biliSetting(true)),
         qrSheet(QStringLiteral("/dev/sheets/qrLogin"), QStringLiteral("https://passport.example.test/qrcode?key=0123456789abcdef"),
                 QStringLiteral("请在Bili客户端确认登录")),

@@ -15,9 +15,8 @@ MyPageBaseVH {
     // the order save writes the whole directory
     readonly property string helpLine: "保存顺序会覆盖整个云盘目录，多台设备同时修改时以最后保存的为准"
 
-    // generated rows, nothing sent ("/dev/cloudDemo")
-    property bool demo: false
-    WvnMusicCloudList { id: pageCloud; demo: page.demo }
+    // the cloud's list, made by the route (generated rows, nothing sent, on "/dev/cloudDemo")
+    required property WvnMusicCloudList pageState
 
     Component {
         id: header
@@ -37,7 +36,7 @@ MyPageBaseVH {
             MyTextMain {
                 objectName: "cloudHeader"
                 anchors { left: accountIcon.right; right: parent.right; verticalCenter: parent.verticalCenter }
-                text: pageCloud.headerText
+                text: page.pageState.headerText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -47,7 +46,7 @@ MyPageBaseVH {
     Component {
         id: listView
         MusicCloudListView {
-            cloud: pageCloud
+            cloud: page.pageState
         }
     }
 

@@ -12,12 +12,12 @@ Page {
     property string routeName
     property var routeArgument
     property bool pick: false
+    required property WvnPlaylistsDemo pageState
 
     background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
 
-    WvnPlaylistsDemo { id: demo }
     // "/dev/playlists/pick" opens the playlist picker over the page
-    Component.onCompleted: if (pick) demo.showPicker()
+    Component.onCompleted: if (pick) page.pageState.showPicker()
 
     PlaylistFavoryCard { id: fav; width: parent.width }
     Row {
@@ -28,13 +28,13 @@ Page {
             objectName: "demoPlaylists"
             width: parent.width / 2
             height: parent.height
-            detail: demo.lists
+            detail: page.pageState.lists
         }
         PlayListsDetailView {
             objectName: "demoPlaylistGrid"
             width: parent.width / 2
             height: parent.height
-            detail: demo.grid
+            detail: page.pageState.grid
         }
     }
 }

@@ -8,8 +8,6 @@ import Wavenest.Shell
 Item {
     id: root
 
-    WvnMusicPlaylists { id: musicLists }
-
     Component {
         id: favoryCard
         PlaylistFavoryCard {}
@@ -62,7 +60,7 @@ Item {
         id: playlists
         PlayListsDetailView {
             objectName: "musicPlaylists"
-            detail: [musicLists.mine, musicLists.star, musicLists.local][MusicPageState.playlistContentType]
+            detail: [WvnMusicPlaylists.mine, WvnMusicPlaylists.star, WvnMusicPlaylists.local][MusicPageState.playlistContentType]
         }
     }
 

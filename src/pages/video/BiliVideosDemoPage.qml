@@ -8,10 +8,9 @@ MyPageBase {
     id: page
     property string routeName
     property var routeArgument
+    required property BiliVideosDemo pageState
 
     title: "Bili 视频列表"
-
-    BiliVideosDemo { id: demo }
 
     body: Component {
         Item {
@@ -23,7 +22,7 @@ MyPageBase {
                 y: 0
                 width: box.wide ? box.width / 2 : box.width
                 height: box.wide ? box.height : box.height / 2
-                widget: demo.videos
+                widget: page.pageState.videos
             }
             BiliSongList {
                 objectName: "demoParts"
@@ -31,7 +30,7 @@ MyPageBase {
                 y: box.wide ? 0 : box.height / 2
                 width: box.wide ? box.width / 2 : box.width
                 height: box.wide ? box.height : box.height / 2
-                parts: demo.parts
+                parts: page.pageState.parts
             }
         }
     }

@@ -255,7 +255,7 @@ void CloudViewsTest::removalLowersSizeAndSavesOrder()
     m_cloud->dir["files"] = cloudFiles({cloudRow("a", "A", "", 100), cloudRow("b", "B", "", 20), cloudRow("c", "C", "", 3),
                                         cloudRow("d", "D", "", 4)});
     m_cloud->dir["size"] = 127;
-    WvnMusicCloudList list(false, nullptr);
+    WvnMusicCloudList list({m_store.get()}, false, nullptr);
     wait(list.initDo());
     QCOMPARE(list.rows().list().size(), 4);
     QVERIFY(list.headerText().startsWith(QStringLiteral("我的云盘（")));
@@ -279,7 +279,7 @@ void CloudViewsTest::removalLowersSizeAndSavesOrder()
 void CloudViewsTest::removalWhileRowsMove()
 {
     m_cloud->dir["files"] = cloudFiles({cloudRow("a", "A"), cloudRow("b", "B"), cloudRow("c", "C")});
-    WvnMusicCloudList list(false, nullptr);
+    WvnMusicCloudList list({m_store.get()}, false, nullptr);
     wait(list.initDo());
     m_service->on(FakeMusicCloud::removePath, FakeReply::envelope(2000, 1).delayed(300));
     auto removing = list.onRemoveDo({0});
@@ -301,9 +301,9 @@ void CloudViewsTest::removalWhileRowsMove()
 void CloudViewsTest::searchSheetAndMenus()
 {
     m_cloud->dir["files"] = cloudFiles({cloudRow("a", "AB-side"), cloudRow("b", "晴天", "周杰伦"), cloudRow("c", "a")});
-    WvnMusicCloudList page(false, nullptr);
+    WvnMusicCloudList page({m_store.get()}, false, nullptr);
     wait(page.initDo());
-    const auto found = WvnMusicCloudList::searchList(page.rows().list());
+    const auto found = WvnMusicCloudList::searchList({m_store.get()}, page.rows().list());
     // the page's rows change after the sheet opened: the sheet keeps its own
     page.rows().update_list({});
     found->search(QStringLiteral("ab"));
@@ -336,7 +336,7 @@ void CloudViewsTest::chosenSheetDropsSongs()
     ManualClock clock;
     WvnMusicCloudPicker::Options options;
     options.multiple = true;
-    WvnMusicCloudPicker picker(std::move(options), false);
+    WvnMusicCloudPicker picker({m_store.get()}, std::move(options), false);
     picker.cloud()->rows().update_list(
         {cloudRow("a", "A"), cloudRow("b", "B"), cloudRow("c", "C"), cloudRow("d", "D")});
     for (int i : {2, 0, 1, 3})

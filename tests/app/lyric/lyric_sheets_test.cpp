@@ -103,7 +103,7 @@ private slots:
         // over the playlist store: nothing plays, so the song is not the playing one
         PlaylistStore lists;
         lists.onInit();
-        QVERIFY(!WvnLyricSheets::playlistSongPort(listSong(1, QStringLiteral("/m/a.flac"))).isPlayingSong());
+        QVERIFY(!WvnLyricSheets::playlistSongPort(&lists, listSong(1, QStringLiteral("/m/a.flac"))).isPlayingSong());
     }
 
     void pickerChoiceKeptInTheUsersOwnList()
@@ -157,7 +157,7 @@ private slots:
             queue.song = {listSong(2, QStringLiteral("/m/b.flac")), song};
             lists.set_slist(queue, false);
             wait(store.load_lyric_src_fromSong(song, song.audio.first(), song.audio.first(), false)); // now playing
-            auto showing = WvnLyricSheets::showSelectLyric(&store);
+            auto showing = WvnLyricSheets::showSelectLyric(&store, &lists);
             auto *picker = contentOf<WvnLyricPicker>(MySheets::get().top(), "picker");
             QVERIFY(picker);
             picker->setSearchResult(QList<LyricEntity_c>{wait(cloud.load_lyric_bylrcids({c.lrcid}, false))->first()});
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(found.src);
         QVERIFY(wait(store.set_slrc(song.lyric, LyricSourceType_e::MyId)));
 
-        auto showing = WvnLyricSheets::showSelectLyric(&store);
+        auto showing = WvnLyricSheets::showSelectLyric(&store, {});
         auto *picker = contentOf<WvnLyricPicker>(MySheets::get().top(), "picker");
         QVERIFY(picker);
         QCOMPARE(MySheets::get().top()->title(), QStringLiteral("选择歌词"));

@@ -18,6 +18,8 @@
 #include "support/test_support.h"
 #include "support/wait.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <qcoro/qcorosignal.h>
 #include <QTest>
@@ -104,6 +106,7 @@ private slots:
     void appendToFavouritesPostsNewFirst();
     void failedPostLeavesStoreRecord();
     void listTasksFoundAgainAfterTheSheet();
+    void singletonsReadTheRootsStores();
 
 private:
     std::unique_ptr<FakeService> m_http;
@@ -114,6 +117,9 @@ private:
     QList<QPair<QString, QVariant>> m_opened;
     QVariant m_answer;
     QMetaObject::Connection m_pushed;
+
+    // the views over the test's playlist store alone
+    PlaylistViewStores stores() const { return {m_store.get()}; }
 
     QStringList calls() const
     {
@@ -274,33 +280,33 @@ void PlaylistViewsTest::itemMenuRows()
 void PlaylistViewsTest::tapOpensSongsOrRefuses()
 {
     ScriptedPopup popup;
-    auto ctl = PlayListsDetail::makeController({record(1000011, 8, 100), record(1000013, 8, 200, 400)});
-    wait(PlayListsDetail::playlist_onItemTap(ctl.get(), ctl->list()[0]));
+    auto ctl = PlayListsDetail::makeController(stores(), {record(1000011, 8, 100), record(1000013, 8, 200, 400)});
+    wait(PlayListsDetail::playlist_onItemTap(m_store.get(), ctl.get(), ctl->list()[0]));
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_opened[0].first, QStringLiteral("/songs"));
     QCOMPARE(m_opened[0].second.value<PlaylistEntity_c>().pid, 1000011);
-    wait(PlayListsDetail::playlist_onItemTap(ctl.get(), ctl->list()[1]));
+    wait(PlayListsDetail::playlist_onItemTap(m_store.get(), ctl.get(), ctl->list()[1]));
     QCOMPARE(popup.toasts(), QStringList{QStringLiteral("不允许访问该歌单内容")});
     ctl->editOpen();
-    wait(PlayListsDetail::playlist_onItemTap(ctl.get(), ctl->list()[0]));
+    wait(PlayListsDetail::playlist_onItemTap(m_store.get(), ctl.get(), ctl->list()[0]));
     QCOMPARE(m_opened.size(), 1);
 }
 
 void PlaylistViewsTest::addTap()
 {
     QVERIFY(wait(m_store->load_playList_create()));
-    auto ctl = PlayListsDetail::makeController({});
+    auto ctl = PlayListsDetail::makeController(stores(), {});
     using B = MyListCtrlBehavior_e;
-    QCOMPARE(wait(PlayListsDetail::createdPlaylist_onAddTap(ctl.get(), PlayListContentType_e::Star)), B::ExitAndUpdate);
+    QCOMPARE(wait(PlayListsDetail::createdPlaylist_onAddTap(m_store.get(), ctl.get(), PlayListContentType_e::Star)), B::ExitAndUpdate);
     QVERIFY(m_opened.isEmpty());
     // the editor closed without creating
-    QCOMPARE(wait(PlayListsDetail::createdPlaylist_onAddTap(ctl.get(), PlayListContentType_e::Mine)), B::None);
+    QCOMPARE(wait(PlayListsDetail::createdPlaylist_onAddTap(m_store.get(), ctl.get(), PlayListContentType_e::Mine)), B::None);
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_opened[0].first, QStringLiteral("/playlist/addlist"));
     QCOMPARE(m_opened[0].second.toInt(), int(PlayListContentType_e::Mine));
     QCOMPARE(ctl->count(), 0);
     m_answer = true;
-    QCOMPARE(wait(PlayListsDetail::createdPlaylist_onAddTap(ctl.get(), PlayListContentType_e::Mine)), B::ExitAndUpdate);
+    QCOMPARE(wait(PlayListsDetail::createdPlaylist_onAddTap(m_store.get(), ctl.get(), PlayListContentType_e::Mine)), B::ExitAndUpdate);
     QCOMPARE(listPids(ctl->list()), (QList<qint64>{1000003, 1000001}));
 }
 
@@ -309,9 +315,9 @@ void PlaylistViewsTest::removeTickedFromLastToFirst()
     m_service->addList(1000020, 7, QStringLiteral("第三张"));
     m_service->created[7] = {1000003, 1000020, 1000001};
     QVERIFY(wait(m_store->load_playList_create()));
-    auto ctl = PlayListsDetail::makeController(m_store->lists_my);
+    auto ctl = PlayListsDetail::makeController(stores(), m_store->lists_my);
     m_http->clearRequests();
-    const auto behavior = wait(PlayListsDetail::playlist_onRemoveTap(PlayListContentType_e::Mine, ctl.get(), {0, 2}));
+    const auto behavior = wait(PlayListsDetail::playlist_onRemoveTap(m_store.get(), PlayListContentType_e::Mine, ctl.get(), {0, 2}));
     QCOMPARE(behavior, MyListCtrlBehavior_e::ExitAndUpdate);
     const QStringList removes = calls().filter(QStringLiteral("/remove/"));
     QCOMPARE(removes, (QStringList{QStringLiteral("/api/playlist/remove/create/list 1000001"),
@@ -321,10 +327,10 @@ void PlaylistViewsTest::removeTickedFromLastToFirst()
 void PlaylistViewsTest::removeStarredReloadsOnce()
 {
     QVERIFY(wait(m_store->load_playlist_star()));
-    auto ctl = PlayListsDetail::makeController(m_store->lists_star);
+    auto ctl = PlayListsDetail::makeController(stores(), m_store->lists_star);
     QCOMPARE(listPids(ctl->list()), (QList<qint64>{1000010, 1000012}));
     m_http->clearRequests();
-    wait(PlayListsDetail::playlist_onRemoveTap(PlayListContentType_e::Star, ctl.get(), {0, 1}));
+    wait(PlayListsDetail::playlist_onRemoveTap(m_store.get(), PlayListContentType_e::Star, ctl.get(), {0, 1}));
     const QStringList c = calls();
     QCOMPARE(c.filter(QStringLiteral("/remove/star")),
         (QStringList{QStringLiteral("/api/playlist/remove/star/list 1000012"),
@@ -351,7 +357,9 @@ static void chooseItemMenuEntry(MyListBaseStore &list, int index, const QString 
 void PlaylistViewsTest::itemMenuRemovesTheListAskedAbout()
 {
     QVERIFY(wait(m_store->load_playList_create()));
-    WvnMusicPlaylists page;
+    AppStores appStores;
+    appStores.playlist = m_store.get();
+    WvnMusicPlaylists page(appStores);
     MyListBaseStore &mine = *page.mine()->controller();
     QCOMPARE(listPids(page.mine()->controller()->list()), (QList<qint64>{1000003, 1000001}));
     chooseItemMenuEntry(mine, 1, QStringLiteral("删除"));
@@ -394,14 +402,14 @@ void PlaylistViewsTest::localRemoveAndReorder()
     }
     const QList<PlaylistEntity_c> lists = wait(m_store->localDB_getList());
     QCOMPARE(lists.size(), 3);
-    auto ctl = PlayListsDetail::makeController(lists);
+    auto ctl = PlayListsDetail::makeController(stores(), lists);
     // reordered, then saved: the rows keep the new order
     QList<PlaylistEntity_c> reversed(lists.crbegin(), lists.crend());
-    QVERIFY(wait(PlayListsDetail::playlist_onEditSave(PlayListContentType_e::Local, reversed)));
+    QVERIFY(wait(PlayListsDetail::playlist_onEditSave(m_store.get(), PlayListContentType_e::Local, reversed)));
     QCOMPARE(listPids(wait(m_store->localDB_getList())), listPids(reversed));
     QCOMPARE(listPids(m_store->lists_local), listPids(reversed));
     ctl->update_list(m_store->lists_local);
-    wait(PlayListsDetail::playlist_onRemoveTap(PlayListContentType_e::Local, ctl.get(), {0, 2}));
+    wait(PlayListsDetail::playlist_onRemoveTap(m_store.get(), PlayListContentType_e::Local, ctl.get(), {0, 2}));
     QCOMPARE(listPids(ctl->list()), QList<qint64>{reversed[1].pid});
     QCOMPARE(listPids(wait(m_store->localDB_getList())), QList<qint64>{reversed[1].pid});
 }
@@ -409,26 +417,26 @@ void PlaylistViewsTest::localRemoveAndReorder()
 void PlaylistViewsTest::editSaveOrder()
 {
     m_http->clearRequests();
-    QVERIFY(wait(PlayListsDetail::playlist_onEditSave(PlayListContentType_e::Mine,
+    QVERIFY(wait(PlayListsDetail::playlist_onEditSave(m_store.get(), PlayListContentType_e::Mine,
         {record(1000001, 7), record(1000003, 7)})));
     QCOMPARE(m_service->created[7], (QList<qint64>{1000001, 1000003}));
     // the reload starts after the post, unawaited
     QTRY_VERIFY(!calls().filter(QStringLiteral("/get/create/list")).isEmpty());
     QVERIFY(calls().first().startsWith(QStringLiteral("/api/playlist/order/create/list")));
-    QVERIFY(wait(PlayListsDetail::playlist_onEditSave(PlayListContentType_e::Star,
+    QVERIFY(wait(PlayListsDetail::playlist_onEditSave(m_store.get(), PlayListContentType_e::Star,
         {record(1000012, 8), record(1000010, 8)})));
     QCOMPARE(m_service->starred[7], (QList<qint64>{1000012, 1000010}));
     serviceDown();
-    QVERIFY(!wait(PlayListsDetail::playlist_onEditSave(PlayListContentType_e::Mine, {record(1000003, 7)})));
+    QVERIFY(!wait(PlayListsDetail::playlist_onEditSave(m_store.get(), PlayListContentType_e::Mine, {record(1000003, 7)})));
 }
 
 void PlaylistViewsTest::reflushFailureKeepsItems()
 {
-    auto ctl = PlayListsDetail::makeController({record(5, 7)});
-    QVERIFY(wait(PlayListsDetail::createdPlaylist_onReflush(ctl.get())));
+    auto ctl = PlayListsDetail::makeController(stores(), {record(5, 7)});
+    QVERIFY(wait(PlayListsDetail::createdPlaylist_onReflush(m_store.get(), ctl.get())));
     QCOMPARE(listPids(ctl->list()), (QList<qint64>{1000003, 1000001}));
     m_user.signedIn = false; // the load refuses without a user
-    QVERIFY(!wait(PlayListsDetail::starPlaylist_onReflush(ctl.get())));
+    QVERIFY(!wait(PlayListsDetail::starPlaylist_onReflush(m_store.get(), ctl.get())));
     QCOMPARE(listPids(ctl->list()), (QList<qint64>{1000003, 1000001}));
 }
 
@@ -441,7 +449,7 @@ void PlaylistViewsTest::pickerStartsAndChooses()
 
     ScriptedPopup popup;
     QVERIFY(wait(m_store->load_playList_create()));
-    WvnSelectPlaylistSheet sheet(T::Mine);
+    WvnSelectPlaylistSheet sheet(stores(), T::Mine);
     QCOMPARE(sheet.mine()->controller()->count(), 2);
     // a tap chooses, never opens
     sheet.mine()->controller()->tapItem(1);
@@ -449,7 +457,7 @@ void PlaylistViewsTest::pickerStartsAndChooses()
     QVERIFY(sheet.result());
     QCOMPARE(sheet.result()->pid, 1000001);
 
-    WvnSelectPlaylistSheet guest(T::Local);
+    WvnSelectPlaylistSheet guest(stores(), T::Local);
     m_user.signedIn = false;
     guest.chooseFavory();
     QVERIFY(!guest.result());
@@ -465,9 +473,9 @@ void PlaylistViewsTest::appendToQueueSkipsDuplicates()
     queue.setSongs(QList<SongEntity_c>{viewSong(1, "/m/a.flac")});
     m_store->set_slist(queue, false);
     const QList<SongEntity_c> songs{viewSong(9, "/m/a.flac"), viewSong(2, "/m/b.flac"), viewSong(3, "/m/b.flac")};
-    QCOMPARE(SongBottomSheet::appendSongToPlaylist(songs), 1);
+    QCOMPARE(SongBottomSheet::appendSongToPlaylist(m_store.get(), songs), 1);
     QCOMPARE(songPaths(m_store->slist().song), (QStringList{"/m/a.flac", "/m/b.flac"}));
-    QCOMPARE(SongBottomSheet::appendSongToPlaylist(songs), 0);
+    QCOMPARE(SongBottomSheet::appendSongToPlaylist(m_store.get(), songs), 0);
     QCOMPARE(popup.toasts(), (QStringList{QStringLiteral("『去重』已添加1首到播放列表"),
                                  QStringLiteral("『去重』已添加0首到播放列表")}));
 }
@@ -485,13 +493,13 @@ void PlaylistViewsTest::appendToLocalList()
     QVERIFY(!unloaded.songAvailable);
     // one song twice that the list lacks: both copies go in front, in order
     const QList<SongEntity_c> songs{viewSong(7, "/m/c.flac"), viewSong(1, "/m/a.flac"), viewSong(8, "/m/c.flac")};
-    QVERIFY(wait(SongBottomSheet::appendSongsToList(unloaded, songs)));
+    QVERIFY(wait(SongBottomSheet::appendSongsToList(m_store.get(), unloaded, songs)));
     const auto saved = wait(m_store->load_playList_song(unloaded));
     QVERIFY(saved);
     QCOMPARE(songPaths(*saved), (QStringList{"/m/c.flac", "/m/c.flac", "/m/a.flac"}));
     QCOMPARE(m_store->lists_local.first().song_num, 3);
     QCOMPARE(popup.shown().last(), QStringLiteral("success:『去重』已添加2首"));
-    QVERIFY(wait(SongBottomSheet::showAppendSongToList({})));
+    QVERIFY(wait(SongBottomSheet::showAppendSongToList(stores(), {})));
 }
 
 void PlaylistViewsTest::appendRefusals()
@@ -499,15 +507,15 @@ void PlaylistViewsTest::appendRefusals()
     ScriptedPopup popup;
     const QList<SongEntity_c> songs{viewSong(7, "/m/c.flac")};
     m_http->clearRequests();
-    QVERIFY(!wait(SongBottomSheet::appendSongsToList(record(1000010, 8), songs)));
+    QVERIFY(!wait(SongBottomSheet::appendSongsToList(m_store.get(), record(1000010, 8), songs)));
     m_user.signedIn = false; // her uid alone does not make the list hers
-    QVERIFY(!wait(SongBottomSheet::appendSongsToList(record(1000001, 7), songs)));
+    QVERIFY(!wait(SongBottomSheet::appendSongsToList(m_store.get(), record(1000001, 7), songs)));
     QVERIFY(calls().filter(QStringLiteral("/set/list/songs")).isEmpty());
     QCOMPARE(popup.toasts(), (QStringList{QStringLiteral("不可以选择这个歌单"), QStringLiteral("添加失败"),
                                  QStringLiteral("不可以选择这个歌单"), QStringLiteral("添加失败")}));
     // a local list whose songs cannot be read is not saved over
     PlaylistEntity_c gone = record(201, -1, 200, 400, 101);
-    QVERIFY(!wait(SongBottomSheet::appendSongsToList(gone, songs)));
+    QVERIFY(!wait(SongBottomSheet::appendSongsToList(m_store.get(), gone, songs)));
     QCOMPARE(popup.toasts().last(), QStringLiteral("添加失败：读取歌单的歌曲失败"));
 }
 
@@ -519,7 +527,7 @@ void PlaylistViewsTest::appendToNewLocalList()
     QVERIFY(wait(m_store->localDB_createList(l)));
     // a list just made has no songs row yet: that is an empty list, not a failure
     PlaylistEntity_c fresh = m_store->lists_local.last();
-    QVERIFY(wait(SongBottomSheet::appendSongsToList(fresh, {viewSong(7, "/m/c.flac"), viewSong(8, "/m/d.flac")})));
+    QVERIFY(wait(SongBottomSheet::appendSongsToList(m_store.get(), fresh, {viewSong(7, "/m/c.flac"), viewSong(8, "/m/d.flac")})));
     const auto saved = wait(m_store->load_playList_song(fresh));
     QVERIFY(saved);
     QCOMPARE(songPaths(*saved), (QStringList{"/m/c.flac", "/m/d.flac"}));
@@ -529,7 +537,7 @@ void PlaylistViewsTest::appendToNewLocalList()
     removed.songAvailable = false;
     QVERIFY(wait(m_store->localDB_removeList(removed.pid)));
     m_store->lists_local.removeLast();
-    QVERIFY(!wait(SongBottomSheet::appendSongsToList(removed, {viewSong(9, "/m/e.flac")})));
+    QVERIFY(!wait(SongBottomSheet::appendSongsToList(m_store.get(), removed, {viewSong(9, "/m/e.flac")})));
     QCOMPARE(popup.toasts().last(), QStringLiteral("添加失败：该歌单已被删除"));
     QVERIFY(!wait(WvnDataBase::song().gets({removed.pid}))->first());
 }
@@ -539,7 +547,7 @@ void PlaylistViewsTest::appendToFavouritesPostsNewFirst()
     QVERIFY(wait(m_store->load_playlist_favory()));
     const PlaylistEntity_c fav = m_store->list_favory;
     QCOMPARE(fav.pid, 1000002);
-    QVERIFY(wait(SongBottomSheet::appendSongsToList(fav, {viewSong(5, "/m/e.flac"), viewSong(6, "/m/a.flac")})));
+    QVERIFY(wait(SongBottomSheet::appendSongsToList(m_store.get(), fav, {viewSong(5, "/m/e.flac"), viewSong(6, "/m/a.flac")})));
     const Json posted = m_service->list(1000002)->songs;
     QCOMPARE(posted.size(), 2u);
     const auto songs = SongEntity_c::listFromJson(posted);
@@ -554,7 +562,7 @@ void PlaylistViewsTest::failedPostLeavesStoreRecord()
     PlaylistEntity_c mine = m_store->lists_my.first();
     mine.setSongs(QList<SongEntity_c>{});
     serviceDown();
-    QVERIFY(!wait(SongBottomSheet::appendSongsToList(mine, {viewSong(5, "/m/e.flac")})));
+    QVERIFY(!wait(SongBottomSheet::appendSongsToList(m_store.get(), mine, {viewSong(5, "/m/e.flac")})));
     QCOMPARE(m_store->lists_my.first().song_num, 0);
     QVERIFY(m_store->lists_my.first().song.isEmpty());
 }
@@ -577,10 +585,10 @@ void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
     QVERIFY(wait(m_store->localDB_createList(made)));
     const QList<PlaylistEntity_c> stored = wait(m_store->localDB_getList());
     QCOMPARE(stored.size(), 1);
-    auto ctl = PlayListsDetail::makeController(stored);
+    auto ctl = PlayListsDetail::makeController(stores(), stored);
     PlayListsDetail::Options o;
     o.enable_itemScript = true;
-    PlayListsDetail view(ctl.get(), o);
+    PlayListsDetail view(stores(), ctl.get(), o);
     const auto openTasks = [&view] {
         const std::optional<MyListMenuAnswer_c> menu = wait(view.onItemMenu(0, {}));
         for (const MyListMenuItem_c &item : menu ? *menu->entries : QList<MyListMenuItem_c>{})
@@ -615,6 +623,34 @@ void PlaylistViewsTest::listTasksFoundAgainAfterTheSheet()
     QVERIFY(!storedList().script.list);
     ports.showControlScript = nullptr;
     ports.scriptPlugin = false;
+}
+
+// The favourites card and the music page's collections as the views read them: over the
+// stores the root handed over, and over none on an engine the root provided nothing for.
+void PlaylistViewsTest::singletonsReadTheRootsStores()
+{
+    QVERIFY(wait(m_store->load_playlist_favory()));
+    QVERIFY(wait(m_store->load_playList_create()));
+    const auto read = [](QQmlEngine &engine) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Wavenest.Shell\n"
+                          "QtObject { property string pid: PlaylistFavory.pidText; "
+                          "property QtObject mine: WvnMusicPlaylists.mine }",
+            QUrl());
+        std::unique_ptr<QObject> views(component.create());
+        if (!views)
+            qFatal("%s", qPrintable(component.errorString()));
+        auto *mine = qobject_cast<PlayListsDetail *>(views->property("mine").value<QObject *>());
+        return qMakePair(views->property("pid").toString(), mine ? listPids(mine->controller()->list()) : QList<qint64>{-1});
+    };
+    QObject owner;
+    AppStores stores;
+    stores.playlist = m_store.get();
+    QQmlEngine rootEngine;
+    wvnProvidePlaylistViews(stores, &rootEngine, &owner);
+    QCOMPARE(read(rootEngine), qMakePair(QStringLiteral("1000002"), QList<qint64>{1000003, 1000001}));
+    QQmlEngine bare;
+    QCOMPARE(read(bare), qMakePair(QString(), QList<qint64>{}));
 }
 
 WVN_TEST_MAIN(PlaylistViewsTest)

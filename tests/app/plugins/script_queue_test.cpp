@@ -192,7 +192,9 @@ void ScriptQueueTest::foreignTasksStayBehind()
     QVERIFY(mine.pid >= PlaylistEntity_c::pidLocalFirst);
     WvnSongListPorts &ports = WvnSongListPorts::get();
     const auto savedOther = ports.appendToOther;
-    ports.appendToOther = [mine](QList<SongEntity_c> songs) { return SongBottomSheet::appendSongsToList(mine, std::move(songs)); };
+    ports.appendToOther = [this, mine](QList<SongEntity_c> songs) {
+        return SongBottomSheet::appendSongsToList(m_queue, mine, std::move(songs));
+    };
     WvnPlaylistSongs::Options options;
     options.sw.enable_addToOther = true;
     auto ctl = WvnPlaylistSongs::makeController(foreign.song);

@@ -46,11 +46,13 @@ private slots:
 
 private:
     void bindAlice(bool withRecord);
-    // The page's state as its route makes it over the fixture's user store, owned by `owner`.
+    // The page's state as its route makes it over the fixture's user store and the site's
+    // client, owned by `owner`.
     BilibiliSetting &made(QObject *owner)
     {
         AppStores stores;
         stores.user = m_fx.store.get();
+        stores.bili = &BiliPlugin_c::to();
         return *madeState<BilibiliSetting>(videoRoutes(), QStringLiteral("/plugins/bilibiliSetting"), stores, owner);
     }
 

@@ -154,9 +154,9 @@ void BiliVideoListTest::addVideo(const QString &bvid, int parts)
 void BiliVideoListTest::tapPlaysFirstPartThenOpensPicker()
 {
     addVideo(QStringLiteral("BV1many00001"), 3);
-    auto ctl = BiliVideoListWidget::makeController({result(QStringLiteral("BV1other0001")),
+    auto ctl = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1other0001")),
                                                     result(QStringLiteral("BV1many00001"))});
-    BiliVideoListWidget view(ctl.get());
+    BiliVideoListWidget view(ctl.get(), {m_store.get()}, &BiliPlugin_c::to());
     QSignalSpy picker(&view, &BiliVideoListWidget::pickerOpened);
 
     QVERIFY(wait(view.onItemTapDo(1)));
@@ -197,8 +197,8 @@ void BiliVideoListTest::tapPlaysFirstPartThenOpensPicker()
 void BiliVideoListTest::onePartNeverOpensPicker()
 {
     addVideo(QStringLiteral("BV1single001"), 1);
-    auto ctl = BiliVideoListWidget::makeController({result(QStringLiteral("BV1single001"))});
-    BiliVideoListWidget view(ctl.get());
+    auto ctl = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1single001"))});
+    BiliVideoListWidget view(ctl.get(), {m_store.get()}, &BiliPlugin_c::to());
     QSignalSpy picker(&view, &BiliVideoListWidget::pickerOpened);
     for (int tap = 0; tap < 2; ++tap) {
         QVERIFY(wait(view.onItemTapDo(0)));
@@ -210,8 +210,8 @@ void BiliVideoListTest::onePartNeverOpensPicker()
 
     // a video the site cannot play: nothing played, nothing looked up
     ScriptedPopup popup;
-    auto other = BiliVideoListWidget::makeController({result(QStringLiteral("BV1gone00001"))});
-    BiliVideoListWidget otherView(other.get());
+    auto other = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1gone00001"))});
+    BiliVideoListWidget otherView(other.get(), {m_store.get()}, &BiliPlugin_c::to());
     QVERIFY(!wait(otherView.onItemTapDo(0)));
     QCOMPARE(m_http->count(FakeVideoSite::viewPath), 1);
 }
@@ -219,8 +219,8 @@ void BiliVideoListTest::onePartNeverOpensPicker()
 void BiliVideoListTest::listChangedWhileLookingUp()
 {
     addVideo(QStringLiteral("BV1many00002"), 2);
-    auto ctl = BiliVideoListWidget::makeController({result(QStringLiteral("BV1many00002"))});
-    BiliVideoListWidget view(ctl.get());
+    auto ctl = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1many00002"))});
+    BiliVideoListWidget view(ctl.get(), {m_store.get()}, &BiliPlugin_c::to());
     QSignalSpy picker(&view, &BiliVideoListWidget::pickerOpened);
     // a new search fills the list while the parts are asked for
     connect(m_http.get(), &FakeService::received, this, [&](const FakeRequest &r) {
@@ -239,9 +239,9 @@ void BiliVideoListTest::listChangedWhileLookingUp()
 void BiliVideoListTest::marksFollowThePlayingSong()
 {
     addVideo(QStringLiteral("BV1mark00001"), 1);
-    auto ctl = BiliVideoListWidget::makeController({result(QStringLiteral("BV1mark00001")),
+    auto ctl = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1mark00001")),
                                                     result(QStringLiteral("BV1mark00002"))});
-    BiliVideoListWidget view(ctl.get());
+    BiliVideoListWidget view(ctl.get(), {m_store.get()}, &BiliPlugin_c::to());
     QVERIFY(!view.selected(0) && !view.selected(1));
     QVERIFY(wait(view.onItemTapDo(0)));
     QVERIFY(view.selected(0) && !view.selected(1));
@@ -252,18 +252,18 @@ void BiliVideoListTest::marksFollowThePlayingSong()
     QVERIFY(!view.selected(0) && !view.selected(1));
     // a controller made while a video plays marks it from the start
     QVERIFY(wait(view.onItemTapDo(0)));
-    auto later = BiliVideoListWidget::makeController({result(QStringLiteral("BV1mark00001"))});
-    BiliVideoListWidget laterView(later.get());
+    auto later = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1mark00001"))});
+    BiliVideoListWidget laterView(later.get(), {m_store.get()}, &BiliPlugin_c::to());
     QVERIFY(laterView.selected(0));
 }
 
 void BiliVideoListTest::addToPlaylistMenu()
 {
     ScriptedPopup popup;
-    auto ctl = BiliVideoListWidget::makeController({result(QStringLiteral("BV1add000001")),
+    auto ctl = BiliVideoListWidget::makeController(m_store.get(), {result(QStringLiteral("BV1add000001")),
                                                     result(QStringLiteral("BV1add000002")),
                                                     result(QStringLiteral("BV1add000003"))});
-    BiliVideoListWidget view(ctl.get());
+    BiliVideoListWidget view(ctl.get(), {m_store.get()}, &BiliPlugin_c::to());
     const auto entries = wait(view.onMenuTap({}, false));
     QVERIFY(entries && !entries->isEmpty());
     const MyListMenuItem_c add = entries->first();
