@@ -754,7 +754,7 @@ void WvnAppRoot::installPorts()
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // the about page's update entries, the notice button and the start-up checks ask the service
-    WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
+    WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore, m_stores.navigator));
     WvnNoticeButton::get().attach(settingStore);
     installOverlay();
     installDrivePorts();
@@ -882,7 +882,7 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          [this]() -> QCoro::Task<> {
              // not awaited: the start does not wait for the service or for the sheets
              if (!settingStore->offlineInitApp)
-                 detach(WvnUpdateViews::startupChecks(*settingStore), "SettingStore.checkUpdateAndNotice");
+                 detach(WvnUpdateViews::startupChecks(*settingStore, m_stores.navigator), "SettingStore.checkUpdateAndNotice");
              co_return;
          }},
         {QStringLiteral("AliDrivePlugin_c.getUserDriveInfo"),
