@@ -740,11 +740,11 @@ void WvnAppRoot::installPorts()
     // every import and source kind opens its area's picker (bound before the add menu
     // reads them); the upload pages pick local songs through the local picker
     SongImport::Pickers &pickers = SongImport::Pickers::get();
-    pickers.webdav = [] { return WvnWebdavPicker::showSelectSongs(true); };
+    pickers.webdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, true); };
     pickers.aliDrive = &showSelectAliDriveSongs;
     pickers.baiduPan = &showSelectBaiduPanSongs;
     pickers.musicCloud = &SongPickerBinds::musicCloud;
-    SongEditorPorts::get().pickWebdav = [] { return WvnWebdavPicker::showSelectSongs(false); };
+    SongEditorPorts::get().pickWebdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, false); };
     SongEditorPorts::get().pickMusicCloud = &SongPickerBinds::musicCloud;
     LocalSongPickPort::bound() = &SongPickerBinds::localSongs;
     // the song editor's pickers, the details sheet and the add menu's imports
