@@ -36,6 +36,7 @@
 #include "app/shell/window_frame.h"
 #include "app/settings/about_page.h"
 #include "app/settings/update_views.h"
+#include "app/server/server_manage.h"
 #include "app/shell/init_data_page.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
@@ -396,6 +397,8 @@ WvnAppRoot::~WvnAppRoot()
     }
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     installCloudDrivePorts(nullptr);
+    ServerManageMiddleware_c::setUserSource({});
+    ServerManageMiddleware_c::setNavigator(nullptr);
     OutDriveUploadController_c::sheetOpener() = {};
     DriveViewsPort::get() = {};
     m_engine.reset();
@@ -756,6 +759,9 @@ void WvnAppRoot::installPorts()
     // the about page's update entries, the notice button and the start-up checks ask the service
     WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore, m_stores.navigator));
     WvnNoticeButton::get().attach(settingStore);
+    // the administration pages' guard asks the user store who is signed in
+    ServerManageMiddleware_c::setUserSource(ServerManageMiddleware_c::userSourceOf(userStore));
+    ServerManageMiddleware_c::setNavigator(m_stores.navigator);
     installOverlay();
     installDrivePorts();
     m_pluginsWiring = std::make_unique<WvnPluginsWiring>(m_stores, &m_overlay->controller());
