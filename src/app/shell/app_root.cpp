@@ -37,6 +37,7 @@
 #include "app/settings/about_page.h"
 #include "app/settings/update_views.h"
 #include "app/server/server_manage.h"
+#include "app/search/search_page.h"
 #include "app/shell/init_data_page.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
@@ -397,6 +398,7 @@ WvnAppRoot::~WvnAppRoot()
     }
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     installCloudDrivePorts(nullptr);
+    SearchSources::install({});
     ServerManageMiddleware_c::setUserSource({});
     ServerManageMiddleware_c::setNavigator(nullptr);
     OutDriveUploadController_c::sheetOpener() = {};
@@ -759,6 +761,8 @@ void WvnAppRoot::installPorts()
     // the about page's update entries, the notice button and the start-up checks ask the service
     WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore, m_stores.navigator));
     WvnNoticeButton::get().attach(settingStore);
+    // the search page's kinds search the stores and the video site
+    SearchSources::install(SearchSources::program(m_stores));
     // the administration pages' guard asks the user store who is signed in
     ServerManageMiddleware_c::setUserSource(ServerManageMiddleware_c::userSourceOf(userStore));
     ServerManageMiddleware_c::setNavigator(m_stores.navigator);
