@@ -398,6 +398,9 @@ WvnAppRoot::~WvnAppRoot()
     }
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     installCloudDrivePorts(nullptr);
+    if (userStore)
+        userStore->ports.drives = nullptr;
+    m_driveTokens.reset();
     SearchSources::install({});
     ServerManageMiddleware_c::setUserSource({});
     ServerManageMiddleware_c::setNavigator(nullptr);
@@ -440,6 +443,8 @@ void WvnAppRoot::installDrivePorts()
     }
     // the cloud drives: their authorizations, and the user store's renewals through them
     installCloudDrivePorts(userStore);
+    m_driveTokens = std::make_unique<CloudDriveTokenPort>(m_stores.aliDrive, m_stores.baiduPan);
+    userStore->ports.drives = m_driveTokens.get();
     // the drive views: the upload task sheet, the text input page, help sheets
     OutDriveUploadController_c::sheetOpener() = [](OutDriveUploadController_c *c) {
         detach(WvnDriveUploadSheet::showUploadList(c), "OutDriveBottomSheet.showUploadList");
@@ -746,7 +751,7 @@ void WvnAppRoot::installPorts()
     // reads them); the upload pages pick local songs through the local picker
     SongImport::Pickers &pickers = SongImport::Pickers::get();
     pickers.webdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, true); };
-    pickers.aliDrive = &showSelectAliDriveSongs;
+    pickers.aliDrive = [this] { return showSelectAliDriveSongs(userStore, m_stores.aliDrive, m_stores.navigator); };
     pickers.baiduPan = &showSelectBaiduPanSongs;
     pickers.musicCloud = &SongPickerBinds::musicCloud;
     SongEditorPorts::get().pickWebdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, false); };
@@ -899,10 +904,10 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          [this]() -> QCoro::Task<> {
              // not awaited: the drive account is fetched quietly when a drive is bound
              if (pluginsStore && pluginsStore->enableAliDrive())
-                 detach([](bool offline, bool bound) -> QCoro::Task<> {
-                     auto fetching = fetchAliDriveAccountAtStart(offline, bound);
+                 detach([](AliDrivePlugin_c *drive, bool offline, bool bound) -> QCoro::Task<> {
+                     auto fetching = fetchAliDriveAccountAtStart(drive, offline, bound);
                      co_await fetching;
-                 }(settingStore->offlineInitApp, userStore && userStore->user().alidriveToken.has_value()),
+                 }(m_stores.aliDrive, settingStore->offlineInitApp, userStore && userStore->user().alidriveToken.has_value()),
                         "AliDrivePlugin_c.getUserDriveInfo");
              co_return;
          }},
