@@ -758,7 +758,7 @@ void WvnAppRoot::installPorts()
     SongEditorPorts::get().pickMusicCloud = &SongPickerBinds::musicCloud;
     LocalSongPickPort::bound() = &SongPickerBinds::localSongs;
     // the song editor's pickers, the details sheet and the add menu's imports
-    installSongEdit();
+    installSongEdit(m_stores);
     if (!IFileShell::get())
         IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
