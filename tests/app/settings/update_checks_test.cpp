@@ -10,6 +10,7 @@
 
 #include <QJSEngine>
 #include "quillon/manager/popup.h"
+#include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_keys/shell.h"
