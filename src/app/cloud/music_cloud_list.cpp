@@ -5,12 +5,12 @@
 #include "app/playlists/playlist_views.h"
 #include "app/shell/owned_sheet.h"
 #include "app/shell/route_table.h"
-#include "app/songedit/song_details.h"
 #include "plugin/cloud/music_cloud_store.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
 #include "store/playback/download_src_controller.h"
 #include "store/playlists/playlist_store.h"
+#include "store/playlists/song_list.h"
 #include "store/sources/src_store.h"
 
 QCoro::Task<bool> askConfirm(QString title, QString content, QString textCancel, QString textConfirm)
@@ -487,7 +487,9 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnMusicCloudList::onItemMenu(int
     info.action = [song, noSong] {
         if (!song)
             return noSong();
-        detach(SongDetails::showSongInfo(*song), "WvnMusicCloudList.info");
+        // the details sheet as the root installed it, over its media tools
+        if (WvnSongListPorts::get().showSongInfo)
+            WvnSongListPorts::get().showSongInfo(*song);
     };
     own << info;
     const bool pageList = !m_searchRows && !m_choice;

@@ -18,35 +18,31 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace {
-
-// The user store's token renewals go through the drives' calls on the maker's service.
-class CloudDriveTokenPort final : public IDriveTokenRefreshPort {
-public:
-    QCoro::Task<std::optional<AliDriveToken_c>> refreshAliDriveToken(QString refreshToken) override
-    {
-        auto asking = AliDrivePlugin_c::to().refreshAccessToken(std::nullopt, std::move(refreshToken));
-        co_return co_await asking;
-    }
-    QCoro::Task<std::optional<BaiduPanToken_c>> refreshBaiduPanToken(QString refreshToken) override
-    {
-        auto asking = BaiduPanPlugin_c::to().refreshAccessToken(std::move(refreshToken));
-        co_return co_await asking;
-    }
-};
-
-CloudDriveTokenPort &tokenPort()
+QCoro::Task<std::optional<AliDriveToken_c>> CloudDriveTokenPort::refreshAliDriveToken(QString refreshToken)
 {
-    static CloudDriveTokenPort port;
-    return port;
+    if (!m_ali)
+        co_return std::nullopt;
+    auto asking = m_ali->refreshAccessToken(std::nullopt, std::move(refreshToken));
+    co_return co_await asking;
 }
 
+QCoro::Task<std::optional<BaiduPanToken_c>> CloudDriveTokenPort::refreshBaiduPanToken(QString refreshToken)
+{
+    if (!m_baidu)
+        co_return std::nullopt;
+    auto asking = m_baidu->refreshAccessToken(std::move(refreshToken));
+    co_return co_await asking;
+}
+
+namespace {
+
 // A new binding's token into the user's record; its account is not the cached one.
-QCoro::Task<bool> storeAliToken(QPointer<UserStore> user, std::optional<AliDriveToken_c> token)
+QCoro::Task<bool> storeAliToken(QPointer<UserStore> user, AliDrivePlugin_c *drive, std::optional<AliDriveToken_c> token)
 {
     if (!user)
         co_return false;
-    AliDrivePlugin_c::to().clearCachedUser();
+    if (drive)
+        drive->clearCachedUser();
     auto storing = user->post_setAliDriveToken(std::move(token));
     co_return co_await storing;
 }
@@ -61,7 +57,6 @@ void installCloudDrivePorts(UserStore *users)
         return;
     }
     QPointer<UserStore> store(users);
-    users->ports.drives = &tokenPort();
     AliDrivePlugin_c::setAuthorization([store](bool doReflush, std::optional<QString> rejected)
                                            -> QCoro::Task<std::optional<QString>> {
         if (!store)
@@ -76,24 +71,25 @@ void installCloudDrivePorts(UserStore *users)
     });
 }
 
-QCoro::Task<bool> fetchAliDriveAccountAtStart(bool offline, bool bound)
+QCoro::Task<bool> fetchAliDriveAccountAtStart(AliDrivePlugin_c *drive, bool offline, bool bound)
 {
-    if (offline || !bound)
+    if (offline || !bound || !drive)
         co_return false;
     AliDrivePlugin_c::InfoArgs args;
     args.doErrTip = false;
     args.enableReTry = true;
     args.enableReTryReflushToken = true;
-    auto fetching = AliDrivePlugin_c::to().getUserDriveInfo(args);
+    auto fetching = drive->getUserDriveInfo(args);
     co_return (co_await fetching).has_value();
 }
 
 // ---------------------------------------------------------------- both drives: account
 
-BoundDriveSetting::BoundDriveSetting(QString driveName, UserStore *user, QObject *parent)
+BoundDriveSetting::BoundDriveSetting(QString driveName, UserStore *user, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_driveName(std::move(driveName))
     , m_user(user)
+    , m_navigator(navigator)
     , m_rebind(std::make_unique<MyAsyncTap>())
 {
     if (user)
@@ -130,8 +126,9 @@ void BoundDriveSetting::forgetAccount()
 
 // ---------------------------------------------------------------- first drive: account
 
-AliDriveSetting::AliDriveSetting(UserStore *user, QObject *parent)
-    : BoundDriveSetting(QStringLiteral("阿里云盘"), user, parent)
+AliDriveSetting::AliDriveSetting(UserStore *user, AliDrivePlugin_c *drive, MyRoute_c *navigator, QObject *parent)
+    : BoundDriveSetting(QStringLiteral("阿里云盘"), user, navigator, parent)
+    , m_drive(drive)
 {
     m_rebind->setAction([this] { return showQrcodeDo(); });
     if (bound())
@@ -197,6 +194,8 @@ void AliDriveSetting::getAliUserInfo(bool doErrTip)
 
 QCoro::Task<> AliDriveSetting::getAliUserInfoDo(bool doErrTip)
 {
+    if (!m_drive)
+        co_return;
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket ticket = m_loads.next();
     m_loading = true;
@@ -204,13 +203,13 @@ QCoro::Task<> AliDriveSetting::getAliUserInfoDo(bool doErrTip)
     AliDrivePlugin_c::InfoArgs args;
     args.doErrTip = doErrTip;
     args.doReflush = true;
-    auto asking = AliDrivePlugin_c::to().getUserDriveInfo(args);
+    auto asking = m_drive->getUserDriveInfo(args);
     const std::optional<AliDriveUserInfo_c> account = co_await asking;
     if (!alive || !m_loads.isCurrent(ticket))
         co_return;
     m_account = account;
     emit changed();
-    auto vipAsking = AliDrivePlugin_c::to().getUserVipInfo();
+    auto vipAsking = m_drive->getUserVipInfo();
     const AliDriveVip_c vip = co_await vipAsking;
     if (!alive || !m_loads.isCurrent(ticket))
         co_return;
@@ -228,7 +227,9 @@ QCoro::Task<> AliDriveSetting::showQrcodeDo()
 {
     const QPointer<AliDriveSetting> self(this);
     auto source = std::make_shared<AliQrSource>(
-        [user = m_user](std::optional<AliDriveToken_c> token) { return storeAliToken(user, std::move(token)); },
+        [user = m_user, drive = m_drive](std::optional<AliDriveToken_c> token) {
+            return storeAliToken(user, drive, std::move(token));
+        },
         [self] {
             if (self)
                 self->getAliUserInfo();
@@ -246,14 +247,15 @@ QCoro::Task<> AliDriveSetting::unbindDo()
 {
     const QPointer<AliDriveSetting> self(this);
     MyAlertOptions options;
-    options.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
+    options.onConfirmAsync = [self, user = m_user, drive = m_drive]() -> QCoro::Task<std::optional<QVariant>> {
         const QPointer<MySheet> alert = MySheets::get().top();
         if (user) {
             auto removing = user->post_setAliDriveToken(std::nullopt);
             co_await removing;
         }
         // the account goes with its binding
-        AliDrivePlugin_c::to().clearCachedUser();
+        if (drive)
+            drive->clearCachedUser();
         if (self)
             self->forgetAccount();
         if (alert)
@@ -266,7 +268,7 @@ QCoro::Task<> AliDriveSetting::unbindDo()
 
 void AliDriveSetting::openDrive(const QString &driveId)
 {
-    detach([](QPointer<UserStore> user, QString driveId) -> QCoro::Task<> {
+    detach([](QPointer<UserStore> user, QPointer<MyRoute_c> navigator, QString driveId) -> QCoro::Task<> {
         std::optional<QString> auth;
         if (user) {
             auto asking = user->getAliDriveAuthorization(false);
@@ -276,9 +278,11 @@ void AliDriveSetting::openDrive(const QString &driveId)
             MyPopup::showSWinToast(QStringLiteral("请先绑定阿里云盘账号"));
             co_return;
         }
-        auto opening = WvnRoute_c::toNamed(QStringLiteral("/plugins/aliDrive/list"), driveId);
+        if (!navigator)
+            co_return;
+        auto opening = navigator->toNamed(QStringLiteral("/plugins/aliDrive/list"), driveId);
         co_await opening;
-    }(m_user, driveId), "AliDriveSetting.openDrive");
+    }(m_user, m_navigator, driveId), "AliDriveSetting.openDrive");
 }
 
 AliDriveFiles::AliDriveFiles(PluginsStore *plugins, QObject *parent)
@@ -350,8 +354,9 @@ QCoro::Task<> AliDriveFiles::uploadPicked()
 
 // ---------------------------------------------------------------- second drive
 
-BaiduPanSetting::BaiduPanSetting(UserStore *user, QObject *parent)
-    : BoundDriveSetting(QStringLiteral("百度云盘"), user, parent)
+BaiduPanSetting::BaiduPanSetting(UserStore *user, BaiduPanPlugin_c *drive, MyRoute_c *navigator, QObject *parent)
+    : BoundDriveSetting(QStringLiteral("百度云盘"), user, navigator, parent)
+    , m_drive(drive)
     , m_fileList(std::make_unique<MyAsyncTap>())
 {
     m_rebind->setAction([this] { return showBindDo(); });
@@ -386,11 +391,13 @@ void BaiduPanSetting::getDriveUserInfo(bool doErrTip)
 
 QCoro::Task<> BaiduPanSetting::getDriveUserInfoDo(bool doErrTip)
 {
+    if (!m_drive)
+        co_return;
     const AliveToken::Watch alive = m_alive.watch();
     const Generation::Ticket ticket = m_loads.next();
     m_loading = true;
     emit changed();
-    auto asking = BaiduPanPlugin_c::to().getUserInfo(doErrTip);
+    auto asking = m_drive->getUserInfo(doErrTip);
     const std::optional<BaiduPanUserInfo_c> account = co_await asking;
     if (!alive || !m_loads.isCurrent(ticket))
         co_return;
@@ -407,9 +414,11 @@ void BaiduPanSetting::showBind()
 
 QCoro::Task<> BaiduPanSetting::showBindDo()
 {
+    if (!m_drive)
+        co_return;
     const QPointer<BaiduPanSetting> self(this);
     MyPopup::showEasyLoading(QStringLiteral("正在获取数据..."));
-    auto asking = BaiduPanPlugin_c::to().getBindUrl(800, 600);
+    auto asking = m_drive->getBindUrl(800, 600);
     const std::optional<QString> url = co_await asking;
     MyPopup::closeEasy(500);
     if (!url || !self)
@@ -426,9 +435,9 @@ QCoro::Task<> BaiduPanSetting::showBindDo()
     MyAlertOptions refresh;
     refresh.contentStr = QStringLiteral("请在登录『百度网盘』账号完成后点击『刷新』");
     refresh.textConfirm = QStringLiteral(" 刷新 ");
-    refresh.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
+    refresh.onConfirmAsync = [self, user = m_user, drive = m_drive]() -> QCoro::Task<std::optional<QVariant>> {
         const QPointer<MySheet> alert = MySheets::get().top();
-        BaiduPanPlugin_c::to().disposePlugin();
+        drive->disposePlugin();
         if (user) {
             auto reloading = user->getUserInfo(MyLoadPlain_e::NetOrCache, false);
             co_await reloading;
@@ -454,13 +463,14 @@ QCoro::Task<> BaiduPanSetting::unbindDo()
 {
     const QPointer<BaiduPanSetting> self(this);
     MyAlertOptions options;
-    options.onConfirmAsync = [self, user = m_user]() -> QCoro::Task<std::optional<QVariant>> {
+    options.onConfirmAsync = [self, user = m_user, drive = m_drive]() -> QCoro::Task<std::optional<QVariant>> {
         const QPointer<MySheet> alert = MySheets::get().top();
         if (user) {
             auto removing = user->post_setBaiduPanToken(std::nullopt);
             co_await removing;
         }
-        BaiduPanPlugin_c::to().disposePlugin();
+        if (drive)
+            drive->disposePlugin();
         if (self)
             self->forgetAccount();
         if (alert)
@@ -474,6 +484,7 @@ QCoro::Task<> BaiduPanSetting::unbindDo()
 QCoro::Task<> BaiduPanSetting::openList()
 {
     const QPointer<UserStore> user = m_user;
+    const QPointer<MyRoute_c> navigator = m_navigator;
     std::optional<QString> auth;
     if (user) {
         auto asking = user->getBaiduPanAuthorization();
@@ -483,7 +494,9 @@ QCoro::Task<> BaiduPanSetting::openList()
         MyPopup::showSWinToast(QStringLiteral("请先绑定百度云盘账号"));
         co_return;
     }
-    auto opening = WvnRoute_c::toNamed(QStringLiteral("/plugins/baidupan/list"));
+    if (!navigator)
+        co_return;
+    auto opening = navigator->toNamed(QStringLiteral("/plugins/baidupan/list"));
     co_await opening;
 }
 

@@ -7,6 +7,7 @@
 #include "quillon/componets/global/button.h"
 #include "quillon/util/async.h"
 #include "store/drives/upload_pipeline.h"
+#include "store/user/user_ports.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,16 +19,28 @@
 #include <memory>
 #include <optional>
 
+class MyRoute_c;
 class PluginsStore;
 class UserStore;
 
-// Installs the two cloud drives' ports: their authorizations from the user store and
-// the user store's token renewals through the drives' service calls. None unbinds.
+// The user store's token renewals, through the drives' calls on the maker's service.
+class CloudDriveTokenPort final : public IDriveTokenRefreshPort {
+public:
+    CloudDriveTokenPort(AliDrivePlugin_c *ali, BaiduPanPlugin_c *baidu) : m_ali(ali), m_baidu(baidu) {}
+    QCoro::Task<std::optional<AliDriveToken_c>> refreshAliDriveToken(QString refreshToken) override;
+    QCoro::Task<std::optional<BaiduPanToken_c>> refreshBaiduPanToken(QString refreshToken) override;
+
+private:
+    AliDrivePlugin_c *m_ali;
+    BaiduPanPlugin_c *m_baidu;
+};
+
+// Installs the two cloud drives' authorizations from the user store. None unbinds.
 void installCloudDrivePorts(UserStore *users);
 // At start, with the first drive's plug-in on: the bound drive's account, fetched
 // without a tip (renewing the token once when it is refused), so the pages and the
 // song picker find it cached; an offline start asks nothing. True when it came.
-QCoro::Task<bool> fetchAliDriveAccountAtStart(bool offline, bool bound);
+QCoro::Task<bool> fetchAliDriveAccountAtStart(AliDrivePlugin_c *drive, bool offline, bool bound);
 
 // The account page state the two drives share: whether an account is bound, the
 // account being loaded or shown, the rebind button and the generated demo account.
@@ -61,7 +74,7 @@ signals:
     void changed();
 
 protected:
-    BoundDriveSetting(QString driveName, UserStore *user, QObject *parent);
+    BoundDriveSetting(QString driveName, UserStore *user, MyRoute_c *navigator, QObject *parent);
     // the user's record holds this drive's token
     virtual bool hasToken() const = 0;
     // the generated account (on) or none (off)
@@ -72,6 +85,7 @@ protected:
 
     QString m_driveName;
     QPointer<UserStore> m_user; // the record holding the tokens; none: nothing bound
+    QPointer<MyRoute_c> m_navigator; // where the file lists open
     bool m_loading = false;
     bool m_demo = false;
     Generation m_loads;
@@ -90,7 +104,8 @@ class AliDriveSetting : public BoundDriveSetting {
     // [{title, driveId}] for the drive buttons
     Q_PROPERTY(QVariantList drives READ drives NOTIFY changed)
 public:
-    explicit AliDriveSetting(UserStore *user, QObject *parent = nullptr);
+    // `drive`: the client asked for the account; none: nothing is asked.
+    AliDriveSetting(UserStore *user, AliDrivePlugin_c *drive, MyRoute_c *navigator, QObject *parent = nullptr);
     ~AliDriveSetting() override;
 
     bool hasAccount() const override { return m_account.has_value(); }
@@ -117,6 +132,7 @@ protected:
     void clearAccount() override;
 
 private:
+    AliDrivePlugin_c *m_drive;
     std::optional<AliDriveUserInfo_c> m_account;
     std::optional<QString> m_member;
 };
@@ -168,7 +184,8 @@ class BaiduPanSetting : public BoundDriveSetting {
     Q_PROPERTY(bool slowWarning READ slowWarning NOTIFY changed)
     Q_PROPERTY(MyAsyncTap *fileList READ fileList CONSTANT)
 public:
-    explicit BaiduPanSetting(UserStore *user, QObject *parent = nullptr);
+    // `drive`: the client asked for the account and the binding; none: nothing is asked.
+    BaiduPanSetting(UserStore *user, BaiduPanPlugin_c *drive, MyRoute_c *navigator, QObject *parent = nullptr);
     ~BaiduPanSetting() override;
 
     bool hasAccount() const override { return m_account.has_value(); }
@@ -196,6 +213,7 @@ protected:
 private:
     QCoro::Task<> openList();
 
+    BaiduPanPlugin_c *m_drive;
     std::optional<BaiduPanUserInfo_c> m_account;
     std::unique_ptr<MyAsyncTap> m_fileList;
 };

@@ -167,9 +167,10 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectSongs(DriveSongPicker
     co_return p->picked();
 }
 
-QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectAliDriveSongs()
+QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectAliDriveSongs(UserStore *user, AliDrivePlugin_c *drive,
+                                                                          MyRoute_c *navigator)
 {
-    UserStore *user = UserStore::to();
+    const QPointer<MyRoute_c> nav(navigator);
     std::optional<QString> auth;
     if (user) {
         auto asking = user->getAliDriveAuthorization(false);
@@ -178,21 +179,26 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectAliDriveSongs()
     if (!auth) {
         MyAlertOptions o;
         o.contentStr = QStringLiteral("是否前往绑定阿里云盘账号？");
-        o.onConfirmAsync = []() -> QCoro::Task<std::optional<QVariant>> {
+        o.onConfirmAsync = [nav]() -> QCoro::Task<std::optional<QVariant>> {
             if (MySheet *top = MySheets::get().top())
                 MySheets::get().close(top);
-            detach([]() -> QCoro::Task<> {
-                auto opening = WvnRoute_c::toNamed(QStringLiteral("/plugins/aliDrive/setting"));
-                co_await opening;
-            }(), "showSelectAliDriveSongs.bind");
+            if (nav)
+                detach([](QPointer<MyRoute_c> to) -> QCoro::Task<> {
+                    if (!to)
+                        co_return;
+                    auto opening = to->toNamed(QStringLiteral("/plugins/aliDrive/setting"));
+                    co_await opening;
+                }(nav), "showSelectAliDriveSongs.bind");
             co_return QVariant(true);
         };
         auto asking = MySheets::showAlert(QStringLiteral("未绑定阿里云盘账号"), std::move(o));
         co_await asking;
         co_return std::nullopt;
     }
+    if (!drive)
+        co_return std::nullopt;
     AliDrivePlugin_c::InfoArgs args;
-    auto infoAsking = AliDrivePlugin_c::to().getUserDriveInfo(args);
+    auto infoAsking = drive->getUserDriveInfo(args);
     const std::optional<AliDriveUserInfo_c> account = co_await infoAsking;
     if (!account)
         co_return std::nullopt;

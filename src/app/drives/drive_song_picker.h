@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+class AliDrivePlugin_c;
+class MyRoute_c;
+class UserStore;
+
 // The pick-songs state over one drive's folder list: the picked song files by id (in
 // the order picked), taps that pick instead of playing, the drive search, select-all
 // and the review list's removals. Lives until its sheet returns.
@@ -63,8 +67,10 @@ private:
 // The entry points of the playlists' song import: each opens the pick-songs sheet over
 // the bound drive and completes, once it closes, with the picked song files (entries
 // whose song is set), or none when it closed without "确定" (or no drive was chosen).
-// The first drive first asks for the account and which of its drives to browse.
-QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectAliDriveSongs();
+// The first drive first asks `drive` for the account and which of its drives to browse;
+// without a binding it offers the account page on `navigator`.
+QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectAliDriveSongs(UserStore *user, AliDrivePlugin_c *drive,
+                                                                          MyRoute_c *navigator);
 QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectBaiduPanSongs();
 // The sheet over a picker made here (tests and the two entry points).
 QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectSongs(DriveSongPicker *picker);

@@ -8,7 +8,7 @@ namespace {
 MakePageState aliSetting(bool demo)
 {
     return [demo](const AppStores &s, QObject *parent) {
-        auto *state = new AliDriveSetting(s.user, parent);
+        auto *state = new AliDriveSetting(s.user, s.aliDrive, s.navigator, parent);
         state->setDemo(demo);
         return state;
     };
@@ -17,7 +17,7 @@ MakePageState aliSetting(bool demo)
 MakePageState baiduSetting(bool demo)
 {
     return [demo](const AppStores &s, QObject *parent) {
-        auto *state = new BaiduPanSetting(s.user, parent);
+        auto *state = new BaiduPanSetting(s.user, s.baiduPan, s.navigator, parent);
         state->setDemo(demo);
         return state;
     };

@@ -16,6 +16,16 @@ MyRoutePage_c scriptSheetGallery(const QString &name, const QString &content, co
             {QStringLiteral("contentProperties"), QVariantMap{{QStringLiteral("sheet"), QVariant::fromValue(state)}}}}};
 }
 
+// the add and edit pages' state
+MakePageState scriptEditor(bool editing)
+{
+    return [editing](const AppStores &s, QObject *parent) {
+        auto *state = new WvnScriptEditPage(s.audio, s.navigator, parent);
+        state->setEditing(editing);
+        return state;
+    };
+}
+
 } // namespace
 
 QList<MyRoutePage_c> pluginsRoutes()
@@ -28,8 +38,8 @@ QList<MyRoutePage_c> pluginsRoutes()
         page(QStringLiteral("/plugins/tavrinClock"), QStringLiteral("TavrinClockPage.qml")),
         page(QStringLiteral("/plugins/tavrinClock/setting"), QStringLiteral("TavrinClockSetting.qml")),
         page(QStringLiteral("/plugins/screenMask"), QStringLiteral("ScreenMaskPage.qml")),
-        page(QStringLiteral("/script/addscript"), QStringLiteral("AddScriptPage.qml")),
-        page(QStringLiteral("/script/editscript"), QStringLiteral("EditScriptPage.qml")),
+        page(QStringLiteral("/script/addscript"), QStringLiteral("AddScriptPage.qml"), scriptEditor(false)),
+        page(QStringLiteral("/script/editscript"), QStringLiteral("EditScriptPage.qml"), scriptEditor(true)),
         // the task sheets and the edit page over samples, for people to look at
         scriptSheetGallery(QStringLiteral("/dev/sheets/script"), QStringLiteral("ScriptSheetContent.qml"),
             QStringLiteral("自动任务"), WvnScriptGallery::taskSheet()),
@@ -37,7 +47,7 @@ QList<MyRoutePage_c> pluginsRoutes()
             QStringLiteral("选择触发的时间点"), WvnScriptGallery::timeSheet()),
         scriptSheetGallery(QStringLiteral("/dev/sheets/scriptVolume"), QStringLiteral("ScriptStepSheetContent.qml"),
             QStringLiteral("调整音量"), WvnScriptGallery::volumeSheet()),
-        page(QStringLiteral("/dev/script/edit"), QStringLiteral("EditScriptPage.qml"),
+        page(QStringLiteral("/dev/script/edit"), QStringLiteral("EditScriptPage.qml"), scriptEditor(true),
             {{QStringLiteral("sampleTask"), WvnScriptGallery::sampleTask()}}),
     };
 }

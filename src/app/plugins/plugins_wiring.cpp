@@ -171,11 +171,11 @@ void WvnPluginsWiring::afterPluginsLoaded()
     };
     follow();
     m_ports->connections << QObject::connect(plugins, &PluginsStore::flagsChanged, plugins, follow);
-    WvnPlaylistViewPorts::get().showControlScript = [](ScriptEntity_c tasks, PlaylistEntity_c list) {
-        return WvnScriptSheet::showForPlaylist(std::move(tasks), std::move(list));
+    WvnPlaylistViewPorts::get().showControlScript = [s = m_s](ScriptEntity_c tasks, PlaylistEntity_c list) {
+        return WvnScriptSheet::showForPlaylist(s, std::move(tasks), std::move(list));
     };
-    WvnSongListPorts::get().showSongScript = [](ScriptEntity_c tasks) {
-        return WvnScriptSheet::showForSong(std::move(tasks));
+    WvnSongListPorts::get().showSongScript = [s = m_s](ScriptEntity_c tasks) {
+        return WvnScriptSheet::showForSong(s, std::move(tasks));
     };
     WvnNowPlaying::get().setWaveController(plugins->audioWaveController());
 }

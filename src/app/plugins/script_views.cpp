@@ -1,5 +1,6 @@
 #include "app/plugins/script_views.h"
 
+#include "app/shell/app_stores.h"
 #include "app/shell/route_table.h"
 #include "app/shell/text_input_page.h"
 #include "entity/script_texts.h"
@@ -37,20 +38,18 @@ QVariantMap workRow(const ScriptWork_c &w)
 
 // ---------------------------------------------------------------- the sheet
 
-WvnScriptSheet::WvnScriptSheet(ScriptEntity_c record, ScriptType_e kind, qint64 pid, bool foreign, QObject *parent)
+WvnScriptSheet::WvnScriptSheet(ScriptEntity_c record, ScriptType_e kind, WvnScriptManager *scripts, MyRoute_c *navigator,
+                               qint64 pid, bool foreign, QObject *parent)
     : QObject(parent)
     , m_record(std::move(record))
     , m_kind(kind)
     , m_pid(pid)
     , m_foreign(foreign)
+    , m_scripts(scripts)
+    , m_navigator(navigator)
 {
     for (const ScriptItem_c &item : m_record.list.value_or(QList<ScriptItem_c>{}))
         m_entries << Entry{m_nextId++, item};
-}
-
-MyRoute_c &WvnScriptSheet::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
 }
 
 QVariantList WvnScriptSheet::rows() const
@@ -72,16 +71,15 @@ const QList<ScriptItem_c> &WvnScriptSheet::tasks() const
 
 bool WvnScriptSheet::allowed() const
 {
-    const WvnScriptManager *m = WvnScriptManager::to();
-    return !m_foreign || (m && m->isAllowed(m_pid));
+    return !m_foreign || (m_scripts && m_scripts->isAllowed(m_pid));
 }
 
 void WvnScriptSheet::setAllowed(bool on)
 {
     if (!m_foreign)
         return;
-    if (WvnScriptManager *m = WvnScriptManager::to())
-        m->setAllowed(m_pid, on);
+    if (m_scripts)
+        m_scripts->setAllowed(m_pid, on);
     emit changed();
 }
 
@@ -93,8 +91,10 @@ void WvnScriptSheet::add()
 
 QCoro::Task<> WvnScriptSheet::addDo()
 {
+    if (!m_navigator)
+        co_return;
     const QPointer<WvnScriptSheet> self = this;
-    auto opening = navigator().toNamed(QStringLiteral("/script/addscript"), QVariant(ScriptCodes::toCode(m_kind)));
+    auto opening = m_navigator->toNamed(QStringLiteral("/script/addscript"), QVariant(ScriptCodes::toCode(m_kind)));
     const QVariant result = co_await opening;
     if (!self || result.metaType() != QMetaType::fromType<ScriptItem_c>())
         co_return;
@@ -110,12 +110,12 @@ void WvnScriptSheet::edit(int row)
 
 QCoro::Task<> WvnScriptSheet::editDo(int row)
 {
-    if (row < 0 || row >= m_entries.size())
+    if (row < 0 || row >= m_entries.size() || !m_navigator)
         co_return;
     const QPointer<WvnScriptSheet> self = this;
     const quint64 id = m_entries[row].id;
     // the page edits its own copy; it comes back only when saved
-    auto opening = navigator().toNamed(QStringLiteral("/script/editscript"), QVariant::fromValue(m_entries[row].item));
+    auto opening = m_navigator->toNamed(QStringLiteral("/script/editscript"), QVariant::fromValue(m_entries[row].item));
     const QVariant result = co_await opening;
     if (!self || result.metaType() != QMetaType::fromType<ScriptItem_c>())
         co_return;
@@ -153,24 +153,28 @@ QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::show(std::unique_ptr<
     co_return sheet->result();
 }
 
-QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::showForSong(ScriptEntity_c record)
+QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::showForSong(const AppStores &stores, ScriptEntity_c record)
 {
-    auto showing = show(std::make_unique<WvnScriptSheet>(std::move(record), ScriptType_e::Song));
+    auto showing = show(std::make_unique<WvnScriptSheet>(std::move(record), ScriptType_e::Song, stores.scripts, stores.navigator));
     co_return co_await showing;
 }
 
-QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::showForPlaylist(ScriptEntity_c record, PlaylistEntity_c list)
+QCoro::Task<std::optional<ScriptEntity_c>> WvnScriptSheet::showForPlaylist(const AppStores &stores, ScriptEntity_c record,
+                                                                           PlaylistEntity_c list)
 {
-    const UserStore *user = UserStore::to();
+    const UserStore *user = stores.user;
     const bool own = ScriptListOwner_c::of(list, user && user->isLogin() ? std::optional(user->uid()) : std::nullopt).ownOrLocal;
-    auto showing = show(std::make_unique<WvnScriptSheet>(std::move(record), ScriptType_e::Playlist, list.pid, !own));
+    auto showing = show(std::make_unique<WvnScriptSheet>(std::move(record), ScriptType_e::Playlist, stores.scripts,
+                                                         stores.navigator, list.pid, !own));
     co_return co_await showing;
 }
 
 // ---------------------------------------------------------------- the add and edit pages
 
-WvnScriptEditPage::WvnScriptEditPage(QObject *parent)
+WvnScriptEditPage::WvnScriptEditPage(AudioStore *audio, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
+    , m_audio(audio)
+    , m_navigator(navigator)
 {
     m_item.type = ScriptType_e::Song;
 }
@@ -233,7 +237,7 @@ void WvnScriptEditPage::addCondition()
 QCoro::Task<> WvnScriptEditPage::addConditionDo()
 {
     const AliveToken::Watch alive = m_alive.watch();
-    auto picking = WvnScriptPickers::showSelectCondition(ScriptTexts::enableConditions(m_item.type), m_item.type);
+    auto picking = WvnScriptPickers::showSelectCondition(ScriptTexts::enableConditions(m_item.type), m_item.type, m_audio);
     const std::optional<ScriptCondition_c> c = co_await picking;
     if (!alive || !c)
         co_return;
@@ -249,7 +253,7 @@ void WvnScriptEditPage::addWork()
 QCoro::Task<> WvnScriptEditPage::addWorkDo()
 {
     const AliveToken::Watch alive = m_alive.watch();
-    auto picking = WvnScriptPickers::showSelectWork(ScriptTexts::enableWorks(m_item.type));
+    auto picking = WvnScriptPickers::showSelectWork(ScriptTexts::enableWorks(m_item.type), m_audio, m_navigator);
     const std::optional<ScriptWork_c> w = co_await picking;
     if (!alive || !w)
         co_return;
@@ -327,40 +331,46 @@ QCoro::Task<std::optional<Item>> selectKind(QList<Kind> kinds, QString title, st
 
 } // namespace
 
-QCoro::Task<std::optional<ScriptCondition_c>> showSelectCondition(QList<ScriptConditionType_e> kinds, ScriptType_e task)
+QCoro::Task<std::optional<ScriptCondition_c>> showSelectCondition(QList<ScriptConditionType_e> kinds, ScriptType_e task,
+                                                                  AudioStore *audio)
 {
+    const QPointer<AudioStore> player(audio);
     auto showing = selectKind<ScriptCondition_c, ScriptConditionType_e>(std::move(kinds), QStringLiteral("选择条件"),
         [task](ScriptConditionType_e k) { return ScriptTexts::conditionName(k, task); },
         [](ScriptConditionType_e k) { return ScriptTexts::conditionDepict(k); }, &ScriptCodes::conditionType,
-        &editCondition);
+        [player](ScriptConditionType_e k) { return editCondition(k, player); });
     co_return co_await showing;
 }
 
-QCoro::Task<std::optional<ScriptWork_c>> showSelectWork(QList<ScriptWorkType_e> kinds)
+QCoro::Task<std::optional<ScriptWork_c>> showSelectWork(QList<ScriptWorkType_e> kinds, AudioStore *audio,
+                                                        MyRoute_c *navigator)
 {
+    const QPointer<AudioStore> player(audio);
+    const QPointer<MyRoute_c> nav(navigator);
     auto showing = selectKind<ScriptWork_c, ScriptWorkType_e>(std::move(kinds), QStringLiteral("选择结果"),
         [](ScriptWorkType_e k) { return ScriptTexts::workName(k); },
-        [](ScriptWorkType_e k) { return ScriptTexts::workDepict(k); }, &ScriptCodes::workType, &editWork);
+        [](ScriptWorkType_e k) { return ScriptTexts::workDepict(k); }, &ScriptCodes::workType,
+        [player, nav](ScriptWorkType_e k) { return editWork(k, player, nav); });
     co_return co_await showing;
 }
 
-QCoro::Task<std::optional<Json>> editCondition(ScriptConditionType_e kind)
+QCoro::Task<std::optional<Json>> editCondition(ScriptConditionType_e kind, AudioStore *audio)
 {
     if (kind != ScriptConditionType_e::Seek)
         co_return Json::object();
-    auto picking = pickTime(QStringLiteral("选择触发的时间点"));
+    auto picking = pickTime(QStringLiteral("选择触发的时间点"), audio);
     const std::optional<qint64> ms = co_await picking;
     if (!ms)
         co_return std::nullopt;
     co_return Json{{"seek", *ms}};
 }
 
-QCoro::Task<std::optional<Json>> editWork(ScriptWorkType_e kind)
+QCoro::Task<std::optional<Json>> editWork(ScriptWorkType_e kind, AudioStore *audio, MyRoute_c *navigator)
 {
     using W = ScriptWorkType_e;
     switch (kind) {
     case W::Seek: {
-        auto picking = pickTime(QStringLiteral("选择跳转的时间点"));
+        auto picking = pickTime(QStringLiteral("选择跳转的时间点"), audio);
         const std::optional<qint64> ms = co_await picking;
         if (!ms)
             co_return std::nullopt;
@@ -368,7 +378,7 @@ QCoro::Task<std::optional<Json>> editWork(ScriptWorkType_e kind)
     }
     case W::SendAppNotify:
     case W::SendOverlayLyric: {
-        auto asking = pickText();
+        auto asking = pickText(navigator);
         const std::optional<QString> text = co_await asking;
         if (!text)
             co_return std::nullopt;
@@ -401,9 +411,9 @@ QCoro::Task<std::optional<Json>> editWork(ScriptWorkType_e kind)
     }
 }
 
-QCoro::Task<std::optional<qint64>> pickTime(QString title)
+QCoro::Task<std::optional<qint64>> pickTime(QString title, AudioStore *audio)
 {
-    auto sheet = std::make_unique<WvnScriptTimeSheet>();
+    auto sheet = std::make_unique<WvnScriptTimeSheet>(audio);
     WvnScriptTimeSheet *state = sheet.get();
     MyBottomSheetOptions o;
     o.sizeBuilder = [](double h) { return std::optional<MySize_c>(MySheetRules::bottomSheetMaxSize(h)); };
@@ -414,8 +424,10 @@ QCoro::Task<std::optional<qint64>> pickTime(QString title)
     co_return sheet->result;
 }
 
-QCoro::Task<std::optional<QString>> pickText()
+QCoro::Task<std::optional<QString>> pickText(MyRoute_c *navigator)
 {
+    if (!navigator)
+        co_return std::nullopt;
     auto text = std::make_shared<std::optional<QString>>();
     TextInputPageOptions o;
     o.title = QStringLiteral("请输入内容");
@@ -429,7 +441,7 @@ QCoro::Task<std::optional<QString>> pickText()
         arg->close();
     };
     auto arg = std::make_unique<TextInputPageArg_c>(o);
-    auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+    auto opening = navigator->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
     co_await opening;
     co_return *text;
 }
@@ -438,9 +450,15 @@ QCoro::Task<std::optional<QString>> pickText()
 
 // ---------------------------------------------------------------- the editors
 
-qint64 WvnScriptTimeSheet::playerPositionMs()
+WvnScriptTimeSheet::WvnScriptTimeSheet(AudioStore *audio, QObject *parent)
+    : QObject(parent)
+    , m_audio(audio)
 {
-    const AudioStore *audio = AudioStore::to();
+}
+
+qint64 WvnScriptTimeSheet::playerPositionMs() const
+{
+    const AudioStore *audio = m_audio;
     return audio && audio->player ? std::max<qint64>(0, audio->player->current()) : 0;
 }
 
@@ -515,14 +533,14 @@ QObject *taskSheet()
         record.list = QList<ScriptItem_c>{sampleTask().value<ScriptItem_c>(),
             ScriptItem_c::fromJson(JsonHelper::parse(QStringLiteral(
                 R"({"type":30,"conditionlist":[{"type":110}],"worklist":[{"type":121},{"type":151}]})")))};
-        return new WvnScriptSheet(record, ScriptType_e::Song);
+        return new WvnScriptSheet(record, ScriptType_e::Song, nullptr, nullptr);
     }();
     return sheet;
 }
 
 QObject *timeSheet()
 {
-    static WvnScriptTimeSheet *sheet = new WvnScriptTimeSheet();
+    static WvnScriptTimeSheet *sheet = new WvnScriptTimeSheet(nullptr);
     return sheet;
 }
 

@@ -13,7 +13,10 @@
 
 #include <optional>
 
+struct AppStores;
+class AudioStore;
 class MyRoute_c;
+class WvnScriptManager;
 
 Q_DECLARE_METATYPE(ScriptItem_c)
 
@@ -29,12 +32,14 @@ class WvnScriptSheet : public QObject {
     Q_PROPERTY(bool foreign READ foreign CONSTANT)
     Q_PROPERTY(bool allowed READ allowed NOTIFY changed)
 public:
-    WvnScriptSheet(ScriptEntity_c record, ScriptType_e kind, qint64 pid = 0, bool foreign = false,
-                   QObject *parent = nullptr);
+    // `scripts` keeps which foreign lists may run; the add and edit pages open on `navigator`.
+    WvnScriptSheet(ScriptEntity_c record, ScriptType_e kind, WvnScriptManager *scripts, MyRoute_c *navigator,
+                   qint64 pid = 0, bool foreign = false, QObject *parent = nullptr);
 
-    static QCoro::Task<std::optional<ScriptEntity_c>> showForSong(ScriptEntity_c record);
+    static QCoro::Task<std::optional<ScriptEntity_c>> showForSong(const AppStores &stores, ScriptEntity_c record);
     // another person's service list is shown without editing
-    static QCoro::Task<std::optional<ScriptEntity_c>> showForPlaylist(ScriptEntity_c record, PlaylistEntity_c list);
+    static QCoro::Task<std::optional<ScriptEntity_c>> showForPlaylist(const AppStores &stores, ScriptEntity_c record,
+                                                                      PlaylistEntity_c list);
     // Opens the sheet and waits for it; the new record when confirmed (never for a foreign list).
     static QCoro::Task<std::optional<ScriptEntity_c>> show(std::unique_ptr<WvnScriptSheet> sheet);
 
@@ -42,7 +47,6 @@ public:
     bool foreign() const { return m_foreign; }
     bool allowed() const;
     const QList<ScriptItem_c> &tasks() const;
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     Q_INVOKABLE void add();
     Q_INVOKABLE void edit(int row);
@@ -57,7 +61,6 @@ signals:
     void changed();
 
 private:
-    MyRoute_c &navigator() const;
     struct Entry {
         quint64 id;
         ScriptItem_c item;
@@ -69,7 +72,8 @@ private:
     QList<Entry> m_entries;
     quint64 m_nextId = 1;
     std::optional<ScriptEntity_c> m_result;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<WvnScriptManager> m_scripts;
+    QPointer<MyRoute_c> m_navigator;
     mutable QList<ScriptItem_c> m_tasksCache;
 };
 
@@ -79,6 +83,7 @@ private:
 class WvnScriptEditPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -86,7 +91,8 @@ class WvnScriptEditPage : public QObject {
     Q_PROPERTY(QVariantList conditionRows READ conditionRows NOTIFY changed)
     Q_PROPERTY(QVariantList workRows READ workRows NOTIFY changed)
 public:
-    explicit WvnScriptEditPage(QObject *parent = nullptr);
+    // The time sheets read `audio`'s player; a text is asked on `navigator`.
+    WvnScriptEditPage(AudioStore *audio, MyRoute_c *navigator, QObject *parent = nullptr);
 
     QVariant routeArgument() const { return m_argument; }
     // add: a ScriptType_e code (anything else is Song); edit: the task to change
@@ -116,18 +122,23 @@ private:
     QVariant m_argument;
     bool m_editing = false;
     ScriptItem_c m_item;
+    QPointer<AudioStore> m_audio;
+    QPointer<MyRoute_c> m_navigator;
     AliveToken m_alive;
 };
 
-// The pickers and the small editors of the triggers' and works' data.
+// The pickers and the small editors of the triggers' and works' data; the time sheet
+// reads `audio`'s player, the text is asked on `navigator` (none: no text).
 namespace WvnScriptPickers {
-QCoro::Task<std::optional<ScriptCondition_c>> showSelectCondition(QList<ScriptConditionType_e> kinds, ScriptType_e task);
-QCoro::Task<std::optional<ScriptWork_c>> showSelectWork(QList<ScriptWorkType_e> kinds);
+QCoro::Task<std::optional<ScriptCondition_c>> showSelectCondition(QList<ScriptConditionType_e> kinds, ScriptType_e task,
+                                                                  AudioStore *audio);
+QCoro::Task<std::optional<ScriptWork_c>> showSelectWork(QList<ScriptWorkType_e> kinds, AudioStore *audio,
+                                                        MyRoute_c *navigator);
 // The data an editor gives for a kind: none when it was left without a value.
-QCoro::Task<std::optional<Json>> editCondition(ScriptConditionType_e kind);
-QCoro::Task<std::optional<Json>> editWork(ScriptWorkType_e kind);
-QCoro::Task<std::optional<qint64>> pickTime(QString title);
-QCoro::Task<std::optional<QString>> pickText();
+QCoro::Task<std::optional<Json>> editCondition(ScriptConditionType_e kind, AudioStore *audio);
+QCoro::Task<std::optional<Json>> editWork(ScriptWorkType_e kind, AudioStore *audio, MyRoute_c *navigator);
+QCoro::Task<std::optional<qint64>> pickTime(QString title, AudioStore *audio);
+QCoro::Task<std::optional<QString>> pickText(MyRoute_c *navigator);
 } // namespace WvnScriptPickers
 
 // The time sheet of a Seek trigger or work: the wheels, or the player's position now.
@@ -136,14 +147,15 @@ class WvnScriptTimeSheet : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the pickers")
 public:
-    using QObject::QObject;
+    explicit WvnScriptTimeSheet(AudioStore *audio, QObject *parent = nullptr);
     Q_INVOKABLE void setWheels(int seconds) { m_ms = qint64(seconds) * 1000; }
     Q_INVOKABLE void usePlayerPosition();
     Q_INVOKABLE void confirm();
     std::optional<qint64> result;
-    static qint64 playerPositionMs();
+    qint64 playerPositionMs() const;
 
 private:
+    QPointer<AudioStore> m_audio;
     qint64 m_ms = 0;
 };
 

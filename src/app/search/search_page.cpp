@@ -1,8 +1,8 @@
 #include "app/search/search_page.h"
 
-#include "app/library/local_songs_page.h"
 #include "app/library/song_list_views.h"
 #include "app/shell/home_pages.h"
+#include "app/shell/app_stores.h"
 #include "app/shell/route_table.h"
 #include "app/video/bili_video_list.h"
 #include "plugin/bili/bili_plugin.h"
@@ -29,7 +29,7 @@ bool g_visitKindGiven = false;
 
 SearchSources &installedSources()
 {
-    static SearchSources s = SearchSources::program();
+    static SearchSources s;
     return s;
 }
 
@@ -63,32 +63,35 @@ std::optional<SearchType_e> SearchTypeCodes::fromCode(const QString &code)
 
 // ---------------------------------------------------------------- sources
 
-SearchSources SearchSources::program()
+SearchSources SearchSources::program(const AppStores &stores)
 {
     SearchSources s;
-    s.playlists = [](QString text) -> QCoro::Task<std::optional<QList<PlaylistEntity_c>>> {
-        PlaylistStore *store = PlaylistStore::to();
+    s.playlists = [playlists = QPointer<PlaylistStore>(stores.playlist)](
+                      QString text) -> QCoro::Task<std::optional<QList<PlaylistEntity_c>>> {
+        PlaylistStore *store = playlists;
         if (!store)
             co_return std::nullopt;
         auto searching = store->load_search(std::move(text));
         co_return co_await searching;
     };
-    s.users = [](QString text) -> QCoro::Task<std::optional<QList<UserDataEntity_c>>> {
-        UserStore *store = UserStore::to();
+    s.users = [users = QPointer<UserStore>(stores.user)](
+                  QString text) -> QCoro::Task<std::optional<QList<UserDataEntity_c>>> {
+        UserStore *store = users;
         if (!store)
             co_return std::nullopt;
         auto searching = store->load_search(std::move(text));
         co_return co_await searching;
     };
-    s.localList = []() -> PlaylistEntity_c {
-        if (LocalLibrary *library = WvnLocalSongsPage::library())
+    s.localList = [library = QPointer<LocalLibrary>(stores.library)]() -> PlaylistEntity_c {
+        if (library)
             return library->localSongsList;
         return PlaylistEntity_c();
     };
-    s.videos = [](QString text) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
-        auto searching = BiliPlugin_c::to().searchType(std::move(text));
-        co_return co_await searching;
-    };
+    if (BiliPlugin_c *bili = stores.bili)
+        s.videos = [bili](QString text) -> QCoro::Task<std::optional<QList<BiliVideoInfoEntity_c>>> {
+            auto searching = bili->searchType(std::move(text));
+            co_return co_await searching;
+        };
     s.videoPluginOn = []() -> QCoro::Task<bool> {
         auto reading = WvnPluginSwitches::load();
         const WvnPluginSwitches on = co_await reading;
@@ -178,10 +181,11 @@ void SearchPage::resetForTests()
 
 // ---------------------------------------------------------------- page
 
-SearchPage::SearchPage(QObject *parent)
+SearchPage::SearchPage(MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_text(new MyTextBox(this))
     , m_sources(SearchSources::installed())
+    , m_navigator(navigator)
 {
     connect(&SearchPageSignals::get(), &SearchPageSignals::kindChanged, this, [this] {
         emit kindChanged();
@@ -192,11 +196,6 @@ SearchPage::SearchPage(QObject *parent)
 }
 
 SearchPage::~SearchPage() = default;
-
-MyRoute_c &SearchPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
 
 void SearchPage::setRouteArgument(const QVariant &argument)
 {
@@ -464,7 +463,8 @@ void SearchPage::openRow(int index)
 {
     if (g_searchType != SearchType_e::Playlist || index < 0 || index >= m_playlists.size())
         return;
-    navigator().open(QStringLiteral("/songs"), QVariant::fromValue(m_playlists[index]));
+    if (m_navigator)
+        m_navigator->open(QStringLiteral("/songs"), QVariant::fromValue(m_playlists[index]));
 }
 
 // ---------------------------------------------------------------- encouragement

@@ -11,6 +11,7 @@
 #include "store/playlists/song_list.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+struct AppStores;
 class BiliVideoListWidget;
 template<typename T>
 class MyListStore;
@@ -43,7 +45,8 @@ struct SearchResultRow {
 };
 
 // Where each kind of search goes. The page does not know the services: the
-// application root installs these (the video site's search comes with its client).
+// application root installs these (the video site's search comes with its client);
+// none installed: no kind searches.
 struct SearchSources {
     std::function<QCoro::Task<std::optional<QList<PlaylistEntity_c>>>(QString)> playlists;
     std::function<QCoro::Task<std::optional<QList<UserDataEntity_c>>>(QString)> users;
@@ -54,8 +57,8 @@ struct SearchSources {
     // the video site's plug-in is switched on
     std::function<QCoro::Task<bool>()> videoPluginOn;
 
-    // The program's: the playlist, user and local-library stores.
-    static SearchSources program();
+    // The program's: the playlist, user and local-library stores and the video site's client.
+    static SearchSources program(const AppStores &stores);
     static void install(SearchSources sources);
     static const SearchSources &installed();
 };
@@ -83,6 +86,7 @@ public:
 class SearchPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(SearchPageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgumentValue WRITE setRouteArgument)
     Q_PROPERTY(MyTextBox *text READ text CONSTANT)
     Q_PROPERTY(int kind READ kindIndex NOTIFY kindChanged)
@@ -107,7 +111,8 @@ public:
     static constexpr qint64 kindKey = 1300001;
     static constexpr qint64 historyKey = 1300007;
 
-    explicit SearchPage(QObject *parent = nullptr);
+    // A playlist row opens its songs on `navigator`.
+    explicit SearchPage(MyRoute_c *navigator, QObject *parent = nullptr);
     ~SearchPage() override;
 
     // --- the kind for the run
@@ -133,7 +138,6 @@ public:
     QString hint() const;
     bool searching() const;
     QObject *videoList() const;
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
     void setSources(SearchSources sources) { m_sources = std::move(sources); }
 
     // The results of the last search of a kind in this visit; none before one.
@@ -179,7 +183,6 @@ private:
     QCoro::Task<> searchLocal(QString text);
     void ensureLocalView();
     void showVideos(const QList<BiliVideoInfoEntity_c> &videos);
-    MyRoute_c &navigator() const;
 
     MyTextBox *m_text;
     MySearchHistory m_history{historyKey};
@@ -194,7 +197,7 @@ private:
     int m_localPending = 0;
     SearchSources m_sources;
     QString m_demoText;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
     AliveToken m_alive;
 };
 

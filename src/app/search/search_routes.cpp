@@ -5,11 +5,12 @@ using RouteRows::page;
 
 QList<MyRoutePage_c> searchRoutes()
 {
-    MyRoutePage_c r = page(QStringLiteral("/search"), QStringLiteral("SearchPage.qml"));
+    const MakePageState state = [](const AppStores &s, QObject *parent) { return new SearchPage(s.navigator, parent); };
+    MyRoutePage_c r = page(QStringLiteral("/search"), QStringLiteral("SearchPage.qml"), state);
     r.middleware = {SearchMiddleware_c::shared()};
     // the page with canned answers in each kind, for people to look at
-    const auto demo = [](SearchType_e kind, const QString &text) {
-        return page(QStringLiteral("/dev/search/") + SearchTypeCodes::toCode(kind), QStringLiteral("SearchPage.qml"),
+    const auto demo = [state](SearchType_e kind, const QString &text) {
+        return page(QStringLiteral("/dev/search/") + SearchTypeCodes::toCode(kind), QStringLiteral("SearchPage.qml"), state,
                     {{QStringLiteral("demoKind"), int(kind)}, {QStringLiteral("demoText"), text}});
     };
     return {r, demo(SearchType_e::LocalSong, QStringLiteral("北岸")), demo(SearchType_e::Playlist, QStringLiteral("夜")),

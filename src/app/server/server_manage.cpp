@@ -91,6 +91,15 @@ void ServerManageMiddleware_c::setUserSource(std::function<std::pair<bool, qint6
     userSource() = std::move(source);
 }
 
+std::function<std::pair<bool, qint64>()> ServerManageMiddleware_c::userSourceOf(UserStore *user)
+{
+    return [user = QPointer<UserStore>(user)]() -> std::pair<bool, qint64> {
+        if (!user)
+            return {false, -1};
+        return {user->isLogin(), user->uid()};
+    };
+}
+
 void ServerManageMiddleware_c::setNavigator(MyRoute_c *navigator)
 {
     guardNavigator() = navigator;
@@ -101,33 +110,30 @@ std::optional<QString> ServerManageMiddleware_c::redirect(const QString &)
     std::pair<bool, qint64> who{false, -1};
     if (userSource())
         who = userSource()();
-    else if (const UserStore *user = UserStore::to())
-        who = {user->isLogin(), user->uid()};
     if (who.first && who.second == adminUid)
         return std::nullopt;
     if (!who.first)
         return QStringLiteral("/user/login");
     MyPopup::showSWinToast(QStringLiteral("仅管理员可以进入服务后台"));
     // the name on top opens nothing: the visit ends where it began
-    MyRoute_c &nav = guardNavigator() ? *guardNavigator() : WvnRoute_c::to();
-    const QString here = nav.currentRoute();
+    const QString here = guardNavigator() ? guardNavigator()->currentRoute() : QString();
     return here.isEmpty() ? MyRoute_c::unknownRoute : here;
 }
 
 // ---------------------------------------------------------------- port
 
-ServerManagePort ServerManagePort::settingStore()
+ServerManagePort ServerManagePort::settingStore(SettingStore *setting)
 {
     ServerManagePort p;
-    p.postAddVersion = [](ProcedureUpdateEntity_c record) -> QCoro::Task<bool> {
-        SettingStore *store = SettingStore::to();
+    p.postAddVersion = [setting = QPointer<SettingStore>(setting)](ProcedureUpdateEntity_c record) -> QCoro::Task<bool> {
+        SettingStore *store = setting;
         if (!store)
             co_return false;
         auto posting = store->postAddVersion(std::move(record));
         co_return co_await posting;
     };
-    p.getDownloadList = []() -> QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> {
-        SettingStore *store = SettingStore::to();
+    p.getDownloadList = [setting = QPointer<SettingStore>(setting)]() -> QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>> {
+        SettingStore *store = setting;
         if (!store)
             co_return std::nullopt;
         auto loading = store->getDownloadList();
@@ -138,9 +144,10 @@ ServerManagePort ServerManagePort::settingStore()
 
 // ---------------------------------------------------------------- menu
 
-ServerManage::ServerManage(QObject *parent)
+ServerManage::ServerManage(MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_controller(new MySimpleListController(this))
+    , m_navigator(navigator)
 {
     struct Row {
         const char *icon, *title, *route;
@@ -154,7 +161,8 @@ ServerManage::ServerManage(QObject *parent)
         r.trailing = MySettingTrailing_e::Arrow;
         const QString route = QString::fromLatin1(e.route);
         r.onTap = [this, route](MySimpleListController *, const MySettingListItemData_c &, int) {
-            (m_navigator ? *m_navigator : WvnRoute_c::to()).open(route);
+            if (m_navigator)
+                m_navigator->open(route);
         };
         rows << r;
     }
@@ -163,10 +171,10 @@ ServerManage::ServerManage(QObject *parent)
 
 // ---------------------------------------------------------------- version form
 
-ServerAppVersionPage::ServerAppVersionPage(QObject *parent)
+ServerAppVersionPage::ServerAppVersionPage(SettingStore *store, QObject *parent)
     : QObject(parent)
     , m_addTap(new MyAsyncTap(this))
-    , m_port(ServerManagePort::settingStore())
+    , m_port(ServerManagePort::settingStore(store))
 {
     for (auto &box : m_boxes)
         box = new MyTextBox(this);
@@ -269,9 +277,9 @@ QCoro::Task<> ServerAppVersionPage::doAddVersion()
 
 // ---------------------------------------------------------------- downloads
 
-AppDownloadPage::AppDownloadPage(QObject *parent)
+AppDownloadPage::AppDownloadPage(SettingStore *store, QObject *parent)
     : QObject(parent)
-    , m_port(ServerManagePort::settingStore())
+    , m_port(ServerManagePort::settingStore(store))
 {
 }
 

@@ -9,6 +9,7 @@
 #include "quillon/util/event.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -19,6 +20,7 @@
 #include <optional>
 
 class SettingStore;
+class UserStore;
 
 // The branches of an app build.
 enum class MyAppBranchType_e { BMain, BSPA4, BSPEXAMINE, Undefined };
@@ -46,9 +48,10 @@ public:
 
     std::optional<QString> redirect(const QString &route) override;
 
-    // Who is signed in: (signed in, uid); the user store's by default.
+    // Who is signed in: (signed in, uid); none: a guest. The root installs the user store's.
     static void setUserSource(std::function<std::pair<bool, qint64>()> source);
-    // The navigator whose current page a refused visit stays on; the program's by default.
+    static std::function<std::pair<bool, qint64>()> userSourceOf(UserStore *user);
+    // The navigator whose current page a refused visit stays on; the root installs its own.
     static void setNavigator(MyRoute_c *navigator);
 };
 
@@ -56,22 +59,23 @@ public:
 struct ServerManagePort {
     std::function<QCoro::Task<bool>(ProcedureUpdateEntity_c)> postAddVersion;
     std::function<QCoro::Task<std::optional<QList<ProcedureUpdateEntity_c>>>()> getDownloadList;
-    static ServerManagePort settingStore();
+    // The store's calls; none (a failed call) once it is gone.
+    static ServerManagePort settingStore(SettingStore *store);
 };
 
-// "/serverManage": the two entries.
+// "/serverManage": the two entries, opened on the navigator. Made by its route.
 class ServerManage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ServerManageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MySimpleListController *controller READ controller CONSTANT)
 public:
-    explicit ServerManage(QObject *parent = nullptr);
+    explicit ServerManage(MyRoute_c *navigator, QObject *parent = nullptr);
     MySimpleListController *controller() const { return m_controller; }
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
 private:
     MySimpleListController *m_controller;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
 };
 
 // "/serverManage/app/version": publishes a version record for each platform whose
@@ -79,6 +83,7 @@ private:
 class ServerAppVersionPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ServerAppVersionPageCtrl)
+    QML_UNCREATABLE("made by its route")
     // {label, box, lines} in the order the form shows them
     Q_PROPERTY(QVariantList fields READ fields CONSTANT)
     Q_PROPERTY(bool important READ important WRITE setImportant NOTIFY switchesChanged)
@@ -87,7 +92,7 @@ class ServerAppVersionPage : public QObject {
 public:
     enum Field { Name, Version, VersionStr, Depict, AndroidArm64, AndroidArm32, AndroidX64, AndroidSpa4, WindowsMain, Log, FieldCount };
 
-    explicit ServerAppVersionPage(QObject *parent = nullptr);
+    explicit ServerAppVersionPage(SettingStore *store, QObject *parent = nullptr);
 
     QVariantList fields() const;
     MyTextBox *field(Field f) const { return m_boxes[f]; }
@@ -117,11 +122,12 @@ private:
 class AppDownloadPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(AppDownloadPageCtrl)
+    QML_UNCREATABLE("made by its route")
     // {name, versionStr, depict, picture}
     Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY entriesChanged)
 public:
-    explicit AppDownloadPage(QObject *parent = nullptr);
+    explicit AppDownloadPage(SettingStore *store, QObject *parent = nullptr);
 
     static QString pictureOf(const QString &type);
     QVariantList entries() const;

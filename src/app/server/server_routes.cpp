@@ -10,9 +10,12 @@ QList<MyRoutePage_c> serverRoutes()
         return r;
     };
     return {
-        adminOnly(page(QStringLiteral("/serverManage"), QStringLiteral("ServerManagePage.qml"))),
-        adminOnly(page(QStringLiteral("/serverManage/app/version"), QStringLiteral("ServerAppVersionPage.qml"))),
+        adminOnly(page(QStringLiteral("/serverManage"), QStringLiteral("ServerManagePage.qml"),
+            [](const AppStores &s, QObject *parent) { return new ServerManage(s.navigator, parent); })),
+        adminOnly(page(QStringLiteral("/serverManage/app/version"), QStringLiteral("ServerAppVersionPage.qml"),
+            [](const AppStores &s, QObject *parent) { return new ServerAppVersionPage(s.setting, parent); })),
         // every user may fetch the installers
-        page(QStringLiteral("/serverManage/app/download"), QStringLiteral("AppDownloadPage.qml")),
+        page(QStringLiteral("/serverManage/app/download"), QStringLiteral("AppDownloadPage.qml"),
+            [](const AppStores &s, QObject *parent) { return new AppDownloadPage(s.setting, parent); }),
     };
 }

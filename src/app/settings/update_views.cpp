@@ -95,11 +95,10 @@ QCoro::Task<> WvnUpdateViews::showUpdate(SettingStore &store, MyRoute_c *navigat
         co_await showing;
         const bool download = content->wantsDownload();
         content->deleteLater();
-        if (!download || !alive)
+        if (!download || !alive || !navigator)
             co_return;
         // the sheets lie over the pages: the download page shows alone, then the sheet again
-        MyRoute_c &nav = navigator ? *navigator : WvnRoute_c::to();
-        auto opening = nav.toNamed(QString::fromLatin1(downloadRoute));
+        auto opening = navigator->toNamed(QString::fromLatin1(downloadRoute));
         co_await opening;
         if (!alive)
             co_return;
@@ -146,7 +145,7 @@ QCoro::Task<> WvnUpdateViews::noticeButton(SettingStore &store)
 
 // ---------------------------------------------------------------- start-up
 
-QCoro::Task<> WvnUpdateViews::startupChecks(SettingStore &store)
+QCoro::Task<> WvnUpdateViews::startupChecks(SettingStore &store, MyRoute_c *navigator)
 {
     QPointer<SettingStore> alive(&store);
     auto update = store.checkUpdate(false);
@@ -160,13 +159,13 @@ QCoro::Task<> WvnUpdateViews::startupChecks(SettingStore &store)
             co_return;
         if (must || found->isImportant()) {
             // not waited for: the notice check goes on while the sheet is open
-            detach(showUpdate(store), "SettingStore.showUpdate");
+            detach(showUpdate(store, navigator), "SettingStore.showUpdate");
         } else {
             MySnackBarOptions o;
             o.buttonText = WvnViewStr_e::btn_updateMsg_watch();
-            o.onButton = [alive] {
+            o.onButton = [alive, navigator] {
                 if (alive)
-                    detach(showUpdate(*alive), "SettingStore.showUpdate");
+                    detach(showUpdate(*alive, navigator), "SettingStore.showUpdate");
             };
             MyPopup::showSnackBar(WvnViewStr_e::tip_update_msgTitle(),
                                   WvnViewStr_e::tip_update_msgContent() + u' ' + found->version_str + u' ', o);
@@ -186,18 +185,18 @@ QCoro::Task<> WvnUpdateViews::startupChecks(SettingStore &store)
     MyPopup::showSnackBar(WvnViewStr_e::tip_notice_msgTitle(), fresh->title, o);
 }
 
-WvnAboutUpdates WvnUpdateViews::aboutUpdates(SettingStore *store)
+WvnAboutUpdates WvnUpdateViews::aboutUpdates(SettingStore *store, MyRoute_c *navigator)
 {
     QPointer<SettingStore> target(store);
     WvnAboutUpdates u;
-    u.check = [target]() -> QCoro::Task<bool> {
+    u.check = [target, navigator]() -> QCoro::Task<bool> {
         if (!target)
             co_return false;
         auto check = target->checkUpdate(true, false);
         const auto found = co_await check;
         if (!found || !target)
             co_return false;
-        detach(showUpdate(*target), "SettingStore.showUpdate");
+        detach(showUpdate(*target, navigator), "SettingStore.showUpdate");
         co_return true;
     };
     u.versionLog = [target]() -> QCoro::Task<QString> {

@@ -77,16 +77,17 @@ public:
     // The sheet's content for the store's answers; fetches the log and the lowest
     // version when they are missing. None without a newer version.
     static QCoro::Task<std::optional<WvnUpdateSheetPlan>> updatePlan(SettingStore &store);
-    // The update sheet, until the user is done with it.
-    static QCoro::Task<> showUpdate(SettingStore &store, MyRoute_c *navigator = nullptr);
+    // The update sheet, until the user is done with it; "更新" opens the download page on
+    // `navigator` (none: the sheet just closes).
+    static QCoro::Task<> showUpdate(SettingStore &store, MyRoute_c *navigator);
     // The notice sheet ("暂无新通知 ~ " without a notice); showing it marks it read.
     static QCoro::Task<> showNotice(SettingStore &store);
     // The start-up checks: update, then notice, each without error tips.
-    static QCoro::Task<> startupChecks(SettingStore &store);
+    static QCoro::Task<> startupChecks(SettingStore &store, MyRoute_c *navigator);
     // The tabs page's notice button.
     static QCoro::Task<> noticeButton(SettingStore &store);
     // The about page's two entries over this store.
-    static WvnAboutUpdates aboutUpdates(SettingStore *store);
+    static WvnAboutUpdates aboutUpdates(SettingStore *store, MyRoute_c *navigator);
 };
 
 // The tabs page's notice button: highlighted while an unread notice is known.

@@ -36,6 +36,8 @@
 #include "app/shell/window_frame.h"
 #include "app/settings/about_page.h"
 #include "app/settings/update_views.h"
+#include "app/server/server_manage.h"
+#include "app/search/search_page.h"
 #include "app/shell/init_data_page.h"
 #include "database/manager/database.h"
 #include "manager/image_chooser.h"
@@ -396,6 +398,12 @@ WvnAppRoot::~WvnAppRoot()
     }
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     installCloudDrivePorts(nullptr);
+    if (userStore)
+        userStore->ports.drives = nullptr;
+    m_driveTokens.reset();
+    SearchSources::install({});
+    ServerManageMiddleware_c::setUserSource({});
+    ServerManageMiddleware_c::setNavigator(nullptr);
     OutDriveUploadController_c::sheetOpener() = {};
     DriveViewsPort::get() = {};
     m_engine.reset();
@@ -435,6 +443,8 @@ void WvnAppRoot::installDrivePorts()
     }
     // the cloud drives: their authorizations, and the user store's renewals through them
     installCloudDrivePorts(userStore);
+    m_driveTokens = std::make_unique<CloudDriveTokenPort>(m_stores.aliDrive, m_stores.baiduPan);
+    userStore->ports.drives = m_driveTokens.get();
     // the drive views: the upload task sheet, the text input page, help sheets
     OutDriveUploadController_c::sheetOpener() = [](OutDriveUploadController_c *c) {
         detach(WvnDriveUploadSheet::showUploadList(c), "OutDriveBottomSheet.showUploadList");
@@ -742,22 +752,27 @@ void WvnAppRoot::installPorts()
     // every import and source kind opens its area's picker (bound before the add menu
     // reads them); the upload pages pick local songs through the local picker
     SongImport::Pickers &pickers = SongImport::Pickers::get();
-    pickers.webdav = [] { return WvnWebdavPicker::showSelectSongs(true); };
-    pickers.aliDrive = &showSelectAliDriveSongs;
+    pickers.webdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, true); };
+    pickers.aliDrive = [this] { return showSelectAliDriveSongs(userStore, m_stores.aliDrive, m_stores.navigator); };
     pickers.baiduPan = &showSelectBaiduPanSongs;
     pickers.musicCloud = &SongPickerBinds::musicCloud;
-    SongEditorPorts::get().pickWebdav = [] { return WvnWebdavPicker::showSelectSongs(false); };
+    SongEditorPorts::get().pickWebdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, false); };
     SongEditorPorts::get().pickMusicCloud = &SongPickerBinds::musicCloud;
     LocalSongPickPort::bound() = &SongPickerBinds::localSongs;
     // the song editor's pickers, the details sheet and the add menu's imports
-    installSongEdit();
+    installSongEdit(m_stores);
     if (!IFileShell::get())
         IFileShell::install(&desktopFileShell());
     queue->ports.library = m_playlistLibrary.get();
     queue->onInit();
     // the about page's update entries, the notice button and the start-up checks ask the service
-    WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore));
+    WvnAboutPage::setUpdates(WvnUpdateViews::aboutUpdates(settingStore, m_stores.navigator));
     WvnNoticeButton::get().attach(settingStore);
+    // the search page's kinds search the stores and the video site
+    SearchSources::install(SearchSources::program(m_stores));
+    // the administration pages' guard asks the user store who is signed in
+    ServerManageMiddleware_c::setUserSource(ServerManageMiddleware_c::userSourceOf(userStore));
+    ServerManageMiddleware_c::setNavigator(m_stores.navigator);
     installOverlay();
     installDrivePorts();
     m_pluginsWiring = std::make_unique<WvnPluginsWiring>(m_stores, &m_overlay->controller());
@@ -884,17 +899,17 @@ QList<WvnStartStep> WvnAppRoot::startHookSteps()
          [this]() -> QCoro::Task<> {
              // not awaited: the start does not wait for the service or for the sheets
              if (!settingStore->offlineInitApp)
-                 detach(WvnUpdateViews::startupChecks(*settingStore), "SettingStore.checkUpdateAndNotice");
+                 detach(WvnUpdateViews::startupChecks(*settingStore, m_stores.navigator), "SettingStore.checkUpdateAndNotice");
              co_return;
          }},
         {QStringLiteral("AliDrivePlugin_c.getUserDriveInfo"),
          [this]() -> QCoro::Task<> {
              // not awaited: the drive account is fetched quietly when a drive is bound
              if (pluginsStore && pluginsStore->enableAliDrive())
-                 detach([](bool offline, bool bound) -> QCoro::Task<> {
-                     auto fetching = fetchAliDriveAccountAtStart(offline, bound);
+                 detach([](AliDrivePlugin_c *drive, bool offline, bool bound) -> QCoro::Task<> {
+                     auto fetching = fetchAliDriveAccountAtStart(drive, offline, bound);
                      co_await fetching;
-                 }(settingStore->offlineInitApp, userStore && userStore->user().alidriveToken.has_value()),
+                 }(m_stores.aliDrive, settingStore->offlineInitApp, userStore && userStore->user().alidriveToken.has_value()),
                         "AliDrivePlugin_c.getUserDriveInfo");
              co_return;
          }},

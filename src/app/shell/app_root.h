@@ -28,6 +28,7 @@ class IPlaylistViewPort;
 class IThemeMusicWarpPort;
 class IMusicWarpWorld;
 class IPlaylistDrivePort;
+class CloudDriveTokenPort;
 class LyricStore;
 class PluginsStore;
 class WvnScriptManager;
@@ -179,6 +180,7 @@ private:
     // the lyric lists' source over the lyric store's tracker
     std::unique_ptr<WvnLyricSource> m_lyricSource;
     std::unique_ptr<IPlaylistDrivePort> m_playlistDrives;
+    std::unique_ptr<CloudDriveTokenPort> m_driveTokens;
     std::unique_ptr<IPlaylistLibraryPort> m_playlistLibrary;
     std::unique_ptr<ILyricCloudPort> m_lyricCloud;
     std::unique_ptr<WvnSheetAgreement> m_agreement;

@@ -174,7 +174,9 @@ QCoro::Task<bool> BiliBatchSheet::chooseParts(int row, PartsSheet open)
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> BiliBatchSheet::show(QPointer<WvnSongListStore> list,
                                                                       MyRoute_c *navigator)
 {
-    MyRoute_c *nav = navigator ? navigator : &WvnRoute_c::to();
+    if (!navigator)
+        co_return MyListCtrlBehavior_e::None;
+    const QPointer<MyRoute_c> nav(navigator);
     auto confirmed = std::make_shared<std::optional<QString>>();
     TextInputPageOptions o;
     o.title = QStringLiteral("导入多首Bili歌曲");

@@ -94,9 +94,10 @@ public:
     using PartsSheet = std::function<QCoro::Task<>(BiliBatchParts *parts, QString title)>;
     QCoro::Task<bool> chooseParts(int row, PartsSheet open = {});
 
-    // The text input page ("导入多首Bili歌曲"), then the sheet; SaveAndUpdate when imported.
+    // The text input page ("导入多首Bili歌曲") on `navigator`, then the sheet; SaveAndUpdate
+    // when imported. None without a navigator.
     static QCoro::Task<std::optional<MyListCtrlBehavior_e>> show(QPointer<WvnSongListStore> list,
-                                                                 MyRoute_c *navigator = nullptr);
+                                                                 MyRoute_c *navigator);
     // The sheet over a text already typed.
     static QCoro::Task<std::optional<MyListCtrlBehavior_e>> showOver(QPointer<WvnSongListStore> list, QString text,
                                                                      BiliBatchImport::VideoInfo videoInfo = {});

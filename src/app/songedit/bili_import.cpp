@@ -107,27 +107,41 @@ bool importTicked(BiliImportKind_e kind, WvnSongListStore &list, const QList<Bil
 
 BiliListPorts &BiliListPorts::get()
 {
-    static BiliListPorts ports = [] {
-        BiliListPorts p;
-        p.account = [] { return BiliPlugin_c::to().getUserInfo(); };
-        p.starFolders = [](QString mid) { return BiliPlugin_c::to().getBiliUserStarListInfo(std::move(mid)); };
-        p.starFolder = [](QString id) { return BiliPlugin_c::to().getBiliStarListInfo(std::move(id)); };
-        p.starVideos = [](BiliStarFolderEntity_c folder, PageFn onPage) {
-            return BiliPlugin_c::to().getBiliStarlistVideo(std::move(folder), std::move(onPage));
-        };
-        p.upFolders = [](qint64 mid) { return BiliPlugin_c::to().getBiliUpFolderlist(mid); };
-        p.upInfo = [](qint64 mid) { return BiliPlugin_c::to().getBiliUpInfo(mid); };
-        p.upFolderVideos = [](BiliUpInfoEntity_c up, BiliUpFolderEntity_c folder) {
-            return folder.type == BiliUpFolderType_e::Series
-                ? BiliPlugin_c::to().getBiliUpFolderSeriesVodeoContent(std::move(up), folder.id)
-                : BiliPlugin_c::to().getBiliUpFolderSeasonVideoContent(std::move(up), folder.id);
-        };
-        p.upCreated = [](qint64 mid, int maxPages, PageFn onPage) {
-            return BiliPlugin_c::to().getBiliUpCreatedVideos(mid, maxPages, std::move(onPage));
-        };
-        return p;
-    }();
+    static BiliListPorts ports = of(nullptr);
     return ports;
+}
+
+BiliListPorts BiliListPorts::of(BiliPlugin_c *client)
+{
+    BiliListPorts p;
+    if (!client) {
+        p.account = []() -> QCoro::Task<std::optional<BiliUserInfo_c>> { co_return std::nullopt; };
+        p.starFolders = [](QString) -> QCoro::Task<std::optional<QList<BiliStarFolderEntity_c>>> { co_return std::nullopt; };
+        p.starFolder = [](QString) -> QCoro::Task<std::optional<BiliStarFolderEntity_c>> { co_return std::nullopt; };
+        p.starVideos = [](BiliStarFolderEntity_c, PageFn) -> QCoro::Task<Videos> { co_return std::nullopt; };
+        p.upFolders = [](qint64) -> QCoro::Task<std::optional<QList<BiliUpFolderEntity_c>>> { co_return std::nullopt; };
+        p.upInfo = [](qint64) -> QCoro::Task<std::optional<BiliUpInfoEntity_c>> { co_return std::nullopt; };
+        p.upFolderVideos = [](BiliUpInfoEntity_c, BiliUpFolderEntity_c) -> QCoro::Task<Videos> { co_return std::nullopt; };
+        p.upCreated = [](qint64, int, PageFn) -> QCoro::Task<Videos> { co_return std::nullopt; };
+        return p;
+    }
+    p.account = [client] { return client->getUserInfo(); };
+    p.starFolders = [client](QString mid) { return client->getBiliUserStarListInfo(std::move(mid)); };
+    p.starFolder = [client](QString id) { return client->getBiliStarListInfo(std::move(id)); };
+    p.starVideos = [client](BiliStarFolderEntity_c folder, PageFn onPage) {
+        return client->getBiliStarlistVideo(std::move(folder), std::move(onPage));
+    };
+    p.upFolders = [client](qint64 mid) { return client->getBiliUpFolderlist(mid); };
+    p.upInfo = [client](qint64 mid) { return client->getBiliUpInfo(mid); };
+    p.upFolderVideos = [client](BiliUpInfoEntity_c up, BiliUpFolderEntity_c folder) {
+        return folder.type == BiliUpFolderType_e::Series
+            ? client->getBiliUpFolderSeriesVodeoContent(std::move(up), folder.id)
+            : client->getBiliUpFolderSeasonVideoContent(std::move(up), folder.id);
+    };
+    p.upCreated = [client](qint64 mid, int maxPages, PageFn onPage) {
+        return client->getBiliUpCreatedVideos(mid, maxPages, std::move(onPage));
+    };
+    return p;
 }
 
 // ---------------------------------------------------------------- one video sheet

@@ -30,8 +30,11 @@ bool importTicked(BiliImportKind_e kind, WvnSongListStore &list, const QList<Bil
                   const QList<int> &ticked, const BiliVideoInfoEntity_c *lookedUp = nullptr);
 } // namespace BiliImport
 
-// The video site's listings that the favourites and uploader imports ask; the client's
-// by default. A listing's page callback gets everything gathered so far; false stops it.
+class BiliPlugin_c;
+
+// The video site's listings that the favourites and uploader imports ask; the root
+// installs the client's, and until then each finds nothing. A listing's page callback
+// gets everything gathered so far; false stops it.
 struct BiliListPorts {
     using Videos = std::optional<QList<BiliVideoInfoEntity_c>>;
     using PageFn = std::function<bool(const QList<BiliVideoInfoEntity_c> &)>;
@@ -44,6 +47,8 @@ struct BiliListPorts {
     std::function<QCoro::Task<Videos>(BiliUpInfoEntity_c up, BiliUpFolderEntity_c folder)> upFolderVideos;
     std::function<QCoro::Task<Videos>(qint64 mid, int maxPages, PageFn onPage)> upCreated;
     static BiliListPorts &get();
+    // The client's listings; none: each finds nothing.
+    static BiliListPorts of(BiliPlugin_c *client);
 };
 
 // One video sheet of the favourites, collection and uploader imports: its rows, the

@@ -72,7 +72,8 @@ QCoro::Task<> BiliStarSheet::askToBind()
         co_return;
     // the account page is a page of the stack: the sheet would cover it, so it closes
     emit closeRequested();
-    (m_navigator ? *m_navigator : WvnRoute_c::to()).open(QStringLiteral("/plugins/bilibiliSetting"));
+    if (m_navigator)
+        m_navigator->open(QStringLiteral("/plugins/bilibiliSetting"));
 }
 
 void BiliStarSheet::tapFolder(int index)

@@ -23,7 +23,8 @@ class BiliStarSheet : public QObject {
     Q_PROPERTY(QVariantList folders READ folders NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
 public:
-    explicit BiliStarSheet(QPointer<WvnSongListStore> list, MyRoute_c *navigator = nullptr, QObject *parent = nullptr);
+    // The account page for a binding opens on `navigator` (none: it does not open).
+    BiliStarSheet(QPointer<WvnSongListStore> list, MyRoute_c *navigator, QObject *parent = nullptr);
 
     QVariantList folders() const;
     const QList<BiliStarFolderEntity_c> &folderList() const { return m_folders; }
@@ -43,7 +44,7 @@ public:
     static QCoro::Task<bool> toLeadTap(QPointer<WvnSongListStore> list, BiliStarFolderEntity_c folder);
     // The add menu's "导入Bili收藏夹": SaveAndUpdate when a folder was imported.
     static QCoro::Task<std::optional<MyListCtrlBehavior_e>> show(QPointer<WvnSongListStore> list,
-                                                                 MyRoute_c *navigator = nullptr);
+                                                                 MyRoute_c *navigator);
 
 signals:
     void changed();
@@ -53,7 +54,7 @@ private:
     QCoro::Task<> askToBind();
 
     QPointer<WvnSongListStore> m_list;
-    MyRoute_c *m_navigator;
+    QPointer<MyRoute_c> m_navigator;
     QList<BiliStarFolderEntity_c> m_folders;
     bool m_loading = true;
     bool m_imported = false;

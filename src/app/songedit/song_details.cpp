@@ -8,6 +8,8 @@
 #include "store/lyric/lyric_store.h"
 #include "quillon/util/log_redact.h"
 
+#include <QPointer>
+
 namespace SongDetails {
 
 QString shownSource(const SongAudioSrc_c &source)
@@ -92,31 +94,38 @@ QList<MySettingListItemData_c> rows(const SongAudioSrc_c &own, const SongAudioSr
     return out;
 }
 
-QCoro::Task<QList<MySettingListItemData_c>> build(SongAudioSrc_c source)
+QCoro::Task<QList<MySettingListItemData_c>> build(SongAudioSrc_c source, WvnMediaCoder_c *coder, LyricStore *lyrics)
 {
-    auto probing = WvnMediaCoder_c::to().getMediaInfoByAudioSrc(source);
+    const QPointer<LyricStore> lyricStore(lyrics);
+    if (!coder) {
+        MyPopup::showSWinToast(QStringLiteral("读取歌曲信息失败"));
+        co_return {};
+    }
+    auto probing = coder->getMediaInfoByAudioSrc(source);
     const auto [probed, info] = co_await probing;
     if (!info) {
         MyPopup::showSWinToast(QStringLiteral("读取歌曲信息失败"));
         co_return {};
     }
     std::optional<qsizetype> lines;
-    if (LyricStore *lyrics = LyricStore::to()) {
-        auto reading = lyrics->load_lyric_builtOut(source);
+    if (LyricStore *store = lyricStore) {
+        auto reading = store->load_lyric_builtOut(source);
         if (const auto lyric = co_await reading)
             lines = lyric->lrc.size();
     }
     co_return rows(source, probed, *info, lines);
 }
 
-QCoro::Task<> showSongInfo(SongEntity_c song)
+QCoro::Task<> showSongInfo(SongEntity_c song, WvnMediaCoder_c *coder, LyricStore *lyrics)
 {
     const auto source = song.tryGetAudioSrc(0);
     if (!source) {
         MyPopup::showSWinToast(QStringLiteral("缺少音源"));
         co_return;
     }
-    auto showing = MySheets::showListInfo([source = *source] { return build(source); }, song.name);
+    auto showing = MySheets::showListInfo(
+        [source = *source, coder, lyrics = QPointer<LyricStore>(lyrics)] { return build(source, coder, lyrics); },
+        song.name);
     co_await showing;
 }
 

@@ -31,29 +31,29 @@ SongEditorPorts &SongEditorPorts::get()
 {
     static SongEditorPorts ports = [] {
         SongEditorPorts p;
-        p.videoInfo = [](QString bvid) { return BiliPlugin_c::to().getBiliVideoInfo(std::move(bvid)); };
-        p.audioInfo = [](QString auid) { return BiliPlugin_c::to().getBiliAudioInfo(std::move(auid)); };
+        p.setVideoSite(nullptr);
         return p;
     }();
     return ports;
 }
 
-WvnSongEditor::WvnSongEditor(QObject *parent) : QObject(parent)
+void SongEditorPorts::setVideoSite(BiliPlugin_c *client)
+{
+    if (!client) {
+        videoInfo = [](QString) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> { co_return std::nullopt; };
+        audioInfo = [](QString) -> QCoro::Task<std::optional<BiliAudioInfoEntity_c>> { co_return std::nullopt; };
+        return;
+    }
+    videoInfo = [client](QString bvid) { return client->getBiliVideoInfo(std::move(bvid)); };
+    audioInfo = [client](QString auid) { return client->getBiliAudioInfo(std::move(auid)); };
+}
+
+WvnSongEditor::WvnSongEditor(MyRoute_c *navigator, QObject *parent) : QObject(parent)
 {
     resetNew(true);
     loadBoxes();
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-MyRoute_c &WvnSongEditor::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
-void WvnSongEditor::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    if (navigator)
+        m_place.take(*navigator); // made while its page is pushed: the top page is this one
 }
 
 SongEntity_c WvnSongEditor::saved() const

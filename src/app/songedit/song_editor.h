@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class BiliPlugin_c;
+
 // What a song picker is asked: several songs or one, whether it offers the switch that
 // takes the chosen song's information over, its start, and the songs chosen at first.
 struct SongPickOptions {
@@ -33,14 +35,15 @@ struct SongPickResult {
 };
 using SongPicker = std::function<QCoro::Task<std::optional<SongPickResult>>(SongPickOptions)>;
 
-// The pickers and lookups the editor opens; each is installed by the part that owns it,
-// and a " 选择 " whose picker is missing is not offered.
+// The pickers and lookups the editor opens; each is installed by the part that owns it
+// (the video site's lookups with its client), and a " 选择 " whose picker is missing is
+// not offered.
 struct SongEditorPorts {
     SongPicker pickLocal;
     SongPicker pickMusicCloud;
     // chosen WebDAV entries (a connection, then its song files)
     std::function<QCoro::Task<std::optional<QList<MyDirEntity_c>>>()> pickWebdav;
-    // the video site's lookups; the client's by default
+    // the video site's lookups; none: nothing is found
     std::function<QCoro::Task<std::optional<BiliVideoInfoEntity_c>>(QString bvid)> videoInfo;
     std::function<QCoro::Task<std::optional<BiliAudioInfoEntity_c>>(QString auid)> audioInfo;
     // the part picker ("选择bili歌曲"): the part taken, or none
@@ -51,6 +54,8 @@ struct SongEditorPorts {
     };
     std::function<QCoro::Task<std::optional<PartPick>>(QString bvid, std::optional<qint64> page)> pickPart;
     static SongEditorPorts &get();
+    // Sets the video site's lookups to the client's; none: nothing is found.
+    void setVideoSite(BiliPlugin_c *client);
 };
 
 // The song forms: a new song ("/playlist/addsong") and a copy of one to edit
@@ -60,6 +65,7 @@ struct SongEditorPorts {
 class WvnSongEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY changed)
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -81,7 +87,8 @@ class WvnSongEditor : public QObject {
     Q_PROPERTY(bool canPick READ canPick NOTIFY songChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
 public:
-    explicit WvnSongEditor(QObject *parent = nullptr);
+    // Made while its page is pushed on `navigator`: saving closes that page.
+    explicit WvnSongEditor(MyRoute_c *navigator, QObject *parent = nullptr);
 
     bool editing() const { return m_editing; }
     void setEditing(bool on);
@@ -92,7 +99,6 @@ public:
     void setPlugins(const WvnPluginSwitches &plugins);
     Q_INVOKABLE void start();
     QCoro::Task<> startDo();
-    void setNavigator(MyRoute_c *navigator);
 
     const SongEntity_c &song() const { return m_song; }
     // The song as saving hands it back: an opened source shown as 自定义 only because
@@ -159,7 +165,6 @@ signals:
     void importingChanged();
 
 private:
-    MyRoute_c &navigator() const;
     void resetNew(bool withSource);
     void loadBoxes();
     void refresh() { emit songChanged(); }
@@ -191,7 +196,6 @@ private:
     Generation m_importGen;
     bool m_importing = false;
     bool m_started = false;
-    MyRoute_c *m_navigator = nullptr;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -9,6 +9,8 @@
 #include "entity/playlist_entity.h"
 #include "quillon/manager/popup.h"
 
+#include <QPointer>
+
 namespace SongImport {
 
 qsizetype prepend(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs)
@@ -93,8 +95,9 @@ WvnSongsAddPorts::Lead leadOf(Picker picker)
 }
 } // namespace
 
-void installLeads()
+void installLeads(MyRoute_c *navigator)
 {
+    const QPointer<MyRoute_c> nav(navigator);
     using E = WvnSongsAddEntry_e;
     auto &leads = WvnSongsAddPorts::get().leads;
     SongPickOptions local;
@@ -113,11 +116,11 @@ void installLeads()
     leads[int(E::LeadBiliVideos)] = [](WvnSongListStore &list) {
         return BiliCollectionSheet::show(QPointer<WvnSongListStore>(&list));
     };
-    leads[int(E::LeadMultiBili)] = [](WvnSongListStore &list) {
-        return BiliBatchSheet::show(QPointer<WvnSongListStore>(&list));
+    leads[int(E::LeadMultiBili)] = [nav](WvnSongListStore &list) {
+        return BiliBatchSheet::show(QPointer<WvnSongListStore>(&list), nav);
     };
-    leads[int(E::LeadBiliStar)] = [](WvnSongListStore &list) {
-        return BiliStarSheet::show(QPointer<WvnSongListStore>(&list));
+    leads[int(E::LeadBiliStar)] = [nav](WvnSongListStore &list) {
+        return BiliStarSheet::show(QPointer<WvnSongListStore>(&list), nav);
     };
     leads[int(E::LeadBiliUp)] = [](WvnSongListStore &list) {
         return BiliUpSheet::show(QPointer<WvnSongListStore>(&list));

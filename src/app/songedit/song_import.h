@@ -46,6 +46,7 @@ struct Pickers {
     SongPicker musicCloud;
     static Pickers &get();
 };
-// Puts the imports whose pickers exist into the songs page's add menu.
-void installLeads();
+// Puts the imports whose pickers exist into the songs page's add menu; the video site's
+// batch import and favourites open their pages on `navigator`.
+void installLeads(MyRoute_c *navigator);
 } // namespace SongImport

@@ -1,21 +1,28 @@
 #include "app/songedit/songedit_install.h"
 
 #include "app/cloud/music_cloud_picker.h"
+#include "app/shell/app_stores.h"
+#include "app/songedit/bili_import.h"
 #include "app/songedit/bili_part_choice.h"
 #include "app/songedit/local_song_picker.h"
 #include "app/songedit/song_details.h"
 #include "app/songedit/song_import.h"
 #include "quillon/util/async.h"
+#include "store/lyric/lyric_store.h"
 #include "store/playlists/song_list.h"
 
-void installSongEdit()
+#include <QPointer>
+
+void installSongEdit(const AppStores &stores)
 {
     SongEditorPorts::get().pickLocal = &LocalSongPicker::pick;
     SongEditorPorts::get().pickPart = &BiliPartChoice::show;
-    WvnSongListPorts::get().showSongInfo = [](SongEntity_c song) {
-        detach(SongDetails::showSongInfo(std::move(song)), "SongDetails.show");
+    SongEditorPorts::get().setVideoSite(stores.bili);
+    BiliListPorts::get() = BiliListPorts::of(stores.bili);
+    WvnSongListPorts::get().showSongInfo = [coder = stores.coder, lyrics = QPointer<LyricStore>(stores.lyric)](SongEntity_c song) {
+        detach(SongDetails::showSongInfo(std::move(song), coder, lyrics), "SongDetails.show");
     };
-    SongImport::installLeads();
+    SongImport::installLeads(stores.navigator);
 }
 
 namespace SongPickerBinds {

@@ -6,9 +6,11 @@
 
 #include <optional>
 
-// Installs the song editor's pickers, the details sheet ("详情") and the add menu's
-// imports into the ports of the song list and the songs page.
-void installSongEdit();
+struct AppStores;
+
+// Installs the song editor's pickers and the video site's lookups, the details sheet
+// ("详情") and the add menu's imports into the ports of the song list and the songs page.
+void installSongEdit(const AppStores &stores);
 
 // Other areas' pickers in the shapes the editor, the imports and the upload pages ask
 // for; the application root binds them.

@@ -1,13 +1,15 @@
 #include "app/shell/route_table.h"
+#include "app/songedit/song_editor.h"
 
 using RouteRows::page;
 
 QList<MyRoutePage_c> songeditRoutes()
 {
+    const MakePageState editor = [](const AppStores &s, QObject *parent) { return new WvnSongEditor(s.navigator, parent); };
     return {
         // the song forms: a new song, and a copy of the song handed in
-        page(QStringLiteral("/playlist/addsong"), QStringLiteral("SongEditorPage.qml"), {{QStringLiteral("editing"), false}}),
-        page(QStringLiteral("/playlist/editsong"), QStringLiteral("SongEditorPage.qml"), {{QStringLiteral("editing"), true}}),
+        page(QStringLiteral("/playlist/addsong"), QStringLiteral("SongEditorPage.qml"), editor, {{QStringLiteral("editing"), false}}),
+        page(QStringLiteral("/playlist/editsong"), QStringLiteral("SongEditorPage.qml"), editor, {{QStringLiteral("editing"), true}}),
         // the editor's sheets over generated data, for people to look at
         page(QStringLiteral("/dev/songedit/srclist"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("srclist")}}),
         page(QStringLiteral("/dev/songedit/details"), QStringLiteral("SongEditDemoPage.qml"), {{QStringLiteral("demo"), QStringLiteral("details")}}),

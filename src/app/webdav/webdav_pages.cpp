@@ -30,10 +30,11 @@ QList<MyListRole_c<WebdavEntity_c>> webdavRowRoles()
 
 // ---------------------------------------------------------------- the connections
 
-WvnWebdavList::WvnWebdavList(WebdavStore *store, UserStore *user, QObject *parent)
+WvnWebdavList::WvnWebdavList(WebdavStore *store, UserStore *user, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_user(user)
+    , m_navigator(navigator)
 {
     m_list = std::make_unique<MyListStore<WebdavEntity_c>>(webdavRowRoles(), QList<WebdavEntity_c>());
     m_list->setAdapter(this);
@@ -107,8 +108,8 @@ void WvnWebdavList::onItemTap(int index)
     const WebdavEntity_c r = items()[index];
     if (onTap)
         onTap(r);
-    else
-        WvnRoute_c::to().open(QStringLiteral("/webdav/folders"), QVariant(r.id));
+    else if (m_navigator)
+        m_navigator->open(QStringLiteral("/webdav/folders"), QVariant(r.id));
 }
 
 void WvnWebdavList::add()
@@ -121,8 +122,10 @@ void WvnWebdavList::add()
 
 QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnWebdavList::onAddTap()
 {
+    if (!m_navigator)
+        co_return std::nullopt;
     const auto alive = m_alive.watch();
-    auto opening = WvnRoute_c::toNamed(QStringLiteral("/webdav/addwebdav"));
+    auto opening = m_navigator->toNamed(QStringLiteral("/webdav/addwebdav"));
     const QVariant result = co_await opening;
     co_await Clock::sleep(500ms);
     if (!alive)
@@ -201,8 +204,10 @@ QCoro::Task<bool> WvnWebdavList::removeOne(qint64 id)
 
 QCoro::Task<bool> WvnWebdavList::editOne(qint64 id)
 {
+    if (!m_navigator)
+        co_return false;
     const auto alive = m_alive.watch();
-    auto opening = WvnRoute_c::toNamed(QStringLiteral("/webdav/editwebdav"), QVariant(id));
+    auto opening = m_navigator->toNamed(QStringLiteral("/webdav/editwebdav"), QVariant(id));
     const QVariant result = co_await opening;
     if (!alive || !result.toBool())
         co_return false;

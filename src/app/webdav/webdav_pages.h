@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class MyRoute_c;
 class UserStore;
 class WebdavFolderList;
 class WebdavStore;
@@ -27,7 +28,8 @@ class WvnWebdavList : public QObject, public MyListAdapter {
     // generated connections in place of the user's, for people to look at
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY changed)
 public:
-    WvnWebdavList(WebdavStore *store, UserStore *user, QObject *parent = nullptr);
+    // `navigator` opens a connection's folders and the add form; the picker's list has none.
+    WvnWebdavList(WebdavStore *store, UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
     bool demo() const { return m_demo; }
     void setDemo(bool on);
     ~WvnWebdavList() override;
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<MyListStore<WebdavEntity_c>> m_list;
     QPointer<WebdavStore> m_store;
     QPointer<UserStore> m_user;
+    QPointer<MyRoute_c> m_navigator;
     bool m_demo = false;
     AliveToken m_alive;
 };

@@ -104,11 +104,11 @@ void WebdavPickFolderList::onPositionTap()
 
 // ---------------------------------------------------------------- the picker
 
-WvnWebdavPicker::WvnWebdavPicker(bool multiple, QObject *parent)
+WvnWebdavPicker::WvnWebdavPicker(bool multiple, WebdavStore *store, UserStore *user, QObject *parent)
     : QObject(parent)
     , m_choice(multiple)
-    // opened by the playlists' and the song form's ports, not by a route: the registered stores
-    , m_connections(std::make_unique<WvnWebdavList>(WebdavStore::to(), UserStore::to()))
+    // a tap picks the connection here: the list opens no page
+    , m_connections(std::make_unique<WvnWebdavList>(store, user, nullptr))
 {
     m_connections->onTap = [this](const WebdavEntity_c &r) {
         m_choice.clear();
@@ -173,9 +173,10 @@ void WvnWebdavPicker::confirm()
     MySheets::get().back();
 }
 
-QCoro::Task<std::optional<QList<MyDirEntity_c>>> WvnWebdavPicker::showSelectSongs(bool enableMulit)
+QCoro::Task<std::optional<QList<MyDirEntity_c>>> WvnWebdavPicker::showSelectSongs(WebdavStore *store, UserStore *user,
+                                                                                 bool enableMulit)
 {
-    auto *picker = new WvnWebdavPicker(enableMulit, &MySheets::get());
+    auto *picker = new WvnWebdavPicker(enableMulit, store, user, &MySheets::get());
     QPointer<WvnWebdavPicker> guard(picker);
     MyBottomSheetOptions o;
     o.contentProperties = {{QStringLiteral("picker"), QVariant::fromValue<QObject *>(picker)}};
@@ -194,7 +195,7 @@ QCoro::Task<std::optional<QList<MyDirEntity_c>>> WvnWebdavPicker::showSelectSong
 
 void WvnWebdavPicker::showDemo()
 {
-    auto *picker = new WvnWebdavPicker(true, &MySheets::get());
+    auto *picker = new WvnWebdavPicker(true, nullptr, nullptr, &MySheets::get());
     WebdavEntity_c record;
     record.name = QStringLiteral("家里的NAS");
     picker->m_files = std::make_unique<WebdavPickFolderList>(record, &picker->m_choice);

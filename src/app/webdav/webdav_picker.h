@@ -63,7 +63,7 @@ class WvnWebdavPicker : public QObject {
     Q_PROPERTY(QString allText READ allText NOTIFY changed)
     Q_PROPERTY(bool allChosen READ allChosen NOTIFY changed)
 public:
-    explicit WvnWebdavPicker(bool multiple, QObject *parent = nullptr);
+    WvnWebdavPicker(bool multiple, WebdavStore *store, UserStore *user, QObject *parent = nullptr);
     ~WvnWebdavPicker() override;
 
     WvnWebdavList *connections() const { return m_connections.get(); }
@@ -85,7 +85,8 @@ public:
     Q_INVOKABLE void search(const QString &text);
     Q_INVOKABLE void confirm();
 
-    static QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectSongs(bool enableMulit = false);
+    static QCoro::Task<std::optional<QList<MyDirEntity_c>>> showSelectSongs(WebdavStore *store, UserStore *user,
+                                                                             bool enableMulit = false);
     // The file sheet over generated entries with one picked, for people to look at.
     static void showDemo();
 

@@ -9,7 +9,7 @@ namespace {
 MakePageState connections(bool demo)
 {
     return [demo](const AppStores &s, QObject *parent) {
-        auto *state = new WvnWebdavList(s.webdav, s.user, parent);
+        auto *state = new WvnWebdavList(s.webdav, s.user, s.navigator, parent);
         state->setDemo(demo);
         return state;
     };

@@ -8,17 +8,17 @@ MyPageBase {
     property string routeName
     property var routeArgument
 
-    WvnScriptEditPage {
-        id: pageEditor
-        editing: false
-        routeArgument: page.routeArgument
-        onDone: result => { if (page.router) page.router.back(result) }
+    required property WvnScriptEditPage pageState
+    Component.onCompleted: page.pageState.routeArgument = page.routeArgument
+    Connections {
+        target: page.pageState
+        function onDone(result) { if (page.router) page.router.back(result) }
     }
-    title: pageEditor.title
+    title: page.pageState.title
 
     body: Component {
         ScriptEditBody {
-            editor: pageEditor
+            editor: page.pageState
         }
     }
 }

@@ -10,17 +10,17 @@ MyPageBase {
     // a task shown in place of the route's argument (the gallery route)
     property var sampleTask: undefined
 
-    WvnScriptEditPage {
-        id: pageEditor
-        editing: true
-        routeArgument: page.sampleTask !== undefined ? page.sampleTask : page.routeArgument
-        onDone: result => { if (page.router) page.router.back(result) }
+    required property WvnScriptEditPage pageState
+    Component.onCompleted: page.pageState.routeArgument = page.sampleTask !== undefined ? page.sampleTask : page.routeArgument
+    Connections {
+        target: page.pageState
+        function onDone(result) { if (page.router) page.router.back(result) }
     }
-    title: pageEditor.title
+    title: page.pageState.title
 
     body: Component {
         ScriptEditBody {
-            editor: pageEditor
+            editor: page.pageState
         }
     }
 }

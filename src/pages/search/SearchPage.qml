@@ -18,10 +18,13 @@ MyPageBaseVH {
 
     title: "搜索"
 
-    SearchPageCtrl { id: search; routeArgument: page.routeArgument }
-    Component.onCompleted: if (page.demoText !== "") { search.visitKind(page.demoKind); search.demoText = page.demoText }
+    required property SearchPageCtrl pageState
+    Component.onCompleted: {
+        page.pageState.routeArgument = page.routeArgument
+        if (page.demoText !== "") { page.pageState.visitKind(page.demoKind); page.pageState.demoText = page.demoText }
+    }
     Connections {
-        target: search
+        target: page.pageState
         function onFocusOut() { page.forceActiveFocus() }
     }
 
@@ -51,7 +54,7 @@ MyPageBaseVH {
                 width: parent.width
                 sourceComponent: searchBar
                 Connections {
-                    target: search
+                    target: page.pageState
                     function onTextReplaced() { bar.active = false; bar.active = true }
                 }
             }
@@ -60,23 +63,23 @@ MyPageBaseVH {
                 height: MyScale.u(120)
                 spacing: MyScale.u(20)
                 Repeater {
-                    model: search.kinds
+                    model: page.pageState.kinds
                     MySelectTextItem {
                         required property var modelData
                         objectName: "kind" + modelData.kind
                         itemWidth: MyScale.u(280)
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.title
-                        isSelect: search.kind === modelData.kind
-                        onTapped: search.chooseKind(modelData.kind)
+                        isSelect: page.pageState.kind === modelData.kind
+                        onTapped: page.pageState.chooseKind(modelData.kind)
                     }
                 }
             }
             MySearchHistoryView {
                 width: parent.width
                 height: implicitHeight
-                history: search.history
-                onPicked: text => search.searchFor(text)
+                history: page.pageState.history
+                onPicked: text => page.pageState.searchFor(text)
             }
         }
     }
@@ -89,8 +92,8 @@ MyPageBaseVH {
                 objectName: "searchInput"
                 width: parent.width - searchBtn.width - MyScale.u(30)
                 hintText: "请输入搜索内容"
-                textObj: search.text
-                onSubmitted: search.search()
+                textObj: page.pageState.text
+                onSubmitted: page.pageState.search()
                 // the input takes the keys 500 ms after the page opens, once, unless the
                 // page has been left by then
                 Timer {
@@ -104,7 +107,7 @@ MyPageBaseVH {
                 objectName: "searchBtn"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "搜索"
-                tapAction: () => search.search()
+                tapAction: () => page.pageState.search()
             }
         }
     }
@@ -115,37 +118,37 @@ MyPageBaseVH {
             // the local songs: every one until a search narrows them
             PlaylistSongs {
                 anchors.fill: parent
-                visible: search.kind === 1
-                songs: search.kind === 1 ? search.localSongs : null
+                visible: page.pageState.kind === 1
+                songs: page.pageState.kind === 1 ? page.pageState.localSongs : null
             }
             MyTextCross {
                 objectName: "searchHint"
                 anchors.centerIn: parent
-                visible: search.kind !== 1 && !search.hasResult && !search.searching
-                text: search.hint
+                visible: page.pageState.kind !== 1 && !page.pageState.hasResult && !page.pageState.searching
+                text: page.pageState.hint
             }
             MyShimmerSimpleList {
                 width: parent.width
-                visible: search.kind !== 1 && search.searching
+                visible: page.pageState.kind !== 1 && page.pageState.searching
             }
             MyTextCross {
                 anchors.centerIn: parent
-                visible: search.kind !== 1 && search.hasResult && !search.searching && search.rows.length === 0
+                visible: page.pageState.kind !== 1 && page.pageState.hasResult && !page.pageState.searching && page.pageState.rows.length === 0
                 text: "『空空如也』"
             }
             // the video site's answer: its video list (a tap plays, then offers the parts)
             BiliVideoList {
                 objectName: "searchVideos"
                 anchors.fill: parent
-                visible: search.kind === 3 && search.hasResult && !search.searching && search.rows.length > 0
-                widget: search.kind === 3 ? search.videoList : null
+                visible: page.pageState.kind === 3 && page.pageState.hasResult && !page.pageState.searching && page.pageState.rows.length > 0
+                widget: page.pageState.kind === 3 ? page.pageState.videoList : null
             }
             ListView {
                 objectName: "searchResults"
                 anchors.fill: parent
-                visible: search.kind !== 1 && search.kind !== 3 && !search.searching
+                visible: page.pageState.kind !== 1 && page.pageState.kind !== 3 && !page.pageState.searching
                 clip: true
-                model: search.kind !== 1 && search.kind !== 3 ? search.rows : []
+                model: page.pageState.kind !== 1 && page.pageState.kind !== 3 ? page.pageState.rows : []
                 delegate: Item {
                     id: row
                     required property var modelData
@@ -160,7 +163,7 @@ MyPageBaseVH {
                         height: MyScale.u(140)
                         borderRadius: 20
                         source: row.modelData.picture !== "" ? WvnImages.url(row.modelData.picture)
-                              : WvnImages.assetUrl(search.kind === 0 ? "images/music_icon.png" : "images/gravatar.png")
+                              : WvnImages.assetUrl(page.pageState.kind === 0 ? "images/music_icon.png" : "images/gravatar.png")
                     }
                     Column {
                         anchors.left: cover.right
@@ -183,7 +186,7 @@ MyPageBaseVH {
                             elide: Text.ElideRight
                         }
                     }
-                    MyGestureDetector { anchors.fill: parent; onTapped: search.openRow(row.index) }
+                    MyGestureDetector { anchors.fill: parent; onTapped: page.pageState.openRow(row.index) }
                 }
             }
         }

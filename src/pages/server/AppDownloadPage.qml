@@ -11,8 +11,8 @@ MyPageBase {
 
     title: "客户端下载"
 
-    AppDownloadPageCtrl { id: downloads }
-    Component.onCompleted: downloads.start()
+    required property AppDownloadPageCtrl pageState
+    Component.onCompleted: page.pageState.start()
 
     body: Component {
         MyPageContent {
@@ -44,15 +44,15 @@ MyPageBase {
                         size: MyScale.u(50)
                         name: "pointRight"
                     }
-                    MyGestureDetector { anchors.fill: parent; onTapped: downloads.openSite() }
+                    MyGestureDetector { anchors.fill: parent; onTapped: page.pageState.openSite() }
                 }
             }
             MyShimmerSimpleList {
-                visible: downloads.loading
+                visible: page.pageState.loading
                 width: parent.width
             }
             Repeater {
-                model: downloads.entries
+                model: page.pageState.entries
                 MySettingContentBlock {
                     id: entry
                     required property var modelData
@@ -96,7 +96,7 @@ MyPageBase {
                                     anchors.right: parent.right
                                     text: " 下载 "
                                     selected: true
-                                    tapAction: () => downloads.download(entry.index)
+                                    tapAction: () => page.pageState.download(entry.index)
                                 }
                             }
                             MyTextCross {

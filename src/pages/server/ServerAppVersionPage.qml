@@ -9,7 +9,7 @@ MyPageBase {
     property string routeName
     property var routeArgument
 
-    ServerAppVersionPageCtrl { id: form }
+    required property ServerAppVersionPageCtrl pageState
 
     body: Component {
         MyPageContent {
@@ -18,7 +18,7 @@ MyPageBase {
                 Column {
                     width: parent.width
                     Repeater {
-                        model: form.fields
+                        model: page.pageState.fields
                         MyInput {
                             required property var modelData
                             width: parent.width
@@ -36,8 +36,8 @@ MyPageBase {
                     width: parent.width
                     Repeater {
                         model: [
-                            { title: "是否重要", value: () => form.important, toggle: () => form.important = !form.important },
-                            { title: "是否必要", value: () => form.necessary, toggle: () => form.necessary = !form.necessary }
+                            { title: "是否重要", value: () => page.pageState.important, toggle: () => page.pageState.important = !page.pageState.important },
+                            { title: "是否必要", value: () => page.pageState.necessary, toggle: () => page.pageState.necessary = !page.pageState.necessary }
                         ]
                         Item {
                             required property var modelData
@@ -53,7 +53,7 @@ MyPageBase {
                                 anchors.right: parent.right
                                 anchors.rightMargin: MyScale.u(40)
                                 anchors.verticalCenter: parent.verticalCenter
-                                value: { form.important; form.necessary; return modelData.value() }
+                                value: { page.pageState.important; page.pageState.necessary; return modelData.value() }
                                 tapAction: () => modelData.toggle()
                             }
                         }
@@ -64,7 +64,7 @@ MyPageBase {
                 objectName: "addVersionBtn"
                 width: parent.width
                 text: " 添加 "
-                asyncTap: form.addTap
+                asyncTap: page.pageState.addTap
             }
         }
     }

@@ -10,7 +10,7 @@ MyPageBase {
 
     title: "服务后台管理"
 
-    ServerManageCtrl { id: menu }
+    required property ServerManageCtrl pageState
 
     body: Component {
         MyPageContent {
@@ -22,7 +22,7 @@ MyPageBase {
                     isInContent: true
                     shrinkWrap: true
                     interactive: false
-                    controller: menu.controller
+                    controller: page.pageState.controller
                 }
             }
         }

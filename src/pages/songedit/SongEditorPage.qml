@@ -13,14 +13,14 @@ MyPageBaseVH {
     property bool editing: false
     readonly property QtObject images: WvnImages
 
-    title: editor.title
+    title: page.pageState.title
     padding: [30, 30, 0, 0]
 
-    WvnSongEditor { id: editor }
+    required property WvnSongEditor pageState
     Component.onCompleted: {
-        editor.editing = page.editing
-        editor.routeArgument = page.routeArgument
-        editor.start()
+        page.pageState.editing = page.editing
+        page.pageState.routeArgument = page.routeArgument
+        page.pageState.start()
     }
 
     Component {
@@ -35,11 +35,11 @@ MyPageBaseVH {
                 width: parent.side
                 height: parent.side
                 radius: Math.floor(parent.side / 7)
-                source: editor.icon
+                source: page.pageState.icon
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: editor.pickIcon()
+                    onClicked: page.pageState.pickIcon()
                 }
             }
         }
@@ -54,7 +54,7 @@ MyPageBaseVH {
                 MyInput {
                     objectName: "songNameInput"
                     width: parent.width
-                    textObj: editor.nameBox
+                    textObj: page.pageState.nameBox
                     labelText: "歌曲名称"
                     lengthMin: 1
                     lengthMax: 1000
@@ -64,7 +64,7 @@ MyPageBaseVH {
                 MyInput {
                     objectName: "songArtistInput"
                     width: parent.width
-                    textObj: editor.artistBox
+                    textObj: page.pageState.artistBox
                     labelText: "艺术家"
                     lengthMax: 1000
                     errText: "限制0 ~ 1000个字符"
@@ -78,7 +78,7 @@ MyPageBaseVH {
         id: srcBlock
         SongSrcBlock {
             width: parent ? parent.width : 0
-            form: editor
+            form: page.pageState
         }
     }
 
@@ -98,7 +98,7 @@ MyPageBaseVH {
                 MyTextCross {
                     objectName: "srcCounter"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: editor.counterText
+                    text: page.pageState.counterText
                 }
                 MySvg {
                     anchors.verticalCenter: parent.verticalCenter
@@ -109,7 +109,7 @@ MyPageBaseVH {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: editor.showSrcList()
+                onClicked: page.pageState.showSrcList()
             }
         }
     }
@@ -118,8 +118,8 @@ MyPageBaseVH {
         id: saveBtn
         MyFullBtn {
             objectName: "songEditorSave"
-            text: editor.buttonText
-            tapAction: () => editor.save()
+            text: page.pageState.buttonText
+            tapAction: () => page.pageState.save()
         }
     }
 

@@ -126,16 +126,17 @@ void CloudDrivePagesTest::accountFetchedAtStart()
     FakeAliDrive &ali = rig.ali;
     const QString info = QStringLiteral("/adrive/v1.0/user/getDriveInfo");
     ScriptedPopup popups;
-    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(true, true), clock));
-    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(false, false), clock));
+    AliDrivePlugin_c &drive = AliDrivePlugin_c::to(); // the test's client until it is made anew
+    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(&drive, true, true), clock));
+    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(&drive, false, false), clock));
     QCOMPARE(http.count(info), 0);
-    QVERIFY(driveValue(fetchAliDriveAccountAtStart(false, true), clock));
+    QVERIFY(driveValue(fetchAliDriveAccountAtStart(&drive, false, true), clock));
     QCOMPARE(http.count(info), 1);
 
     AliDrivePlugin_c::resetForTests();
     ali.unauthorized = 100;
     LogCapture logs;
-    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(false, true), clock));
+    QVERIFY(!driveValue(fetchAliDriveAccountAtStart(&AliDrivePlugin_c::to(), false, true), clock));
     QVERIFY(http.count(info) > 1);
     QVERIFY(logs.count(MyLogLevel::SEVERE, QStringLiteral("[阿里云盘]请求失败")) > 0);
     QVERIFY(!logs.containsText(ali.accessToken));

@@ -182,7 +182,11 @@ void ScriptViewsTest::createThenEditThroughTheSongMenu()
     QCOMPARE(storedTasks(), QStringLiteral("null"));
 
     WvnSongListPorts::get().scriptPlugin = true;
-    WvnSongListPorts::get().showSongScript = [](ScriptEntity_c tasks) { return WvnScriptSheet::showForSong(std::move(tasks)); };
+    AppStores stores;
+    stores.navigator = &WvnRoute_c::to();
+    WvnSongListPorts::get().showSongScript = [stores](ScriptEntity_c tasks) {
+        return WvnScriptSheet::showForSong(stores, std::move(tasks));
+    };
     WvnPlaylistSongs::Options options;
     options.sw.enable_itemScript = true;
     auto ctl = WvnPlaylistSongs::makeController(list.song);
@@ -312,11 +316,14 @@ void ScriptViewsTest::anotherPersonsListIsReadOnly()
         bool done = false;
     };
     const auto outcome = std::make_shared<Outcome>();
-    auto showing = [](ScriptEntity_c t, PlaylistEntity_c l, std::shared_ptr<Outcome> out) -> QCoro::Task<> {
-        auto opening = WvnScriptSheet::showForPlaylist(std::move(t), std::move(l));
+    AppStores stores;
+    stores.scripts = &manager;
+    stores.navigator = &WvnRoute_c::to();
+    auto showing = [](AppStores s, ScriptEntity_c t, PlaylistEntity_c l, std::shared_ptr<Outcome> out) -> QCoro::Task<> {
+        auto opening = WvnScriptSheet::showForPlaylist(s, std::move(t), std::move(l));
         out->result = co_await opening;
         out->done = true;
-    }(tasks, list, outcome);
+    }(stores, tasks, list, outcome);
     QTRY_COMPARE(sheetTitle(), QStringLiteral("自动任务"));
     auto *sheet = qobject_cast<WvnScriptSheet *>(MySheets::get().top()->contentProperties().value("sheet").value<QObject *>());
     QVERIFY(sheet && sheet->foreign() && !sheet->allowed());

@@ -5,6 +5,7 @@
 // the page's rules for empty texts, failures and switching kinds.
 #include "app/library/song_list_views.h"
 #include "app/search/search_page.h"
+#include "app/shell/app_stores.h"
 #include "app/video/bili_video_list.h"
 #include "quillon/manager/popup.h"
 #include "store/playlists/song_list_rules.h"
@@ -63,7 +64,9 @@ private:
     PlaylistEntity_c m_local;
     SearchSources sources()
     {
-        SearchSources s = SearchSources::program();
+        AppStores stores;
+        stores.user = fx.store.get();
+        SearchSources s = SearchSources::program(stores);
         s.localList = [this] { return m_local; };
         s.videoPluginOn = []() -> QCoro::Task<bool> { co_return false; };
         return s;
@@ -80,7 +83,7 @@ void SearchPageTest::init()
 
 void SearchPageTest::cleanup()
 {
-    SearchSources::install(SearchSources::program());
+    SearchSources::install({});
     SearchPage::resetForTests();
     fx.tearDown();
 }
@@ -125,7 +128,7 @@ void SearchPageTest::storedKind()
     wait(SearchPage::initSearchType());
     QCOMPARE(SearchPage::searchType(), SearchType_e::Playlist);
     // a kind given to the page wins for the visit and is not written
-    SearchPage page;
+    SearchPage page(nullptr);
     page.setRouteArgument(QVariant::fromValue(SearchType_e::User));
     QCOMPARE(SearchPage::searchType(), SearchType_e::User);
     QCOMPARE(rows.rows.value(SearchPage::kindKey), QStringLiteral("4"));
@@ -137,7 +140,7 @@ void SearchPageTest::laterSearchIsShown()
 {
     MemorySettingsRows rows;
     SearchPage::setSearchType(SearchType_e::User);
-    SearchPage page;
+    SearchPage page(nullptr);
     // the first answer (Bob) is slow; the second (Alice) comes first
     fx.http->once(QStringLiteral("/api/search/user"), FakeReply::envelope(2000, Json::array({8})).delayed(400));
     page.text()->setValue(QStringLiteral("b"));
@@ -172,7 +175,7 @@ void SearchPageTest::videosShowTheLatestAnswerInTheVideoList()
     };
     SearchSources::install(s);
     SearchPage::setSearchType(SearchType_e::BiliVideo);
-    SearchPage page;
+    SearchPage page(nullptr);
     QVERIFY(!page.videoList());
     page.text()->setValue(QStringLiteral("slow"));
     auto first = page.onSearchBtnTap();
@@ -196,7 +199,7 @@ void SearchPageTest::failuresAndEmptyText()
     MemorySettingsRows rows;
     ScriptedPopup popups;
     SearchPage::setSearchType(SearchType_e::User);
-    SearchPage page;
+    SearchPage page(nullptr);
     QVERIFY(!page.hasResult());
     QCOMPARE(page.hint(), QStringLiteral("请输入搜索内容"));
     wait(page.onSearchBtnTap());
@@ -222,7 +225,7 @@ void SearchPageTest::switchingKinds()
 {
     MemorySettingsRows rows;
     SearchPage::setSearchType(SearchType_e::Playlist);
-    SearchPage page;
+    SearchPage page(nullptr);
     fx.http->on(QStringLiteral("/api/search/list"), FakeReply::envelope(2000, Json::array()));
     // an empty text only switches
     wait(page.setSearchTypeAndReflush(SearchType_e::User));
@@ -247,7 +250,7 @@ void SearchPageTest::localFilterOnTenThousandSongs()
 {
     MemorySettingsRows rows;
     SearchPage::setSearchType(SearchType_e::LocalSong);
-    SearchPage page;
+    SearchPage page(nullptr);
     const auto shown = [&page] { return page.localSongs()->controller()->list(); };
     // every song before a search narrows them
     page.text()->setValue(QString());
@@ -282,7 +285,7 @@ void SearchPageTest::earlySearchKeepsTheHistory()
     rows.rows[SearchPage::historyKey] = QStringLiteral("[\"晴天\",\"七里香\"]");
     rows.rowDelayMs = 100;
     SearchPage::setSearchType(SearchType_e::LocalSong);
-    SearchPage page;
+    SearchPage page(nullptr);
     page.text()->setValue(QStringLiteral("夜曲"));
     wait(page.onSearchBtnTap());
     clock.advance(100);
@@ -294,7 +297,7 @@ void SearchPageTest::localSearchFindsSongsScannedLater()
 {
     MemorySettingsRows rows;
     SearchPage::setSearchType(SearchType_e::LocalSong);
-    SearchPage page;
+    SearchPage page(nullptr);
     // a scan adds a song after the page opened
     SongEntity_c later(900001, QStringLiteral("刚扫描到的歌"), QStringLiteral("新人"));
     later.audio = {SongAudioSrc_c(QStringLiteral("/m/later.flac"), SongAudioSrcInfo_c(MySrcType_e::Local))};
@@ -311,7 +314,7 @@ void SearchPageTest::encouragement()
     MemorySettingsRows rows;
     ScriptedPopup popups;
     SearchPage::setSearchType(SearchType_e::User);
-    SearchPage page;
+    SearchPage page(nullptr);
     page.text()->setValue(QStringLiteral("不要自杀"));
     wait(page.onSearchBtnTap());
     QVERIFY(popups.shown().contains(QStringLiteral("snack:明天会更好！")));

@@ -272,6 +272,7 @@ void ServerPagesTest::adminGuard()
     nav.setRoutes(routes);
     nav.open(QStringLiteral("/setting/hideSetting"));
     ServerManageMiddleware_c::setNavigator(&nav);
+    ServerManageMiddleware_c::setUserSource(ServerManageMiddleware_c::userSourceOf(fx.store.get()));
     ScriptedPopup popups;
     // a guest: the login page
     nav.open(QStringLiteral("/serverManage"));
@@ -313,7 +314,7 @@ void ServerPagesTest::versionForm()
                         QStringLiteral("admin.pw.123"));
     QVERIFY(wait(fx.store->signIn(QStringLiteral("admin.pw.123"), FakeProcedureService::adminUid)));
     ScriptedPopup popups;
-    ServerAppVersionPage form;
+    ServerAppVersionPage form(settings.get());
     const ServerAppVersionPage::Field fields[] = {ServerAppVersionPage::AndroidArm64, ServerAppVersionPage::AndroidArm32,
                                                   ServerAppVersionPage::AndroidX64, ServerAppVersionPage::AndroidSpa4,
                                                   ServerAppVersionPage::WindowsMain};
@@ -338,7 +339,7 @@ void ServerPagesTest::serviceRefusesOthers()
 {
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
-    ServerAppVersionPage form;
+    ServerAppVersionPage form(settings.get());
     form.field(ServerAppVersionPage::WindowsMain)->setValue(QStringLiteral("https://d.example/w"));
     form.field(ServerAppVersionPage::AndroidSpa4)->setValue(QStringLiteral("https://d.example/s"));
     wait(form.doAddVersion());
@@ -392,7 +393,7 @@ void ServerPagesTest::downloads()
     several["downlist"] = "[{\"name\":\"arm64\",\"depict\":\"a\",\"link\":\"https://d.example/a\"},"
                           "{\"name\":\"x86_64\",\"depict\":\"b\",\"link\":\"https://d.example/b\"}]";
     proc->downloadList = Json::array({several, one});
-    AppDownloadPage page;
+    AppDownloadPage page(settings.get());
     wait(page.load());
     QCOMPARE(page.records().size(), 2);
     QCOMPARE(page.records().first().branch, QStringLiteral("Main"));

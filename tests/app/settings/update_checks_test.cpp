@@ -10,6 +10,7 @@
 
 #include <QJSEngine>
 #include "quillon/manager/popup.h"
+#include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/logger.h"
 #include "quillon/util/setting_keys/shell.h"
@@ -215,7 +216,7 @@ void UpdateChecksTest::startupChecks()
     proc->lastVersion = Rec::version(1800, "0.18.0");
     proc->lowestVersion = Rec::version(1600, "0.16.0");
     proc->lastNotice = Rec::notice(3, QStringLiteral("新功能"), QStringLiteral("内容"));
-    wait(WvnUpdateViews::startupChecks(*store));
+    wait(WvnUpdateViews::startupChecks(*store, nullptr));
     // an optional, unimportant update and a new notice: two snack bars, no sheet
     QTRY_COMPARE(popups.shown().filter(QStringLiteral("snack:")),
                  (QStringList{"snack:发现新版本", "snack:发现新通知"}));
@@ -223,7 +224,7 @@ void UpdateChecksTest::startupChecks()
     // failures make no noise at start-up: no toast
     proc->lastVersion = Json();
     proc->lastNotice = Json();
-    wait(WvnUpdateViews::startupChecks(*store));
+    wait(WvnUpdateViews::startupChecks(*store, nullptr));
     QVERIFY(popups.toasts().isEmpty());
 }
 

@@ -278,11 +278,14 @@ void PlainTextTest::taskNotification()
     tasks.list = QList<ScriptItem_c>{task};
     WvnScriptManager manager;
     bool done = false;
-    auto showing = [](ScriptEntity_c t, PlaylistEntity_c l, bool &d) -> QCoro::Task<> {
-        auto opening = WvnScriptSheet::showForPlaylist(std::move(t), std::move(l));
+    AppStores stores;
+    stores.scripts = &manager;
+    stores.navigator = &WvnRoute_c::to();
+    auto showing = [](AppStores s, ScriptEntity_c t, PlaylistEntity_c l, bool &d) -> QCoro::Task<> {
+        auto opening = WvnScriptSheet::showForPlaylist(s, std::move(t), std::move(l));
         co_await opening;
         d = true;
-    }(tasks, list, done);
+    }(stores, tasks, list, done);
     QTRY_VERIFY(MySheets::get().top() && MySheets::get().top()->title() == QStringLiteral("自动任务"));
     shownAsWritten(text);
     QVERIFY(!m_window->grabWindow().isNull());

@@ -174,12 +174,13 @@ void SongDetailsTest::unprobeableSource()
 {
     ScriptedPopup popup;
     const auto rows = wait(SongDetails::build(SongAudioSrc_c(QStringLiteral("BV1xx411c7mD"),
-                                                             SongAudioSrcInfo_c(MySrcType_e::Bili))));
+                                                             SongAudioSrcInfo_c(MySrcType_e::Bili)),
+                                              &WvnMediaCoder_c::to(), nullptr));
     QVERIFY(rows.isEmpty());
     QCOMPARE(popup.toasts(), QStringList{"读取歌曲信息失败"});
     // a song without a source opens nothing
     MySheets::get().setOverlayReady(true);
-    wait(SongDetails::showSongInfo(SongEntity_c(1, QStringLiteral("空"), QString())));
+    wait(SongDetails::showSongInfo(SongEntity_c(1, QStringLiteral("空"), QString()), &WvnMediaCoder_c::to(), nullptr));
     QVERIFY(!MySheets::get().top());
     QCOMPARE(popup.toasts().last(), QStringLiteral("缺少音源"));
     MySheets::get().setOverlayReady(false);
@@ -197,7 +198,7 @@ void SongDetailsTest::liveProbeOfALinkWithSecrets()
     link.setUserName(QStringLiteral("dav"));
     link.setPassword(QStringLiteral("s3cret"));
     const SongAudioSrc_c source(link.toString(), SongAudioSrcInfo_c(MySrcType_e::UrlLink));
-    const auto rows = wait(SongDetails::build(source));
+    const auto rows = wait(SongDetails::build(source, &WvnMediaCoder_c::to(), nullptr));
     const auto m = detailMap(rows);
     QCOMPARE(m["标题"], QStringLiteral("测试音"));
     QCOMPARE(m["时长"], QStringLiteral("00:02"));

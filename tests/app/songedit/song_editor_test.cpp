@@ -152,7 +152,7 @@ void SongEditorTest::kindsOffered()
     QFETCH(QStringList, labels);
     WvnPluginSwitches p;
     p.bili = p.musicCloud = p.webdav = p.aliDrive = p.baiduPan = all;
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setPlugins(p);
     QCOMPARE(editor.kindLabels(), labels);
     // a new song starts on the video site's kind when it is there, else a local file
@@ -244,7 +244,7 @@ void SongEditorTest::srcSheetAsksBeforeRemoving()
 void SongEditorTest::editPageOpening()
 {
     // no source: one empty source of kind Undefined, counted one of one
-    WvnSongEditor bare;
+    WvnSongEditor bare(nullptr);
     bare.setEditing(true);
     bare.setRouteArgument(QVariant::fromValue(songEditSong(5, QStringLiteral("无源"), {})));
     QCOMPARE(bare.song().audio.size(), 1);
@@ -256,7 +256,7 @@ void SongEditorTest::editPageOpening()
     // caller's record is not touched by the form's changes
     SongEntity_c original = songEditSong(6, QStringLiteral("视频"), {songEditSrc("BV1xx411c7mD", MySrcType_e::Bili)});
     original.audio[0].info->addInfos = {QStringLiteral("3")};
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setEditing(true);
     editor.setRouteArgument(QVariant::fromValue(original));
     editor.setPlugins(WvnPluginSwitches{});
@@ -269,7 +269,7 @@ void SongEditorTest::editPageOpening()
     QCOMPARE(original.audio[0].info->type, MySrcType_e::Bili);
 
     // not a song: an empty song with one empty Undefined source
-    WvnSongEditor other;
+    WvnSongEditor other(nullptr);
     other.setEditing(true);
     other.setRouteArgument(QVariant(42));
     QCOMPARE(other.song().audio.size(), 1);
@@ -308,8 +308,7 @@ void SongEditorTest::openedKindFollowsThePlugins()
 
     // the page's own order: the form, its argument, then the start that reads the plug-ins
     auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
-    WvnSongEditor editor;
-    editor.setNavigator(m_nav.get());
+    WvnSongEditor editor(m_nav.get());
     editor.setEditing(true);
     editor.setRouteArgument(QVariant::fromValue(song));
     wait(editor.startDo());
@@ -331,8 +330,7 @@ void SongEditorTest::openedKindFollowsThePlugins()
     // shown as 自定义 with its plug-in off: moved in the source list it is still saved as
     // itself; another kind chosen for it is saved as chosen
     auto again = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
-    WvnSongEditor moved;
-    moved.setNavigator(m_nav.get());
+    WvnSongEditor moved(m_nav.get());
     moved.setEditing(true);
     moved.setRouteArgument(QVariant::fromValue(song));
     wait(moved.startDo());
@@ -347,8 +345,7 @@ void SongEditorTest::openedKindFollowsThePlugins()
     QCOMPARE(movedSaved.audio[0].info->type, MySrcType_e::Bili); // the added one
 
     auto third = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
-    WvnSongEditor chosen;
-    chosen.setNavigator(m_nav.get());
+    WvnSongEditor chosen(m_nav.get());
     chosen.setEditing(true);
     chosen.setRouteArgument(QVariant::fromValue(song));
     wait(chosen.startDo());
@@ -362,8 +359,7 @@ void SongEditorTest::saveClosesOnlyItsOwnPage()
     // a double tap on "修改": the first closes the form, the second closes nothing
     m_nav->open(QStringLiteral("/songs"));
     auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
-    WvnSongEditor editor;
-    editor.setNavigator(m_nav.get());
+    WvnSongEditor editor(m_nav.get());
     editor.setEditing(true);
     editor.setRouteArgument(QVariant::fromValue(songEditSong(4, QStringLiteral("歌"), {})));
     QVERIFY(editor.save());
@@ -392,8 +388,7 @@ void SongEditorTest::saveRules()
     QFETCH(QString, toast);
     ScriptedPopup popup;
     auto opening = m_nav->toNamed(QStringLiteral("/playlist/addsong"));
-    WvnSongEditor editor;
-    editor.setNavigator(m_nav.get());
+    WvnSongEditor editor(m_nav.get());
     editor.nameBox()->setValue(name);
     editor.artistBox()->setValue(artist);
     QCOMPARE(editor.save(), toast.isEmpty());
@@ -412,8 +407,7 @@ void SongEditorTest::savedTimes()
 {
     // the add page stamps created and appended alike, over an imported publish time
     auto opening = m_nav->toNamed(QStringLiteral("/playlist/addsong"));
-    WvnSongEditor add;
-    add.setNavigator(m_nav.get());
+    WvnSongEditor add(m_nav.get());
     SongEditorPorts::get().videoInfo = [](QString bvid) -> QCoro::Task<std::optional<BiliVideoInfoEntity_c>> {
         co_return threeParts(bvid);
     };
@@ -428,8 +422,7 @@ void SongEditorTest::savedTimes()
 
     // the edit page keeps the imported publish time and stamps the change
     auto editing = m_nav->toNamed(QStringLiteral("/playlist/editsong"));
-    WvnSongEditor edit;
-    edit.setNavigator(m_nav.get());
+    WvnSongEditor edit(m_nav.get());
     edit.setEditing(true);
     edit.setRouteArgument(QVariant::fromValue(added));
     m_clock->advance(1000);
@@ -444,7 +437,7 @@ void SongEditorTest::savedTimes()
 
 void SongEditorTest::kindChangeKeepsText()
 {
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setPlugins(WvnPluginSwitches{});
     editor.setSrc(QStringLiteral("/m/a.flac"));
     editor.setKind(MySrcType_e::UrlLink);
@@ -471,7 +464,7 @@ void SongEditorTest::localPickAnswers()
         seen = o;
         co_return answer;
     };
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setPlugins(WvnPluginSwitches{});
     editor.nameBox()->setValue(QStringLiteral("原名"));
     editor.setSrc(QStringLiteral("/m/start.flac"));
@@ -513,7 +506,7 @@ void SongEditorTest::webdavPickFillsOnlyAnEmptyName()
         co_return QList<MyDirEntity_c>{entry};
     };
     for (const QString &name : {QString(), QStringLiteral("已有")}) {
-        WvnSongEditor editor;
+        WvnSongEditor editor(nullptr);
         editor.setPlugins(p);
         editor.setKind(MySrcType_e::Webdav);
         editor.nameBox()->setValue(name);
@@ -548,7 +541,7 @@ void SongEditorTest::importPicksThePart()
         asked = bvid;
         co_return threeParts(bvid);
     };
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setSrc(QStringLiteral("https://www.example.com/video/bv1xx411c7mD?p=2"));
     editor.setPindex(pindex);
     QVERIFY(wait(editor.importBiliDo()));
@@ -583,7 +576,7 @@ void SongEditorTest::staleImportIsDropped()
         co_return v;
     };
     ScriptedPopup popup;
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setSrc(QStringLiteral("BV1234567AAA"));
     auto first = editor.importBiliDo();
     editor.setSrc(QStringLiteral("BV1234567BBB"));
@@ -611,7 +604,7 @@ void SongEditorTest::importLandsOnItsOwnSource()
         co_return v;
     };
     ScriptedPopup popup;
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setPlugins(WvnPluginSwitches{});
     editor.setKind(MySrcType_e::Bili);
     editor.setSrc(QStringLiteral("BV1xx411c7mD"));
@@ -662,7 +655,7 @@ void SongEditorTest::partChoiceNeedsAPart()
         choice.confirm();
         co_return choice.result();
     };
-    WvnSongEditor editor;
+    WvnSongEditor editor(nullptr);
     editor.setSrc(QStringLiteral("av170001"));
     editor.setPindex(QStringLiteral("3"));
     QVERIFY(wait(editor.pickPartDo()));
@@ -696,8 +689,7 @@ void SongEditorTest::addAndEditThroughTheSongsPage()
             return;
         const QVariant argument = props.value(QStringLiteral("routeArgument"));
         QTimer::singleShot(0, [&, name, argument] {
-            form = std::make_unique<WvnSongEditor>();
-            form->setNavigator(m_nav.get());
+            form = std::make_unique<WvnSongEditor>(m_nav.get());
             form->setEditing(name.endsWith(QStringLiteral("editsong")));
             form->setRouteArgument(argument);
             form->setPlugins(WvnPluginSwitches{});

@@ -298,7 +298,7 @@ void SongImportTest::leadResults()
         folder.name = QStringLiteral("文件夹");
         co_return QList<MyDirEntity_c>{folder};
     };
-    SongImport::installLeads();
+    SongImport::installLeads(nullptr);
     const auto drive = WvnSongsAddPorts::get().leads.value(int(WvnSongsAddEntry_e::LeadBaiduPan));
     QVERIFY(drive);
     const int shown = int(popup.shown().size());
@@ -314,7 +314,7 @@ void SongImportTest::localImportThroughTheSheet()
                                    importSong(1000001, QStringLiteral("原有副本"), QStringLiteral("/m/old.flac")),
                                    importSong(1000002, QStringLiteral("本地二"), QStringLiteral("/m/two.flac"))};
     WvnLocalSongsPage::setLibrary(&library);
-    SongImport::installLeads();
+    SongImport::installLeads(nullptr);
     const PlaylistEntity_c list = makeLocalList();
     auto page = openPage(list);
     MySheets::get().setOverlayReady(true);
@@ -378,7 +378,7 @@ void SongImportTest::webdavImportFromTheServer()
     SongImport::Pickers::get().webdav = [ticked]() -> QCoro::Task<std::optional<QList<MyDirEntity_c>>> {
         co_return ticked;
     };
-    SongImport::installLeads();
+    SongImport::installLeads(nullptr);
     const auto lead = WvnSongsAddPorts::get().leads.value(int(WvnSongsAddEntry_e::LeadWebdav));
     QVERIFY(lead);
     const PlaylistEntity_c list = makeLocalList();
