@@ -277,7 +277,7 @@ void SearchPage::showVideos(const QList<BiliVideoInfoEntity_c> &videos)
 {
     // made on the first answer, then kept: the view binds to one list for the visit
     if (!m_videoCtl) {
-        const AppStores &stores = AppStores::of(navigator().context());
+        const AppStores &stores = AppStores::of(m_navigator ? m_navigator->context() : nullptr);
         m_videoCtl = BiliVideoListWidget::makeController(stores.playlist, videos);
         m_videoView = std::make_unique<BiliVideoListWidget>(m_videoCtl.get(), PlaylistViewStores::of(stores), stores.bili);
         return;
