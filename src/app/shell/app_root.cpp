@@ -687,7 +687,7 @@ void WvnAppRoot::installPorts()
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
     // the playback views follow the real player
-    WvnNowPlaying::get().bind(audioStore, queue, settingStore);
+    WvnNowPlaying::get().bind(audioStore, queue, settingStore, m_stores.navigator);
     m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
     queue->ports.drives = m_playlistDrives.get();
     // the lyric store holds the playing song's lyric: the queue clears it and picks the
