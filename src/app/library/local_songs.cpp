@@ -32,7 +32,7 @@ const QString tipLoading = QStringLiteral("正在扫描本地歌曲...");
 const QString tipLoadError = QStringLiteral("扫描失败");
 const QString ignoreTitleSongs = QStringLiteral("忽略扫描歌曲");
 
-LocalSongsPorts withDefaults(LocalSongsPorts p)
+LocalSongsPorts withDefaults(LocalSongsPorts p, PlaylistStore *queue)
 {
     if (!p.confirm)
         p.confirm = [](QString title, QString content) -> QCoro::Task<bool> {
@@ -53,12 +53,11 @@ LocalSongsPorts withDefaults(LocalSongsPorts p)
             return f.errorString();
         };
     if (!p.play)
-        p.play = [](PlaylistEntity_c list, SongEntity_c song, bool reset) -> QCoro::Task<bool> {
-            PlaylistStore *queue = PlaylistStore::to();
+        p.play = [queue = QPointer<PlaylistStore>(queue)](PlaylistEntity_c list, SongEntity_c song,
+                                                          bool reset) -> QCoro::Task<bool> {
             if (!queue)
-                co_return false;
-            auto playing = queue->play_ssong(std::move(list), std::move(song), true, reset);
-            co_return co_await playing;
+                return []() -> QCoro::Task<bool> { co_return false; }();
+            return queue->play_ssong(std::move(list), std::move(song), true, reset);
         };
     return p;
 }
@@ -180,10 +179,11 @@ QString WvnLocalSongs::firstPath(const SongEntity_c &song)
     return song.audio.isEmpty() ? QString() : song.audio.first().src;
 }
 
-WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObject *parent)
+WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, PlaylistStore *queue, LocalSongsPorts ports, QObject *parent)
     : QObject(parent)
     , m_library(library)
-    , m_ports(withDefaults(std::move(ports)))
+    , m_queue(queue)
+    , m_ports(withDefaults(std::move(ports), queue))
 {
     MyListOptions_c options;
     options.layoutType = MyListLayoutType_e::ListBox;
@@ -227,11 +227,11 @@ WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObje
     };
     m_ignoreAction = ignore;
     m_dirOptions = dirOptions;
-    m_folders = std::make_unique<MySongDirList>(LocalSongsShowType_e::Folders, ignore,
+    m_folders = std::make_unique<MySongDirList>(LocalSongsShowType_e::Folders, queue, ignore,
         QStringLiteral("忽略扫描选中项"), dirOptions);
-    m_artists = std::make_unique<MySongDirList>(LocalSongsShowType_e::Aritsts, ignore,
+    m_artists = std::make_unique<MySongDirList>(LocalSongsShowType_e::Aritsts, queue, ignore,
         QStringLiteral("忽略选中项"), dirOptions);
-    m_albums = std::make_unique<MySongDirList>(LocalSongsShowType_e::Album, ignore,
+    m_albums = std::make_unique<MySongDirList>(LocalSongsShowType_e::Album, queue, ignore,
         QStringLiteral("忽略选中项"), dirOptions);
 }
 
@@ -251,7 +251,7 @@ MySongDirList *WvnLocalSongs::newSearchList(MySongDirList *from, QObject *owner)
 {
     if (!from)
         return nullptr;
-    auto *list = new MySongDirList(from->showType(), m_ignoreAction, from->ignoreTitle(), m_dirOptions, owner);
+    auto *list = new MySongDirList(from->showType(), m_queue, m_ignoreAction, from->ignoreTitle(), m_dirOptions, owner);
     // the search starts over what the tab shows; its root is the tab's open folder
     MyDirEntity_c root = from->stack().current();
     root.children = std::make_shared<QList<MyDirEntity_c>>(from->store().list());
@@ -480,9 +480,8 @@ QCoro::Task<> WvnLocalSongs::initContentType()
         co_await Clock::sleep(std::chrono::milliseconds(firstLoadDelayMs));
         if (!alive || m_closed)
             co_return;
-        if (PlaylistStore::to() && PlaylistStore::to()->doScrollToSSong
-            && PlaylistStore::to()->slistPid() == PlaylistEntity_c::pidLocalSongs) {
-            const qint64 sid = PlaylistStore::to()->ssongSid();
+        if (m_queue && m_queue->doScrollToSSong && m_queue->slistPid() == PlaylistEntity_c::pidLocalSongs) {
+            const qint64 sid = m_queue->ssongSid();
             m_songs->scrollToFirstWhen([sid](const SongEntity_c &s, int) { return s.sid == sid; });
         }
         co_return;
@@ -876,14 +875,14 @@ void WvnLocalSongs::playAll()
     if (!m_library || m_songs->count() == 0)
         return;
     const QList<SongEntity_c> &songs = m_songs->list();
-    const bool rand = PlaylistStore::to() && PlaylistStore::to()->get_playModel() == MyPlayModel_e::Rand;
+    const bool rand = m_queue && m_queue->get_playModel() == MyPlayModel_e::Rand;
     const int at = rand ? MyRandom::get().nextInt(int(songs.size())) : 0;
     detach(dropLocalSongsResult(playIn(m_library->localSongsList, songs[at], true)), "LocalSongs.play");
 }
 
 bool WvnLocalSongs::selected(int index)
 {
-    const PlaylistStore *queue = PlaylistStore::to();
+    const PlaylistStore *queue = m_queue.data();
     return queue && index >= 0 && index < m_songs->count() && queue->slistPid() == PlaylistEntity_c::pidLocalSongs
         && queue->ssongSid() == m_songs->list()[index].sid;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class LocalLibrary;
+class PlaylistStore;
 class WvnSongsCategory_c;
 
 // How a load of the local-songs view runs.
@@ -32,7 +33,7 @@ struct LocalSongsPorts {
     std::function<std::optional<QString>(const QString &path)> removeFile;
     // the scan sheet, opened for a rescan; resolves when it closes
     std::function<QCoro::Task<>()> showScanSheet;
-    // plays a song of a list; the queue's answer
+    // plays a song of a list; the queue's answer (the view's queue by default)
     std::function<QCoro::Task<bool>(PlaylistEntity_c list, SongEntity_c song, bool isMustResetSlist)> play;
 };
 
@@ -98,7 +99,8 @@ public:
     static constexpr qint64 restorePollMs = 300;
     static constexpr qint64 firstLoadDelayMs = 400;
 
-    explicit WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports = {}, QObject *parent = nullptr);
+    // Shows `library`; plays in, and highlights the playing song of, `queue`.
+    WvnLocalSongs(LocalLibrary *library, PlaylistStore *queue, LocalSongsPorts ports = {}, QObject *parent = nullptr);
     ~WvnLocalSongs() override;
 
     // The load of the view (or, without one, of the start-up scan): none for the sheet
@@ -204,6 +206,7 @@ private:
     QCoro::Task<bool> playIn(PlaylistEntity_c list, SongEntity_c song, bool reset);
 
     LocalLibrary *m_library;
+    QPointer<PlaylistStore> m_queue;
     LocalSongsPorts m_ports;
     bool m_isScanning = false;
     LocalSongsShowType_e m_showType = LocalSongsShowType_e::Songs;

@@ -601,6 +601,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              installPorts();
              audioStore->onInit();
              installMusicWarp();
+             (new WvnSongListViews(settingStore, this))->provideTo(&ensureEngine());
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),

@@ -232,7 +232,7 @@ void LocalSongsTest::useLibrary(int n, bool makeFiles)
     for (WvnSongsCategory_c *cat : {&m_lib->folderCategory, &m_lib->artistCategory, &m_lib->albumCategory})
         QVERIFY(wait(cat->saveSidFloders()));
     QVERIFY(wait(m_lib->saveLocalSonglist()));
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
 }
 
 void LocalSongsTest::autoScanTipsAndBusyFlag()
@@ -241,7 +241,7 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
         QVERIFY(QFile::copy(m_media + "/one.mp3", m_music + QStringLiteral("/t%1.mp3").arg(i)));
     m_lib->localFileConfig.edit().paths = {m_music};
     m_lib->localFileConfig.edit().limitSize = -1.0;
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
     LocalSongsTip &tip = LocalSongsTip::get();
     // the scan may end before the first await suspends, so the tips are read as they pass
     QStringList tips;
@@ -291,7 +291,7 @@ void LocalSongsTest::cacheLoadTakesTheReadyList()
 
     // not yet loaded: read from the stored rows, busy meanwhile
     auto fresh = std::make_unique<LocalLibrary>();
-    WvnLocalSongs view(fresh.get(), ports());
+    WvnLocalSongs view(fresh.get(), nullptr, ports());
     auto task = WvnLocalSongs::loadSongs(&view, fresh.get(), LoadLocalSongsType_e::TryLoadCache);
     QVERIFY(view.isScanning());
     QCOMPARE(wait(std::move(task)), std::optional<bool>(true));
@@ -613,7 +613,7 @@ void LocalSongsTest::tabRestoreStopsWhenThePageCloses()
 
     // a page that goes away while the poll sleeps: the poll ends with it
     m_lib->localSongsList.songAvailable = false;
-    auto view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    auto view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
     bool done2 = false;
     auto task2 = run(view.get(), &done2);
     view.reset();
@@ -651,7 +651,7 @@ void LocalSongsTest::scanSheetEndToEnd()
         QVERIFY(QFile::copy(m_media + "/one.mp3", sub + QStringLiteral("/t%1.mp3").arg(i)));
     }
     shell.answers = {folder};
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
     QSignalSpy sheets(m_view.get(), &WvnLocalSongs::scanSheetRequested);
     // the empty list's pull opens the sheet
     QVERIFY(wait(m_view->onReflush()));
@@ -763,7 +763,7 @@ void LocalSongsTest::songsTabMenus()
         plays += list.pid == PlaylistEntity_c::pidLocalSongs ? 1 : 100;
         co_return true;
     };
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), p);
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, p);
     m_view->songsView()->onItemTap(2);
     QTRY_COMPARE(plays, 1);
     m_view->songs().ensureEditOpen();
