@@ -32,7 +32,7 @@ const QString tipLoading = QStringLiteral("正在扫描本地歌曲...");
 const QString tipLoadError = QStringLiteral("扫描失败");
 const QString ignoreTitleSongs = QStringLiteral("忽略扫描歌曲");
 
-LocalSongsPorts withDefaults(LocalSongsPorts p)
+LocalSongsPorts withDefaults(LocalSongsPorts p, PlaylistStore *queue)
 {
     if (!p.confirm)
         p.confirm = [](QString title, QString content) -> QCoro::Task<bool> {
@@ -53,12 +53,11 @@ LocalSongsPorts withDefaults(LocalSongsPorts p)
             return f.errorString();
         };
     if (!p.play)
-        p.play = [](PlaylistEntity_c list, SongEntity_c song, bool reset) -> QCoro::Task<bool> {
-            PlaylistStore *queue = PlaylistStore::to();
+        p.play = [queue = QPointer<PlaylistStore>(queue)](PlaylistEntity_c list, SongEntity_c song,
+                                                          bool reset) -> QCoro::Task<bool> {
             if (!queue)
-                co_return false;
-            auto playing = queue->play_ssong(std::move(list), std::move(song), true, reset);
-            co_return co_await playing;
+                return []() -> QCoro::Task<bool> { co_return false; }();
+            return queue->play_ssong(std::move(list), std::move(song), true, reset);
         };
     return p;
 }
@@ -180,10 +179,11 @@ QString WvnLocalSongs::firstPath(const SongEntity_c &song)
     return song.audio.isEmpty() ? QString() : song.audio.first().src;
 }
 
-WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObject *parent)
+WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, PlaylistStore *queue, LocalSongsPorts ports, QObject *parent)
     : QObject(parent)
     , m_library(library)
-    , m_ports(withDefaults(std::move(ports)))
+    , m_queue(queue)
+    , m_ports(withDefaults(std::move(ports), queue))
 {
     MyListOptions_c options;
     options.layoutType = MyListLayoutType_e::ListBox;
@@ -227,17 +227,19 @@ WvnLocalSongs::WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports, QObje
     };
     m_ignoreAction = ignore;
     m_dirOptions = dirOptions;
-    m_folders = std::make_unique<MySongDirList>(LocalSongsShowType_e::Folders, ignore,
+    m_folders = std::make_unique<MySongDirList>(LocalSongsShowType_e::Folders, queue, ignore,
         QStringLiteral("忽略扫描选中项"), dirOptions);
-    m_artists = std::make_unique<MySongDirList>(LocalSongsShowType_e::Aritsts, ignore,
+    m_artists = std::make_unique<MySongDirList>(LocalSongsShowType_e::Aritsts, queue, ignore,
         QStringLiteral("忽略选中项"), dirOptions);
-    m_albums = std::make_unique<MySongDirList>(LocalSongsShowType_e::Album, ignore,
+    m_albums = std::make_unique<MySongDirList>(LocalSongsShowType_e::Album, queue, ignore,
         QStringLiteral("忽略选中项"), dirOptions);
+    m_files = std::make_unique<LocalSongFiles>(*this);
 }
 
 WvnLocalSongs::~WvnLocalSongs()
 {
     m_closed = true;
+    m_files.reset(); // its steps stop before the songs they act on go
     // the lists go before their hooks
     m_folders.reset();
     m_artists.reset();
@@ -251,7 +253,7 @@ MySongDirList *WvnLocalSongs::newSearchList(MySongDirList *from, QObject *owner)
 {
     if (!from)
         return nullptr;
-    auto *list = new MySongDirList(from->showType(), m_ignoreAction, from->ignoreTitle(), m_dirOptions, owner);
+    auto *list = new MySongDirList(from->showType(), m_queue, m_ignoreAction, from->ignoreTitle(), m_dirOptions, owner);
     // the search starts over what the tab shows; its root is the tab's open folder
     MyDirEntity_c root = from->stack().current();
     root.children = std::make_shared<QList<MyDirEntity_c>>(from->store().list());
@@ -480,9 +482,8 @@ QCoro::Task<> WvnLocalSongs::initContentType()
         co_await Clock::sleep(std::chrono::milliseconds(firstLoadDelayMs));
         if (!alive || m_closed)
             co_return;
-        if (PlaylistStore::to() && PlaylistStore::to()->doScrollToSSong
-            && PlaylistStore::to()->slistPid() == PlaylistEntity_c::pidLocalSongs) {
-            const qint64 sid = PlaylistStore::to()->ssongSid();
+        if (m_queue && m_queue->doScrollToSSong && m_queue->slistPid() == PlaylistEntity_c::pidLocalSongs) {
+            const qint64 sid = m_queue->ssongSid();
             m_songs->scrollToFirstWhen([sid](const SongEntity_c &s, int) { return s.sid == sid; });
         }
         co_return;
@@ -668,18 +669,23 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::onRemoveDo(QList
 
 // ---------------------------------------------------------------- deleting files
 
-bool WvnLocalSongs::removeSongFile(const SongEntity_c &song, const QString &path)
+LocalSongFiles::LocalSongFiles(WvnLocalSongs &view)
+    : m_view(view)
+{
+}
+
+bool LocalSongFiles::removeSongFile(const SongEntity_c &song, const QString &path)
 {
     const std::optional<QString> error
-        = mayDelete(song) ? m_ports.removeFile(path) : std::optional<QString>(QStringLiteral("不在扫描的文件夹内"));
+        = mayDelete(song) ? m_view.m_ports.removeFile(path) : std::optional<QString>(QStringLiteral("不在扫描的文件夹内"));
     if (error)
         logOf().severe(MyLogItem(QStringLiteral("删除歌曲文件失败"), {*error, path}));
     return !error;
 }
 
-bool WvnLocalSongs::mayDelete(const SongEntity_c &song) const
+bool LocalSongFiles::mayDelete(const SongEntity_c &song) const
 {
-    if (!m_library || song.audio.isEmpty())
+    if (!m_view.m_library || song.audio.isEmpty())
         return false;
     const SongAudioSrc_c &src = song.audio.first();
     if (!src.info || src.info->type != MySrcType_e::Local)
@@ -687,7 +693,7 @@ bool WvnLocalSongs::mayDelete(const SongEntity_c &song) const
     const QString path = src.src;
     if (path.isEmpty() || !QFileInfo(path).isAbsolute() || QDir::cleanPath(path) != path)
         return false;
-    QStringList roots = m_library->localFileConfig->paths;
+    QStringList roots = m_view.m_library->localFileConfig->paths;
     if (roots.isEmpty())
         roots = Volumes::scanRoots().value_or(QStringList());
     return std::any_of(roots.cbegin(), roots.cend(), [&path](const QString &root) {
@@ -695,7 +701,7 @@ bool WvnLocalSongs::mayDelete(const SongEntity_c &song) const
     });
 }
 
-QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFiles(QList<int> checks)
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> LocalSongFiles::deleteSelectedFiles(QList<int> checks)
 {
     if (checks.isEmpty()) {
         MyPopup::showSWinToast(QStringLiteral("请选中要删除的本地歌曲"));
@@ -707,17 +713,17 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
     QList<SongEntity_c> ticked;
     QString listing;
     for (const int i : std::as_const(checks)) {
-        if (i < 0 || i >= m_songs->count())
+        if (i < 0 || i >= m_view.m_songs->count())
             continue;
-        ticked << m_songs->list()[i];
+        ticked << m_view.m_songs->list()[i];
         listing += QStringLiteral("%1.%2\n").arg(ticked.size()).arg(ticked.last().name);
     }
-    auto asking = m_ports.confirm(QStringLiteral("是否删除选中的歌曲文件？"),
+    auto asking = m_view.m_ports.confirm(QStringLiteral("是否删除选中的歌曲文件？"),
                                   QStringLiteral("• 这真的会彻底失去它们的！\n") + listing);
     const bool confirmed = co_await asking;
     if (!alive || !confirmed)
         co_return MyListCtrlBehavior_e::None;
-    auto permitting = m_ports.storagePermission();
+    auto permitting = m_view.m_ports.storagePermission();
     const bool permitted = co_await permitting;
     if (!alive)
         co_return std::nullopt;
@@ -730,9 +736,9 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
     int succ = 0;
     int fail = 0;
     int left = 0; // no longer in the list: not touched
-    const QList<SongEntity_c> stored = m_library ? m_library->localSongsList.song : QList<SongEntity_c>();
-    const bool storedAvailable = m_library && m_library->localSongsList.songAvailable;
-    QList<SongEntity_c> shown = m_songs->list();
+    const QList<SongEntity_c> stored = m_view.m_library ? m_view.m_library->localSongsList.song : QList<SongEntity_c>();
+    const bool storedAvailable = m_view.m_library && m_view.m_library->localSongsList.songAvailable;
+    QList<SongEntity_c> shown = m_view.m_songs->list();
     for (const SongEntity_c &song : std::as_const(ticked)) {
         const auto at = std::find_if(shown.cbegin(), shown.cend(), [&song](const SongEntity_c &s) {
             return s.sid == song.sid && sameAudio(s, song);
@@ -741,7 +747,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
             ++left;
             continue;
         }
-        const QString path = firstPath(song);
+        const QString path = WvnLocalSongs::firstPath(song);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             if (!removeSongFile(song, path)) {
                 ++fail;
@@ -749,20 +755,20 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
             }
         }
         shown.erase(at);
-        if (m_library)
-            m_library->localSongsList.removeFirstSongByAudio(song.audio);
+        if (m_view.m_library)
+            m_view.m_library->localSongsList.removeFirstSongByAudio(song.audio);
         ++succ;
     }
-    m_songs->update_list(shown);
+    m_view.m_songs->update_list(shown);
     bool saved = true;
-    if (succ > 0 && m_library) {
-        m_library->localSongsList.song_num = m_library->localSongsList.song.size();
-        auto saving = saveOrRestore(stored, storedAvailable);
+    if (succ > 0 && m_view.m_library) {
+        m_view.m_library->localSongsList.song_num = m_view.m_library->localSongsList.song.size();
+        auto saving = m_view.saveOrRestore(stored, storedAvailable);
         saved = co_await saving;
         if (!alive)
             co_return std::nullopt;
         if (saved)
-            clearCategories();
+            m_view.clearCategories();
     }
     if (ticked.size() >= 10)
         MyPopup::closeEasy();
@@ -775,31 +781,31 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteSelectedFi
     co_return saved ? MyListCtrlBehavior_e::SaveAndUpdate : MyListCtrlBehavior_e::None;
 }
 
-QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileAt(int index)
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> LocalSongFiles::deleteFileAt(int index)
 {
-    if (index < 0 || index >= m_songs->count())
+    if (index < 0 || index >= m_view.m_songs->count())
         co_return MyListCtrlBehavior_e::None;
-    const SongEntity_c &song = m_songs->list()[index];
-    auto deleting = deleteFileOf(song.sid, firstPath(song));
+    const SongEntity_c &song = m_view.m_songs->list()[index];
+    auto deleting = deleteFileOf(song.sid, WvnLocalSongs::firstPath(song));
     co_return co_await deleting;
 }
 
-std::optional<SongEntity_c> WvnLocalSongs::shownSong(qint64 sid, const QString &path) const
+std::optional<SongEntity_c> LocalSongFiles::shownSong(qint64 sid, const QString &path) const
 {
-    for (const SongEntity_c &s : m_songs->list())
-        if (s.sid == sid && firstPath(s) == path)
+    for (const SongEntity_c &s : m_view.m_songs->list())
+        if (s.sid == sid && WvnLocalSongs::firstPath(s) == path)
             return s;
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileOf(qint64 sid, QString path)
+QCoro::Task<std::optional<MyListCtrlBehavior_e>> LocalSongFiles::deleteFileOf(qint64 sid, QString path)
 {
     // the song the menu was opened on: a scan may have moved or replaced the rows since
     const std::optional<SongEntity_c> asked = shownSong(sid, path);
     if (!asked)
         co_return MyListCtrlBehavior_e::None;
     const auto alive = m_alive.watch();
-    auto asking = m_ports.confirm(QStringLiteral("是否删除该歌曲文件"),
+    auto asking = m_view.m_ports.confirm(QStringLiteral("是否删除该歌曲文件"),
                                   QStringLiteral("• 即将删除歌曲源文件，真的会失去它的！\n• ") + path);
     const bool confirmed = co_await asking;
     if (!alive || !confirmed)
@@ -809,7 +815,7 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileOf(qin
     if (!now || !sameAudio(*now, *asked))
         co_return MyListCtrlBehavior_e::None;
     const SongEntity_c &song = *now;
-    auto permitting = m_ports.storagePermission();
+    auto permitting = m_view.m_ports.storagePermission();
     const bool permitted = co_await permitting;
     if (!alive)
         co_return std::nullopt;
@@ -826,19 +832,19 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileOf(qin
         co_return MyListCtrlBehavior_e::None;
     }
     // the row may have moved while the alert was open
-    QList<SongEntity_c> shown = m_songs->list();
+    QList<SongEntity_c> shown = m_view.m_songs->list();
     for (int i = 0; i < shown.size(); ++i)
         if (shown[i].sid == song.sid && sameAudio(shown[i], song)) {
             shown.removeAt(i);
             break;
         }
-    m_songs->update_list(shown);
-    if (m_library) {
-        const QList<SongEntity_c> stored = m_library->localSongsList.song;
-        const bool storedAvailable = m_library->localSongsList.songAvailable;
-        m_library->localSongsList.removeFirstSongByAudio(song.audio);
-        m_library->localSongsList.song_num = m_library->localSongsList.song.size();
-        auto saving = saveOrRestore(stored, storedAvailable);
+    m_view.m_songs->update_list(shown);
+    if (m_view.m_library) {
+        const QList<SongEntity_c> stored = m_view.m_library->localSongsList.song;
+        const bool storedAvailable = m_view.m_library->localSongsList.songAvailable;
+        m_view.m_library->localSongsList.removeFirstSongByAudio(song.audio);
+        m_view.m_library->localSongsList.song_num = m_view.m_library->localSongsList.song.size();
+        auto saving = m_view.saveOrRestore(stored, storedAvailable);
         const bool saved = co_await saving;
         if (!alive)
             co_return std::nullopt;
@@ -846,21 +852,48 @@ QCoro::Task<std::optional<MyListCtrlBehavior_e>> WvnLocalSongs::deleteFileOf(qin
             MyPopup::showSWinToast(QStringLiteral("文件已删除，但保存歌曲列表失败"));
             co_return MyListCtrlBehavior_e::None;
         }
-        clearCategories();
+        m_view.clearCategories();
     }
     MyPopup::showSWinToast(QStringLiteral("已删除"));
     co_return MyListCtrlBehavior_e::SaveAndUpdate;
 }
 
-bool WvnLocalSongs::revealAt(int index)
+bool LocalSongFiles::revealAt(int index)
 {
-    if (index < 0 || index >= m_songs->count())
+    if (index < 0 || index >= m_view.m_songs->count())
         return false;
-    const QString path = firstPath(m_songs->list()[index]);
+    const QString path = WvnLocalSongs::firstPath(m_view.m_songs->list()[index]);
     if (path.isEmpty())
         return false;
     IFileShell *shell = IFileShell::get();
     return shell ? shell->revealFile(path) : revealFileInFolder(path);
+}
+
+QList<MyListMenuItem_c> LocalSongFiles::fileMenuRows(int index)
+{
+    if (index < 0 || index >= m_view.m_songs->count())
+        return {};
+    const SongEntity_c song = m_view.m_songs->list()[index];
+    const auto alive = m_alive.watch();
+    MyListMenuItem_c remove;
+    remove.title = QStringLiteral("删除文件");
+    remove.icon = QStringLiteral("delete");
+    remove.depict = QStringLiteral("这将把这个歌曲文件删除，而不是移出歌单！");
+    // the song of the row the menu opened on, by its identity, not its row
+    remove.action = [this, alive, sid = song.sid, path = WvnLocalSongs::firstPath(song)] {
+        if (alive)
+            detach(dropLocalSongsResult(m_view.m_songs->autoSave([this, sid, path] { return deleteFileOf(sid, path); })),
+                   "LocalSongs.deleteFile");
+    };
+    MyListMenuItem_c where;
+    where.title = QStringLiteral("歌曲文件所在位置");
+    where.icon = QStringLiteral("cube");
+    where.depict = WvnLocalSongs::firstPath(song);
+    where.action = [this, alive, index] {
+        if (alive)
+            revealAt(index);
+    };
+    return {remove, where};
 }
 
 // ---------------------------------------------------------------- the songs list's hooks
@@ -876,14 +909,14 @@ void WvnLocalSongs::playAll()
     if (!m_library || m_songs->count() == 0)
         return;
     const QList<SongEntity_c> &songs = m_songs->list();
-    const bool rand = PlaylistStore::to() && PlaylistStore::to()->get_playModel() == MyPlayModel_e::Rand;
+    const bool rand = m_queue && m_queue->get_playModel() == MyPlayModel_e::Rand;
     const int at = rand ? MyRandom::get().nextInt(int(songs.size())) : 0;
     detach(dropLocalSongsResult(playIn(m_library->localSongsList, songs[at], true)), "LocalSongs.play");
 }
 
 bool WvnLocalSongs::selected(int index)
 {
-    const PlaylistStore *queue = PlaylistStore::to();
+    const PlaylistStore *queue = m_queue.data();
     return queue && index >= 0 && index < m_songs->count() && queue->slistPid() == PlaylistEntity_c::pidLocalSongs
         && queue->ssongSid() == m_songs->list()[index].sid;
 }
@@ -893,33 +926,6 @@ void WvnLocalSongs::onItemTap(int index)
     if (!m_library || index < 0 || index >= m_songs->count() || m_songs->isEdit())
         return;
     detach(dropLocalSongsResult(playIn(m_library->localSongsList, m_songs->list()[index], false)), "LocalSongs.play");
-}
-
-QList<MyListMenuItem_c> WvnLocalSongs::fileMenuRows(int index)
-{
-    if (index < 0 || index >= m_songs->count())
-        return {};
-    const SongEntity_c song = m_songs->list()[index];
-    const auto alive = m_alive.watch();
-    MyListMenuItem_c remove;
-    remove.title = QStringLiteral("删除文件");
-    remove.icon = QStringLiteral("delete");
-    remove.depict = QStringLiteral("这将把这个歌曲文件删除，而不是移出歌单！");
-    // the song of the row the menu opened on, by its identity, not its row
-    remove.action = [this, alive, sid = song.sid, path = firstPath(song)] {
-        if (alive)
-            detach(dropLocalSongsResult(m_songs->autoSave([this, sid, path] { return deleteFileOf(sid, path); })),
-                   "LocalSongs.deleteFile");
-    };
-    MyListMenuItem_c where;
-    where.title = QStringLiteral("歌曲文件所在位置");
-    where.icon = QStringLiteral("cube");
-    where.depict = firstPath(song);
-    where.action = [this, alive, index] {
-        if (alive)
-            revealAt(index);
-    };
-    return {remove, where};
 }
 
 QCoro::Task<bool> WvnLocalSongs::onReflush()
@@ -962,7 +968,7 @@ QList<MyListMenuItem_c> WvnLocalSongs::wrapListMenu(QList<MyListMenuItem_c> entr
         if (!alive)
             return;
         const QList<int> checks = m_songs->checkList();
-        detach(dropLocalSongsResult(m_songs->autoSave([this, checks] { return deleteSelectedFiles(checks); })),
+        detach(dropLocalSongsResult(m_songs->autoSave([this, checks] { return m_files->deleteSelectedFiles(checks); })),
                "LocalSongs.deleteFiles");
     };
     entries.prepend(sort);
@@ -1081,7 +1087,7 @@ QCoro::Task<std::optional<MyListMenuAnswer_c>> WvnPlaylistLocalSongs::onItemMenu
     if (!answer)
         co_return std::nullopt;
     QList<MyListMenuItem_c> rows = answer->entries.value_or(QList<MyListMenuItem_c>());
-    rows << m_owner.fileMenuRows(index);
+    rows << m_owner.files()->fileMenuRows(index);
     answer->entries = rows;
     answer->depict = std::nullopt;
     co_return answer;

@@ -16,6 +16,7 @@
 #include <optional>
 
 class LocalLibrary;
+class PlaylistStore;
 class WvnSongsCategory_c;
 
 // How a load of the local-songs view runs.
@@ -32,7 +33,7 @@ struct LocalSongsPorts {
     std::function<std::optional<QString>(const QString &path)> removeFile;
     // the scan sheet, opened for a rescan; resolves when it closes
     std::function<QCoro::Task<>()> showScanSheet;
-    // plays a song of a list; the queue's answer
+    // plays a song of a list; the queue's answer (the view's queue by default)
     std::function<QCoro::Task<bool>(PlaylistEntity_c list, SongEntity_c song, bool isMustResetSlist)> play;
 };
 
@@ -59,6 +60,37 @@ private:
 };
 
 class WvnLocalSongs;
+
+// The songs tab's song files, a part of its view: deleting the checked songs' files or
+// one song's (asked first; the song is found again by its identity after the question,
+// and only a local file inside the scanned folders goes), and showing a file in its folder.
+class LocalSongFiles : public QObject {
+    Q_OBJECT
+public:
+    explicit LocalSongFiles(WvnLocalSongs &view);
+
+    // Deletes the files of the checked songs; the toast counts them.
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteSelectedFiles(QList<int> checks);
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteFileAt(int index);
+    // "删除文件" of the song with this sid and file: asks, then finds it again; a song
+    // gone or changed meanwhile is left alone.
+    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteFileOf(qint64 sid, QString path);
+    // Shows the song's file in its folder.
+    Q_INVOKABLE bool revealAt(int index);
+    // Whether the deletion may touch this file: a local source with an absolute path
+    // inside the folders that are scanned.
+    bool mayDelete(const SongEntity_c &song) const;
+    // removes the song's file when it may go; a refusal or failure is logged
+    bool removeSongFile(const SongEntity_c &song, const QString &path);
+    // The two rows the songs tab adds to a song's menu: delete the file, show it.
+    QList<MyListMenuItem_c> fileMenuRows(int index);
+    // The song shown with this sid and file, if any.
+    std::optional<SongEntity_c> shownSong(qint64 sid, const QString &path) const;
+
+private:
+    WvnLocalSongs &m_view;
+    AliveToken m_alive;
+};
 
 // The songs tab: the song list over the local library's list, whose removal leaves a
 // file out of later scans, with the rescan, sort and file deletion of the local songs.
@@ -94,11 +126,13 @@ class WvnLocalSongs : public QObject {
     Q_PROPERTY(MySongDirList *artists READ artists CONSTANT)
     Q_PROPERTY(MySongDirList *albums READ albums CONSTANT)
     Q_PROPERTY(int songCount READ songCount NOTIFY songsChanged)
+    Q_PROPERTY(LocalSongFiles *files READ files CONSTANT)
 public:
     static constexpr qint64 restorePollMs = 300;
     static constexpr qint64 firstLoadDelayMs = 400;
 
-    explicit WvnLocalSongs(LocalLibrary *library, LocalSongsPorts ports = {}, QObject *parent = nullptr);
+    // Shows `library`; plays in, and highlights the playing song of, `queue`.
+    WvnLocalSongs(LocalLibrary *library, PlaylistStore *queue, LocalSongsPorts ports = {}, QObject *parent = nullptr);
     ~WvnLocalSongs() override;
 
     // The load of the view (or, without one, of the start-up scan): none for the sheet
@@ -134,19 +168,8 @@ public:
 
     // The play control: a random song in random play, else the first.
     Q_INVOKABLE void playAll();
-    // Deletes the files of the checked songs; the toast counts them.
-    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteSelectedFiles(QList<int> checks);
-    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteFileAt(int index);
-    // "删除文件" of the song with this sid and file: asks, then finds it again; a song
-    // gone or changed meanwhile is left alone.
-    QCoro::Task<std::optional<MyListCtrlBehavior_e>> deleteFileOf(qint64 sid, QString path);
-    // Shows the song's file in its folder.
-    Q_INVOKABLE bool revealAt(int index);
-    // Whether the deletion may touch this file: a local source with an absolute path
-    // inside the folders that are scanned.
-    bool mayDelete(const SongEntity_c &song) const;
-    // removes the song's file when it may go; a refusal or failure is logged
-    bool removeSongFile(const SongEntity_c &song, const QString &path);
+    // The song files of the songs tab.
+    LocalSongFiles *files() const { return m_files.get(); }
 
     // The category tabs' ignore action, on the entries of the list it started on.
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> ignoreEntries(MySongDirList &list, QList<int> checks);
@@ -158,8 +181,6 @@ public:
     // The songs tab's hooks (its song list view hands them here).
     bool selected(int index);
     void onItemTap(int index);
-    // The two rows the songs tab adds to a song's menu: delete the file, show it.
-    QList<MyListMenuItem_c> fileMenuRows(int index);
     QCoro::Task<bool> onReflush();
     // Ignores the checked songs in later scans.
     QCoro::Task<std::optional<MyListCtrlBehavior_e>> onRemoveDo(QList<int> checks);
@@ -177,8 +198,6 @@ public:
     // An album's songs by track number, those without one last, otherwise as they were.
     static QList<SongEntity_c> byTrack(QList<SongEntity_c> songs);
     static QString firstPath(const SongEntity_c &song);
-    // The song shown with this sid and file, if any.
-    std::optional<SongEntity_c> shownSong(qint64 sid, const QString &path) const;
 
 signals:
     void isScanningChanged();
@@ -192,6 +211,7 @@ public:
 
 private:
     friend class WvnLocalScanSheet;
+    friend class LocalSongFiles;
     void setShowType(LocalSongsShowType_e type);
     void takeLibrarySongs();
     MySongDirList *listOf(LocalSongsShowType_e type) const;
@@ -204,6 +224,7 @@ private:
     QCoro::Task<bool> playIn(PlaylistEntity_c list, SongEntity_c song, bool reset);
 
     LocalLibrary *m_library;
+    QPointer<PlaylistStore> m_queue;
     LocalSongsPorts m_ports;
     bool m_isScanning = false;
     LocalSongsShowType_e m_showType = LocalSongsShowType_e::Songs;
@@ -212,6 +233,7 @@ private:
     std::unique_ptr<MySongDirList> m_folders;
     std::unique_ptr<MySongDirList> m_artists;
     std::unique_ptr<MySongDirList> m_albums;
+    std::unique_ptr<LocalSongFiles> m_files;
     MySongDirList::IgnoreAction m_ignoreAction;
     MyDirBrowser::Options m_dirOptions;
     ClockTimer m_firstLoad;

@@ -28,8 +28,10 @@ IFileShell &desktopFileShell()
     return shell;
 }
 
-WvnLocalSongsPage::WvnLocalSongsPage(QObject *parent)
+WvnLocalSongsPage::WvnLocalSongsPage(LocalLibrary *library, PlaylistStore *queue, QObject *parent)
     : QObject(parent)
+    , m_library(library)
+    , m_queue(queue)
 {
     connect(&LocalSongsTip::get(), &LocalSongsTip::textChanged, this, &WvnLocalSongsPage::tipChanged);
 }
@@ -80,7 +82,7 @@ void WvnLocalSongsPage::init(int demoSongs, int tab)
 {
     if (m_view)
         return;
-    LocalLibrary *library = g_library.data();
+    LocalLibrary *library = m_library.data();
     if (demoSongs > 0) {
         m_demo = std::make_unique<LocalLibrary>();
         m_demo->localSongsList.song = WvnLocalSongsPage::demoSongs(demoSongs);
@@ -97,7 +99,7 @@ void WvnLocalSongsPage::init(int demoSongs, int tab)
         m_demo->albumCategory.fileSongs(byAlbum);
         library = m_demo.get();
     }
-    m_view = std::make_unique<WvnLocalSongs>(library);
+    m_view = std::make_unique<WvnLocalSongs>(library, m_queue.data());
     if (demoSongs > 0) {
         if (tab > 0)
             m_view->clickTo(tab);

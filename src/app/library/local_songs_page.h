@@ -4,28 +4,32 @@
 #include "app/library/local_scan_sheet.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
 
 class IFileShell;
 class LocalLibrary;
+class PlaylistStore;
 
 // The desktop's folder dialog (not modal, awaited) and file manager.
 IFileShell &desktopFileShell();
 
-// The page "本地歌曲" as QML makes it: the page's logic over the application's local
-// library, or, for people to look at, over generated songs of its own.
+// The state of the page "本地歌曲", made by its route: the page's logic over the local
+// library it is given, or, for people to look at, over generated songs of its own.
 class WvnLocalSongsPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(WvnLocalSongs *view READ view NOTIFY viewChanged)
     Q_PROPERTY(QString tip READ tip NOTIFY tipChanged)
 public:
-    explicit WvnLocalSongsPage(QObject *parent = nullptr);
+    // Shows `library`, playing in `queue`.
+    WvnLocalSongsPage(LocalLibrary *library, PlaylistStore *queue, QObject *parent = nullptr);
     ~WvnLocalSongsPage() override;
 
-    // The library the pages show; the application root's.
+    // The application root's library, for the views of other areas that pick from it.
     static void setLibrary(LocalLibrary *library);
     static LocalLibrary *library();
 
@@ -49,6 +53,8 @@ signals:
     void tipChanged();
 
 private:
+    QPointer<LocalLibrary> m_library;
+    QPointer<PlaylistStore> m_queue;
     std::unique_ptr<LocalLibrary> m_demo;
     std::unique_ptr<WvnLocalSongs> m_view;
 };

@@ -22,14 +22,15 @@ MyDirBrowser::Loader childrenLoader()
 }
 } // namespace
 
-MySongDirList::MySongDirList(LocalSongsShowType_e type, IgnoreAction ignore, QString ignoreTitle, Options options,
-                             QObject *parent)
+MySongDirList::MySongDirList(LocalSongsShowType_e type, PlaylistStore *queue, IgnoreAction ignore,
+                             QString ignoreTitle, Options options, QObject *parent)
     : MyDirBrowser(MyDirEntity_c{}, childrenLoader(), [&options] {
           options.path = PathStyle::SecondName;
           options.enableDownload = false;
           return std::move(options);
       }(), parent)
     , m_type(type)
+    , m_queue(queue)
     , m_ignore(std::move(ignore))
     , m_ignoreTitle(std::move(ignoreTitle))
 {
@@ -117,7 +118,7 @@ void MySongDirList::onItemTap(int index)
 
 void MySongDirList::scrollToPlaying()
 {
-    const PlaylistStore *queue = PlaylistStore::to();
+    const PlaylistStore *queue = m_queue.data();
     if (!queue || !queue->doScrollToSSong || queue->slistPid() != PlaylistEntity_c::pidTemp)
         return;
     const qint64 sid = queue->ssongSid();
@@ -126,7 +127,7 @@ void MySongDirList::scrollToPlaying()
 
 bool MySongDirList::selected(int index)
 {
-    const PlaylistStore *queue = PlaylistStore::to();
+    const PlaylistStore *queue = m_queue.data();
     if (!queue || !queue->ssong() || index < 0 || index >= store().count())
         return false;
     const MyDirEntity_c &e = store().list()[index];
@@ -135,7 +136,7 @@ bool MySongDirList::selected(int index)
 
 void MySongDirList::onPositionTap()
 {
-    const PlaylistStore *queue = PlaylistStore::to();
+    const PlaylistStore *queue = m_queue.data();
     if (!queue || !queue->ssong())
         return;
     const qint64 sid = queue->ssongSid();

@@ -5,8 +5,12 @@
 #include "quillon/util/clock.h"
 #include "store/drives/dir_browser.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
+
+class PlaylistStore;
 
 // The local songs page's tabs, with their stored codes 1 to 4.
 enum class LocalSongsShowType_e { Songs = 0, Folders = 1, Aritsts = 2, Album = 3 };
@@ -16,15 +20,16 @@ struct LocalSongsShowType_c {
 };
 
 // A song folder list of the page: the category's entries in a folder browser whose
-// remove action is the page's ignore action, with its search over the shown entries.
+// remove action is the page's ignore action, with its search over the shown entries;
+// the queue's playing song is highlighted and scrolled to.
 class MySongDirList : public MyDirBrowser {
     Q_OBJECT
     Q_PROPERTY(int showType READ showTypeIndex CONSTANT)
 public:
     using IgnoreAction = std::function<QCoro::Task<std::optional<MyListCtrlBehavior_e>>(
         MySongDirList &list, QList<int> checks)>;
-    MySongDirList(LocalSongsShowType_e type, IgnoreAction ignore, QString ignoreTitle, Options options,
-                  QObject *parent = nullptr);
+    MySongDirList(LocalSongsShowType_e type, PlaylistStore *queue, IgnoreAction ignore, QString ignoreTitle,
+                  Options options, QObject *parent = nullptr);
 
     LocalSongsShowType_e showType() const { return m_type; }
     int showTypeIndex() const { return int(m_type); }
@@ -60,6 +65,7 @@ signals:
 
 private:
     LocalSongsShowType_e m_type;
+    QPointer<PlaylistStore> m_queue;
     IgnoreAction m_ignore;
     QString m_ignoreTitle;
     ClockTimer m_scrollTimer;

@@ -1,5 +1,6 @@
 #include "app/library/song_list_views.h"
 
+#include "app/shell/qml_singletons.h"
 #include "app/shell/route_table.h"
 #include "database/manager/database.h"
 #include "database/sql/record_rows.h"
@@ -28,16 +29,29 @@ QUrl songListQml(const QString &file)
 }
 } // namespace
 
-WvnSongListViews::WvnSongListViews(QObject *parent) : QObject(parent)
+WvnSongListViews::WvnSongListViews(SettingStore *settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
 {
-    if (SettingStore *settings = SettingStore::to())
+    if (settings)
         connect(settings, &SettingStore::isShowIconInSongsChanged, this, &WvnSongListViews::changed);
+}
+
+WvnSongListViews *WvnSongListViews::create(QQmlEngine *engine, QJSEngine *)
+{
+    if (auto *made = qobject_cast<WvnSongListViews *>(QmlSingletons::provided(engine, "WvnSongListViews")))
+        return made;
+    return new WvnSongListViews(nullptr);
+}
+
+void WvnSongListViews::provideTo(QQmlEngine *engine)
+{
+    QmlSingletons::provide(engine, "WvnSongListViews", this);
 }
 
 bool WvnSongListViews::showCovers() const
 {
-    const SettingStore *settings = SettingStore::to();
-    return !settings || settings->getIsShowIconInSongs();
+    return !m_settings || m_settings->getIsShowIconInSongs();
 }
 
 // ---------------------------------------------------------------- the history page

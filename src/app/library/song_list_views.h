@@ -10,18 +10,26 @@
 #include <memory>
 
 class PlaylistStore;
+class SettingStore;
 
-// What every song list reads from the settings: whether rows show covers.
+// What every song list reads from the settings: whether rows show covers. The root
+// makes it over its settings; an engine of a test's own gets one over none (covers show).
 class WvnSongListViews : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool showCovers READ showCovers NOTIFY changed)
 public:
-    explicit WvnSongListViews(QObject *parent = nullptr);
+    explicit WvnSongListViews(SettingStore *settings, QObject *parent = nullptr);
+    static WvnSongListViews *create(QQmlEngine *engine, QJSEngine *);
+    // Makes this the WvnSongListViews of `engine`'s views.
+    void provideTo(QQmlEngine *engine);
     bool showCovers() const;
 signals:
     void changed();
+
+private:
+    QPointer<SettingStore> m_settings;
 };
 
 // The state of the "最近播放歌曲" page, made by its route: the history list (pid 102)

@@ -18,7 +18,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+class AudioStore;
 class MySettingListItemData_c;
+
+Q_MOC_INCLUDE("store/playback/audio_store.h")
 
 // What a key does on the full-screen video page.
 enum class FullScreenVideoKey_e {
@@ -70,6 +73,8 @@ class FullScreenVideo : public QObject {
     Q_PROPERTY(bool isShowMoreBtn READ isShowMoreBtn WRITE setIsShowMoreBtn NOTIFY isShowMoreBtnChanged)
     // a tap's long press holds the speed up
     Q_PROPERTY(bool isSpeeding READ isSpeeding NOTIFY isSpeedingChanged)
+    // the audio store whose picture the page shows
+    Q_PROPERTY(AudioStore *audio READ audio CONSTANT)
 
 public:
     static inline const QString routeName = QStringLiteral("/musicWarp/fullScreenVideo");
@@ -92,6 +97,7 @@ public:
     // The stores' actions; a test's own while it is installed (nullptr: the stores').
     void setActions(IFullScreenVideoActions *actions) { m_actions = actions; }
     IFullScreenVideoActions &actions();
+    AudioStore *audio() const { return m_stores.audio; }
 
     // --- hidden controls and cursor
     bool isHiddenMax() const { return m_isHiddenMax; }

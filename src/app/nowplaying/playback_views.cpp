@@ -1,10 +1,10 @@
 #include "app/nowplaying/playback_views.h"
 
 #include "app/nowplaying/blurred_field.h"
-#include "app/shell/route_table.h"
 #include "entity/song_entity.h"
 #include "manager/audio_player.h"
 #include "manager/image_source.h"
+#include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/async.h"
 #include "quillon/util/clock.h"
@@ -304,7 +304,7 @@ WvnNowPlaying *WvnNowPlaying::create(QQmlEngine *, QJSEngine *)
     return &get();
 }
 
-void WvnNowPlaying::bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *settings)
+void WvnNowPlaying::bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *settings, MyRoute_c *navigator)
 {
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
@@ -312,6 +312,7 @@ void WvnNowPlaying::bind(AudioStore *audio, PlaylistStore *playlist, SettingStor
     m_audio = audio;
     m_playlist = playlist;
     m_settings = settings;
+    m_navigator = navigator;
     if (audio && audio->player) {
         WvnAudioPlayer_c *p = audio->player;
         m_connections << connect(p, &WvnAudioPlayer_c::currentChanged, this, &WvnNowPlaying::currentChanged)
@@ -486,7 +487,8 @@ void WvnNowPlaying::seek(double fraction, bool checkEnd)
 
 void WvnNowPlaying::openPage()
 {
-    WvnRoute_c::to().open(QStringLiteral("/musicWarp"));
+    if (m_navigator)
+        m_navigator->open(QStringLiteral("/musicWarp"));
 }
 
 void WvnNowPlaying::playOrPause()

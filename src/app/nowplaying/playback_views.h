@@ -20,6 +20,7 @@
 class QQmlEngine;
 class QJSEngine;
 class AudioStore;
+class MyRoute_c;
 class PlaylistStore;
 class SettingStore;
 
@@ -131,8 +132,9 @@ public:
     static WvnNowPlaying &get();
     ~WvnNowPlaying() override;
 
-    // Any store may be null; bind(nullptr, ...) unbinds.
-    void bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *settings);
+    // Any store may be null; bind(nullptr, ...) unbinds. The cover opens the now-playing
+    // page on `navigator` (none: it opens nothing).
+    void bind(AudioStore *audio, PlaylistStore *playlist, SettingStore *settings, MyRoute_c *navigator = nullptr);
     void setWaveController(AudioWaveController *controller);
 
     bool bound() const;
@@ -196,6 +198,7 @@ private:
     QPointer<AudioStore> m_audio;
     QPointer<PlaylistStore> m_playlist;
     QPointer<SettingStore> m_settings;
+    QPointer<MyRoute_c> m_navigator;
     QPointer<AudioWaveController> m_waveController;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_wave;

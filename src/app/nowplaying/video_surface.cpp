@@ -79,11 +79,11 @@ public:
             m_output->detach();
     }
 
-    void synchronize(QQuickFramebufferObject *) override
+    void synchronize(QQuickFramebufferObject *item) override
     {
         // the GUI thread waits here: the output can be read safely
         if (!m_output)
-            m_output = WvnVideoSurface::output();
+            m_output = static_cast<WvnVideoSurface *>(item)->output();
     }
 
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
@@ -158,12 +158,25 @@ WvnVideoSurface::Backend WvnVideoSurface::backendFor(QSGRendererInterface::Graph
     }
 }
 
-WvnVideoOutput_c *WvnVideoSurface::output()
+WvnVideoOutput_c *WvnVideoSurface::output() const
 {
     if (g_testOutput)
         return g_testOutput;
-    const AudioStore *a = AudioStore::to();
-    return a && a->player ? a->player->videoCtrl() : nullptr;
+    return m_audio && m_audio->player ? m_audio->player->videoCtrl() : nullptr;
+}
+
+AudioStore *WvnVideoSurface::audio() const
+{
+    return m_audio.data();
+}
+
+void WvnVideoSurface::setAudio(AudioStore *audio)
+{
+    if (audio == m_audio)
+        return;
+    m_audio = audio;
+    emit audioChanged();
+    follow();
 }
 
 void WvnVideoSurface::setOutputForTests(WvnVideoOutput_c *output)
@@ -283,7 +296,7 @@ void WvnVideoSurface::follow()
         if (out)
             m_frames = connect(out, &WvnVideoOutput_c::frameReady, this, &WvnVideoSurface::frameDrawn);
     }
-    AudioStore *a = AudioStore::to();
+    AudioStore *a = m_audio.data();
     if (a != m_fitStore) {
         disconnect(m_fitLink);
         m_fitStore = a;
@@ -296,7 +309,7 @@ void WvnVideoSurface::follow()
 
 void WvnVideoSurface::applyFit()
 {
-    const AudioStore *a = AudioStore::to();
+    const AudioStore *a = m_audio.data();
     if (!a || !a->player || !window())
         return;
     for (const auto &[name, value] : FullScreenVideo::fitProperties(a->videoConfig.value().fit))

@@ -11,6 +11,8 @@
 class AudioStore;
 class WvnVideoOutput_c;
 
+Q_MOC_INCLUDE("store/playback/audio_store.h")
+
 // The player's picture in a view. Under the OpenGL scene graph the engine draws each
 // frame into the item's framebuffer on the render thread; under the software one it
 // draws into an image on a thread of its own and the item shows the latest as a
@@ -20,6 +22,8 @@ class WvnVideoOutput_c;
 class WvnVideoSurface : public QQuickFramebufferObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WvnVideoSurface)
+    // the audio store whose player's picture shows, fitted as it says (none: the fill)
+    Q_PROPERTY(AudioStore *audio READ audio WRITE setAudio NOTIFY audioChanged)
     // frames drawn so far (people and tests look whether the picture moves)
     Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
 
@@ -29,16 +33,19 @@ public:
 
     Renderer *createRenderer() const override;
     int framesDrawn() const { return m_framesDrawn; }
+    AudioStore *audio() const;
+    void setAudio(AudioStore *audio);
 
     enum class Backend { None, OpenGL, Software };
     // How a window drawn by `api` gets the engine's picture.
     static Backend backendFor(QSGRendererInterface::GraphicsApi api);
 
-    // The output views draw from: the audio store's player's unless a test sets one.
-    static WvnVideoOutput_c *output();
+    // The output this view draws from: its audio store's player's unless a test sets one.
+    WvnVideoOutput_c *output() const;
     static void setOutputForTests(WvnVideoOutput_c *output);
 
 signals:
+    void audioChanged();
     void framesDrawnChanged();
 
 protected:
@@ -50,7 +57,7 @@ private:
     friend class WvnVideoRenderer;
     void follow();
     void frameDrawn();
-    // the audio store's fit of the picture, as the engine's properties
+    // its audio store's fit of the picture, as the engine's properties
     void applyFit();
     // the software way: attached on the item's thread once a frame asks for it
     void attachSoftware();
@@ -60,6 +67,7 @@ private:
 
     QPointer<WvnVideoOutput_c> m_followed;
     QMetaObject::Connection m_frames;
+    QPointer<AudioStore> m_audio;
     QPointer<AudioStore> m_fitStore;
     QMetaObject::Connection m_fitLink;
     // frames drawn, counted on the render thread

@@ -32,6 +32,7 @@
 #include "app/playlists/playlist_views.h"
 #include "app/playlists/songs_page.h"
 #include "app/library/song_list_views.h"
+#include "app/user/user_info_page.h"
 #include "app/shell/tray.h"
 #include "app/shell/window_frame.h"
 #include "app/settings/about_page.h"
@@ -612,6 +613,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
              audioStore->onInit();
              installMusicWarp();
              wvnProvidePlaylistViews(m_stores, &ensureEngine(), this);
+             (new WvnSongListViews(settingStore, this))->provideTo(&ensureEngine());
              co_return;
          }},
         {QStringLiteral("GlobalStore.initStore"),
@@ -698,7 +700,7 @@ void WvnAppRoot::installPorts()
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
     };
     // the playback views follow the real player
-    WvnNowPlaying::get().bind(audioStore, queue, settingStore);
+    WvnNowPlaying::get().bind(audioStore, queue, settingStore, m_stores.navigator);
     m_playlistDrives = std::make_unique<UserStoreDrivePort>(userStore);
     queue->ports.drives = m_playlistDrives.get();
     // the lyric store holds the playing song's lyric: the queue clears it and picks the
@@ -738,6 +740,7 @@ void WvnAppRoot::installPorts()
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     // the local songs page shows this library; folders are picked with the desktop's dialog
     WvnLocalSongsPage::setLibrary(localLibrary);
+    UserInfoMiddleware_c::setSignedIn([user = QPointer<UserStore>(userStore)] { return user && user->isLogin(); });
     // a local song's cover is made from its file when a view first shows it
     WvnMediaCoder_c::to().setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
                                               playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {

@@ -1,6 +1,5 @@
 #include "app/user/account_pages.h"
 
-#include "app/shell/route_table.h"
 #include "manager/view_str.h"
 #include "quillon/componets/global/kit.h"
 #include "quillon/manager/popup.h"
@@ -8,24 +7,19 @@
 #include "store/user/user_patterns.h"
 #include "store/user/user_store.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
 
-UserStore *accountStore()
-{
-    return UserStore::to();
-}
-
 std::function<QCoro::Task<std::optional<qint64>>(QString)> codeLoader(
-    QCoro::Task<std::optional<qint64>> (UserStore::*load)(QString))
+    UserStore *userStore, QCoro::Task<std::optional<qint64>> (UserStore::*load)(QString))
 {
-    return [load](QString email) -> QCoro::Task<std::optional<qint64>> {
-        UserStore *store = accountStore();
+    return [store = QPointer<UserStore>(userStore), load](QString email) -> QCoro::Task<std::optional<qint64>> {
         if (!store)
-            co_return std::nullopt;
-        auto loading = (store->*load)(std::move(email));
-        co_return co_await loading;
+            return []() -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; }();
+        return (store.data()->*load)(std::move(email));
     };
 }
 
@@ -33,19 +27,16 @@ std::function<QCoro::Task<std::optional<qint64>>(QString)> codeLoader(
 
 // ---------------------------------------------------------------- the shared form
 
-AccountForm::AccountForm(QObject *parent)
+AccountForm::AccountForm(UserStore *user, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_submit(new MyAsyncTap(this))
+    , m_user(user)
+    , m_navigator(navigator)
 {
     connect(m_submit, &MyAsyncTap::isLoadingChanged, this, &AccountForm::busyChanged);
     m_submit->setAction([this] { return submission(); });
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-void AccountForm::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
+    if (navigator)
+        m_place.take(*navigator); // made while its page is pushed: the top page is this one
 }
 
 QVariantMap AccountForm::texts()
@@ -63,9 +54,9 @@ QVariantMap AccountForm::texts()
     };
 }
 
-MyRoute_c &AccountForm::navigator() const
+UserStore *AccountForm::user() const
 {
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
+    return m_user.data();
 }
 
 void AccountForm::back() const
@@ -82,9 +73,9 @@ MyTextBox *AccountForm::box(const QString &initial)
 
 // ---------------------------------------------------------------- user name
 
-ResetUserNamePage::ResetUserNamePage(QObject *parent)
-    : AccountForm(parent)
-    , m_name(box(accountStore() ? accountStore()->name() : QString()))
+ResetUserNamePage::ResetUserNamePage(UserStore *user, MyRoute_c *navigator, QObject *parent)
+    : AccountForm(user, navigator, parent)
+    , m_name(box(user ? user->name() : QString()))
 {
 }
 
@@ -99,7 +90,7 @@ QString ResetUserNamePage::check(const QString &name, const QString &current)
 
 QCoro::Task<> ResetUserNamePage::submission()
 {
-    UserStore *store = accountStore();
+    const QPointer<UserStore> store(user());
     if (!store)
         co_return;
     const QString name = m_name->value();
@@ -127,12 +118,12 @@ QCoro::Task<> ResetUserNamePage::submission()
 
 // ---------------------------------------------------------------- e-mail binding
 
-UserBindEmail::UserBindEmail(QObject *parent)
-    : AccountForm(parent)
+UserBindEmail::UserBindEmail(UserStore *user, MyRoute_c *navigator, QObject *parent)
+    : AccountForm(user, navigator, parent)
     , m_email(box())
     , m_emailCode(box())
     , m_code(new LoginCodeCountdown(this))
-    , m_accountLine(QStringLiteral("您正在为账号 ") + (accountStore() ? accountStore()->name() : QString())
+    , m_accountLine(QStringLiteral("您正在为账号 ") + (user ? user->name() : QString())
                     + QStringLiteral(" 绑定邮箱"))
 {
 }
@@ -148,12 +139,12 @@ QString UserBindEmail::check(const QString &email, const QString &code)
 
 void UserBindEmail::requestCode()
 {
-    detach(m_code->request(m_email->value(), codeLoader(&UserStore::load_bindEmailCode)), "UserBindEmail.getBindEmailCode");
+    detach(m_code->request(m_email->value(), codeLoader(user(), &UserStore::load_bindEmailCode)), "UserBindEmail.getBindEmailCode");
 }
 
 QCoro::Task<> UserBindEmail::submission()
 {
-    UserStore *store = accountStore();
+    const QPointer<UserStore> store(user());
     if (!store)
         co_return;
     const QString toast = check(m_email->value(), m_emailCode->value());
@@ -167,16 +158,16 @@ QCoro::Task<> UserBindEmail::submission()
     if (!co_await binding || !alive)
         co_return;
     MyPopup::showSWinToast(QStringLiteral("绑定成功"));
-    if (UserStore *now = accountStore())
+    if (UserStore *now = store.data())
         detach(now->getUserInfo(), "UserStore.getUserInfo");
     close();
 }
 
 // ---------------------------------------------------------------- password recovery
 
-UserRetrieve::UserRetrieve(QObject *parent)
-    : AccountForm(parent)
-    , m_email(box(accountStore() && accountStore()->isLogin() ? accountStore()->user().email : QString()))
+UserRetrieve::UserRetrieve(UserStore *user, MyRoute_c *navigator, QObject *parent)
+    : AccountForm(user, navigator, parent)
+    , m_email(box(user && user->isLogin() ? user->user().email : QString()))
     , m_emailCode(box())
     , m_passwd(box())
     , m_code(new LoginCodeCountdown(this))
@@ -215,7 +206,7 @@ QString UserRetrieve::check(const QString &email, const QString &code, const QSt
 
 void UserRetrieve::requestCode()
 {
-    detach(m_code->request(m_email->value(), codeLoader(&UserStore::load_retrieveEmailCode)),
+    detach(m_code->request(m_email->value(), codeLoader(user(), &UserStore::load_retrieveEmailCode)),
            "UserRetrieve.getRetrieveEmailCode");
 }
 
@@ -226,7 +217,7 @@ void UserRetrieve::openCodeHelp() const
 
 QCoro::Task<> UserRetrieve::submission()
 {
-    UserStore *store = accountStore();
+    const QPointer<UserStore> store(user());
     if (!store)
         co_return;
     const QString email = m_email->value(), code = m_emailCode->value(), passwd = m_passwd->value();
@@ -240,7 +231,7 @@ QCoro::Task<> UserRetrieve::submission()
     if (!co_await setting)
         co_return;
     // the silent sign-in of the signed-in account uses it, when the address was its own
-    if (UserStore *now = accountStore()) {
+    if (UserStore *now = store.data()) {
         auto adopting = now->adoptRecoveredPasswd(email, passwd);
         co_await adopting;
     }
@@ -253,11 +244,11 @@ QCoro::Task<> UserRetrieve::submission()
 
 // ---------------------------------------------------------------- password change
 
-UserResetPasswd::UserResetPasswd(QObject *parent)
-    : AccountForm(parent)
+UserResetPasswd::UserResetPasswd(UserStore *user, MyRoute_c *navigator, QObject *parent)
+    : AccountForm(user, navigator, parent)
     , m_old(box())
     , m_new(box())
-    , m_accountLine(QStringLiteral("您正在为账号 ") + (accountStore() ? accountStore()->name() : QString())
+    , m_accountLine(QStringLiteral("您正在为账号 ") + (user ? user->name() : QString())
                     + QStringLiteral(" 修改密码"))
 {
 }
@@ -275,13 +266,14 @@ bool UserResetPasswd::openRetrieve() const
 {
     if (busy())
         return false;
-    navigator().open(QStringLiteral("/user/retrieve"));
+    if (navigator())
+        navigator()->open(QStringLiteral("/user/retrieve"));
     return true;
 }
 
 QCoro::Task<> UserResetPasswd::submission()
 {
-    UserStore *store = accountStore();
+    const QPointer<UserStore> store(user());
     if (!store)
         co_return;
     const QString oldPw = m_old->value(), newPw = m_new->value();
@@ -302,16 +294,16 @@ QCoro::Task<> UserResetPasswd::submission()
     m_new->setValue(QString());
     close();
     // the same account signs in again with its new password
-    UserStore *now = accountStore();
+    UserStore *now = store.data();
     if (now && now->isLogin() && now->uid() == uid)
         detach(now->signIn(newPw, uid, name), "UserStore.signIn");
 }
 
 // ---------------------------------------------------------------- QQ sign-up
 
-SignUpByQQPage::SignUpByQQPage(QObject *parent)
-    : AccountForm(parent)
-    , m_name(box(accountStore() ? accountStore()->name() : QString()))
+SignUpByQQPage::SignUpByQQPage(UserStore *user, MyRoute_c *navigator, QObject *parent)
+    : AccountForm(user, navigator, parent)
+    , m_name(box(user ? user->name() : QString()))
     , m_bindPasswd(box())
     , m_signUpPasswd(box())
     , m_confirm(box())
@@ -350,7 +342,7 @@ QCoro::Task<> SignUpByQQPage::submission()
 
 QCoro::Task<> SignUpByQQPage::onSignUpDo()
 {
-    UserStore *store = accountStore();
+    const QPointer<UserStore> store(user());
     if (!store)
         co_return;
     const QString toast = checkSignUp(m_name->value(), m_signUpPasswd->value(), m_confirm->value());
@@ -366,7 +358,7 @@ QCoro::Task<> SignUpByQQPage::onSignUpDo()
 
 QCoro::Task<> SignUpByQQPage::onBindDo()
 {
-    UserStore *store = accountStore();
+    const QPointer<UserStore> store(user());
     if (!store)
         co_return;
     const LoginPage::SignInCheck c = LoginPage::checkSignIn(m_name->value(), m_bindPasswd->value());
@@ -378,33 +370,32 @@ QCoro::Task<> SignUpByQQPage::onBindDo()
     auto signing = store->signIn(m_bindPasswd->value(), c.uid, c.name, c.email);
     if (!co_await signing || !alive)
         co_return;
-    UserStore *now = accountStore();
+    UserStore *now = store.data();
     if (!now)
         co_return;
     auto binding = now->post_bindQQ(m_token);
     if (!co_await binding || !alive)
         co_return; // signed in, not tied: the page stays
-    if (UserStore *again = accountStore())
+    if (UserStore *again = store.data())
         detach(again->getUserInfo(MyLoadPlain_e::NetOrCache, false), "UserStore.getUserInfo");
     close(true);
 }
 
-QCoro::Task<> SignUpByQQPage::onQQLoginResp(std::optional<QString> qqToken, MyRoute_c *navigator)
+QCoro::Task<> SignUpByQQPage::onQQLoginResp(std::optional<QString> qqToken, UserStore *store, MyRoute_c *navigator)
 {
     if (!qqToken) {
         MyPopup::closeEasy();
         co_return;
     }
-    UserStore *store = accountStore();
     if (!store) {
         MyPopup::closeEasy();
         co_return;
     }
     // the handler answers for the login page, on top while it is asked
-    MyRoute_c *nav = navigator ? navigator : &WvnRoute_c::to();
-    const QPointer<MyRoute_c> navAlive(nav);
+    const QPointer<MyRoute_c> navAlive(navigator);
     MyRoutePlace login;
-    login.take(*nav);
+    if (navigator)
+        login.take(*navigator);
     auto code = std::make_shared<MyObj_c<int>>(-1);
     auto signing = store->signIn_byqq(*qqToken, false, code);
     const bool signedIn = co_await signing;

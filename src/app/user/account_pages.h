@@ -7,6 +7,7 @@
 #include "quillon/util/async.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -17,7 +18,9 @@
 // the submit button's busy flag (Enter goes through it too), checks in a fixed order
 // that end at the first failure with a toast, then the user store's call, which
 // shows the service's refusals itself. After each await the page acts only while it
-// and the account it began for are still there.
+// and the account it began for are still there. Each form is made by its route, over
+// the user store and the navigator it opens and leaves by (made while its page is
+// pushed: the navigator's top page is its own).
 class AccountForm : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -26,12 +29,11 @@ class AccountForm : public QObject {
     // labels, rule texts and live patterns, for the view
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
-    explicit AccountForm(QObject *parent = nullptr);
+    AccountForm(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
 
     bool busy() const { return m_submit->isLoading(); }
     MyAsyncTap *submitTap() const { return m_submit; }
     static QVariantMap texts();
-    void setNavigator(MyRoute_c *navigator);
 
     // Enter in a field or the button: nothing while a submission runs.
     Q_INVOKABLE void submit() { m_submit->trigger(); }
@@ -43,7 +45,8 @@ signals:
 
 protected:
     virtual QCoro::Task<> submission() = 0;
-    MyRoute_c &navigator() const;
+    UserStore *user() const;
+    MyRoute_c *navigator() const { return m_navigator; }
     // Closes this form's own page; a page opened over it meanwhile stays.
     bool close(const QVariant &result = QVariant()) const { return m_place.back(result); }
     MyTextBox *box(const QString &initial = {});
@@ -51,7 +54,8 @@ protected:
 
 private:
     MyAsyncTap *m_submit;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<UserStore> m_user;
+    QPointer<MyRoute_c> m_navigator;
     MyRoutePlace m_place; // the page this form closes
 };
 
@@ -59,9 +63,10 @@ private:
 class ResetUserNamePage : public AccountForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(ResetUserNamePageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyTextBox *name READ name CONSTANT)
 public:
-    explicit ResetUserNamePage(QObject *parent = nullptr);
+    ResetUserNamePage(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
     MyTextBox *name() const { return m_name; }
     // The toast of the first check that fails; empty when the name may be sent.
     static QString check(const QString &name, const QString &current);
@@ -77,12 +82,13 @@ private:
 class UserBindEmail : public AccountForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(UserBindEmailCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyTextBox *email READ email CONSTANT)
     Q_PROPERTY(MyTextBox *emailCode READ emailCode CONSTANT)
     Q_PROPERTY(LoginCodeCountdown *code READ code CONSTANT)
     Q_PROPERTY(QString accountLine READ accountLine CONSTANT)
 public:
-    explicit UserBindEmail(QObject *parent = nullptr);
+    UserBindEmail(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
     MyTextBox *email() const { return m_email; }
     MyTextBox *emailCode() const { return m_emailCode; }
     LoginCodeCountdown *code() const { return m_code; }
@@ -108,6 +114,7 @@ enum class MyShowType_e { passwd, account, tip };
 class UserRetrieve : public AccountForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(UserRetrieveCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyTextBox *email READ email CONSTANT)
     Q_PROPERTY(MyTextBox *emailCode READ emailCode CONSTANT)
     Q_PROPERTY(MyTextBox *passwd READ passwd CONSTANT)
@@ -115,7 +122,7 @@ class UserRetrieve : public AccountForm {
     Q_PROPERTY(int mode READ modeIndex WRITE setModeIndex NOTIFY modeChanged)
     Q_PROPERTY(QString resultText READ resultText NOTIFY modeChanged)
 public:
-    explicit UserRetrieve(QObject *parent = nullptr);
+    UserRetrieve(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
     MyTextBox *email() const { return m_email; }
     MyTextBox *emailCode() const { return m_emailCode; }
     MyTextBox *passwd() const { return m_passwd; }
@@ -148,11 +155,12 @@ private:
 class UserResetPasswd : public AccountForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(UserResetPasswdCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(MyTextBox *oldPasswd READ oldPasswd CONSTANT)
     Q_PROPERTY(MyTextBox *newPasswd READ newPasswd CONSTANT)
     Q_PROPERTY(QString accountLine READ accountLine CONSTANT)
 public:
-    explicit UserResetPasswd(QObject *parent = nullptr);
+    UserResetPasswd(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
     MyTextBox *oldPasswd() const { return m_old; }
     MyTextBox *newPasswd() const { return m_new; }
     QString accountLine() const { return m_accountLine; }
@@ -175,6 +183,7 @@ private:
 class SignUpByQQPage : public AccountForm {
     Q_OBJECT
     QML_NAMED_ELEMENT(SignUpByQQPageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(int mode READ modeIndex WRITE setModeIndex NOTIFY modeChanged)
     Q_PROPERTY(MyTextBox *nameText READ nameText CONSTANT)
@@ -183,7 +192,7 @@ class SignUpByQQPage : public AccountForm {
     Q_PROPERTY(MyTextBox *confirmPasswd READ confirmPasswd CONSTANT)
 public:
     enum class Mode { SignUp, Bind };
-    explicit SignUpByQQPage(QObject *parent = nullptr);
+    SignUpByQQPage(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
 
     // The route's argument: the token when it is a text, else none.
     void setRouteArgument(const QVariant &argument);
@@ -199,9 +208,10 @@ public:
 
     static QString checkSignUp(const QString &name, const QString &passwd, const QString &confirm);
 
-    // The login page's handler of a QQ sign-in answer: signs in with the token, or
-    // opens this page when the service knows no account for it (code 4004).
-    static QCoro::Task<> onQQLoginResp(std::optional<QString> qqToken, MyRoute_c *navigator = nullptr);
+    // The login page's handler of a QQ sign-in answer: signs in with the token through
+    // `store`, or opens this page on `navigator` when the service knows no account for
+    // it (code 4004).
+    static QCoro::Task<> onQQLoginResp(std::optional<QString> qqToken, UserStore *store, MyRoute_c *navigator);
 
 signals:
     void modeChanged();

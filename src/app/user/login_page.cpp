@@ -29,30 +29,25 @@ QString help(const QString &article)
 
 // ---------------------------------------------------------------- the account port
 
-LoginAccountPort LoginAccountPort::userStore()
+LoginAccountPort LoginAccountPort::of(UserStore *userStore)
 {
     LoginAccountPort p;
-    p.signIn = [](QString passwd, std::optional<qint64> uid, std::optional<QString> name,
-                  std::optional<QString> email) -> QCoro::Task<bool> {
-        UserStore *store = UserStore::to();
+    const QPointer<UserStore> store(userStore);
+    p.signIn = [store](QString passwd, std::optional<qint64> uid, std::optional<QString> name,
+                       std::optional<QString> email) -> QCoro::Task<bool> {
         if (!store)
-            co_return false;
-        auto signing = store->signIn(std::move(passwd), uid, std::move(name), std::move(email));
-        co_return co_await signing;
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return store->signIn(std::move(passwd), uid, std::move(name), std::move(email));
     };
-    p.signUp = [](QString email, QString code, QString passwd, QString name) -> QCoro::Task<bool> {
-        UserStore *store = UserStore::to();
+    p.signUp = [store](QString email, QString code, QString passwd, QString name) -> QCoro::Task<bool> {
         if (!store)
-            co_return false;
-        auto signing = store->signUp(std::move(email), std::move(code), std::move(passwd), std::move(name));
-        co_return co_await signing;
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return store->signUp(std::move(email), std::move(code), std::move(passwd), std::move(name));
     };
-    p.loadBindEmailCode = [](QString email) -> QCoro::Task<std::optional<qint64>> {
-        UserStore *store = UserStore::to();
+    p.loadBindEmailCode = [store](QString email) -> QCoro::Task<std::optional<qint64>> {
         if (!store)
-            co_return std::nullopt;
-        auto loading = store->load_bindEmailCode(std::move(email));
-        co_return co_await loading;
+            return []() -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; }();
+        return store->load_bindEmailCode(std::move(email));
     };
     return p;
 }
@@ -153,7 +148,7 @@ QString LoginPage::checkSignUp(const QString &name, const QString &passwd, const
 
 // ---------------------------------------------------------------- the page
 
-LoginPage::LoginPage(QObject *parent)
+LoginPage::LoginPage(UserStore *user, MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
     , m_name(new MyTextBox(this))
     , m_signInPasswd(new MyTextBox(this))
@@ -163,14 +158,16 @@ LoginPage::LoginPage(QObject *parent)
     , m_emailCode(new MyTextBox(this))
     , m_code(new LoginCodeCountdown(this))
     , m_submit(new MyAsyncTap(this))
-    , m_port(LoginAccountPort::userStore())
+    , m_port(LoginAccountPort::of(user))
+    , m_navigator(navigator)
 {
     connect(m_submit, &MyAsyncTap::isLoadingChanged, this, &LoginPage::busyChanged);
     m_submit->setAction([this] { return runSubmission(); });
     // the last user's name stays in the store's record after a sign-out
-    if (UserStore *store = UserStore::to())
-        m_name->setValue(store->name());
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
+    if (user)
+        m_name->setValue(user->name());
+    if (navigator)
+        m_place.take(*navigator); // made while its page is pushed: the top page is this one
 }
 
 LoginPage::~LoginPage() = default;
@@ -225,17 +222,6 @@ bool LoginPage::busy() const
 void LoginPage::submit()
 {
     m_submit->trigger();
-}
-
-MyRoute_c &LoginPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
-void LoginPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
 }
 
 QCoro::Task<> LoginPage::onSignInTap()
@@ -349,16 +335,17 @@ void LoginPage::openCodeHelp() const
 
 bool LoginPage::canRetrieve() const
 {
-    return navigator().has(QStringLiteral("/user/retrieve"));
+    return m_navigator && m_navigator->has(QStringLiteral("/user/retrieve"));
 }
 
 void LoginPage::openRetrieve() const
 {
     if (canRetrieve())
-        navigator().open(QStringLiteral("/user/retrieve"));
+        m_navigator->open(QStringLiteral("/user/retrieve"));
 }
 
 void LoginPage::back() const
 {
-    navigator().back();
+    if (m_navigator)
+        m_navigator->back();
 }

@@ -7,6 +7,7 @@
 #include "quillon/manager/route.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -17,6 +18,7 @@
 #include <optional>
 
 class MyRoute_c;
+class UserStore;
 
 // Which form the login page shows.
 enum class LoginShowType { signIn, signUp };
@@ -29,7 +31,8 @@ struct LoginAccountPort {
     std::function<QCoro::Task<bool>(QString email, QString code, QString passwd, QString name)> signUp;
     std::function<QCoro::Task<std::optional<qint64>>(QString email)> loadBindEmailCode;
 
-    static LoginAccountPort userStore();
+    // the calls of `store` (none: each answers that nothing happened)
+    static LoginAccountPort of(UserStore *store);
 };
 
 // The e-mail code button's state: whether a code may be asked for, and the seconds
@@ -68,12 +71,14 @@ private:
     AliveToken m_alive;
 };
 
-// The login page ("/user/login"): the sign-in and sign-up forms over text boxes the
-// fields share, the checks before each call in their order, one submission at a
-// time, the agreement asked for once per visit and the e-mail code's countdown.
+// The login page ("/user/login"), made by its route: the sign-in and sign-up forms over
+// text boxes the fields share, the checks before each call in their order, one
+// submission at a time, the agreement asked for once per visit and the e-mail code's
+// countdown.
 class LoginPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(LoginPageCtrl)
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(int mode READ modeIndex WRITE setModeIndex NOTIFY modeChanged)
     Q_PROPERTY(bool agreement READ agreement WRITE setAgreement NOTIFY agreementChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -107,7 +112,9 @@ public:
     static QString checkSignUp(const QString &name, const QString &passwd, const QString &confirm,
                                const QString &email, const QString &code);
 
-    explicit LoginPage(QObject *parent = nullptr);
+    // Signs in through `user`; opens and leaves by `navigator`, whose top page becomes
+    // this page (made while its page is pushed).
+    LoginPage(UserStore *user, MyRoute_c *navigator, QObject *parent = nullptr);
     ~LoginPage() override;
 
     LoginShowType mode() const { return m_mode; }
@@ -127,8 +134,6 @@ public:
     QVariantMap texts() const;
 
     void setPort(LoginAccountPort port) { m_port = std::move(port); }
-    // The navigator the page opens and leaves by; its top page becomes this page.
-    void setNavigator(MyRoute_c *navigator);
 
     // The guarded submissions (button and Enter alike): nothing while one runs.
     QCoro::Task<> onSignInTap();
@@ -158,7 +163,6 @@ private:
     QCoro::Task<> onSignUpDo();
     QCoro::Task<> guarded(QCoro::Task<> (LoginPage::*submission)());
     QCoro::Task<> runSubmission();
-    MyRoute_c &navigator() const;
 
     LoginShowType m_mode = LoginShowType::signIn;
     bool m_agreement = false;
@@ -172,7 +176,7 @@ private:
     MyAsyncTap *m_submit;
     QCoro::Task<> (LoginPage::*m_pending)() = nullptr;
     LoginAccountPort m_port;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
     MyRoutePlace m_place; // the page this state closes
     AliveToken m_alive;
 };

@@ -1,6 +1,5 @@
 #include "app/user/user_info_page.h"
 
-#include "app/shell/route_table.h"
 #include "manager/view_str.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
@@ -41,11 +40,7 @@ void UserInfoMiddleware_c::setSignedIn(std::function<bool()> source)
 
 std::optional<QString> UserInfoMiddleware_c::redirect(const QString &)
 {
-    bool in = false;
-    if (signedInSource())
-        in = signedInSource()();
-    else if (const UserStore *user = UserStore::to())
-        in = user->isLogin();
+    const bool in = signedInSource() && signedInSource()();
     if (in)
         return std::nullopt;
     return QStringLiteral("/user/login");
@@ -64,17 +59,13 @@ UserInfoPage::UserInfoPage(UserStore *user, PlaylistStore *playlists, MyRoute_c 
     const QString email = m_store ? m_store->user().email : QString();
     m_offersBinding = email.isEmpty();
     m_emailLine = QStringLiteral("• 邮箱: ") + (email.isEmpty() ? QStringLiteral("未绑定") : email);
-    m_place.take(this->navigator()); // made while its page is pushed: the top page is this one
+    if (navigator)
+        m_place.take(*navigator); // made while its page is pushed: the top page is this one
 }
 
 UserStore *UserInfoPage::store() const
 {
     return m_store.data();
-}
-
-MyRoute_c &UserInfoPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
 }
 
 QString UserInfoPage::name() const
@@ -142,7 +133,8 @@ bool UserInfoPage::open(const QString &route) const
 {
     if (m_busy)
         return false;
-    navigator().open(route);
+    if (m_navigator)
+        m_navigator->open(route);
     return true;
 }
 

@@ -22,7 +22,7 @@ class UserInfoMiddleware_c : public MyRouteMiddleware {
 public:
     static const std::shared_ptr<UserInfoMiddleware_c> &shared();
     std::optional<QString> redirect(const QString &route) override;
-    // Whether someone is signed in; the user store's by default.
+    // Whether someone is signed in (the root asks its user store); none: a guest.
     static void setSignedIn(std::function<bool()> source);
 };
 
@@ -48,7 +48,7 @@ class UserInfoPage : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     // Made by its route while its page is pushed; the favourites reload from `playlists`,
-    // and the page that closes is the top one of `navigator` (the program's when none).
+    // and the page that closes is the top one of `navigator` (none: nothing opens or closes).
     UserInfoPage(UserStore *user, PlaylistStore *playlists, MyRoute_c *navigator, QObject *parent = nullptr);
 
     QString name() const;
@@ -89,12 +89,11 @@ signals:
 
 private:
     UserStore *store() const;
-    MyRoute_c &navigator() const;
 
     QPointer<UserStore> m_store;
     QString m_emailLine;
     bool m_offersBinding = false;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
     MyRoutePlace m_place; // the page this state closes
     bool m_busy = false;
     std::function<QCoro::Task<bool>()> m_loadFavorites;

@@ -12,9 +12,9 @@ Item {
     property string routeName
     property var routeArgument
 
-    LoginPageCtrl { id: ctrl }
-    readonly property var t: ctrl.texts
-    readonly property bool signUp: ctrl.mode === 1
+    required property LoginPageCtrl pageState
+    readonly property var t: page.pageState.texts
+    readonly property bool signUp: page.pageState.mode === 1
 
     MyWindowBase {
         anchors.fill: parent
@@ -74,7 +74,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 x: MyScale.u(30)
                 svgName: "pointLeft_large"
-                tapAction: () => ctrl.back()
+                tapAction: () => page.pageState.back()
             }
         }
     }
@@ -91,9 +91,9 @@ Item {
         MyAdaptSelectText {
             isLine: true
             values: [0, 1]
-            selected: ctrl.mode
+            selected: page.pageState.mode
             toName: v => v === 1 ? page.t.signUp : page.t.signIn
-            onTap: v => ctrl.mode = v
+            onTap: v => page.pageState.mode = v
         }
     }
     Component {
@@ -102,9 +102,9 @@ Item {
             isLine: false
             itemWidth: 300
             values: [0, 1]
-            selected: ctrl.mode
+            selected: page.pageState.mode
             toName: v => v === 1 ? page.t.signUp : page.t.signIn
-            onTap: v => ctrl.mode = v
+            onTap: v => page.pageState.mode = v
         }
     }
 
@@ -121,8 +121,8 @@ Item {
                         labelText: "用户名/UID/邮箱"
                         regex: page.t.reLoginName
                         errText: page.t.loginNameRule
-                        textObj: ctrl.nameText
-                        onSubmitted: ctrl.submit()
+                        textObj: page.pageState.nameText
+                        onSubmitted: page.pageState.submit()
                     }
                     MyInputPasswd {
                         width: parent.width
@@ -130,8 +130,8 @@ Item {
                         labelText: page.t.passwd
                         regex: page.t.rePasswd
                         errText: page.t.passwdRule
-                        textObj: ctrl.signInPasswd
-                        onSubmitted: ctrl.submit()
+                        textObj: page.pageState.signInPasswd
+                        onSubmitted: page.pageState.submit()
                     }
                 }
             }
@@ -140,7 +140,7 @@ Item {
                 objectName: "signInBtn"
                 width: parent.width
                 text: "  " + page.t.signIn + "  "
-                asyncTap: ctrl.submitTap
+                asyncTap: page.pageState.submitTap
             }
         }
     }
@@ -158,8 +158,8 @@ Item {
                         labelText: page.t.userName
                         regex: page.t.reName
                         errText: page.t.nameRule
-                        textObj: ctrl.nameText
-                        onSubmitted: ctrl.submit()
+                        textObj: page.pageState.nameText
+                        onSubmitted: page.pageState.submit()
                     }
                     MyInputPasswd {
                         width: parent.width
@@ -167,8 +167,8 @@ Item {
                         labelText: page.t.passwd
                         regex: page.t.rePasswd
                         errText: page.t.passwdRule
-                        textObj: ctrl.signUpPasswd
-                        onSubmitted: ctrl.submit()
+                        textObj: page.pageState.signUpPasswd
+                        onSubmitted: page.pageState.submit()
                     }
                     MyInputPasswd {
                         width: parent.width
@@ -176,8 +176,8 @@ Item {
                         labelText: page.t.confirmPasswd
                         regex: page.t.rePasswd
                         errText: page.t.passwdRule
-                        textObj: ctrl.confirmPasswd
-                        onSubmitted: ctrl.submit()
+                        textObj: page.pageState.confirmPasswd
+                        onSubmitted: page.pageState.submit()
                     }
                     MyInput {
                         width: parent.width
@@ -185,7 +185,7 @@ Item {
                         labelText: "邮箱"
                         regex: page.t.reEmail
                         errText: "邮箱格式不正确"
-                        textObj: ctrl.email
+                        textObj: page.pageState.email
                     }
                     Row {
                         width: parent.width
@@ -195,15 +195,15 @@ Item {
                             labelText: "邮箱验证码"
                             regex: page.t.reEmailCode
                             errText: "验证码格式不正确"
-                            textObj: ctrl.emailCode
+                            textObj: page.pageState.emailCode
                         }
                         MyBtn {
                             id: codeBtn
                             anchors.verticalCenter: parent.verticalCenter
                             isInContentBlock: true
-                            text: ctrl.code.buttonText
-                            selected: ctrl.code.mayRequest
-                            tapAction: ctrl.code.mayRequest ? () => ctrl.requestCode() : null
+                            text: page.pageState.code.buttonText
+                            selected: page.pageState.code.mayRequest
+                            tapAction: page.pageState.code.mayRequest ? () => page.pageState.requestCode() : null
                         }
                     }
                 }
@@ -213,7 +213,7 @@ Item {
                 objectName: "signUpBtn"
                 width: parent.width
                 text: "  " + page.t.signUp + "  "
-                asyncTap: ctrl.submitTap
+                asyncTap: page.pageState.submitTap
             }
         }
     }
@@ -225,7 +225,7 @@ Item {
             height: MyScale.u(150)
             MouseArea {
                 anchors.fill: parent
-                onClicked: ctrl.agreement = !ctrl.agreement
+                onClicked: page.pageState.agreement = !page.pageState.agreement
             }
             Row {
                 x: MyScale.u(80)
@@ -234,20 +234,20 @@ Item {
                 MyTextCross {
                     text: "《用户协议》"
                     color: MyKit.accentChipColor
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctrl.openUserAgreement() }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.pageState.openUserAgreement() }
                 }
                 MyTextCross {
                     text: "《隐私政策》"
                     color: MyKit.accentChipColor
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctrl.openPrivacyPolicy() }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.pageState.openPrivacyPolicy() }
                 }
             }
             MySwitchBool {
                 anchors.right: parent.right
                 anchors.rightMargin: MyScale.u(80)
                 anchors.verticalCenter: parent.verticalCenter
-                value: ctrl.agreement
-                onChanged: v => ctrl.agreement = v
+                value: page.pageState.agreement
+                onChanged: v => page.pageState.agreement = v
             }
         }
     }
@@ -260,10 +260,10 @@ Item {
             spacing: MyScale.u(40)
             Repeater {
                 model: [
-                    { text: page.signUp ? "• 已经有账号，前往登录账号" : "• 还没有账号，前往注册账号", act: () => ctrl.switchMode() },
-                    { text: "• 收不到验证码", act: () => ctrl.openCodeHelp() },
-                    { text: "• 忘记账号/忘记密码", act: () => ctrl.openRetrieve() }
-                ].filter(link => link.text !== "• 忘记账号/忘记密码" || ctrl.canRetrieve)
+                    { text: page.signUp ? "• 已经有账号，前往登录账号" : "• 还没有账号，前往注册账号", act: () => page.pageState.switchMode() },
+                    { text: "• 收不到验证码", act: () => page.pageState.openCodeHelp() },
+                    { text: "• 忘记账号/忘记密码", act: () => page.pageState.openRetrieve() }
+                ].filter(link => link.text !== "• 忘记账号/忘记密码" || page.pageState.canRetrieve)
                 MyTextCross {
                     required property var modelData
                     text: modelData.text

@@ -37,6 +37,7 @@ Page {
         id: video
         anchors.fill: parent
         color: "black"
+        audio: FullScreenVideoState.audio
         // the picture grows into the window as the page opens
         NumberAnimation on scale {
             running: MyLayout.animated(MyLayout.Height)

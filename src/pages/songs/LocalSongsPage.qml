@@ -17,8 +17,8 @@ Page {
 
     background: Rectangle { color: MyThemeStore.themeData.scaffoldBackgroundColor }
 
-    WvnLocalSongsPage { id: logic }
-    readonly property QtObject view: logic.view
+    required property WvnLocalSongsPage pageState
+    readonly property QtObject view: page.pageState.view
     readonly property var tabs: [0, 1, 2, 3]
     readonly property var tabNames: ["歌曲", "文件夹", "歌手", "专辑"]
     // the start-up benchmark counts a start on this page from the frame with its songs in
@@ -27,20 +27,20 @@ Page {
     // the scan sheet of "/dev/songs/local/scan" goes with the page
     property bool sheetOpen: false
     Component.onCompleted: {
-        logic.init(demoSongs, tab)
+        page.pageState.init(demoSongs, tab)
         if (sheet === "scan")
             Qt.callLater(() => { page.openScanSheet(); page.sheetOpen = MySheets.sheets.length > 0 })
     }
     Component.onDestruction: {
         if (sheetOpen && MySheets.sheets.length > 0)
             MySheets.back()
-        logic.close()
+        page.pageState.close()
     }
 
     function openScanSheet() {
-        const s = logic.newScanSheet()
+        const s = page.pageState.newScanSheet()
         if (s)
-            MySheets.bottomSheet("扫描歌曲", Qt.resolvedUrl("LocalScanSheetContent.qml"), { sheet: s, page: logic })
+            MySheets.bottomSheet("扫描歌曲", Qt.resolvedUrl("LocalScanSheetContent.qml"), { sheet: s, page: page.pageState })
     }
     Connections {
         target: page.view
@@ -48,7 +48,7 @@ Page {
     }
     // "搜索" of a category tab: a sheet with a list of its own over what the tab shows
     function openDirSearch(list) {
-        const found = page.view ? page.view.newSearchList(list, logic) : null
+        const found = page.view ? page.view.newSearchList(list, page.pageState) : null
         if (found)
             MySheets.bottomSheetMax("搜索歌曲", Qt.resolvedUrl("SongDirSearchContent.qml"), { dirs: found, router: page.router })
     }
@@ -84,7 +84,7 @@ Page {
         Item {
             objectName: "scanTip"
             width: parent ? parent.width : 0
-            height: logic.tip === "" ? 0 : tipBlock.height
+            height: page.pageState.tip === "" ? 0 : tipBlock.height
             clip: true
             Behavior on height { NumberAnimation { duration: MyLayout.animated(MyLayout.Low) ? 300 : 0 } }
             MySettingContentBlock {
@@ -96,7 +96,7 @@ Page {
                     objectName: "scanTipText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: logic.tip
+                    text: page.pageState.tip
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 3

@@ -10,7 +10,7 @@ MyPageBase {
 
     title: "修改用户名"
 
-    ResetUserNamePageCtrl { id: form }
+    required property ResetUserNamePageCtrl pageState
 
     body: Component {
         MyPageContent {
@@ -27,17 +27,17 @@ MyPageBase {
                     width: parent.width
                     isInContent: true
                     labelText: "新用户名"
-                    regex: form.texts.reName
-                    errText: form.texts.nameRule
-                    textObj: form.name
-                    onSubmitted: form.submit()
+                    regex: page.pageState.texts.reName
+                    errText: page.pageState.texts.nameRule
+                    textObj: page.pageState.name
+                    onSubmitted: page.pageState.submit()
                 }
             }
             MyFullBtn {
                 objectName: "submitBtn"
                 width: parent.width
                 text: " 确定 "
-                asyncTap: form.submitTap
+                asyncTap: page.pageState.submitTap
             }
         }
     }

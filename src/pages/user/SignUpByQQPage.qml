@@ -9,7 +9,9 @@ Item {
     property string routeName
     property var routeArgument
 
-    SignUpByQQPageCtrl { id: form; routeArgument: page.routeArgument }
+    required property SignUpByQQPageCtrl pageState
+    // the route's argument (the token) goes to the state once, as the page is made
+    Component.onCompleted: page.pageState.routeArgument = page.routeArgument
 
     MyWindowBase {
         anchors.fill: parent
@@ -28,16 +30,16 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         x: MyScale.u(30)
                         svgName: "pointLeft_large"
-                        tapAction: () => form.back()
+                        tapAction: () => page.pageState.back()
                     }
                 }
                 MyAdaptSelectText {
                     width: parent.width
                     isLine: true
                     values: [0, 1]
-                    selected: form.mode
+                    selected: page.pageState.mode
                     toName: v => v === 1 ? "绑定账号" : "注册新用户"
-                    onTap: v => form.mode = v
+                    onTap: v => page.pageState.mode = v
                 }
                 MySettingContentBlock {
                     width: parent.width
@@ -46,49 +48,49 @@ Item {
                         MyInput {
                             width: parent.width
                             isInContent: true
-                            labelText: form.mode === 1 ? "用户名/UID/邮箱" : "用户名"
-                            regex: form.mode === 1 ? form.texts.reLoginName : form.texts.reName
-                            errText: form.mode === 1 ? form.texts.loginNameRule : form.texts.nameRule
-                            textObj: form.nameText
-                            onSubmitted: form.submit()
+                            labelText: page.pageState.mode === 1 ? "用户名/UID/邮箱" : "用户名"
+                            regex: page.pageState.mode === 1 ? page.pageState.texts.reLoginName : page.pageState.texts.reName
+                            errText: page.pageState.mode === 1 ? page.pageState.texts.loginNameRule : page.pageState.texts.nameRule
+                            textObj: page.pageState.nameText
+                            onSubmitted: page.pageState.submit()
                         }
                         MyInputPasswd {
-                            visible: form.mode === 1
+                            visible: page.pageState.mode === 1
                             width: parent.width
                             isInContent: true
-                            labelText: form.texts.passwd
-                            regex: form.texts.rePasswd
-                            errText: form.texts.passwdRule
-                            textObj: form.bindPasswd
-                            onSubmitted: form.submit()
+                            labelText: page.pageState.texts.passwd
+                            regex: page.pageState.texts.rePasswd
+                            errText: page.pageState.texts.passwdRule
+                            textObj: page.pageState.bindPasswd
+                            onSubmitted: page.pageState.submit()
                         }
                         MyInputPasswd {
-                            visible: form.mode === 0
+                            visible: page.pageState.mode === 0
                             width: parent.width
                             isInContent: true
-                            labelText: form.texts.passwd
-                            regex: form.texts.rePasswd
-                            errText: form.texts.passwdRule
-                            textObj: form.signUpPasswd
-                            onSubmitted: form.submit()
+                            labelText: page.pageState.texts.passwd
+                            regex: page.pageState.texts.rePasswd
+                            errText: page.pageState.texts.passwdRule
+                            textObj: page.pageState.signUpPasswd
+                            onSubmitted: page.pageState.submit()
                         }
                         MyInputPasswd {
-                            visible: form.mode === 0
+                            visible: page.pageState.mode === 0
                             width: parent.width
                             isInContent: true
-                            labelText: form.texts.passwd
-                            regex: form.texts.rePasswd
-                            errText: form.texts.passwdRule
-                            textObj: form.confirmPasswd
-                            onSubmitted: form.submit()
+                            labelText: page.pageState.texts.passwd
+                            regex: page.pageState.texts.rePasswd
+                            errText: page.pageState.texts.passwdRule
+                            textObj: page.pageState.confirmPasswd
+                            onSubmitted: page.pageState.submit()
                         }
                     }
                 }
                 MyFullBtn {
                     objectName: "submitBtn"
                     width: parent.width
-                    text: form.mode === 1 ? "  绑定  " : "  注册  "
-                    asyncTap: form.submitTap
+                    text: page.pageState.mode === 1 ? "  绑定  " : "  注册  "
+                    asyncTap: page.pageState.submitTap
                 }
             }
         }

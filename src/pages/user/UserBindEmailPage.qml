@@ -10,14 +10,14 @@ MyPageBase {
 
     title: "绑定邮箱"
 
-    UserBindEmailCtrl { id: form }
+    required property UserBindEmailCtrl pageState
 
     body: Component {
         MyPageContent {
             MyTextCross {
                 width: parent.width
                 height: MyScale.u(120)
-                text: form.accountLine
+                text: page.pageState.accountLine
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideMiddle
@@ -31,18 +31,18 @@ MyPageBase {
                         width: parent.width
                         isInContent: true
                         labelText: "邮箱"
-                        regex: form.texts.reEmail
+                        regex: page.pageState.texts.reEmail
                         errText: "邮箱格式不正确"
-                        textObj: form.email
-                        onSubmitted: form.submit()
+                        textObj: page.pageState.email
+                        onSubmitted: page.pageState.submit()
                     }
                     EmailCodeRow {
                         width: parent.width
-                        textObj: form.emailCode
-                        countdown: form.code
-                        regex: form.texts.reEmailCode
-                        onRequest: form.requestCode()
-                        onSubmitted: form.submit()
+                        textObj: page.pageState.emailCode
+                        countdown: page.pageState.code
+                        regex: page.pageState.texts.reEmailCode
+                        onRequest: page.pageState.requestCode()
+                        onSubmitted: page.pageState.submit()
                     }
                 }
             }
@@ -50,7 +50,7 @@ MyPageBase {
                 objectName: "submitBtn"
                 width: parent.width
                 text: " 绑定 "
-                asyncTap: form.submitTap
+                asyncTap: page.pageState.submitTap
             }
         }
     }

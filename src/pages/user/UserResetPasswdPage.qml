@@ -10,14 +10,14 @@ MyPageBase {
 
     title: "修改密码"
 
-    UserResetPasswdCtrl { id: form }
+    required property UserResetPasswdCtrl pageState
 
     body: Component {
         MyPageContent {
             MyTextCross {
                 width: parent.width
                 height: MyScale.u(120)
-                text: form.accountLine
+                text: page.pageState.accountLine
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideMiddle
@@ -31,19 +31,19 @@ MyPageBase {
                         width: parent.width
                         isInContent: true
                         labelText: "旧密码"
-                        regex: form.texts.rePasswd
-                        errText: form.texts.passwdRule
-                        textObj: form.oldPasswd
-                        onSubmitted: form.submit()
+                        regex: page.pageState.texts.rePasswd
+                        errText: page.pageState.texts.passwdRule
+                        textObj: page.pageState.oldPasswd
+                        onSubmitted: page.pageState.submit()
                     }
                     MyInputPasswd {
                         width: parent.width
                         isInContent: true
                         labelText: "新密码"
-                        regex: form.texts.rePasswd
-                        errText: form.texts.passwdRule
-                        textObj: form.newPasswd
-                        onSubmitted: form.submit()
+                        regex: page.pageState.texts.rePasswd
+                        errText: page.pageState.texts.passwdRule
+                        textObj: page.pageState.newPasswd
+                        onSubmitted: page.pageState.submit()
                     }
                 }
             }
@@ -51,7 +51,7 @@ MyPageBase {
                 objectName: "submitBtn"
                 width: parent.width
                 text: " 确定 "
-                asyncTap: form.submitTap
+                asyncTap: page.pageState.submitTap
             }
             // leaves the page: not while a change is being sent
             MyTextCross {
@@ -60,14 +60,14 @@ MyPageBase {
                 height: MyScale.u(100)
                 text: "验证邮箱修改密码"
                 color: MyKit.accentChipColor
-                opacity: form.busy ? 0.4 : 1
+                opacity: page.pageState.busy ? 0.4 : 1
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 MouseArea {
                     anchors.fill: parent
-                    enabled: !form.busy
+                    enabled: !page.pageState.busy
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: form.openRetrieve()
+                    onClicked: page.pageState.openRetrieve()
                 }
             }
         }

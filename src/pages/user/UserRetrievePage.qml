@@ -10,7 +10,7 @@ Item {
     property string routeName
     property var routeArgument
 
-    UserRetrieveCtrl { id: form }
+    required property UserRetrieveCtrl pageState
 
     MyWindowBase {
         anchors.fill: parent
@@ -29,20 +29,20 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         x: MyScale.u(30)
                         svgName: "pointLeft_large"
-                        tapAction: () => form.back()
+                        tapAction: () => page.pageState.back()
                     }
                 }
                 MyAdaptSelectText {
                     width: parent.width
                     isLine: true
                     values: [0, 1]
-                    selected: form.mode === 2 ? null : form.mode
+                    selected: page.pageState.mode === 2 ? null : page.pageState.mode
                     toName: v => v === 1 ? "找回账号" : "找回密码"
-                    onTap: v => form.mode = v
+                    onTap: v => page.pageState.mode = v
                 }
                 Loader {
                     width: parent.width
-                    sourceComponent: form.mode === 0 ? passwdForm : form.mode === 1 ? accountHint : result
+                    sourceComponent: page.pageState.mode === 0 ? passwdForm : page.pageState.mode === 1 ? accountHint : result
                 }
                 MyTextCross {
                     width: parent.width
@@ -51,7 +51,7 @@ Item {
                     color: MyKit.accentChipColor
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.openCodeHelp() }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.pageState.openCodeHelp() }
                 }
             }
         }
@@ -68,27 +68,27 @@ Item {
                         width: parent.width
                         isInContent: true
                         labelText: "邮箱"
-                        regex: form.texts.reEmail
+                        regex: page.pageState.texts.reEmail
                         errText: "邮箱格式不正确"
-                        textObj: form.email
-                        onSubmitted: form.submit()
+                        textObj: page.pageState.email
+                        onSubmitted: page.pageState.submit()
                     }
                     EmailCodeRow {
                         width: parent.width
-                        textObj: form.emailCode
-                        countdown: form.code
-                        regex: form.texts.reEmailCode
-                        onRequest: form.requestCode()
-                        onSubmitted: form.submit()
+                        textObj: page.pageState.emailCode
+                        countdown: page.pageState.code
+                        regex: page.pageState.texts.reEmailCode
+                        onRequest: page.pageState.requestCode()
+                        onSubmitted: page.pageState.submit()
                     }
                     MyInputPasswd {
                         width: parent.width
                         isInContent: true
                         labelText: "新密码"
-                        regex: form.texts.rePasswd
-                        errText: form.texts.passwdRule
-                        textObj: form.passwd
-                        onSubmitted: form.submit()
+                        regex: page.pageState.texts.rePasswd
+                        errText: page.pageState.texts.passwdRule
+                        textObj: page.pageState.passwd
+                        onSubmitted: page.pageState.submit()
                     }
                 }
             }
@@ -96,7 +96,7 @@ Item {
                 objectName: "submitBtn"
                 width: parent.width
                 text: " 确定 "
-                asyncTap: form.submitTap
+                asyncTap: page.pageState.submitTap
             }
         }
     }
@@ -115,7 +115,7 @@ Item {
         MyTextMain {
             objectName: "resultText"
             height: MyScale.u(300)
-            text: form.resultText
+            text: page.pageState.resultText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap

@@ -232,7 +232,7 @@ void LocalSongsTest::useLibrary(int n, bool makeFiles)
     for (WvnSongsCategory_c *cat : {&m_lib->folderCategory, &m_lib->artistCategory, &m_lib->albumCategory})
         QVERIFY(wait(cat->saveSidFloders()));
     QVERIFY(wait(m_lib->saveLocalSonglist()));
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
 }
 
 void LocalSongsTest::autoScanTipsAndBusyFlag()
@@ -241,7 +241,7 @@ void LocalSongsTest::autoScanTipsAndBusyFlag()
         QVERIFY(QFile::copy(m_media + "/one.mp3", m_music + QStringLiteral("/t%1.mp3").arg(i)));
     m_lib->localFileConfig.edit().paths = {m_music};
     m_lib->localFileConfig.edit().limitSize = -1.0;
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
     LocalSongsTip &tip = LocalSongsTip::get();
     // the scan may end before the first await suspends, so the tips are read as they pass
     QStringList tips;
@@ -291,7 +291,7 @@ void LocalSongsTest::cacheLoadTakesTheReadyList()
 
     // not yet loaded: read from the stored rows, busy meanwhile
     auto fresh = std::make_unique<LocalLibrary>();
-    WvnLocalSongs view(fresh.get(), ports());
+    WvnLocalSongs view(fresh.get(), nullptr, ports());
     auto task = WvnLocalSongs::loadSongs(&view, fresh.get(), LoadLocalSongsType_e::TryLoadCache);
     QVERIFY(view.isScanning());
     QCOMPARE(wait(std::move(task)), std::optional<bool>(true));
@@ -308,7 +308,7 @@ void LocalSongsTest::deletingSelectedFiles()
     QList<int> all;
     for (int i = 0; i < 25; ++i)
         all << i;
-    const auto behavior = wait(m_view->deleteSelectedFiles(all));
+    const auto behavior = wait(m_view->files()->deleteSelectedFiles(all));
     QCOMPARE(behavior, std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QCOMPARE(popup.toasts().last(), QStringLiteral("共25 | 24删除成功, 1删除失败"));
     QCOMPARE(m_view->songCount(), 1);
@@ -322,7 +322,7 @@ void LocalSongsTest::deletingSelectedFiles()
     QVERIFY(popup.shown().contains(QStringLiteral("loading:正在删除歌曲文件...")));
 
     // nothing selected
-    QCOMPARE(wait(m_view->deleteSelectedFiles({})), std::optional(MyListCtrlBehavior_e::OpenAndUpdate));
+    QCOMPARE(wait(m_view->files()->deleteSelectedFiles({})), std::optional(MyListCtrlBehavior_e::OpenAndUpdate));
     QCOMPARE(popup.toasts().last(), QStringLiteral("请选中要删除的本地歌曲"));
 }
 
@@ -339,14 +339,14 @@ void LocalSongsTest::deletingChosenPositionsOnly()
     m_view->songs().update_list(songs);
     const QString p2 = songs[2].audio.first().src;
     const QString p7 = songs[7].audio.first().src;
-    wait(m_view->deleteSelectedFiles({7, 2}));
+    wait(m_view->files()->deleteSelectedFiles({7, 2}));
     QVERIFY(!QFile::exists(p2));
     QVERIFY(!QFile::exists(p7));
     QCOMPARE(m_view->songCount(), 7);
     QCOMPARE(popup.toasts().last(), QStringLiteral("共2 | 2删除成功, 0删除失败"));
 
     // the rule: only local files inside the scanned folders are touched
-    wait(m_view->deleteSelectedFiles({3, 4})); // positions moved: 3 is "outside", 4 is "remote"
+    wait(m_view->files()->deleteSelectedFiles({3, 4})); // positions moved: 3 is "outside", 4 is "remote"
     QVERIFY(QFile::exists(outside));
     QVERIFY(QFile::exists(m_music + "/a/s0.mp3"));
     QCOMPARE(popup.toasts().last(), QStringLiteral("共2 | 0删除成功, 2删除失败"));
@@ -368,7 +368,7 @@ void LocalSongsTest::deletingAfterTheListMoved()
         m_lib->localSongsList.setSongs(moved);
         m_view->songs().update_list(moved);
     };
-    wait(m_view->deleteSelectedFiles({1, 4}));
+    wait(m_view->files()->deleteSelectedFiles({1, 4}));
     QVERIFY(!QFile::exists(ticked));
     QVERIFY(QFile::exists(leaving));
     for (int i : {0, 2, 3, 5})
@@ -383,12 +383,12 @@ void LocalSongsTest::deletingOneFile()
     ScriptedPopup popup;
     const QString path = m_view->songs().list()[1].audio.first().src;
     QVERIFY(QFile::remove(path));
-    QCOMPARE(wait(m_view->deleteFileAt(1)), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(wait(m_view->files()->deleteFileAt(1)), std::optional(MyListCtrlBehavior_e::None));
     QCOMPARE(popup.toasts().last(), QStringLiteral("该歌曲文件不存在"));
     QCOMPARE(m_view->songCount(), 3);
 
     const QString other = m_view->songs().list()[0].audio.first().src;
-    QCOMPARE(wait(m_view->deleteFileAt(0)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
+    QCOMPARE(wait(m_view->files()->deleteFileAt(0)), std::optional(MyListCtrlBehavior_e::SaveAndUpdate));
     QCOMPARE(popup.toasts().last(), QStringLiteral("已删除"));
     QVERIFY(!QFile::exists(other));
     QCOMPARE(m_view->songCount(), 2);
@@ -402,7 +402,7 @@ void LocalSongsTest::deletingTheMenusSong()
     useLibrary(4, true);
     ScriptedPopup popup;
     const QList<SongEntity_c> shown = m_view->songs().list();
-    const QList<MyListMenuItem_c> menu = m_view->fileMenuRows(1);
+    const QList<MyListMenuItem_c> menu = m_view->files()->fileMenuRows(1);
     QCOMPARE(menu.first().title, QStringLiteral("删除文件"));
     QList<SongEntity_c> moved = shown;
     std::reverse(moved.begin(), moved.end());
@@ -420,7 +420,7 @@ void LocalSongsTest::deletingTheMenusSong()
         left.removeFirst();
         m_view->songs().update_list(left);
     };
-    QCOMPARE(wait(m_view->deleteFileOf(asked.sid, asked.audio.first().src)), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(wait(m_view->files()->deleteFileOf(asked.sid, asked.audio.first().src)), std::optional(MyListCtrlBehavior_e::None));
     QVERIFY(QFile::exists(asked.audio.first().src));
     QCOMPARE(m_confirms, 2);
 }
@@ -432,9 +432,9 @@ void LocalSongsTest::deletingWhenTheListCannotBeSaved()
     useLibrary(3, true);
     ScriptedPopup popup;
     FailingVfs::setFailing(true);
-    QCOMPARE(wait(m_view->deleteSelectedFiles({0})), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(wait(m_view->files()->deleteSelectedFiles({0})), std::optional(MyListCtrlBehavior_e::None));
     QVERIFY2(popup.toasts().last().contains(QStringLiteral("保存歌曲列表失败")), qPrintable(popup.toasts().last()));
-    QCOMPARE(wait(m_view->deleteFileAt(1)), std::optional(MyListCtrlBehavior_e::None));
+    QCOMPARE(wait(m_view->files()->deleteFileAt(1)), std::optional(MyListCtrlBehavior_e::None));
     QCOMPARE(popup.toasts().last(), QStringLiteral("文件已删除，但保存歌曲列表失败"));
     FailingVfs::setFailing(false);
     QCOMPARE(m_view->songCount(), 3);
@@ -613,7 +613,7 @@ void LocalSongsTest::tabRestoreStopsWhenThePageCloses()
 
     // a page that goes away while the poll sleeps: the poll ends with it
     m_lib->localSongsList.songAvailable = false;
-    auto view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    auto view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
     bool done2 = false;
     auto task2 = run(view.get(), &done2);
     view.reset();
@@ -651,7 +651,7 @@ void LocalSongsTest::scanSheetEndToEnd()
         QVERIFY(QFile::copy(m_media + "/one.mp3", sub + QStringLiteral("/t%1.mp3").arg(i)));
     }
     shell.answers = {folder};
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), ports());
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, ports());
     QSignalSpy sheets(m_view.get(), &WvnLocalSongs::scanSheetRequested);
     // the empty list's pull opens the sheet
     QVERIFY(wait(m_view->onReflush()));
@@ -718,9 +718,9 @@ void LocalSongsTest::revealOpensTheFolder()
 {
     FakeFileShell shell;
     useLibrary(2, false);
-    QVERIFY(m_view->revealAt(1));
+    QVERIFY(m_view->files()->revealAt(1));
     QCOMPARE(shell.revealed, QStringList{m_view->songs().list()[1].audio.first().src});
-    QVERIFY(!m_view->revealAt(5));
+    QVERIFY(!m_view->files()->revealAt(5));
 }
 
 void LocalSongsTest::songsTabMenus()
@@ -763,7 +763,7 @@ void LocalSongsTest::songsTabMenus()
         plays += list.pid == PlaylistEntity_c::pidLocalSongs ? 1 : 100;
         co_return true;
     };
-    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), p);
+    m_view = std::make_unique<WvnLocalSongs>(m_lib.get(), nullptr, p);
     m_view->songsView()->onItemTap(2);
     QTRY_COMPARE(plays, 1);
     m_view->songs().ensureEditOpen();

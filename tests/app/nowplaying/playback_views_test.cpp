@@ -4,6 +4,7 @@
 #include "app/nowplaying/playback_views.h"
 #include "database/db_test_util.h"
 #include "quillon/componets/global/scale.h"
+#include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/setting_keys/shell.h"
 #include "store/playback/audio_progress.h"
@@ -68,6 +69,7 @@ void PlaybackViewsTest::restWhileUnbound()
     WvnNowPlaying::get().seek(0.5, true);
     WvnNowPlaying::get().playOrPause();
     WvnNowPlaying::get().switchTimeType();
+    WvnNowPlaying::get().openPage();
     QVERIFY(!top());
 }
 
@@ -80,6 +82,14 @@ void PlaybackViewsTest::followsTheAudioStore()
     QVERIFY(m.bound());
     QCOMPARE(m.cover(), QString());
     covers.clear();
+    // the cover opens the now-playing page on the navigator it was bound with
+    MyRoute_c nav;
+    nav.setRoutes({MyRoutePage_c{QStringLiteral("/musicWarp"), QUrl(), {}}});
+    m.openPage();
+    QCOMPARE(nav.depth(), 0);
+    m.bind(&audio, nullptr, nullptr, &nav);
+    m.openPage();
+    QCOMPARE(nav.currentRoute(), QStringLiteral("/musicWarp"));
     // a new cover: the views follow the store's notice
     audio.setIconSrc(MySrcImage_c(QStringLiteral("/covers/a.jpg"), MySrcInfo_c(MySrcType_e::Local)));
     emit audio.changed({QStringLiteral("iconSrc")});

@@ -462,7 +462,7 @@ void AppRootTest::localSongsComeBackAfterPlayingOne()
                  std::optional<bool>(true));
         QCOMPARE(library->localSongsList.song.size(), 3);
         // played from the page, as a tap on its second row plays it
-        WvnLocalSongs page(library);
+        WvnLocalSongs page(library, rig.root.playlistStore);
         QTRY_COMPARE_WITH_TIMEOUT(page.songCount(), 3, 30000);
         page.onItemTap(1);
         PlaylistStore *queue = rig.root.playlistStore;
@@ -481,7 +481,7 @@ void AppRootTest::localSongsComeBackAfterPlayingOne()
         QCOMPARE(rig.root.playlistStore->ssong()->sid, playedSid);
         QCOMPARE(rig.root.playlistStore->slistPid(), PlaylistEntity_c::pidLocalSongs);
         // and the local songs page shows the whole library
-        WvnLocalSongs page(rig.root.localLibrary);
+        WvnLocalSongs page(rig.root.localLibrary, rig.root.playlistStore);
         page.start();
         QTRY_VERIFY_WITH_TIMEOUT(rig.root.localLibrary->localSongsList.songAvailable
                                      && !rig.root.localLibrary->isLoadingLocalSongs() && !page.isScanning(),

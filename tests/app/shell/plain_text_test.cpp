@@ -332,7 +332,11 @@ void PlainTextTest::userPage()
     AppStores stores;
     stores.user = user.store.get();
     WvnRoute_c::to().setContext(&stores);
-    const auto noStores = qScopeGuard([] { WvnRoute_c::to().setContext(nullptr); });
+    UserInfoMiddleware_c::setSignedIn([&user] { return user.store->isLogin(); }); // as the root sets it
+    const auto noStores = qScopeGuard([] {
+        WvnRoute_c::to().setContext(nullptr);
+        UserInfoMiddleware_c::setSignedIn({});
+    });
     QVERIFY(openPage(QStringLiteral("/user/info")));
     shownAsWritten(name);
     QVERIFY(!m_window->grabWindow().isNull());

@@ -11,6 +11,7 @@
 #include "app/shell/route_table.h"
 #include "app/shell/tabs_page.h"
 #include "app/user/login_page.h"
+#include "app/user/user_info_page.h"
 #include "support/test_support.h"
 #include "support/user_fixture.h"
 
@@ -147,8 +148,7 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     if (nav.depth() > depth)
         nav.back();
     // the login page's "忘记账号/忘记密码"
-    LoginPage login;
-    login.setNavigator(&nav);
+    LoginPage login(nullptr, &nav);
     QCOMPARE(login.canRetrieve(), table.contains("/user/retrieve"));
     login.openRetrieve();
     QVERIFY(built(nav.currentRoute()));
@@ -168,6 +168,7 @@ void RouteNamesTest::signedInUserBlockOpensNothingUnbuilt()
     UserFixture f;
     f.setUp();
     WvnUserView::get().attach(f.store.get());
+    UserInfoMiddleware_c::setSignedIn([&f] { return f.store->isLogin(); }); // as the root sets it
     MyRoute_c &nav = WvnRoute_c::to();
     nav.clear();
     nav.open(QStringLiteral("/home/user"));
@@ -179,6 +180,7 @@ void RouteNamesTest::signedInUserBlockOpensNothingUnbuilt()
     QCOMPARE(nav.currentRoute(), tableNames().contains("/user/info") ? QStringLiteral("/user/info")
                                                                       : QStringLiteral("/home/user"));
     WvnUserView::get().attach(nullptr);
+    UserInfoMiddleware_c::setSignedIn({});
     f.tearDown();
     WvnDataBase::closeForTests();
 }

@@ -58,6 +58,7 @@ private slots:
     void renameRefusals();
     void bindEmail();
     void retrievePrefillsOwnAddress();
+    void routesMakeFormsOverTheUserStore();
     void recoveredPasswordKeptOnlyForOwnAddress();
     void resetPasswd();
     void answerAfterTheUserMovedOn();
@@ -121,8 +122,7 @@ void AccountPagesTest::renameFlow()
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
     Nav n(QStringLiteral("/user/reset/name"));
-    ResetUserNamePage page;
-    page.setNavigator(&n.nav);
+    ResetUserNamePage page(fx.store.get(), &n.nav);
     QCOMPARE(page.name()->value(), QStringLiteral("alice"));
     // at once: the same name is refused before any call
     wait(page.submitAwaited());
@@ -157,8 +157,7 @@ void AccountPagesTest::renameRefusals()
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
     Nav n(QStringLiteral("/user/reset/name"));
-    ResetUserNamePage page;
-    page.setNavigator(&n.nav);
+    ResetUserNamePage page(fx.store.get(), &n.nav);
     page.name()->setValue(QStringLiteral("alicia"));
     fx.http->once(QStringLiteral("/api/user/set/name"), refusal(code));
     wait(page.submitAwaited());
@@ -173,8 +172,7 @@ void AccountPagesTest::bindEmail()
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
     Nav n(QStringLiteral("/user/bindEmail"));
-    UserBindEmail page;
-    page.setNavigator(&n.nav);
+    UserBindEmail page(fx.store.get(), &n.nav);
     QCOMPARE(page.accountLine(), QStringLiteral("您正在为账号 alice 绑定邮箱"));
     // the page's own messages, in order
     QCOMPARE(UserBindEmail::check(QStringLiteral("a@b"), QStringLiteral("x")), QStringLiteral("邮箱格式错误"));
@@ -199,15 +197,38 @@ void AccountPagesTest::bindEmail()
 void AccountPagesTest::retrievePrefillsOwnAddress()
 {
     {
-        UserRetrieve signedOut;
+        UserRetrieve signedOut(fx.store.get(), nullptr);
         QCOMPARE(signedOut.email()->value(), QString());
     }
     QVERIFY(fx.signInAlice());
-    UserRetrieve page;
+    UserRetrieve page(fx.store.get(), nullptr);
     QCOMPARE(page.email()->value(), QStringLiteral("alice@mail.test"));
     QCOMPARE(UserRetrieve::modeText(page.mode()), QStringLiteral("MyShowType_e.passwd"));
     QCOMPARE(UserRetrieve::check("a@b.c", "12a456", "good.pass_1"), QStringLiteral("邮箱验证码格式错误"));
     QCOMPARE(UserRetrieve::check("a@b.c", "123456", "short"), QStringLiteral("密码格式错误"));
+}
+
+void AccountPagesTest::routesMakeFormsOverTheUserStore()
+{
+    QVERIFY(fx.signInAlice());
+    Nav n(QStringLiteral("/user/login"));
+    AppStores stores;
+    stores.user = fx.store.get();
+    stores.navigator = &n.nav;
+    QObject owner;
+    const QList<MyRoutePage_c> routes = userRoutes();
+    QCOMPARE(madeState<LoginPage>(routes, QStringLiteral("/user/login"), stores, &owner)->nameText()->value(),
+             QStringLiteral("alice"));
+    QCOMPARE(madeState<ResetUserNamePage>(routes, QStringLiteral("/user/reset/name"), stores, &owner)->name()->value(),
+             QStringLiteral("alice"));
+    QCOMPARE(madeState<UserRetrieve>(routes, QStringLiteral("/user/retrieve"), stores, &owner)->email()->value(),
+             QStringLiteral("alice@mail.test"));
+    QVERIFY(madeState<UserBindEmail>(routes, QStringLiteral("/user/bindEmail"), stores, &owner)->accountLine().contains(u"alice"));
+    QVERIFY(madeState<UserResetPasswd>(routes, QStringLiteral("/user/resetPasswd"), stores, &owner)->accountLine().contains(u"alice"));
+    // the login page it was made on is the one it leaves
+    auto *qq = madeState<SignUpByQQPage>(routes, QStringLiteral("/user/login/signup/qq"), stores, &owner);
+    qq->back();
+    QCOMPARE(n.nav.depth(), 1);
 }
 
 void AccountPagesTest::recoveredPasswordKeptOnlyForOwnAddress()
@@ -219,7 +240,7 @@ void AccountPagesTest::recoveredPasswordKeptOnlyForOwnAddress()
     };
     QCOMPARE(storedPasswd(), UserFixture::alicePw);
     ScriptedPopup popups;
-    UserRetrieve page;
+    UserRetrieve page(fx.store.get(), nullptr);
 
     // Bob's address recovered while Alice is signed in: Bob's password is not Alice's
     page.email()->setValue(QStringLiteral("bob@mail.test"));
@@ -261,8 +282,7 @@ void AccountPagesTest::resetPasswd()
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
     Nav n(QStringLiteral("/user/resetPasswd"));
-    UserResetPasswd page;
-    page.setNavigator(&n.nav);
+    UserResetPasswd page(fx.store.get(), &n.nav);
     QCOMPARE(UserResetPasswd::check("short", "good.pass_1"), QStringLiteral("输入的旧密码格式错误"));
     QCOMPARE(UserResetPasswd::check("good.pass_1", "bad pass"), QStringLiteral("输入的新密码格式错误"));
     // a wrong old password: refused by the service, the page kept
@@ -290,8 +310,7 @@ void AccountPagesTest::answerAfterTheUserMovedOn()
     QVERIFY(fx.signInAlice());
     ScriptedPopup popups;
     Nav n(QStringLiteral("/user/resetPasswd"));
-    UserResetPasswd page;
-    page.setNavigator(&n.nav);
+    UserResetPasswd page(fx.store.get(), &n.nav);
     page.oldPasswd()->setValue(UserFixture::alicePw);
     page.newPasswd()->setValue(QStringLiteral("alice.next1"));
     auto sending = page.submitAwaited();
@@ -308,8 +327,7 @@ void AccountPagesTest::answerAfterTheUserMovedOn()
 
     // the rename: its page stays under the one opened over it, which stays too
     Nav r(QStringLiteral("/user/reset/name"));
-    ResetUserNamePage rename;
-    rename.setNavigator(&r.nav);
+    ResetUserNamePage rename(fx.store.get(), &r.nav);
     rename.name()->setValue(QStringLiteral("alicia"));
     auto renaming = rename.submitAwaited();
     r.nav.open(QStringLiteral("/user/info"));
@@ -321,7 +339,7 @@ void AccountPagesTest::answerAfterTheUserMovedOn()
 
 void AccountPagesTest::qqToken()
 {
-    SignUpByQQPage page;
+    SignUpByQQPage page(fx.store.get(), nullptr);
     page.setRouteArgument(QVariant(42));
     QVERIFY(!page.hasToken());
     page.setRouteArgument(QVariant());
@@ -345,11 +363,10 @@ void AccountPagesTest::qqLoginHandler()
 {
     Nav n(QStringLiteral("/user/login"));
     // no account for the token: the sign-up page opens with it
-    auto handling = SignUpByQQPage::onQQLoginResp(QStringLiteral("qq-token-1"), &n.nav);
+    auto handling = SignUpByQQPage::onQQLoginResp(QStringLiteral("qq-token-1"), fx.store.get(), &n.nav);
     QTRY_COMPARE(n.nav.currentRoute(), QStringLiteral("/user/login/signup/qq"));
     // binding there: Alice signs in, the token is tied to her, both pages close
-    SignUpByQQPage page;
-    page.setNavigator(&n.nav);
+    SignUpByQQPage page(fx.store.get(), &n.nav);
     page.setRouteArgument(QStringLiteral("qq-token-1"));
     page.setModeIndex(int(SignUpByQQPage::Mode::Bind));
     page.nameText()->setValue(QStringLiteral("7"));
@@ -360,7 +377,7 @@ void AccountPagesTest::qqLoginHandler()
     QCOMPARE(n.nav.currentRoute(), QStringLiteral("/home/user"));
     // the tied token now signs in directly and closes the login page
     Nav again(QStringLiteral("/user/login"));
-    wait(SignUpByQQPage::onQQLoginResp(QStringLiteral("qq-token-1"), &again.nav));
+    wait(SignUpByQQPage::onQQLoginResp(QStringLiteral("qq-token-1"), fx.store.get(), &again.nav));
     QCOMPARE(again.nav.currentRoute(), QStringLiteral("/home/user"));
     QVERIFY(fx.store->isLogin());
 }
@@ -451,7 +468,12 @@ void AccountPagesTest::signOutAsks()
     wait(std::move(confirming));
     QVERIFY(!fx.store->isLogin());
     QCOMPARE(n.nav.currentRoute(), QStringLiteral("/home/user"));
-    // the guard sends a guest to the login page
+    // the guard sends a guest to the login page, and none without a source to ask
+    UserInfoMiddleware_c::setSignedIn([this] { return fx.store->isLogin(); });
+    QCOMPARE(UserInfoMiddleware_c::shared()->redirect(QStringLiteral("/user/info")), std::optional<QString>(QStringLiteral("/user/login")));
+    QVERIFY(fx.signInAlice());
+    QCOMPARE(UserInfoMiddleware_c::shared()->redirect(QStringLiteral("/user/info")), std::nullopt);
+    UserInfoMiddleware_c::setSignedIn({});
     QCOMPARE(UserInfoMiddleware_c::shared()->redirect(QStringLiteral("/user/info")), std::optional<QString>(QStringLiteral("/user/login")));
 }
 

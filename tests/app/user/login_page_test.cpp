@@ -204,8 +204,7 @@ void LoginPageTest::agreementIsAskedOncePerVisit()
     Stack stack;
     HeldPort held;
     *held.answer = false;
-    LoginPage page;
-    page.setNavigator(&stack.nav);
+    LoginPage page(nullptr, &stack.nav);
     page.setPort(held.port());
     page.nameText()->setValue(QStringLiteral("alice"));
     page.signInPasswd()->setValue(QStringLiteral("good.pass_1"));
@@ -239,7 +238,7 @@ void LoginPageTest::agreementIsAskedOncePerVisit()
     QCOMPARE(stack.nav.stackNames(), QStringList{QStringLiteral("/home/user")});
 
     // a new visit starts with the switch off
-    LoginPage again;
+    LoginPage again(nullptr, nullptr);
     QVERIFY(!again.agreement());
 }
 
@@ -248,8 +247,7 @@ void LoginPageTest::busyAdmitsOneSubmission()
     Stack stack;
     HeldPort held;
     *held.hold = true;
-    LoginPage page;
-    page.setNavigator(&stack.nav);
+    LoginPage page(nullptr, &stack.nav);
     page.setPort(held.port());
     page.setAgreement(true);
     page.nameText()->setValue(QStringLiteral("1234"));
@@ -343,7 +341,7 @@ void LoginPageTest::modeSwitchKeepsTexts()
 {
     ManualClock clock;
     HeldPort held;
-    LoginPage page;
+    LoginPage page(nullptr, nullptr);
     page.setPort(held.port());
     page.nameText()->setValue(QStringLiteral("alice"));
     page.signInPasswd()->setValue(QStringLiteral("one.pass_1"));
@@ -370,8 +368,7 @@ void LoginPageTest::signInThroughTheUserStore()
     f.setUp();
     Stack stack;
     {
-        LoginPage page;
-        page.setNavigator(&stack.nav);
+        LoginPage page(f.store.get(), &stack.nav);
         page.setAgreement(true);
         QVERIFY(page.signInPasswd()->value().isEmpty());
         page.nameText()->setValue(QStringLiteral("alice@mail.test"));
@@ -392,7 +389,7 @@ void LoginPageTest::signInThroughTheUserStore()
         QCOMPARE(nav.currentRoute(), QStringLiteral("/user/login"));
     }
     // the next visit starts with the last user's name
-    LoginPage next;
+    LoginPage next(f.store.get(), nullptr);
     QCOMPARE(next.nameText()->value(), QStringLiteral("alice"));
     QVERIFY(next.signInPasswd()->value().isEmpty());
     f.tearDown();
