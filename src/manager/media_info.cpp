@@ -155,12 +155,18 @@ std::optional<QString> lookUpTag(const Json &holder, const QString &key)
     if (tagsIt == holder.end() || !tagsIt->is_object())
         return std::nullopt;
     const Json &tags = *tagsIt;
-    const QString capitalised = key.left(1).toUpper() + key.mid(1).toLower();
-    for (const QString &k : {key, key.toLower(), capitalised}) {
+    // each form made only when the one before it is missing: a scan looks up four a file
+    const auto exact = [&tags](const QString &k) -> const Json * {
         const auto it = tags.find(k.toStdString());
-        if (it != tags.end() && !it->is_null())
-            return JsonHelper::toText(*it);
-    }
+        return it != tags.end() && !it->is_null() ? &*it : nullptr;
+    };
+    if (const Json *v = exact(key))
+        return JsonHelper::toText(*v);
+    const QString lower = key.toLower();
+    if (const Json *v = exact(lower))
+        return JsonHelper::toText(*v);
+    if (const Json *v = exact(key.left(1).toUpper() + key.mid(1).toLower()))
+        return JsonHelper::toText(*v);
     for (auto it = tags.begin(); it != tags.end(); ++it) {
         if (QString::fromStdString(it.key()).contains(key, Qt::CaseInsensitive) && !it->is_null())
             return JsonHelper::toText(*it);
