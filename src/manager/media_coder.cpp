@@ -39,7 +39,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -111,13 +110,21 @@ QByteArray firstApic(TagLib::ID3v2::Tag *tag)
     return {};
 }
 
+// A clean absolute path (what the walk gives) as it is; any other as QFileInfo makes it.
+QString absoluteOf(const QString &path)
+{
+    const bool clean = path.startsWith(u'/') && !path.contains(u"//") && !path.contains(u"/./")
+        && !path.contains(u"/../") && !path.endsWith(u"/.") && !path.endsWith(u"/..")
+        && (path.size() == 1 || !path.endsWith(u'/'));
+    return clean ? path : QFileInfo(path).absoluteFilePath();
+}
+
 // the change time read as the walk reads it: QFileInfo's goes through local time,
 // whose conversion takes a lock that every probe worker would queue on
 WvnMediaCoder_c::LocalFile localFileOf(const QString &path, const struct stat &st)
 {
     const qint64 changeTimeMs = qint64(st.st_ctim.tv_sec) * 1000 + qint64(st.st_ctim.tv_nsec) / 1000000;
-    return WvnMediaCoder_c::LocalFile{QFileInfo(path).absoluteFilePath(), qint64(st.st_size), changeTimeMs,
-                                      std::nullopt, QString()};
+    return WvnMediaCoder_c::LocalFile{absoluteOf(path), qint64(st.st_size), changeTimeMs, std::nullopt, QString()};
 }
 
 std::optional<WvnMediaCoder_c::LocalFile> statLocal(const QString &path)
@@ -465,7 +472,7 @@ QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongIn
 struct WvnMediaCoder_c::LocalSongBatch::Work {
     QStringList paths;
     std::vector<LocalRecord> records; // each written into its own slot by one worker
-    QList<qsizetype> positions;          // what the workers walk through: it lives as long as they do
+    QList<qsizetype> shares;             // where each share begins: it lives as long as the workers do
     QFuture<void> done;
 };
 
@@ -482,14 +489,20 @@ WvnMediaCoder_c::LocalSongBatch WvnMediaCoder_c::startLocalSongInfos(QStringList
     LocalSongBatch::Work &work = *batch.m_work;
     work.paths = std::move(paths);
     work.records.resize(size_t(work.paths.size()));
-    work.positions.resize(work.paths.size());
-    std::iota(work.positions.begin(), work.positions.end(), qsizetype(0));
+    // a few files a share, each read with the worker's priority lowered once: lowered and
+    // given back around every file, the system calls cost a twentieth of the probe; and
+    // the shares stay small, so that workers set free join a batch that is running
+    constexpr qsizetype kFilesPerShare = 16;
+    for (qsizetype begin = 0; begin < work.paths.size(); begin += kFilesPerShare)
+        work.shares.push_back(begin);
     // the workers hold the work, so a batch nobody takes in still ends cleanly
     // the paths are only read there: a caller may still share the list, and a non-const
     // access from each worker would detach it at once on every thread
-    work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.positions, [w = batch.m_work](qsizetype i) {
+    work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.shares, [w = batch.m_work](qsizetype begin) {
         const WvnMediaProbe_c::BackgroundWork background;
-        w->records[size_t(i)] = localRecord(std::as_const(w->paths).at(i));
+        const QStringList &paths = std::as_const(w->paths);
+        for (qsizetype i = begin; i < qMin(paths.size(), begin + kFilesPerShare); ++i)
+            w->records[size_t(i)] = localRecord(paths.at(i));
     });
     return batch;
 }

@@ -1,6 +1,9 @@
 #include "manager/media_info.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -95,10 +98,36 @@ std::optional<QString> WvnMediaInfo_c::formatText(const char *key) const
     return format ? textOf(*format, key) : std::nullopt;
 }
 
+namespace {
+
+// A number the probe wrote ("12.000000") read straight from its bytes, as QString::toDouble
+// reads it; none for any other text, which is left to that. A scan reads one per file.
+std::optional<double> plainNumber(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string &text = value.get_ref<const std::string &>();
+    if (text.empty() || !(text.front() == '-' || (text.front() >= '0' && text.front() <= '9')))
+        return std::nullopt;
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
 std::optional<qint64> WvnMediaInfo_c::tryGetDuration() const
 {
-    const auto text = formatText("duration");
-    const auto v = text ? number(*text) : std::nullopt;
+    std::optional<double> v;
+    if (const Json *format = formatObject(json))
+        if (const auto it = format->find("duration"); it != format->end())
+            v = plainNumber(*it);
+    if (!v) {
+        const auto text = formatText("duration");
+        v = text ? number(*text) : std::nullopt;
+    }
     if (!v || std::fabs(*v) >= 9.2e18)
         return std::nullopt;
     return qint64(std::trunc(*v));
@@ -126,12 +155,18 @@ std::optional<QString> lookUpTag(const Json &holder, const QString &key)
     if (tagsIt == holder.end() || !tagsIt->is_object())
         return std::nullopt;
     const Json &tags = *tagsIt;
-    const QString capitalised = key.left(1).toUpper() + key.mid(1).toLower();
-    for (const QString &k : {key, key.toLower(), capitalised}) {
+    // each form made only when the one before it is missing: a scan looks up four a file
+    const auto exact = [&tags](const QString &k) -> const Json * {
         const auto it = tags.find(k.toStdString());
-        if (it != tags.end() && !it->is_null())
-            return JsonHelper::toText(*it);
-    }
+        return it != tags.end() && !it->is_null() ? &*it : nullptr;
+    };
+    if (const Json *v = exact(key))
+        return JsonHelper::toText(*v);
+    const QString lower = key.toLower();
+    if (const Json *v = exact(lower))
+        return JsonHelper::toText(*v);
+    if (const Json *v = exact(key.left(1).toUpper() + key.mid(1).toLower()))
+        return JsonHelper::toText(*v);
     for (auto it = tags.begin(); it != tags.end(); ++it) {
         if (QString::fromStdString(it.key()).contains(key, Qt::CaseInsensitive) && !it->is_null())
             return JsonHelper::toText(*it);

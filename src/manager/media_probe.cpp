@@ -35,6 +35,7 @@ extern "C" {
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -571,10 +572,31 @@ struct FileReader {
     }
 };
 
+// One read buffer per worker, kept from file to file: a 32 KiB block allocated and freed
+// for every file made malloc sweep its free lists each time.
+struct ReadBuffer {
+    unsigned char *kept = nullptr;
+    ~ReadBuffer() { av_free(kept); }
+    unsigned char *take()
+    {
+        return kept ? std::exchange(kept, nullptr) : static_cast<unsigned char *>(av_malloc(kReadBuffer));
+    }
+    void giveBack(unsigned char *buffer)
+    {
+        av_free(kept);
+        kept = buffer;
+    }
+};
+thread_local ReadBuffer t_readBuffer;
+
 struct IoCloser {
     void operator()(AVIOContext *pb) const
     {
-        av_freep(&pb->buffer); // avio may have replaced the one it was given
+        // avio may have replaced the one it was given (by a larger one): that one goes
+        if (pb->buffer_size == kReadBuffer)
+            t_readBuffer.giveBack(std::exchange(pb->buffer, nullptr));
+        else
+            av_freep(&pb->buffer);
         avio_context_free(&pb);
     }
 };
@@ -698,13 +720,13 @@ std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray 
             *gaveUp = QStringLiteral("no media found in the first %1 bytes").arg(reader.limit);
         return std::nullopt;
     };
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kReadBuffer));
+    unsigned char *buffer = t_readBuffer.take();
     if (!buffer)
         return std::nullopt;
     // the format context goes first: it reads through this until it is closed
     IoPtr io(avio_alloc_context(buffer, kReadBuffer, 0, &reader, &FileReader::readPacket, nullptr, &FileReader::seek));
     if (!io) {
-        av_free(buffer);
+        t_readBuffer.giveBack(buffer);
         return std::nullopt;
     }
     AVFormatContext *raw = avformat_alloc_context();
@@ -712,9 +734,12 @@ std::optional<Json> WvnMediaProbe_c::open(int fd, qint64 size, const QByteArray 
         return std::nullopt;
     raw->pb = io.get();
     raw->interrupt_callback = AVIOInterruptCB{&FileReader::interrupted, &reader};
+    // the tool's one option serves the MPEG-TS reader only; the readers a song's
+    // extension names go without it (setting it looks through every option there is)
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
-    const int opened = avformat_open_input(&raw, url.constData(), named, &options);
+    if (!named)
+        av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+    const int opened = avformat_open_input(&raw, url.constData(), named, options ? &options : nullptr);
     av_dict_free(&options);
     if (opened < 0)
         return spent(); // the context is freed on failure

@@ -140,6 +140,7 @@ private slots:
     void covers();
     void failedCoverLeavesTheOldOne();
     void tagPictureOfNoRegularFile();
+    void scannedRecordPath();
     void tagLyric_data();
     void tagLyric();
     void waveform();
@@ -390,6 +391,23 @@ void MediaCoderTest::tagPictureOfNoRegularFile()
         QVERIFY(!WvnMediaCoder_c::readTagPicture(pipe).readable);
     }
     QVERIFY(!WvnMediaCoder_c::readTagPicture(m_dir->path()).readable);
+}
+
+// A scan's record names its file by the clean absolute path, however the path was given.
+void MediaCoderTest::scannedRecordPath()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("p")) && QDir(m_dir->path()).mkpath(QStringLiteral("q")));
+    const QString path = m_dir->filePath(QStringLiteral("p/a.mp3"));
+    QVERIFY(makeMedia(path, toneInput(1)));
+    const QString dir = m_dir->path();
+    const QStringList given{path, dir + "//p/a.mp3", dir + "/p/./a.mp3", dir + "/q/../p/a.mp3",
+                            QDir::current().relativeFilePath(path)};
+    const auto songs = wait(WvnMediaCoder_c::to().loadLocalSongInfos(given, false));
+    QCOMPARE(songs.size(), given.size());
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        QVERIFY2(songs[i], qPrintable(given[i]));
+        QCOMPARE(songs[i]->audio.first().src, path);
+    }
 }
 
 void MediaCoderTest::tagLyric_data()

@@ -378,6 +378,14 @@ void MediaProbeTest::numbers()
     QCOMPARE(info.getAudioStreams().size(), 1);
     QCOMPARE(info.getAudioStreams()[0].getChannels(), std::optional<qint64>(2));
 
+    // what the probe writes is read from its bytes; any other text as a number's text
+    const std::pair<const char *, std::optional<qint64>> durations[] = {
+        {"-3.5", -3}, {" 7.9 ", 7}, {"1e3", 1000}, {"0x10", std::nullopt}, {"12abc", std::nullopt},
+        {"inf", std::nullopt}, {"9.3e18", std::nullopt}};
+    for (const auto &[text, whole] : durations) {
+        j["format"]["duration"] = text;
+        QCOMPARE(WvnMediaInfo_c(j).tryGetDuration(), whole);
+    }
     j["format"]["duration"] = "N/A";
     j["format"]["bit_rate"] = "320000.5";
     QVERIFY(!WvnMediaInfo_c(j).tryGetDuration());

@@ -176,7 +176,10 @@ QCoro::Task<bool> LibraryScan::walk()
     struct EarlyProbes {
         QHash<QString, Record> known;
         QHash<QString, FileStamp> unreadable;
-        QSet<QString> queued; // a path met twice (a file given as a start, too) is read once
+        // a path met twice (a file given as a start, too) is read once; one start meets
+        // each path once, and then its hashing is spared
+        bool twice = false;
+        QSet<QString> queued;
         QStringList next;
         std::vector<WvnMediaCoder_c::LocalSongBatch> started;
         void flush()
@@ -187,6 +190,7 @@ QCoro::Task<bool> LibraryScan::walk()
     };
     const auto early = std::make_shared<EarlyProbes>();
     if (WvnMediaCoder_c::to().readsOnWorkers()) {
+        early->twice = request.entries.size() > 1;
         early->known = m_records;
         early->unreadable = m_lib.m_unreadable;
         request.onFile = [early](const WvnLocalFileEntry &e) {
@@ -195,9 +199,11 @@ QCoro::Task<bool> LibraryScan::walk()
             const auto broken = early->unreadable.constFind(e.path);
             if (broken != early->unreadable.cend() && broken->size == e.size && broken->changeTimeMs == e.changeTimeMs)
                 return;
-            if (early->queued.contains(e.path))
-                return;
-            early->queued.insert(e.path);
+            if (early->twice) {
+                if (early->queued.contains(e.path))
+                    return;
+                early->queued.insert(e.path);
+            }
             early->next << e.path;
             if (early->next.size() >= kProbeChunk)
                 early->flush();
