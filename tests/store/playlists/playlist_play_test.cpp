@@ -146,10 +146,13 @@ void PlaylistPlayTest::songThatFailsToOpenIsSkipped()
 // gone, the queue moves to the next song, named in a toast, and nothing starts to play.
 void PlaylistPlayTest::restoredSongWithoutItsFileIsPassedOverSilently()
 {
+    // long enough that a starved test thread still sees it play before the queue moves on
+    const QString longer = m_dir.filePath(QStringLiteral("longer.mp3"));
+    QVERIFY(QFile::exists(longer) || makeMedia(longer, toneInput(30)));
     ScriptedPopup toasts;
     PlayRig r;
     const PlaylistEntity_c list = localList({playSongOf(1, m_dir.filePath(QStringLiteral("gone.flac"))),
-                                             playSongOf(2, m_files.at(1)), playSongOf(3, m_files.at(2))});
+                                             playSongOf(2, longer), playSongOf(3, m_files.at(2))});
     QVERIFY(!wait(r.store.set_ssong(list, list.song.at(0), false)));
     QTRY_COMPARE_WITH_TIMEOUT(r.store.ssongSid(), 2, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!r.audio.player->isLoading(), 5000);
