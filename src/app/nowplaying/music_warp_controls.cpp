@@ -52,7 +52,7 @@ bool MusicWarpControls::isFavory() const
     if (!p)
         return false;
     const auto song = p->ssong();
-    return p->isFavorySong(song ? *song : SongEntity_c());
+    return p->catalogue().isFavorySong(song ? *song : SongEntity_c());
 }
 
 QString MusicWarpControls::playModelIcon() const

@@ -922,7 +922,7 @@ QCoro::Task<bool> SongBottomSheet::appendSongsToList(PlaylistStore *storeNow, Pl
         co_return false;
     if (!ok)
         co_return fail(local ? QStringLiteral("保存歌单失败") : QString());
-    store->replaceListRecord(target);
+    store->catalogue().replaceListRecord(target);
     MyPopup::showEasySuccess(QStringLiteral("『去重』已添加%1首").arg(added));
     co_return true;
 }

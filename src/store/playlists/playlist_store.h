@@ -49,9 +49,6 @@ class PlaylistStore : public MyStore,
     Q_PROPERTY(qint64 ssongSid READ ssongSid NOTIFY ssongChanged)
     Q_PROPERTY(QString ssongName READ ssongName NOTIFY ssongChanged)
     Q_PROPERTY(QString ssongArtist READ ssongArtist NOTIFY ssongChanged)
-    Q_PROPERTY(int ssongIndex READ getSsongIndex NOTIFY ssongChanged)
-    Q_PROPERTY(int localListCount READ localListCount NOTIFY listsLocalChanged)
-    Q_PROPERTY(QString playModelName READ playModelName NOTIFY playModelChanged)
 
 public:
     static constexpr qint64 autoScanDelayMs = 1000;
@@ -105,7 +102,6 @@ public:
 
     int useAudioQualityCode() const { return MyAudioQuality_c::toCode(useAudioQuality); }
     int switchNextWhenPlayFaildCode() const { return MyAbilityState_c::toCode(switchNextWhenPlayFaild_); }
-    QString playModelName() const { return MyAudioSettingEnums::toName(playModel); }
 
     // --- the queue, kept by the PlayQueue
     PlayQueue &queue() { return *m_queue; }
@@ -118,8 +114,6 @@ public:
     qint64 ssongSid() const { return ssong() ? ssong()->sid : -1; }
     QString ssongName() const { return ssong() ? ssong()->name : QString(); }
     QString ssongArtist() const { return ssong() ? ssong()->artist : QString(); }
-    const std::optional<SongEntity_c> &beforeNextSong() const { return m_queue->beforeNextSong(); }
-    const QHash<QString, SongSrcAvailableValue_c> &songSrcAvailable() const { return m_queue->songSrcAvailable(); }
 
     // --- the user's lists, kept by the catalogue
     PlaylistCatalogue &catalogue() { return *m_catalogue; }
@@ -129,7 +123,6 @@ public:
     QList<PlaylistEntity_c> &lists_star = m_catalogue->lists_star;
     PlaylistEntity_c &list_favory = m_catalogue->list_favory;
     QMap<QString, SonglistItemScrollPostion_c> songlistScrollPostion; // pid text → place
-    int localListCount() const { return int(lists_local.size()); }
 
     // --- lifecycle
     void onInit();
@@ -168,17 +161,8 @@ public:
         return m_queue->next_click(skipRepeatOne, ignoreDisableResetSong);
     }
     QCoro::Task<bool> prev_click(bool ignoreDisableResetSong = false) { return m_queue->prev_click(ignoreDisableResetSong); }
-    Q_INVOKABLE void nextClick() { nextSong(); }
-    Q_INVOKABLE void prevClick() { previousSong(); }
     Q_INVOKABLE void playAt(int index) { m_queue->playAt(index); }
     int getSsongIndex() const { return m_queue->getSsongIndex(); }
-    bool slistSrcIsAvailable() const { return m_queue->slistSrcIsAvailable(); }
-    bool slistSrcAvailableHasTrue() const { return m_queue->slistSrcAvailableHasTrue(); }
-    void songSrcAvailableSetItem(const SongEntity_c &song, std::optional<int> faildNum, std::optional<int> succNum)
-    {
-        m_queue->songSrcAvailableSetItem(song, faildNum, succNum);
-    }
-    void createDisableResetSongTimer() { m_queue->createDisableResetSongTimer(); }
     MyEventLine_c<bool> &mustToNextSongEvent() { return m_queue->mustToNextSongEvent(); }
 
     // the scan of the local songs a load with the scan at start switched on waits to run
@@ -220,8 +204,6 @@ public:
         return m_catalogue->load_search(std::move(text));
     }
     void resetPlaylist_isstar(QList<PlaylistEntity_c> &lists) const { m_catalogue->resetPlaylist_isstar(lists); }
-    Q_INVOKABLE bool isFavorySong(const SongEntity_c &song) const { return m_catalogue->isFavorySong(song); }
-    bool replaceListRecord(const PlaylistEntity_c &list) { return m_catalogue->replaceListRecord(list); }
     QCoro::Task<bool> post_setSong(PlaylistEntity_c list) { return m_catalogue->post_setSong(std::move(list)); }
     QCoro::Task<bool> post_editList(PlaylistEntity_c list) { return m_catalogue->post_editList(std::move(list)); }
     QCoro::Task<bool> post_createlist(PlaylistEntity_c list, MyObj_c<bool> *outOfReach = nullptr)

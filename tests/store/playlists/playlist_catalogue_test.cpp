@@ -305,9 +305,9 @@ void PlaylistCatalogueTest::starredAndFavourites()
     QStringList texts = first.audioToJson();
     QCOMPARE(PlaylistCatalogue::favoryKey(first), JsonHelper::dump(Json(texts)));
     QVERIFY(m_store->catalogue().favorySongMap.value(PlaylistCatalogue::favoryKey(first)));
-    QVERIFY(m_store->isFavorySong(first));
+    QVERIFY(m_store->catalogue().isFavorySong(first));
     SongEntity_c other = SongEntity_c::fromJson(songJson(9, QStringLiteral("/m/z.flac")));
-    QVERIFY(!m_store->isFavorySong(other));
+    QVERIFY(!m_store->catalogue().isFavorySong(other));
     settleDatabase();
     QCOMPARE(settingsRow(WvnSettingKey::PlaylistFavoryPid)->info.data, QStringLiteral("1000002"));
 }
@@ -484,14 +484,14 @@ void PlaylistCatalogueTest::favouriteSongs()
     QVERIFY(wait(m_store->list_favory_addSong(a)));
     QCOMPARE(m_service->list(1000002)->songs.size(), 3u);
     QCOMPARE(m_store->list_favory.song.size(), 3);
-    QVERIFY(m_store->isFavorySong(a));
+    QVERIFY(m_store->catalogue().isFavorySong(a));
 
     const int posts = requests(QStringLiteral("/api/playlist/set/list/songs"));
     QVERIFY(wait(m_store->list_favory_removeSong(a)));
     QCOMPARE(requests(QStringLiteral("/api/playlist/set/list/songs")), posts + 1);
     QCOMPARE(m_service->list(1000002)->songs.size(), 1u);
     // the reloads after each change settle on the service's list
-    QVERIFY(QTest::qWaitFor([&] { return !m_store->isFavorySong(a) && m_store->list_favory.song.size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return !m_store->catalogue().isFavorySong(a) && m_store->list_favory.song.size() == 1; }));
 
     // not a favourite: nothing to send
     QVERIFY(wait(m_store->list_favory_removeSong(a)));

@@ -116,7 +116,7 @@ void PlaylistPlayTest::playsThroughInOrderThenRepeatsOne()
     QTRY_VERIFY_WITH_TIMEOUT(r.started.size() >= 4, 20000);
     QCOMPARE(r.started.mid(0, 4), (QList<qint64>{1, 2, 3, 1}));
     // each end counted a success for its song
-    QVERIFY(r.store.songSrcAvailable().value(PlayQueue::audioKey(list.song.at(0))).succNum >= 1);
+    QVERIFY(r.store.queue().songSrcAvailable().value(PlayQueue::audioKey(list.song.at(0))).succNum >= 1);
 
     // repeat one: the song that plays now plays again and again
     r.store.setPlayModel(MyPlayModel_e::Only);
@@ -138,7 +138,7 @@ void PlaylistPlayTest::songThatFailsToOpenIsSkipped()
     QTRY_VERIFY_WITH_TIMEOUT(r.started.size() >= 2, 20000);
     // the song that failed never played: after the first came the third
     QCOMPARE(r.started.mid(0, 2), (QList<qint64>{1, 3}));
-    QCOMPARE(r.store.songSrcAvailable().value(PlayQueue::audioKey(list.song.at(1))).faildNum, 1);
+    QCOMPARE(r.store.queue().songSrcAvailable().value(PlayQueue::audioKey(list.song.at(1))).faildNum, 1);
     wait(r.audio.player->pause(false));
 }
 

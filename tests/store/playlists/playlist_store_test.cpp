@@ -253,11 +253,11 @@ void PlaylistStoreTest::realRandomIsSeededAndNeverRedraws()
         r.leave(false);
         QVERIFY(r.sid() != before);
     }
-    const qint64 left = r.store.beforeNextSong()->sid;
+    const qint64 left = r.store.queue().beforeNextSong()->sid;
     m_clock->advance(PlayQueue::guardMs);
     QVERIFY(wait(r.store.prev_click()));
     QCOMPARE(r.sid(), left);
-    QVERIFY(!r.store.beforeNextSong());
+    QVERIFY(!r.store.queue().beforeNextSong());
 }
 
 void PlaylistStoreTest::plainRandomShufflesOncePerList()
@@ -300,7 +300,7 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
 
     // every song unplayable: a toast, false, nothing changes
     for (const SongEntity_c &s : list.song)
-        r.store.songSrcAvailableSetItem(s, 3, 0);
+        r.store.queue().songSrcAvailableSetItem(s, 3, 0);
     ScriptedPopup toasts;
     m_clock->advance(PlayQueue::guardMs);
     QVERIFY(!wait(r.store.next_click(true)));
@@ -309,7 +309,7 @@ void PlaylistStoreTest::unplayableSongsAreSkipped()
     QCOMPARE(r.sid(), list.song.at(2).sid);
     // a new queue forgets the counts
     QVERIFY(wait(r.store.set_ssong(listOf(206, songs(4)), list.song.at(0), false)));
-    QVERIFY(r.store.songSrcAvailable().isEmpty());
+    QVERIFY(r.store.queue().songSrcAvailable().isEmpty());
 }
 
 void PlaylistStoreTest::sourcelessSongCountsAndMovesOn()
@@ -323,7 +323,7 @@ void PlaylistStoreTest::sourcelessSongCountsAndMovesOn()
     QVERIFY(!wait(r.store.next_click(true)));
     // it became current, counted one failure, and the queued failure moved on
     QTRY_COMPARE(r.sid(), list.song.at(2).sid);
-    QCOMPARE(r.store.songSrcAvailable().value(PlayQueue::audioKey(s.at(1))).faildNum, 1);
+    QCOMPARE(r.store.queue().songSrcAvailable().value(PlayQueue::audioKey(s.at(1))).faildNum, 1);
     QCOMPARE(changes.count(), 2);
 
     // all without sources: each failing round counts, and the queue ends in the toast
@@ -333,7 +333,7 @@ void PlaylistStoreTest::sourcelessSongCountsAndMovesOn()
     ScriptedPopup toasts;
     QVERIFY(!wait(r.store.set_ssong(listOf(206, none), none.at(0), false)));
     QTRY_VERIFY(!toasts.toasts().isEmpty());
-    QVERIFY(!r.store.slistSrcIsAvailable());
+    QVERIFY(!r.store.queue().slistSrcIsAvailable());
     QVERIFY(!r.store.mustToNextSongEvent().isRunning());
 }
 
