@@ -168,10 +168,12 @@ private:
 // cover, and the cover's picture from its file (covers are files of the media tools).
 class ThemeMusicWarpPort final : public IThemeMusicWarpPort {
 public:
-    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist)
+    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist,
+                       WvnMediaCoder_c *coder)
         : m_settings(settings)
         , m_audio(audio)
         , m_playlist(playlist)
+        , m_coder(coder)
     {
     }
     MusicWarpBackgroundType_e backgroundType() const override { return m_settings->musicWarpBackgroundType; }
@@ -185,7 +187,7 @@ public:
     {
         std::optional<QString> path;
         if (src.info && src.info->type == MySrcType_e::LocalCacheId)
-            path = WvnMediaCoder_c::to().imageCachePath(src.src);
+            path = m_coder->imageCachePath(src.src);
         else if (src.info && (src.info->type == MySrcType_e::Local || src.info->type == MySrcType_e::LocalCache))
             path = src.src;
         if (!path) {
@@ -208,6 +210,7 @@ private:
     const SettingStore *m_settings;
     const AudioStore *m_audio;
     const PlaylistStore *m_playlist;
+    WvnMediaCoder_c *m_coder;
 };
 
 // The bound drives as the playlist store asks for them.
@@ -348,7 +351,8 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
-    WvnMediaCoder_c::to().setLocalCoverOwner({});
+    if (m_stores.coder)
+        m_stores.coder->setLocalCoverOwner({});
     WvnLyricViews::get().setCurrent(nullptr);
     m_lyricSource.reset(); // before the tracker it listens to
     if (lyricStore) {
@@ -681,7 +685,7 @@ void WvnAppRoot::installPorts()
     // the now-playing background follows each new song and each extracted cover
     m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore, audioStore);
     queue->ports.view = m_playlistView.get();
-    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue);
+    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue, m_stores.coder);
     themeStore->musicWarp = m_themeMusicWarp.get();
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
@@ -727,7 +731,7 @@ void WvnAppRoot::installPorts()
     // the local songs page shows this library; folders are picked with the desktop's dialog
     WvnLocalSongsPage::setLibrary(localLibrary);
     // a local song's cover is made from its file when a view first shows it
-    WvnMediaCoder_c::to().setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
+    m_stores.coder->setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
                                               playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {
         std::optional<SongAudioSrc_c> audio = library ? library->audioOfCover(key) : std::nullopt;
         // a file handed on the command line, or of another list that plays: its cover too
@@ -781,9 +785,9 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
              co_return;
          }},
         {QStringLiteral("WvnRoute_c.initRouteList"),
-         []() -> QCoro::Task<> {
+         [this]() -> QCoro::Task<> {
              WvnRoute_c::initRouteList();
-             TabsPage::get().followNavigator(&WvnRoute_c::to());
+             TabsPage::get().followNavigator(m_stores.navigator);
              co_return;
          }},
         {QStringLiteral("MyUrl_e.initDo"),
@@ -960,7 +964,7 @@ bool WvnAppRoot::loadMainWindow()
     // the design unit of the window's first size, before its items bind to it: set after
     // them, every text would be laid out again
     MyScale::get().setWindow(windowWidth, windowHeight, themeStore->windowScan);
-    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&WvnRoute_c::to())},
+    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(m_stores.navigator)},
                                  {QStringLiteral("width"), windowWidth},
                                  {QStringLiteral("height"), windowHeight}});
     engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
@@ -1110,7 +1114,7 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
     // what the first pages read is asked for side by side: the music page opens on the
     // collection chosen last
-    auto present = FFMpegHelper::to().isFFMpegPresent();
+    auto present = m_stores.ffmpeg->isFFMpegPresent();
     auto contentType = MusicPage::get().initPlaylistContentType();
     auto rowIcon = WvnSongsPageState::initShowRowIcon();
     WvnFirstPageInput in;
@@ -1123,7 +1127,7 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
     if (plan.initData)
         log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
-    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, &WvnRoute_c::to());
+    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, m_stores.navigator);
     co_await opening;
 }
 
@@ -1164,9 +1168,9 @@ void WvnAppRoot::ensureShownWithPage()
 {
     if (!m_window)
         return;
-    if (WvnRoute_c::to().depth() == 0) {
+    if (m_stores.navigator->depth() == 0) {
         log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("no page opened; the music page opens")}));
-        WvnRoute_c::to().open(QStringLiteral("/home/music"));
+        m_stores.navigator->open(QStringLiteral("/home/music"));
     }
     if (m_showWindow && m_layer && !m_layer->isVisible()) {
         log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("the window was not shown")}));
