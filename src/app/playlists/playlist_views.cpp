@@ -806,7 +806,9 @@ void WvnSelectPlaylistSheet::choose(PlaylistEntity_c list)
 
 QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(QString title, Source source)
 {
-    const PlayListContentType_e type = startType(playlistSignedIn(), MusicPage::get().playlistContentType());
+    const auto &musicPage = WvnPlaylistViewPorts::get().musicPageType;
+    const PlayListContentType_e type
+        = startType(playlistSignedIn(), musicPage ? musicPage() : PlayListContentType_e::Mine);
     QPointer<WvnSelectPlaylistSheet> sheet = new WvnSelectPlaylistSheet(type, &MySheets::get(), std::move(source));
     QPointer<MySheet> shown;
     auto onOpened = connect(&MySheets::get(), &MySheets::sheetOpened, sheet, [&shown](MySheet *s) {

@@ -386,8 +386,8 @@ WvnAppRoot::~WvnAppRoot()
         IOverlaySwitchPort::install(nullptr);
         WvnLyricSettingPage::setPorts({});
         LyricBarrageStyleMiddleware_c::shared()->send = nullptr;
-        MainDrawer::get().ports.isShowOverlay = nullptr;
-        MainDrawer::get().ports.toggleOverlay = nullptr;
+        m_drawer->ports.isShowOverlay = nullptr;
+        m_drawer->ports.toggleOverlay = nullptr;
         if (lyricStore)
             lyricStore->tracker().overlay = nullptr;
         if (themeStore)
@@ -398,6 +398,7 @@ WvnAppRoot::~WvnAppRoot()
             audioStore->barrage = nullptr;
         m_overlay.reset();
     }
+    WvnPlaylistViewPorts::get().musicPageType = nullptr;
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     installCloudDrivePorts(nullptr);
     OutDriveUploadController_c::sheetOpener() = {};
@@ -419,8 +420,8 @@ void WvnAppRoot::installOverlay()
     globalStore->barrage = m_overlay.get();
     audioStore->barrage = m_overlay.get();
     IOverlaySwitchPort::install(&m_overlay->controller());
-    MainDrawer::get().ports.isShowOverlay = [hub = m_overlay.get()] { return hub->isShowOverlay(); };
-    MainDrawer::get().ports.toggleOverlay = [hub = m_overlay.get()] { return hub->toggle(); };
+    m_drawer->ports.isShowOverlay = [hub = m_overlay.get()] { return hub->isShowOverlay(); };
+    m_drawer->ports.toggleOverlay = [hub = m_overlay.get()] { return hub->toggle(); };
     WvnLyricSettingPage::setPorts({&m_overlay->controller(), [hub = m_overlay.get()] { return hub->toggle(); },
                                    [hub = m_overlay.get()] { hub->sendDesktopAppendInfo(); }});
     LyricBarrageStyleMiddleware_c::shared()->send = [hub = m_overlay.get()](const BarrageMsg_c &m) { hub->outData(m); };
@@ -602,6 +603,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              fillStores();
+             installShellViews();
              installPorts();
              audioStore->onInit();
              installMusicWarp();
@@ -654,8 +656,33 @@ void WvnAppRoot::installMusicWarp()
     m_fullScreenVideo->provideTo(&ensureEngine());
     (new MusicWarpMore(m_stores, this))->provideTo(&ensureEngine());
     settingStore->musicWarp = m_musicWarp;
+    // its lyric's desktop-lyric button toggles through the drawer, whose switch shows it
+    m_musicWarp->lyric()->overlayTap()->setAction([drawer = QPointer<MainDrawer>(m_drawer)] {
+        return drawer ? drawer->onLyricBarrageTap() : []() -> QCoro::Task<> { co_return; }();
+    });
     m_musicWarpWorld = m_musicWarp->makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
+}
+
+// The shell's QML singletons over the stores: the window's frame, the tabs page, the
+// drawer, the user block, the music page and the pictures' URLs.
+void WvnAppRoot::installShellViews()
+{
+    m_windowFrame = new WvnWindowFrame(m_stores, this);
+    m_windowFrame->provideTo(&ensureEngine());
+    m_tabsPage = new TabsPage(m_stores, this);
+    m_tabsPage->provideTo(&ensureEngine());
+    m_drawer = new MainDrawer(m_stores, this);
+    m_drawer->provideTo(&ensureEngine());
+    m_userView = new WvnUserView(m_stores, this);
+    m_userView->provideTo(&ensureEngine());
+    m_musicPage = new MusicPage(m_stores, this);
+    m_musicPage->provideTo(&ensureEngine());
+    // the playlist picker starts on the collection the music page shows
+    WvnPlaylistViewPorts::get().musicPageType = [page = QPointer<MusicPage>(m_musicPage)] {
+        return page ? page->playlistContentType() : PlayListContentType_e::Mine;
+    };
+    (new WvnImages(m_stores, this))->provideTo(&ensureEngine());
 }
 
 void WvnAppRoot::installPorts()
@@ -668,7 +695,7 @@ void WvnAppRoot::installPorts()
     globalStore->shareList = queue;
     audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
     WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
-    MainDrawer::get().ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
+    m_drawer->ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
     // the first start's agreement asks through the sheets
     m_agreement = std::make_unique<WvnSheetAgreement>();
     settingStore->agreement = m_agreement.get();
@@ -785,9 +812,8 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
              co_return;
          }},
         {QStringLiteral("WvnRoute_c.initRouteList"),
-         [this]() -> QCoro::Task<> {
+         []() -> QCoro::Task<> {
              WvnRoute_c::initRouteList();
-             TabsPage::get().followNavigator(m_stores.navigator);
              co_return;
          }},
         {QStringLiteral("MyUrl_e.initDo"),
@@ -1003,7 +1029,7 @@ bool WvnAppRoot::loadMainWindow()
     connect(themeStore, &MyThemeStoreBase::viewChanged, this, rescale);
     rescale();
     // the window manager's close (Alt+F4, the taskbar) follows the title bar's exit policy
-    m_window->installEventFilter(new WvnWindowCloseFilter(m_window));
+    m_window->installEventFilter(new WvnWindowCloseFilter(m_windowFrame, m_window));
     // its first frame that shows a page makes the layers over the pages and the tray: made
     // before, they would hold that frame back. A window whose page does not come in a
     // second gets them then.
@@ -1068,7 +1094,7 @@ void WvnAppRoot::initDesktopSystemTray()
         if (playlistStore)
             playlistStore->nextSong();
     };
-    a.toggleOverlay = [this] { detach(MainDrawer::get().onLyricBarrageTap(), "tray toggleOverlay"); };
+    a.toggleOverlay = [this] { detach(m_drawer->onLyricBarrageTap(), "tray toggleOverlay"); };
     a.showWindow = [] { GlobalStore::desktopShowWindow(); };
     a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
     a.quit = [] { MyGlobalStoreBase::closeApp(); };
@@ -1115,7 +1141,7 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
     // what the first pages read is asked for side by side: the music page opens on the
     // collection chosen last
     auto present = m_stores.ffmpeg->isFFMpegPresent();
-    auto contentType = MusicPage::get().initPlaylistContentType();
+    auto contentType = m_musicPage->initPlaylistContentType();
     auto rowIcon = WvnSongsPageState::initShowRowIcon();
     WvnFirstPageInput in;
     in.ffmpegPresent = co_await present;

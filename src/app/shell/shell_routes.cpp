@@ -1,4 +1,5 @@
 #include "app/shell/hello_page.h"
+#include "app/shell/image_views.h"
 #include "app/shell/init_data_page.h"
 #include "app/shell/route_table.h"
 
@@ -6,6 +7,9 @@ using RouteRows::page;
 
 QList<MyRoutePage_c> shellRoutes()
 {
+    const MakePageState editImageState = [](const AppStores &s, QObject *parent) {
+        return new WvnEditImage(s.navigator, s.images, parent);
+    };
     return {
         page(MyRoute_c::unknownRoute, QStringLiteral("UnknownPage.qml")),
         page(QStringLiteral("/home/user"), QStringLiteral("TabsPage.qml"), {{QStringLiteral("tabIndex"), 0}}),
@@ -30,8 +34,8 @@ QList<MyRoutePage_c> shellRoutes()
         // the list framework on 10,000 rows, for people to look at
         page(QStringLiteral("/dev/lists"), QStringLiteral("ListDemoPage.qml")),
         // the crop page of the picture chooser; its result is the cropped picture's bytes
-        page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml")),
-        page(QStringLiteral("/dev/editImage"), QStringLiteral("EditImagePage.qml"),
+        page(QStringLiteral("/global/editImage"), QStringLiteral("EditImagePage.qml"), editImageState),
+        page(QStringLiteral("/dev/editImage"), QStringLiteral("EditImagePage.qml"), editImageState,
              {{QStringLiteral("demoAsset"), QStringLiteral("images/music_icon.png")}}),
         // each kind of sheet drawn in both shapes (Content 0, Alert 1, Select 2, Color 3)
         MyRoutePage_c{QStringLiteral("/dev/sheets/alert"), QUrl(QStringLiteral("qrc:/qt-project.org/imports/Wavenest/Dev/SheetGallery.qml")), {{QStringLiteral("kind"), 1}}},
