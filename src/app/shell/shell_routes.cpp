@@ -2,6 +2,7 @@
 #include "app/shell/image_views.h"
 #include "app/shell/init_data_page.h"
 #include "app/shell/route_table.h"
+#include "app/shell/text_input_page.h"
 
 using RouteRows::page;
 
@@ -18,13 +19,14 @@ QList<MyRoutePage_c> shellRoutes()
             [](const AppStores &s, QObject *parent) { return new HelloPage(s.navigator, parent); }),
         // opened by the start plan when a tool is missing
         page(QStringLiteral("/global/initData"), QStringLiteral("InitDataPage.qml"),
-            [](const AppStores &s, QObject *parent) { return new InitDataPage(s.navigator, parent); }),
+            [](const AppStores &s, QObject *parent) { return new InitDataPage(s.navigator, s.ffmpeg, parent); }),
         // the tabs page with its drawer open, for people to look at
         page(QStringLiteral("/dev/drawer"), QStringLiteral("TabsPage.qml"),
              {{QStringLiteral("tabIndex"), 0}, {QStringLiteral("openDrawer"), true}}),
         [] {
             // a dialog over the page beneath, which stays visible
-            MyRoutePage_c r = page(QStringLiteral("/global/textInput"), QStringLiteral("TextInputPage.qml"));
+            MyRoutePage_c r = page(QStringLiteral("/global/textInput"), QStringLiteral("TextInputPage.qml"),
+                [](const AppStores &s, QObject *parent) { return new TextInputPage(s.navigator, parent); });
             r.opaque = false;
             r.fullscreenDialog = true;
             return r;
