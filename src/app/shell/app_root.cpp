@@ -446,9 +446,12 @@ void WvnAppRoot::installDrivePorts()
     };
     DriveViewsPort &views = DriveViewsPort::get();
     views.showHelp = [](QString title, QString markdown) { MySheets::get().help(title, markdown); };
-    views.askText = [](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm) {
-        detach([](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm)
-                   -> QCoro::Task<> {
+    views.askText = [navigator = QPointer<MyRoute_c>(m_stores.navigator)](
+                        QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm) {
+        detach([](QPointer<MyRoute_c> navigator, QString title, QString tip, QString text,
+                  std::function<QCoro::Task<bool>(QString)> confirm) -> QCoro::Task<> {
+            if (!navigator)
+                co_return;
             TextInputPageOptions o;
             o.title = title;
             o.tip = tip;
@@ -462,9 +465,9 @@ void WvnAppRoot::installDrivePorts()
                     page->close();
             };
             auto arg = std::make_unique<TextInputPageArg_c>(o);
-            auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+            auto opening = navigator->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
             co_await opening;
-        }(title, tip, text, confirm), "DriveViews.askText");
+        }(navigator, title, tip, text, confirm), "DriveViews.askText");
     };
 }
 
@@ -472,12 +475,17 @@ void WvnAppRoot::installImagePicker()
 {
     MyImagePicker_c::Ports ports;
     ports.assertLogin = [this] { return userStore && userStore->assertLoginDoAlert(); };
-    ports.edit = [](EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
-        auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
-        const QVariant result = co_await opening;
-        if (result.metaType() != QMetaType::fromType<QByteArray>())
-            co_return std::nullopt;
-        co_return result.toByteArray();
+    // made before the stores' context is filled: its navigator is read when the page opens
+    ports.edit = [this](EditImagePageArg_c arg) {
+        return [](QPointer<MyRoute_c> navigator, EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
+            if (!navigator)
+                co_return std::nullopt;
+            auto opening = navigator->toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
+            const QVariant result = co_await opening;
+            if (result.metaType() != QMetaType::fromType<QByteArray>())
+                co_return std::nullopt;
+            co_return result.toByteArray();
+        }(m_stores.navigator, std::move(arg));
     };
     ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
     ports.choose = [](QString title, QString depict, bool enableEmpty) {
@@ -759,7 +767,7 @@ void WvnAppRoot::installPorts()
     WvnLocalSongsPage::setLibrary(localLibrary);
     // a local song's cover is made from its file when a view first shows it
     m_stores.coder->setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
-                                              playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {
+                                        playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {
         std::optional<SongAudioSrc_c> audio = library ? library->audioOfCover(key) : std::nullopt;
         // a file handed on the command line, or of another list that plays: its cover too
         if (!audio && playlists)
