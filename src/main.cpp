@@ -83,7 +83,7 @@ QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
                                  "minimum size); nothing plays\n");
         QQuickWindow *window = ok ? root->mainWindow() : root->errorWindow();
         if (window)
-            WvnScreenshot::takeAndQuit(window, qEnvironmentVariable("WAVENEST_SHOT_ROUTE"), shot,
+            WvnScreenshot::takeAndQuit(window, root->stores().navigator, qEnvironmentVariable("WAVENEST_SHOT_ROUTE"), shot,
                                        ok ? wvnShotSheet(qEnvironmentVariable("WAVENEST_SHOT_SHEET"))
                                           : std::function<void()>());
         else
@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
     QObject::connect(&guard, &ISingleInstance::received, &root, &WvnAppRoot::onSecondStart);
     MyGlobalStoreBase::setCloseHandler([&root] { detach(root.shutdown(0), "closeApp"); });
     // the journey test reads what the window shows through this
-    DebugProbe probe;
+    DebugProbe probe(root.stores());
     if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
         probe.publish();
     // started before the loop, so the logger's files are prepared beside its first turn

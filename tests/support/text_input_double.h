@@ -10,8 +10,7 @@
 // callback closes that page. Kept by the navigator.
 inline TextInputPage *textInputPageFor(MyRoute_c &nav, const QVariantMap &pushedProperties)
 {
-    auto *page = new TextInputPage(&nav);
-    page->setNavigator(&nav);
+    auto *page = new TextInputPage(&nav, &nav);
     page->setRouteArgument(pushedProperties.value(QStringLiteral("routeArgument")));
     return page;
 }

@@ -1,7 +1,6 @@
 #include "app/nowplaying/music_warp_lyric.h"
 
 #include "app/lyric/lyric_sheets.h"
-#include "app/shell/main_drawer.h"
 #include "quillon/componets/global/button.h"
 #include "store/shell/theme_store.h"
 #include "manager/audio_player.h"
@@ -203,10 +202,8 @@ MusicWarpLyricPage::MusicWarpLyricPage(LyricStore *lyric, ThemeStore *theme, Pla
     , m_user(user)
     , m_overlayTap(new MyAsyncTap(this))
 {
-    m_overlayTap->setAction([]() -> QCoro::Task<> {
-        auto toggling = MainDrawer::get().onLyricBarrageTap();
-        co_await toggling;
-    });
+    // the root gives the button the drawer's toggle; until then a tap ends at once
+    m_overlayTap->setAction([]() -> QCoro::Task<> { co_return; });
     if (lyric)
         connect(lyric, &LyricStore::slrcChanged, this, &MusicWarpLyricPage::lyricChanged);
     if (theme)

@@ -819,8 +819,9 @@ void WvnSelectPlaylistSheet::choose(PlaylistEntity_c list)
 QCoro::Task<std::optional<PlaylistEntity_c>> WvnSelectPlaylistSheet::showSelectPlaylist(PlaylistViewStores stores,
     QString title, Source source)
 {
-    const PlayListContentType_e type =
-        startType(playlistSignedIn(stores.playlist), MusicPage::get().playlistContentType());
+    const auto &musicPage = WvnPlaylistViewPorts::get().musicPageType;
+    const PlayListContentType_e type
+        = startType(playlistSignedIn(stores.playlist), musicPage ? musicPage() : PlayListContentType_e::Mine);
     QPointer<WvnSelectPlaylistSheet> sheet =
         new WvnSelectPlaylistSheet(stores, type, &MySheets::get(), std::move(source));
     QPointer<MySheet> shown;

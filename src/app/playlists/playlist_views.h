@@ -52,6 +52,8 @@ struct WvnPlaylistViewPorts {
     // the task-list sheet over a list's tasks: the new task list when confirmed, none otherwise
     std::function<QCoro::Task<std::optional<ScriptEntity_c>>(ScriptEntity_c, PlaylistEntity_c)> showControlScript;
     bool scriptPlugin = false;
+    // the collection the music page shows, where the playlist picker starts (none: Mine)
+    std::function<PlayListContentType_e()> musicPageType;
 
     static WvnPlaylistViewPorts &get();
 };

@@ -171,10 +171,12 @@ private:
 // cover, and the cover's picture from its file (covers are files of the media tools).
 class ThemeMusicWarpPort final : public IThemeMusicWarpPort {
 public:
-    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist)
+    ThemeMusicWarpPort(const SettingStore *settings, const AudioStore *audio, const PlaylistStore *playlist,
+                       WvnMediaCoder_c *coder)
         : m_settings(settings)
         , m_audio(audio)
         , m_playlist(playlist)
+        , m_coder(coder)
     {
     }
     MusicWarpBackgroundType_e backgroundType() const override { return m_settings->musicWarpBackgroundType; }
@@ -188,7 +190,7 @@ public:
     {
         std::optional<QString> path;
         if (src.info && src.info->type == MySrcType_e::LocalCacheId)
-            path = WvnMediaCoder_c::to().imageCachePath(src.src);
+            path = m_coder->imageCachePath(src.src);
         else if (src.info && (src.info->type == MySrcType_e::Local || src.info->type == MySrcType_e::LocalCache))
             path = src.src;
         if (!path) {
@@ -211,6 +213,7 @@ private:
     const SettingStore *m_settings;
     const AudioStore *m_audio;
     const PlaylistStore *m_playlist;
+    WvnMediaCoder_c *m_coder;
 };
 
 // The bound drives as the playlist store asks for them.
@@ -351,7 +354,8 @@ WvnAppRoot::~WvnAppRoot()
         WvnClocking_c::install({});
         playlistStore->onClose();
     }
-    WvnMediaCoder_c::to().setLocalCoverOwner({});
+    if (m_stores.coder)
+        m_stores.coder->setLocalCoverOwner({});
     WvnLyricViews::get().setCurrent(nullptr);
     m_lyricSource.reset(); // before the tracker it listens to
     if (lyricStore) {
@@ -385,8 +389,8 @@ WvnAppRoot::~WvnAppRoot()
         IOverlaySwitchPort::install(nullptr);
         WvnLyricSettingPage::setPorts({});
         LyricBarrageStyleMiddleware_c::shared()->send = nullptr;
-        MainDrawer::get().ports.isShowOverlay = nullptr;
-        MainDrawer::get().ports.toggleOverlay = nullptr;
+        m_drawer->ports.isShowOverlay = nullptr;
+        m_drawer->ports.toggleOverlay = nullptr;
         if (lyricStore)
             lyricStore->tracker().overlay = nullptr;
         if (themeStore)
@@ -397,6 +401,7 @@ WvnAppRoot::~WvnAppRoot()
             audioStore->barrage = nullptr;
         m_overlay.reset();
     }
+    WvnPlaylistViewPorts::get().musicPageType = nullptr;
     WvnNetManager_c::setWebdavClientsPort(nullptr);
     installCloudDrivePorts(nullptr);
     if (userStore)
@@ -424,8 +429,8 @@ void WvnAppRoot::installOverlay()
     globalStore->barrage = m_overlay.get();
     audioStore->barrage = m_overlay.get();
     IOverlaySwitchPort::install(&m_overlay->controller());
-    MainDrawer::get().ports.isShowOverlay = [hub = m_overlay.get()] { return hub->isShowOverlay(); };
-    MainDrawer::get().ports.toggleOverlay = [hub = m_overlay.get()] { return hub->toggle(); };
+    m_drawer->ports.isShowOverlay = [hub = m_overlay.get()] { return hub->isShowOverlay(); };
+    m_drawer->ports.toggleOverlay = [hub = m_overlay.get()] { return hub->toggle(); };
     WvnLyricSettingPage::setPorts({&m_overlay->controller(), [hub = m_overlay.get()] { return hub->toggle(); },
                                    [hub = m_overlay.get()] { hub->sendDesktopAppendInfo(); }});
     LyricBarrageStyleMiddleware_c::shared()->send = [hub = m_overlay.get()](const BarrageMsg_c &m) { hub->outData(m); };
@@ -452,9 +457,12 @@ void WvnAppRoot::installDrivePorts()
     };
     DriveViewsPort &views = DriveViewsPort::get();
     views.showHelp = [](QString title, QString markdown) { MySheets::get().help(title, markdown); };
-    views.askText = [](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm) {
-        detach([](QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm)
-                   -> QCoro::Task<> {
+    views.askText = [navigator = QPointer<MyRoute_c>(m_stores.navigator)](
+                        QString title, QString tip, QString text, std::function<QCoro::Task<bool>(QString)> confirm) {
+        detach([](QPointer<MyRoute_c> navigator, QString title, QString tip, QString text,
+                  std::function<QCoro::Task<bool>(QString)> confirm) -> QCoro::Task<> {
+            if (!navigator)
+                co_return;
             TextInputPageOptions o;
             o.title = title;
             o.tip = tip;
@@ -468,9 +476,9 @@ void WvnAppRoot::installDrivePorts()
                     page->close();
             };
             auto arg = std::make_unique<TextInputPageArg_c>(o);
-            auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
+            auto opening = navigator->toNamed(QStringLiteral("/global/textInput"), QVariant::fromValue<QObject *>(arg.get()));
             co_await opening;
-        }(title, tip, text, confirm), "DriveViews.askText");
+        }(navigator, title, tip, text, confirm), "DriveViews.askText");
     };
 }
 
@@ -478,12 +486,17 @@ void WvnAppRoot::installImagePicker()
 {
     MyImagePicker_c::Ports ports;
     ports.assertLogin = [this] { return userStore && userStore->assertLoginDoAlert(); };
-    ports.edit = [](EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
-        auto opening = WvnRoute_c::toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
-        const QVariant result = co_await opening;
-        if (result.metaType() != QMetaType::fromType<QByteArray>())
-            co_return std::nullopt;
-        co_return result.toByteArray();
+    // made before the stores' context is filled: its navigator is read when the page opens
+    ports.edit = [this](EditImagePageArg_c arg) {
+        return [](QPointer<MyRoute_c> navigator, EditImagePageArg_c arg) -> QCoro::Task<std::optional<QByteArray>> {
+            if (!navigator)
+                co_return std::nullopt;
+            auto opening = navigator->toNamed(QStringLiteral("/global/editImage"), WvnEditImage::toVariant(arg));
+            const QVariant result = co_await opening;
+            if (result.metaType() != QMetaType::fromType<QByteArray>())
+                co_return std::nullopt;
+            co_return result.toByteArray();
+        }(m_stores.navigator, std::move(arg));
     };
     ports.tempFilePath = [this] { return srcStore ? srcStore->getTempFileSavePath() : QString(); };
     ports.choose = [](QString title, QString depict, bool enableEmpty) {
@@ -609,6 +622,7 @@ QList<WvnStartStep> WvnAppRoot::storeSteps()
         {QStringLiteral("ports"),
          [this]() -> QCoro::Task<> {
              fillStores();
+             installShellViews();
              installPorts();
              audioStore->onInit();
              installMusicWarp();
@@ -663,8 +677,33 @@ void WvnAppRoot::installMusicWarp()
     m_fullScreenVideo->provideTo(&ensureEngine());
     (new MusicWarpMore(m_stores, this))->provideTo(&ensureEngine());
     settingStore->musicWarp = m_musicWarp;
+    // its lyric's desktop-lyric button toggles through the drawer, whose switch shows it
+    m_musicWarp->lyric()->overlayTap()->setAction([drawer = QPointer<MainDrawer>(m_drawer)] {
+        return drawer ? drawer->onLyricBarrageTap() : []() -> QCoro::Task<> { co_return; }();
+    });
     m_musicWarpWorld = m_musicWarp->makeWorld();
     MuiscWarpMiddleware_c::shared()->setWorld(m_musicWarpWorld.get());
+}
+
+// The shell's QML singletons over the stores: the window's frame, the tabs page, the
+// drawer, the user block, the music page and the pictures' URLs.
+void WvnAppRoot::installShellViews()
+{
+    m_windowFrame = new WvnWindowFrame(m_stores, this);
+    m_windowFrame->provideTo(&ensureEngine());
+    m_tabsPage = new TabsPage(m_stores, this);
+    m_tabsPage->provideTo(&ensureEngine());
+    m_drawer = new MainDrawer(m_stores, this);
+    m_drawer->provideTo(&ensureEngine());
+    m_userView = new WvnUserView(m_stores, this);
+    m_userView->provideTo(&ensureEngine());
+    m_musicPage = new MusicPage(m_stores, this);
+    m_musicPage->provideTo(&ensureEngine());
+    // the playlist picker starts on the collection the music page shows
+    WvnPlaylistViewPorts::get().musicPageType = [page = QPointer<MusicPage>(m_musicPage)] {
+        return page ? page->playlistContentType() : PlayListContentType_e::Mine;
+    };
+    (new WvnImages(m_stores, this))->provideTo(&ensureEngine());
 }
 
 void WvnAppRoot::installPorts()
@@ -677,7 +716,7 @@ void WvnAppRoot::installPorts()
     globalStore->shareList = queue;
     audioStore->onSongCompleted = [queue] { queue->notifyMustToNextSong(false); };
     WvnClocking_c::install({audioStore->player, queue, &WvnClockingView::get()});
-    MainDrawer::get().ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
+    m_drawer->ports.showSetClocking = [] { WvnClockingView::get().showSetClocking(); };
     // the first start's agreement asks through the sheets
     m_agreement = std::make_unique<WvnSheetAgreement>();
     settingStore->agreement = m_agreement.get();
@@ -694,7 +733,7 @@ void WvnAppRoot::installPorts()
     // the now-playing background follows each new song and each extracted cover
     m_playlistView = std::make_unique<ThemeStorePlaylistViewPort>(themeStore, audioStore);
     queue->ports.view = m_playlistView.get();
-    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue);
+    m_themeMusicWarp = std::make_unique<ThemeMusicWarpPort>(settingStore, audioStore, queue, m_stores.coder);
     themeStore->musicWarp = m_themeMusicWarp.get();
     audioStore->onIconExtracted = [theme = themeStore] {
         detach(theme->flushMusicWarpBackground(), "ThemeStore.flushMusicWarpBackground");
@@ -742,8 +781,8 @@ void WvnAppRoot::installPorts()
     WvnLocalSongsPage::setLibrary(localLibrary);
     UserInfoMiddleware_c::setSignedIn([user = QPointer<UserStore>(userStore)] { return user && user->isLogin(); });
     // a local song's cover is made from its file when a view first shows it
-    WvnMediaCoder_c::to().setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
-                                              playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {
+    m_stores.coder->setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
+                                        playlists = QPointer<PlaylistStore>(playlistStore)](const QString &key) {
         std::optional<SongAudioSrc_c> audio = library ? library->audioOfCover(key) : std::nullopt;
         // a file handed on the command line, or of another list that plays: its cover too
         if (!audio && playlists)
@@ -803,7 +842,6 @@ QList<WvnStartStep> WvnAppRoot::firstBuildSteps()
         {QStringLiteral("WvnRoute_c.initRouteList"),
          []() -> QCoro::Task<> {
              WvnRoute_c::initRouteList();
-             TabsPage::get().followNavigator(&WvnRoute_c::to());
              co_return;
          }},
         {QStringLiteral("MyUrl_e.initDo"),
@@ -980,7 +1018,7 @@ bool WvnAppRoot::loadMainWindow()
     // the design unit of the window's first size, before its items bind to it: set after
     // them, every text would be laid out again
     MyScale::get().setWindow(windowWidth, windowHeight, themeStore->windowScan);
-    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&WvnRoute_c::to())},
+    engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(m_stores.navigator)},
                                  {QStringLiteral("width"), windowWidth},
                                  {QStringLiteral("height"), windowHeight}});
     engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
@@ -1019,7 +1057,7 @@ bool WvnAppRoot::loadMainWindow()
     connect(themeStore, &MyThemeStoreBase::viewChanged, this, rescale);
     rescale();
     // the window manager's close (Alt+F4, the taskbar) follows the title bar's exit policy
-    m_window->installEventFilter(new WvnWindowCloseFilter(m_window));
+    m_window->installEventFilter(new WvnWindowCloseFilter(m_windowFrame, m_window));
     // its first frame that shows a page makes the layers over the pages and the tray: made
     // before, they would hold that frame back. A window whose page does not come in a
     // second gets them then.
@@ -1084,7 +1122,7 @@ void WvnAppRoot::initDesktopSystemTray()
         if (playlistStore)
             playlistStore->nextSong();
     };
-    a.toggleOverlay = [this] { detach(MainDrawer::get().onLyricBarrageTap(), "tray toggleOverlay"); };
+    a.toggleOverlay = [this] { detach(m_drawer->onLyricBarrageTap(), "tray toggleOverlay"); };
     a.showWindow = [] { GlobalStore::desktopShowWindow(); };
     a.hideWindow = [] { GlobalStore::desktopHideWindow(); };
     a.quit = [] { MyGlobalStoreBase::closeApp(); };
@@ -1130,8 +1168,8 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
     // what the first pages read is asked for side by side: the music page opens on the
     // collection chosen last
-    auto present = FFMpegHelper::to().isFFMpegPresent();
-    auto contentType = MusicPage::get().initPlaylistContentType();
+    auto present = m_stores.ffmpeg->isFFMpegPresent();
+    auto contentType = m_musicPage->initPlaylistContentType();
     auto rowIcon = WvnSongsPageState::initShowRowIcon();
     WvnFirstPageInput in;
     in.ffmpegPresent = co_await present;
@@ -1143,7 +1181,7 @@ QCoro::Task<> WvnAppRoot::chooseFirstPage()
     const WvnFirstPagePlan plan = WvnFirstPage::choose(in);
     if (plan.initData)
         log().warning(MyLogItem(QStringLiteral("FFMpegHelper.isFFMpegPresent"), {QStringLiteral("ffmpeg or ffprobe is missing")}));
-    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, &WvnRoute_c::to());
+    auto opening = WvnFirstPage::openPages(plan, [this] { return askFirstStartAgreement(); }, m_stores.navigator);
     co_await opening;
 }
 
@@ -1184,9 +1222,9 @@ void WvnAppRoot::ensureShownWithPage()
 {
     if (!m_window)
         return;
-    if (WvnRoute_c::to().depth() == 0) {
+    if (m_stores.navigator->depth() == 0) {
         log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("no page opened; the music page opens")}));
-        WvnRoute_c::to().open(QStringLiteral("/home/music"));
+        m_stores.navigator->open(QStringLiteral("/home/music"));
     }
     if (m_showWindow && m_layer && !m_layer->isVisible()) {
         log().warning(MyLogItem(QStringLiteral("start hook"), {QStringLiteral("the window was not shown")}));

@@ -50,6 +50,11 @@ class UserStore;
 class WvnTray_c;
 class WvnSheetAgreement;
 class WvnOverlayHub;
+class WvnWindowFrame;
+class TabsPage;
+class MainDrawer;
+class WvnUserView;
+class MusicPage;
 
 // The application root: the one place that makes the stores, in one order, and
 // installs every port between the layers; then it loads what needs the stores, opens
@@ -131,6 +136,12 @@ public:
     // The now-playing page's state, the views' MusicWarpState (none before the stores).
     MusicWarp *musicWarp() const { return m_musicWarp; }
     FullScreenVideo *fullScreenVideo() const { return m_fullScreenVideo; }
+    // The views' singletons of the shell, made over the stores (none before them).
+    WvnWindowFrame *windowFrame() const { return m_windowFrame; }
+    TabsPage *tabsPage() const { return m_tabsPage; }
+    MainDrawer *mainDrawer() const { return m_drawer; }
+    WvnUserView *userView() const { return m_userView; }
+    MusicPage *musicPage() const { return m_musicPage; }
 
     static const MyLogger &log(); // "App"
 
@@ -141,9 +152,15 @@ private:
     void installDrivePorts();
     void fillStores();
     void installMusicWarp();
+    void installShellViews();
     AppStores m_stores;
     MusicWarp *m_musicWarp = nullptr;
     FullScreenVideo *m_fullScreenVideo = nullptr;
+    WvnWindowFrame *m_windowFrame = nullptr;
+    TabsPage *m_tabsPage = nullptr;
+    MainDrawer *m_drawer = nullptr;
+    WvnUserView *m_userView = nullptr;
+    MusicPage *m_musicPage = nullptr;
 
 private:
     bool loadMainWindow();

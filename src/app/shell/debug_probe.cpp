@@ -1,6 +1,6 @@
 #include "app/shell/debug_probe.h"
 
-#include "app/shell/route_table.h"
+#include "app/shell/app_stores.h"
 #include "quillon/manager/sheet.h"
 
 #include <QDBusConnection>
@@ -80,8 +80,9 @@ void walk(QQuickItem *item, const std::function<void(QQuickItem *)> &visit)
 
 } // namespace
 
-DebugProbe::DebugProbe(QObject *parent)
+DebugProbe::DebugProbe(const AppStores &stores, QObject *parent)
     : QObject(parent)
+    , m_stores(stores)
 {
 }
 
@@ -142,7 +143,7 @@ QStringList DebugProbe::texts(QQuickItem *root)
 
 QString DebugProbe::page() const
 {
-    QString text = WvnRoute_c::to().currentRoute();
+    QString text = m_stores.navigator ? m_stores.navigator->currentRoute() : QString();
     for (MySheet *s : MySheets::get().sheets())
         if (s && !s->isClosed())
             text += u'|' + s->title();

@@ -8,6 +8,7 @@
 
 class QQuickItem;
 class QQuickWindow;
+struct AppStores;
 
 // What the window shows, read over the session bus by the journey test (and by a
 // person with busctl): the page on top, the open sheets, and where a visible text
@@ -20,7 +21,9 @@ public:
     static const QString serviceName; // "org.tavrin.wavenest.Probe"
     static const QString objectPath;  // "/probe"
 
-    explicit DebugProbe(QObject *parent = nullptr);
+    // Reads the page on top from the navigator of `stores` (the root's, filled once its
+    // stores exist) whenever it is asked.
+    explicit DebugProbe(const AppStores &stores, QObject *parent = nullptr);
     // registers on the session bus; false (and a line on stderr) when it cannot
     bool publish();
 
@@ -44,6 +47,7 @@ public slots:
     Q_SCRIPTABLE QList<int> window() const;
 
 private:
+    const AppStores &m_stores;
     QQuickWindow *mainWindow() const;
     QList<int> findIn(const QString &text, bool part) const;
 };

@@ -1,6 +1,6 @@
 #include "app/shell/home_pages.h"
 
-#include "app/shell/route_table.h"
+#include "app/shell/qml_singletons.h"
 #include "database/manager/database.h"
 #include "database/sql/plugin.h"
 #include "manager/audio_player.h"
@@ -71,31 +71,25 @@ QCoro::Task<WvnPluginSwitches> WvnPluginSwitches::load()
 
 // ---------------------------------------------------------------- the user block
 
-WvnUserView &WvnUserView::get()
+WvnUserView::WvnUserView(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_store(stores.user)
+    , m_navigator(stores.navigator)
 {
-    static WvnUserView *view = new WvnUserView(); // lives as long as the process
-    return *view;
-}
-
-WvnUserView *WvnUserView::create(QQmlEngine *, QJSEngine *)
-{
-    WvnUserView *v = &get();
-    QJSEngine::setObjectOwnership(v, QJSEngine::CppOwnership);
-    if (!v->m_store && UserStore::to())
-        v->attach(UserStore::to());
-    return v;
-}
-
-void WvnUserView::attach(UserStore *store)
-{
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (store) {
-        connect(store, &UserStore::isLoginChanged, this, &WvnUserView::changed);
-        connect(store, &UserStore::userChanged, this, &WvnUserView::changed);
+    if (m_store) {
+        connect(m_store, &UserStore::isLoginChanged, this, &WvnUserView::changed);
+        connect(m_store, &UserStore::userChanged, this, &WvnUserView::changed);
     }
-    emit changed();
+}
+
+WvnUserView *WvnUserView::create(QQmlEngine *engine, QJSEngine *)
+{
+    return QmlSingletons::instanceFor<WvnUserView>(engine, "WvnUserView");
+}
+
+void WvnUserView::provideTo(QQmlEngine *engine)
+{
+    QmlSingletons::provide(engine, "WvnUserView", this);
 }
 
 UserStore *WvnUserView::store() const
@@ -127,15 +121,18 @@ void WvnUserView::openInfo() const
 {
     // the user page's guard sends a guest to the login page; a page not built opens nothing
     const QString route = isLogin() ? QStringLiteral("/user/info") : QStringLiteral("/user/login");
-    if (WvnRoute_c::to().has(route))
-        WvnRoute_c::to().open(route);
+    if (m_navigator && m_navigator->has(route))
+        m_navigator->open(route);
 }
 
 // ---------------------------------------------------------------- the home page
 
-HomePage::HomePage(QObject *parent) : QObject(parent)
+HomePage::HomePage(MyRoute_c *navigator, UserStore *user, QObject *parent)
+    : QObject(parent)
+    , m_navigator(navigator)
+    , m_user(user)
 {
-    m_entries = entriesFor({}, navigator());
+    m_entries = entriesOf({});
     detach(loadSwitches(), "HomePage.loadSwitches");
     // a plug-in installed or removed shows or hides its tile at once
     connect(static_cast<MyRebuildNotifier *>(MyGlobalStoreBase::rebuildNotifier()), &MyRebuildNotifier::rebuild, this,
@@ -180,9 +177,14 @@ QVariantList HomePage::entriesVariant() const
     return out;
 }
 
+QList<HomeSrcEntry> HomePage::entriesOf(const WvnPluginSwitches &switches) const
+{
+    return m_navigator ? entriesFor(switches, *m_navigator) : QList<HomeSrcEntry>();
+}
+
 void HomePage::setSwitches(const WvnPluginSwitches &switches)
 {
-    auto next = entriesFor(switches, navigator());
+    auto next = entriesOf(switches);
     if (next == m_entries)
         return;
     m_entries = std::move(next);
@@ -198,37 +200,46 @@ QCoro::Task<> HomePage::loadSwitches()
         setSwitches(s);
 }
 
-MyRoute_c &HomePage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
-}
-
 void HomePage::tap(int index)
 {
     if (index < 0 || index >= m_entries.size())
         return;
     const HomeSrcEntry &e = m_entries.at(index);
-    if (e.needsSignIn && !WvnUserView::get().isLogin()) {
+    if (e.needsSignIn && !(m_user && m_user->isLogin())) {
         MyPopup::showSWinToast(QStringLiteral("请先登录账号"));
         return;
     }
-    navigator().open(e.route);
+    if (m_navigator)
+        m_navigator->open(e.route);
 }
 
 // ---------------------------------------------------------------- the music page
 
-MusicPage &MusicPage::get()
+MusicPage::MusicPage(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_store(stores.user)
+    , m_playlist(stores.playlist)
+    , m_audio(stores.audio)
+    , m_navigator(stores.navigator)
 {
-    static MusicPage *page = new MusicPage(); // lives as long as the process
-    return *page;
+    if (m_store)
+        connect(m_store, &UserStore::isLoginChanged, this, &MusicPage::stateChanged);
+    if (m_playlist) {
+        connect(m_playlist, &PlaylistStore::listsLocalChanged, this, &MusicPage::stateChanged);
+        connect(m_playlist, &MyStore::changed, this, [this] { emit stateChanged(); });
+    }
+    if (m_audio && m_audio->player)
+        connect(m_audio->player, &WvnAudioPlayer_c::stateChanged, this, &MusicPage::playingChanged);
 }
 
-MusicPage *MusicPage::create(QQmlEngine *, QJSEngine *)
+MusicPage *MusicPage::create(QQmlEngine *engine, QJSEngine *)
 {
-    MusicPage *p = &get();
-    QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
-    p->attach(UserStore::to());
-    return p;
+    return QmlSingletons::instanceFor<MusicPage>(engine, "MusicPageState");
+}
+
+void MusicPage::provideTo(QQmlEngine *engine)
+{
+    QmlSingletons::provide(engine, "MusicPageState", this);
 }
 
 std::optional<PlayListContentType_e> MusicPage::contentTypeOf(const QString &code)
@@ -313,28 +324,9 @@ QVariantList MusicPage::contentTypes() const
             item("收藏歌单", PlayListContentType_e::Star)};
 }
 
-void MusicPage::attach(UserStore *store)
-{
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (store)
-        connect(store, &UserStore::isLoginChanged, this, &MusicPage::stateChanged);
-    if (!m_playlistsWatched && PlaylistStore::to()) {
-        m_playlistsWatched = true;
-        connect(PlaylistStore::to(), &PlaylistStore::listsLocalChanged, this, &MusicPage::stateChanged);
-        connect(PlaylistStore::to(), &MyStore::changed, this, [this] { emit stateChanged(); });
-    }
-    if (!m_playerWatched && AudioStore::to() && AudioStore::to()->player) {
-        m_playerWatched = true;
-        connect(AudioStore::to()->player, &WvnAudioPlayer_c::stateChanged, this, &MusicPage::playingChanged);
-    }
-    emit stateChanged();
-}
-
 bool MusicPage::isPlaying() const
 {
-    const AudioStore *store = AudioStore::to();
+    const AudioStore *store = m_audio;
     return store && store->player && store->player->state() == WvnPlayback::WvnAudioState_e::Play;
 }
 
@@ -360,23 +352,24 @@ bool MusicPage::needsSignIn() const
 
 void MusicPage::openLogin() const
 {
-    WvnRoute_c::to().open(QStringLiteral("/user/login"));
+    if (m_navigator)
+        m_navigator->open(QStringLiteral("/user/login"));
 }
 
 void MusicPage::previous() const
 {
-    if (PlaylistStore *store = PlaylistStore::to())
-        detach(store->prev_click(), "MusicPage.previous");
+    if (m_playlist)
+        detach(m_playlist->prev_click(), "MusicPage.previous");
 }
 
 void MusicPage::playOrPause() const
 {
-    if (AudioStore *store = AudioStore::to())
-        detach(store->player->playOrPause(std::nullopt, true), "MusicPage.playOrPause");
+    if (m_audio)
+        detach(m_audio->player->playOrPause(std::nullopt, true), "MusicPage.playOrPause");
 }
 
 void MusicPage::next() const
 {
-    if (PlaylistStore *store = PlaylistStore::to())
-        detach(store->next_click(true), "MusicPage.next");
+    if (m_playlist)
+        detach(m_playlist->next_click(true), "MusicPage.next");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +17,8 @@
 class MyRoute_c;
 class QQmlEngine;
 class QJSEngine;
+class AudioStore;
+class PlaylistStore;
 class UserStore;
 
 // The playlist collections of the music page.
@@ -49,7 +53,8 @@ struct HomeSrcEntry {
 };
 
 // The user block of the home page and the drawer: the name and id when signed in,
-// else the guest's texts; it follows the user store.
+// else the guest's texts; it follows the user store. The application root makes it over
+// the user store and the navigator; views bind it as the singleton WvnUserView.
 class WvnUserView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,11 +64,11 @@ class WvnUserView : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QUrl iconUrl READ iconUrl NOTIFY changed)
 public:
-    static WvnUserView &get();
-    static WvnUserView *create(QQmlEngine *, QJSEngine *);
+    explicit WvnUserView(const AppStores &stores, QObject *parent = nullptr);
+    static WvnUserView *create(QQmlEngine *engine, QJSEngine *);
+    // This one becomes the engine's WvnUserView.
+    void provideTo(QQmlEngine *engine);
 
-    // Follows this store from now on (the registered one by default).
-    void attach(UserStore *store);
     bool isLogin() const;
     QString title() const;
     QString subtitle() const;
@@ -75,27 +80,29 @@ signals:
     void changed();
 
 private:
-    WvnUserView() = default;
     UserStore *store() const;
     QPointer<UserStore> m_store;
+    QPointer<MyRoute_c> m_navigator;
 };
 
 // The home page: the user block and the grid of entries, filtered by the plug-in
-// switches when the page builds; entries that need an account refuse a guest.
+// switches when the page builds; entries that need an account refuse a guest. The tabs
+// page makes one for each home tab it shows.
 class HomePage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomePageCtrl)
+    QML_UNCREATABLE("made by TabsPageState.makeHome")
     // {text, picture}
     Q_PROPERTY(QVariantList entries READ entriesVariant NOTIFY entriesChanged)
 public:
-    explicit HomePage(QObject *parent = nullptr);
+    // Over the navigator its tiles open and the user store that tells a guest.
+    HomePage(MyRoute_c *navigator, UserStore *user, QObject *parent = nullptr);
 
     // The tiles of the plug-ins on whose pages are in the navigator's table.
     static QList<HomeSrcEntry> entriesFor(const WvnPluginSwitches &switches, const MyRoute_c &navigator);
     const QList<HomeSrcEntry> &entries() const { return m_entries; }
     QVariantList entriesVariant() const;
     void setSwitches(const WvnPluginSwitches &switches);
-    void setNavigator(MyRoute_c *navigator) { m_navigator = navigator; }
 
     // A tap on a tile; a guest on an entry that needs an account gets "请先登录账号".
     Q_INVOKABLE void tap(int index);
@@ -105,14 +112,16 @@ signals:
 
 private:
     QCoro::Task<> loadSwitches();
-    MyRoute_c &navigator() const;
+    QList<HomeSrcEntry> entriesOf(const WvnPluginSwitches &switches) const;
     QList<HomeSrcEntry> m_entries;
-    MyRoute_c *m_navigator = nullptr;
+    QPointer<MyRoute_c> m_navigator;
+    QPointer<UserStore> m_user;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The music page's state for the run: the collection shown (kept in a settings row),
-// whether the playback block shows the lyric, and the loading flag of the start.
+// whether the playback block shows the lyric, and the loading flag of the start. The
+// application root makes it over its stores; views bind it as the singleton MusicPageState.
 class MusicPage : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(MusicPageState)
@@ -133,8 +142,10 @@ public:
     // the settings row of the collection chosen last
     static constexpr qint64 playlistContentTypeKey = 1300005;
 
-    static MusicPage &get();
-    static MusicPage *create(QQmlEngine *, QJSEngine *);
+    explicit MusicPage(const AppStores &stores, QObject *parent = nullptr);
+    static MusicPage *create(QQmlEngine *engine, QJSEngine *);
+    // This one becomes the engine's MusicPageState.
+    void provideTo(QQmlEngine *engine);
 
     // "1" Mine, "2" Star, "3" Local; anything else none.
     static std::optional<PlayListContentType_e> contentTypeOf(const QString &code);
@@ -159,8 +170,6 @@ public:
     // are left above the buttons, the current line when more than 150, else nothing.
     static LyricArea_e lyricAreaOf(double innerHeightUnits);
     Q_INVOKABLE static int lyricAreaFor(double innerHeightUnits) { return int(lyricAreaOf(innerHeightUnits)); }
-    // Follows this user store's sign-in and the playlist store's lists (the registered ones by default).
-    void attach(UserStore *store);
 
     Q_INVOKABLE void openLogin() const;
     Q_INVOKABLE void previous() const;
@@ -175,12 +184,12 @@ signals:
     void playingChanged();
 
 private:
-    MusicPage() = default;
     void setType(PlayListContentType_e type);
+    QPointer<UserStore> m_store;
+    QPointer<PlaylistStore> m_playlist;
+    QPointer<AudioStore> m_audio;
+    QPointer<MyRoute_c> m_navigator;
     PlayListContentType_e m_type = PlayListContentType_e::Mine;
     bool m_showSimpleLyric = true;
     bool m_isLoadingPlaylist = false;
-    QPointer<UserStore> m_store;
-    bool m_playlistsWatched = false;
-    bool m_playerWatched = false;
 };

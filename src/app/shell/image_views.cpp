@@ -2,6 +2,7 @@
 
 #include "app/nowplaying/blurred_field.h"
 #include "app/shell/file_dialogs.h"
+#include "app/shell/qml_singletons.h"
 #include "app/shell/route_table.h"
 #include "store/drives/drive_folder_list.h"
 
@@ -26,10 +27,21 @@ Q_DECLARE_METATYPE(EditImagePageArg_c)
 
 // ---------------------------------------------------------------- pictures
 
+WvnImages::WvnImages(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_coder(stores.coder)
+{
+}
+
 WvnImages *WvnImages::create(QQmlEngine *engine, QJSEngine *)
 {
     install(engine);
-    return new WvnImages(); // the engine owns it
+    return QmlSingletons::instanceFor<WvnImages>(engine, "WvnImages");
+}
+
+void WvnImages::provideTo(QQmlEngine *engine)
+{
+    QmlSingletons::provide(engine, "WvnImages", this);
 }
 
 void WvnImages::install(QQmlEngine *engine)
@@ -48,7 +60,7 @@ QString WvnImages::url(const QString &locator) const
         return QString();
     const MySrcImage_c image = MySrcImage_c::fromMySrc(MySrcPlain_c::fromString(locator));
     // a song known to have no cover shows the default picture without a request
-    if (image.info && image.info->type == MySrcType_e::LocalCacheId && WvnMediaCoder_c::to().knownWithoutCover(image.src))
+    if (image.info && image.info->type == MySrcType_e::LocalCacheId && m_coder && m_coder->knownWithoutCover(image.src))
         return QString();
     return WvnImageSource_c::url(image);
 }
@@ -129,10 +141,12 @@ QCoro::Task<std::optional<QString>> WvnImages::pickPictureFile()
 
 // ---------------------------------------------------------------- crop page
 
-WvnEditImage::WvnEditImage(QObject *parent)
+WvnEditImage::WvnEditImage(MyRoute_c *navigator, WvnImageLoader_c *images, QObject *parent)
     : QObject(parent)
+    , m_images(images)
 {
-    m_place.take(WvnRoute_c::to()); // made while its page is pushed: the top page is this one
+    if (navigator)
+        m_place.take(*navigator);
 }
 
 QVariant WvnEditImage::toVariant(const EditImagePageArg_c &arg)
@@ -176,7 +190,11 @@ QString WvnEditImage::source() const
 QCoro::Task<std::optional<QByteArray>> WvnEditImage::crop(QRectF rect, QSizeF shown, double rotation)
 {
     const auto alive = m_alive.watch();
-    auto reading = WvnImageLoader_c::to().bytes(m_arg.image);
+    if (!m_images) { // a page made without the process's picture loader
+        MyPopup::showSWinToast(QStringLiteral("图片截取失败"));
+        co_return std::nullopt;
+    }
+    auto reading = m_images->bytes(m_arg.image);
     const WvnImageLoader_c::Bytes raw = co_await reading;
     if (!alive)
         co_return std::nullopt;

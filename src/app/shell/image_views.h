@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
 #include "manager/image_crop.h"
 #include "quillon/manager/route.h"
 #include "quillon/util/async.h"
@@ -15,14 +16,21 @@
 
 #include <memory>
 
+class WvnImageLoader_c;
+class WvnMediaCoder_c;
+
 // QML's way to pictures: the provider URL of a locator (installed on the engine
-// that first asks), so every view loads covers asynchronously and at their size.
+// that first asks), so every view loads covers asynchronously and at their size. The
+// application root makes it over the media tools; views bind it as the singleton WvnImages.
 class WvnImages : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 public:
+    explicit WvnImages(const AppStores &stores, QObject *parent = nullptr);
     static WvnImages *create(QQmlEngine *engine, QJSEngine *);
+    // This one becomes the engine's WvnImages.
+    void provideTo(QQmlEngine *engine);
     // Installs the picture providers on an engine that has none: "src", its "round"
     // clipping, and the now-playing page's blurred field.
     static void install(QQmlEngine *engine);
@@ -55,9 +63,7 @@ public:
     static QCoro::Task<std::optional<QString>> pickPictureFile();
 
 private:
-    // made by create() alone: QML calls a default constructor in its place and the
-    // engine would get no providers
-    WvnImages() = default;
+    WvnMediaCoder_c *m_coder;
 };
 
 // The crop page's logic: its argument (read once), the picture's size, and the
@@ -65,6 +71,7 @@ private:
 class WvnEditImage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(QString source READ source NOTIFY changed)
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY changed)         // 0: free
@@ -74,7 +81,9 @@ class WvnEditImage : public QObject {
     // an application picture to show when the route brings none (the page's dev route)
     Q_PROPERTY(QString demoAsset READ demoAsset WRITE setDemoAsset)
 public:
-    explicit WvnEditImage(QObject *parent = nullptr);
+    // Over the navigator whose top page it closes and the loader that reads the picture;
+    // made while its page is pushed, so that page is the one it closes.
+    WvnEditImage(MyRoute_c *navigator, WvnImageLoader_c *images, QObject *parent = nullptr);
 
     QVariant routeArgument() const { return {}; }
     void setRouteArgument(const QVariant &arg);
@@ -98,14 +107,13 @@ public:
 
     static QVariant toVariant(const EditImagePageArg_c &arg);
 
-    void setNavigator(MyRoute_c *navigator) { m_place.take(*navigator); }
-
 signals:
     void changed();
 
 private:
     void useDemoAsset();
 
+    WvnImageLoader_c *m_images;
     EditImagePageArg_c m_arg;
     MyRoutePlace m_place; // the page this state closes with the cut picture
     QString m_demoAsset;

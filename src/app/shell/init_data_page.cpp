@@ -29,10 +29,10 @@ bool isProgram(const QString &path)
 
 const QString Tessary_c::installHint = QStringLiteral("sudo apt install ffmpeg");
 
-QCoro::Task<QStringList> Tessary_c::missingTools()
+QCoro::Task<QStringList> Tessary_c::missingTools(const FFMpegHelper &helper)
 {
-    const QList<std::pair<QString, QString>> tools{{QStringLiteral("ffmpeg"), FFMpegHelper::to().ffmpegPath()},
-                                                   {QStringLiteral("ffprobe"), FFMpegHelper::to().ffprobePath()}};
+    const QList<std::pair<QString, QString>> tools{{QStringLiteral("ffmpeg"), helper.ffmpegPath()},
+                                                   {QStringLiteral("ffprobe"), helper.ffprobePath()}};
     auto checking = QtConcurrent::run([tools] {
         QStringList missing;
         for (const auto &[name, path] : tools)
@@ -100,15 +100,23 @@ void InitDataPage::setPending(Pending p)
     pending() = std::move(p);
 }
 
+QCoro::Task<QStringList> InitDataPage::missingTools()
+{
+    if (!m_tools)
+        return []() -> QCoro::Task<QStringList> { co_return QStringList{QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}; }();
+    return Tessary_c::missingTools(*m_tools);
+}
+
 QCoro::Task<std::optional<bool>> InitDataPage::checkTools()
 {
-    auto checking = Tessary_c::missingTools();
+    auto checking = missingTools();
     const QStringList missing = co_await checking;
     co_return missing.isEmpty();
 }
 
-InitDataPage::InitDataPage(MyRoute_c *navigator, QObject *parent)
+InitDataPage::InitDataPage(MyRoute_c *navigator, FFMpegHelper *tools, QObject *parent)
     : QObject(parent)
+    , m_tools(tools)
 {
     if (navigator)
         m_place.take(*navigator);
@@ -136,7 +144,7 @@ QCoro::Task<> InitDataPage::run()
     }
     if (!alive)
         co_return;
-    auto listing = Tessary_c::missingTools();
+    auto listing = missingTools();
     m_missing = co_await listing;
     if (!alive)
         co_return;

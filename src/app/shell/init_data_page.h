@@ -14,14 +14,16 @@
 #include <functional>
 #include <optional>
 
+class FFMpegHelper;
+
 // The data the program needs beside it. On Linux the media tools are the system's
 // own (Debian's ffmpeg package): they are looked for, never copied or fetched, and
 // nothing is run on the strength of a file's size alone. The video shaders are
 // plain data files, copied only into an empty folder.
 class Tessary_c {
 public:
-    // The tools a start needs that are missing: "ffmpeg", "ffprobe".
-    static QCoro::Task<QStringList> missingTools();
+    // The tools a start needs that `tools` does not find: "ffmpeg", "ffprobe".
+    static QCoro::Task<QStringList> missingTools(const FFMpegHelper &tools);
     // What to tell the user about missing tools; empty when none are missing.
     static QString missingText(const QStringList &missing);
     static const QString installHint; // the Debian package that brings both
@@ -51,10 +53,11 @@ public:
     using Pending = std::function<QCoro::Task<std::optional<bool>>()>;
     static void setPending(Pending pending);
     // The tool check; the page's work unless another is set.
-    static QCoro::Task<std::optional<bool>> checkTools();
+    QCoro::Task<std::optional<bool>> checkTools();
 
     // Made while its page is pushed on `navigator`: the top page is the one it closes.
-    explicit InitDataPage(MyRoute_c *navigator, QObject *parent = nullptr);
+    // It looks for the tools where `tools` does.
+    InitDataPage(MyRoute_c *navigator, FFMpegHelper *tools, QObject *parent = nullptr);
     ~InitDataPage() override;
 
     bool loading() const { return m_loading; }
@@ -72,6 +75,9 @@ signals:
     void changed();
 
 private:
+    // the tools' check; both missing where the page has no way to look
+    QCoro::Task<QStringList> missingTools();
+    FFMpegHelper *m_tools;
     bool m_loading = true;
     QString m_message;
     QStringList m_missing;

@@ -1,6 +1,6 @@
 #include "app/shell/main_drawer.h"
 
-#include "app/shell/route_table.h"
+#include "app/shell/qml_singletons.h"
 #include "manager/cache_config.h"
 #include "quillon/componets/global/setting_list.h"
 #include "quillon/manager/sheet.h"
@@ -15,22 +15,29 @@
 using WvnCache::CleanCacheType_e;
 
 namespace {
+// The setting store's value of the immersion model, the first one without it.
+MyImmersionModel_e immersionOf(const SettingStore *settings)
+{
+    return settings ? settings->immersionModel : MyImmersionModel_e::OnlyHide;
+}
+} // namespace
 
 // The immersion models in their order, each with its name and description.
-QCoro::Task<> chooseImmersion()
+QCoro::Task<> MainDrawer::chooseImmersion()
 {
     const QVariantList values{int(MyImmersionModel_e::OnlyHide), int(MyImmersionModel_e::Enable),
                               int(MyImmersionModel_e::Disable)};
-    const MyImmersionModel_e current = SettingStore::to() ? SettingStore::to()->immersionModel : MyImmersionModel_e::OnlyHide;
     MySelectSimpleOptions o;
-    o.selectValue = int(current);
+    o.selectValue = int(immersionOf(m_setting));
     o.toInfoCross = [](const QVariant &v) { return MySettingStoreCodes::toDepict(MyImmersionModel_e(v.toInt())); };
-    o.onTap = [](const QVariant &v) -> QCoro::Task<std::optional<bool>> {
-        if (SettingStore *s = SettingStore::to()) {
-            auto setting = s->setImmersionModel(MyImmersionModel_e(v.toInt()));
-            co_await setting;
-        }
-        co_return true;
+    o.onTap = [settings = m_setting](const QVariant &v) {
+        return [](QPointer<SettingStore> settings, MyImmersionModel_e model) -> QCoro::Task<std::optional<bool>> {
+            if (settings) {
+                auto setting = settings->setImmersionModel(model);
+                co_await setting;
+            }
+            co_return true;
+        }(settings, MyImmersionModel_e(v.toInt()));
     };
     auto choosing = MySheets::showSelectSimple(
         values, QStringLiteral("沉浸模式"),
@@ -38,37 +45,39 @@ QCoro::Task<> chooseImmersion()
     co_await choosing;
 }
 
-} // namespace
-
-MainDrawer &MainDrawer::get()
+MainDrawer::MainDrawer(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_setting(stores.setting)
+    , m_src(stores.src)
+    , m_theme(stores.theme)
+    , m_navigator(stores.navigator)
 {
-    static MainDrawer *drawer = new MainDrawer(); // lives as long as the process
-    return *drawer;
+    if (m_setting)
+        connect(m_setting, &SettingStore::immersionModelChanged, this, &MainDrawer::rebuildRows);
+    if (m_src)
+        connect(m_src, &SrcStore::isCleanWhenExitChanged, this, &MainDrawer::cleanOptionChanged);
 }
 
-MainDrawer *MainDrawer::create(QQmlEngine *, QJSEngine *)
+MainDrawer *MainDrawer::create(QQmlEngine *engine, QJSEngine *)
 {
-    MainDrawer *d = &get();
-    QJSEngine::setObjectOwnership(d, QJSEngine::CppOwnership);
-    return d;
+    return QmlSingletons::instanceFor<MainDrawer>(engine, "MainDrawerState");
 }
 
-void MainDrawer::attachStores()
+void MainDrawer::provideTo(QQmlEngine *engine)
 {
-    if (m_attached)
-        return;
-    m_attached = true;
-    if (SettingStore *s = SettingStore::to())
-        connect(s, &SettingStore::immersionModelChanged, this, &MainDrawer::rebuildRows);
-    if (SrcStore *s = SrcStore::to())
-        connect(s, &SrcStore::isCleanWhenExitChanged, this, &MainDrawer::cleanOptionChanged);
+    QmlSingletons::provide(engine, "MainDrawerState", this);
+}
+
+void MainDrawer::open(const QString &route)
+{
+    if (m_navigator)
+        m_navigator->open(route);
 }
 
 MySimpleListController *MainDrawer::controller()
 {
     if (!m_controller) {
         m_controller = new MySimpleListController(this);
-        attachStores();
         rebuildRows();
         m_controller->setIsAllShimmer();
     }
@@ -90,9 +99,9 @@ void MainDrawer::rebuildRows()
         "lyric");
     barrage.switchLoading = m_lyricBarrageLoading;
     rows << barrage;
-    const MyImmersionModel_e model = SettingStore::to() ? SettingStore::to()->immersionModel : MyImmersionModel_e::OnlyHide;
+    const MyImmersionModel_e model = immersionOf(m_setting);
     rows << lead(MySettingListItemData_c::buildSwitchText(MySettingStoreCodes::toName(model), QStringLiteral("沉浸模式"),
-                     [] { detach(chooseImmersion(), "MainDrawer.immersion"); }),
+                     [this] { detach(chooseImmersion(), "MainDrawer.immersion"); }),
                  "star2");
     MySettingListItemData_c clocking;
     clocking.title = QStringLiteral("定时停止");
@@ -102,14 +111,12 @@ void MainDrawer::rebuildRows()
             ports.showSetClocking();
     };
     rows << clocking;
-    const auto route = [](const char *title, const char *icon, const char *name) {
+    const auto route = [this](const char *title, const char *icon, const char *name) {
         MySettingListItemData_c r;
         r.title = QString::fromUtf8(title);
         r.leaderSvgName = QString::fromLatin1(icon);
         const QString target = QString::fromLatin1(name);
-        r.onTap = [target](MySimpleListController *, const MySettingListItemData_c &, int) {
-            WvnRoute_c::to().open(target);
-        };
+        r.onTap = [this, target](MySimpleListController *, const MySettingListItemData_c &, int) { open(target); };
         return r;
     };
     rows << route("使用帮助", "help", "/hello") << route("关于塔文", "info", "/setting/about");
@@ -142,8 +149,7 @@ QCoro::Task<> MainDrawer::onLyricBarrageTap()
 
 int MainDrawer::cleanOption() const
 {
-    const SrcStore *s = SrcStore::to();
-    return int(s ? s->isCleanWhenExit.value() : CleanCacheType_e::No);
+    return int(m_src ? m_src->isCleanWhenExit.value() : CleanCacheType_e::No);
 }
 
 QString MainDrawer::cleanDepict() const
@@ -170,7 +176,6 @@ QVariantList MainDrawer::cleanOptions() const
 
 void MainDrawer::alertExitApp()
 {
-    attachStores();
     emit exitDialogRequested();
 }
 
@@ -178,8 +183,8 @@ void MainDrawer::setCleanOption(int option)
 {
     if (option < int(CleanCacheType_e::No) || option > int(CleanCacheType_e::OnlyLongTimeNotUse))
         return;
-    if (SrcStore *s = SrcStore::to())
-        s->setIsCleanWhenExit(CleanCacheType_e(option));
+    if (m_src)
+        m_src->setIsCleanWhenExit(CleanCacheType_e(option));
 }
 
 void MainDrawer::confirmExit()
@@ -193,9 +198,14 @@ QCoro::Task<> MainDrawer::runExit()
 {
     m_exitBusy = true;
     emit exitBusyChanged();
-    if (SrcStore *s = SrcStore::to()) {
+    if (SrcStore *s = m_src) {
+        const QPointer<MainDrawer> self(this);
         auto cleaning = s->cleanWhenExit();
         co_await cleaning;
+        if (!self) {
+            MyGlobalStoreBase::closeApp();
+            co_return;
+        }
     }
     m_exitBusy = false;
     emit exitBusyChanged();
@@ -205,13 +215,11 @@ QCoro::Task<> MainDrawer::runExit()
 
 void MainDrawer::themeTap(bool drawnNight)
 {
-    ThemeStore *t = ThemeStore::to();
-    if (!t)
-        return;
-    detach(drawnNight ? t->useLight() : t->useNight(), "MainDrawer.themeTap");
+    if (m_theme)
+        detach(drawnNight ? m_theme->useLight() : m_theme->useNight(), "MainDrawer.themeTap");
 }
 
 void MainDrawer::openSetting()
 {
-    WvnRoute_c::to().open(QStringLiteral("/setting"));
+    open(QStringLiteral("/setting"));
 }

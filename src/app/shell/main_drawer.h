@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
 #include "quillon/componets/global/setting_list.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -13,10 +15,14 @@
 
 class QQmlEngine;
 class QJSEngine;
+class SettingStore;
+class SrcStore;
+class ThemeStore;
 
 // The main drawer's state for the run: its six setting rows, the desktop lyric's
 // toggle (its loading lasts at least 500 ms), the theme button and the exit dialog,
-// whose clean-on-exit choice is the source store's.
+// whose clean-on-exit choice is the source store's. The application root makes it over
+// its stores and navigator; views bind it as the singleton MainDrawerState.
 class MainDrawer : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(MainDrawerState)
@@ -38,8 +44,10 @@ public:
         std::function<void()> showSetClocking;
     };
 
-    static MainDrawer &get();
-    static MainDrawer *create(QQmlEngine *, QJSEngine *);
+    explicit MainDrawer(const AppStores &stores, QObject *parent = nullptr);
+    static MainDrawer *create(QQmlEngine *engine, QJSEngine *);
+    // This one becomes the engine's MainDrawerState.
+    void provideTo(QQmlEngine *engine);
 
     Ports ports;
 
@@ -72,11 +80,14 @@ signals:
     void exitDialogRequested();
 
 private:
-    MainDrawer() = default;
     QCoro::Task<> runExit();
-    void attachStores();
+    QCoro::Task<> chooseImmersion();
+    void open(const QString &route);
+    QPointer<SettingStore> m_setting;
+    QPointer<SrcStore> m_src;
+    QPointer<ThemeStore> m_theme;
+    QPointer<MyRoute_c> m_navigator;
     MySimpleListController *m_controller = nullptr;
     bool m_lyricBarrageLoading = false;
     bool m_exitBusy = false;
-    bool m_attached = false;
 };

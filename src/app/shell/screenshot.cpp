@@ -1,6 +1,6 @@
 #include "app/shell/screenshot.h"
 
-#include "app/shell/route_table.h"
+#include "quillon/manager/route.h"
 #include "quillon/componets/global/theme_store_qml.h"
 #include "quillon/store/store.h"
 #include "quillon/util/async.h"
@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, const QString &path,
+void WvnScreenshot::takeAndQuit(QQuickWindow *window, MyRoute_c *navigator, const QString &route, const QString &path,
                                 const std::function<void()> &sheet)
 {
     // the picture in the theme asked for, whatever the user's setting says
@@ -26,8 +26,8 @@ void WvnScreenshot::takeAndQuit(QQuickWindow *window, const QString &route, cons
     // a window of the asked size ("900x1400"), for a page's other layout
     if (const QStringList size = qEnvironmentVariable("WAVENEST_SHOT_SIZE").split(u'x'); size.size() == 2)
         window->resize(size[0].toInt(), size[1].toInt());
-    if (!route.isEmpty())
-        WvnRoute_c::to().open(route);
+    if (!route.isEmpty() && navigator)
+        navigator->open(route);
     if (sheet)
         sheet();
     auto *timer = new QTimer(window);

@@ -1,35 +1,47 @@
 #include "app/shell/tabs_page.h"
 
-#include "app/shell/route_table.h"
+#include "app/shell/home_pages.h"
+#include "app/shell/qml_singletons.h"
 #include "quillon/manager/route.h"
-#include "quillon/store/theme_store_base.h"
 #include "quillon/util/async.h"
 #include "quillon/util/random.h"
 #include "store/playback/audio_store.h"
 #include "store/shell/setting_store.h"
+#include "store/shell/theme_store.h"
+#include "store/user/user_store.h"
 
 #include <QQmlEngine>
 
 #include <algorithm>
 
-TabsPage &TabsPage::get()
+TabsPage::TabsPage(const AppStores &stores, QObject *parent)
+    : QObject(parent)
+    , m_navigator(stores.navigator)
+    , m_setting(stores.setting)
+    , m_audio(stores.audio)
+    , m_theme(stores.theme)
+    , m_user(stores.user)
 {
-    static TabsPage *page = new TabsPage(); // lives as long as the process
-    return *page;
+    // A page opened over the tabs page closes the drawer: coming back shows the tabs page
+    // as it was, not the drawer that pushed its bar aside (where ≡ was, the user's block).
+    if (m_navigator)
+        connect(m_navigator, &MyRoute_c::pushed, this, [this] { setDrawerOpen(false); });
 }
 
-TabsPage *TabsPage::create(QQmlEngine *, QJSEngine *)
+TabsPage *TabsPage::create(QQmlEngine *engine, QJSEngine *)
 {
-    QQmlEngine::setObjectOwnership(&get(), QQmlEngine::CppOwnership);
-    return &get();
+    return QmlSingletons::instanceFor<TabsPage>(engine, "TabsPageState");
 }
 
-TabsPage &TabsPage::toTabsPage(int index)
+void TabsPage::provideTo(QQmlEngine *engine)
 {
-    TabsPage &page = get();
+    QmlSingletons::provide(engine, "TabsPageState", this);
+}
+
+void TabsPage::toTabsPage(int index)
+{
     if (index == 0 || index == 1)
-        page.setCurrentIndex(index);
-    return page;
+        setCurrentIndex(index);
 }
 
 void TabsPage::setCurrentIndex(int index)
@@ -46,13 +58,6 @@ void TabsPage::setDrawerOpen(bool open)
         return;
     m_drawerOpen = open;
     emit drawerOpenChanged();
-}
-
-void TabsPage::followNavigator(MyRoute_c *navigator)
-{
-    disconnect(m_navigatorLink);
-    if (navigator)
-        m_navigatorLink = connect(navigator, &MyRoute_c::pushed, this, [this] { setDrawerOpen(false); });
 }
 
 QString TabsPage::homeIcon() const
@@ -92,9 +97,22 @@ double TabsPage::rowCoverSide(double height, double unit)
     return std::max(0.0, c - 30);
 }
 
-bool TabsPage::canSearch()
+bool TabsPage::canSearch() const
 {
-    return WvnRoute_c::to().has(QStringLiteral("/search"));
+    return m_navigator && m_navigator->has(QStringLiteral("/search"));
+}
+
+HomePage *TabsPage::makeHome(QObject *owner) const
+{
+    auto *home = new HomePage(m_navigator, m_user, owner);
+    QQmlEngine::setObjectOwnership(home, QQmlEngine::CppOwnership);
+    return home;
+}
+
+void TabsPage::open(const QString &route)
+{
+    if (m_navigator)
+        m_navigator->open(route);
 }
 
 bool TabsPage::keyPressed(int key, int modifiers, bool autoRepeat)
@@ -112,27 +130,25 @@ void TabsPage::run(WvnShortcut_e action)
     case WvnShortcut_e::None:
         return;
     case WvnShortcut_e::OpenMusicWarp:
-        WvnRoute_c::to().open(QStringLiteral("/musicWarp"));
+        open(QStringLiteral("/musicWarp"));
         return;
     case WvnShortcut_e::SwitchTheme:
-        if (MyGlobalStoreBase::hasTheme_s()) {
-            MyThemeStoreBase *theme = MyGlobalStoreBase::theme_s();
-            detach(theme->isNight() ? theme->useLight() : theme->useNight(), "TabsPage.switchTheme");
-        }
+        if (m_theme)
+            detach(m_theme->isNight() ? m_theme->useLight() : m_theme->useNight(), "TabsPage.switchTheme");
         return;
     case WvnShortcut_e::ShiftImmersion:
-        if (SettingStore *s = SettingStore::to())
-            detach(s->shiftImmersionModel(), "TabsPage.shiftImmersionModel");
+        if (m_setting)
+            detach(m_setting->shiftImmersionModel(), "TabsPage.shiftImmersionModel");
         return;
     case WvnShortcut_e::OpenSearch:
-        WvnRoute_c::to().open(QStringLiteral("/search"));
+        open(QStringLiteral("/search"));
         return;
     case WvnShortcut_e::ToggleDrawer:
         toggleDrawer();
         return;
     case WvnShortcut_e::PlayOrPause:
-        if (AudioStore *a = AudioStore::to(); a && a->player)
-            detach(a->player->playOrPause(std::nullopt, true), "TabsPage.playOrPause");
+        if (m_audio && m_audio->player)
+            detach(m_audio->player->playOrPause(std::nullopt, true), "TabsPage.playOrPause");
         return;
     }
 }

@@ -40,18 +40,11 @@ void TextInputPageArg_c::setBindStr(const QString &text)
     old->deleteLater();
 }
 
-TextInputPage::TextInputPage(QObject *parent)
+TextInputPage::TextInputPage(MyRoute_c *navigator, QObject *parent)
     : QObject(parent)
 {
-    m_place.take(navigator()); // made while its page is pushed: the top page is this one
-}
-
-void TextInputPage::setNavigator(MyRoute_c *navigator)
-{
-    m_navigator = navigator;
-    m_place.take(this->navigator());
-    if (m_arg)
-        m_arg->setPlace(m_place);
+    if (navigator)
+        m_place.take(*navigator);
 }
 
 TextInputPage::~TextInputPage()
@@ -81,11 +74,6 @@ TextInputPageArg_c *TextInputPage::pageArg() const
     if (!m_own) // a route opened without a record, or its record went away
         const_cast<TextInputPage *>(this)->m_own = std::make_unique<TextInputPageArg_c>();
     return m_own.get();
-}
-
-MyRoute_c &TextInputPage::navigator() const
-{
-    return m_navigator ? *m_navigator : WvnRoute_c::to();
 }
 
 void TextInputPage::confirm()

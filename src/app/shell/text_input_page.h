@@ -98,6 +98,7 @@ private:
 class TextInputPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by its route")
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument)
     Q_PROPERTY(TextInputPageArg_c *pageArg READ pageArg NOTIFY pageArgChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -106,7 +107,8 @@ public:
     static constexpr double landscapeTitleMinHeight = 500; // design units
     static constexpr double portraitCloseAreaMinHeight = 1800; // design units
 
-    explicit TextInputPage(QObject *parent = nullptr);
+    // Made while its page is pushed on `navigator`: the top page is the one it closes.
+    explicit TextInputPage(MyRoute_c *navigator, QObject *parent = nullptr);
     ~TextInputPage() override;
 
     // Taken once: later arguments are ignored; anything but a record gives the defaults.
@@ -114,8 +116,6 @@ public:
     QVariant routeArgument() const { return QVariant::fromValue<QObject *>(pageArg()); }
     TextInputPageArg_c *pageArg() const;
     bool busy() const { return m_busy; }
-    // The navigator whose top page this is (the program's by default).
-    void setNavigator(MyRoute_c *navigator);
 
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void cancel();
@@ -130,12 +130,10 @@ signals:
 
 private:
     QCoro::Task<> runAsync(TextInputPageArg_c::ConfirmAsync action, QPointer<TextInputPageArg_c> arg);
-    MyRoute_c &navigator() const;
 
     bool m_taken = false;
     QPointer<TextInputPageArg_c> m_arg;
     std::unique_ptr<TextInputPageArg_c> m_own;
-    MyRoute_c *m_navigator = nullptr;
     MyRoutePlace m_place; // the page this state closes
     bool m_busy = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,5 +1,7 @@
 #include "app/shell/window_frame.h"
 
+#include "app/shell/qml_singletons.h"
+
 #include "platform/window_layer.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/store/theme_store_base.h"
@@ -13,34 +15,33 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-WvnWindowFrame::WvnWindowFrame(QObject *parent)
+WvnWindowFrame::WvnWindowFrame(const AppStores &stores, QObject *parent)
     : QObject(parent)
+    , m_global(stores.global)
+    , m_setting(stores.setting)
+    , m_theme(stores.theme)
 {
-    follow();
-}
-
-WvnWindowFrame *WvnWindowFrame::create(QQmlEngine *, QJSEngine *)
-{
-    return new WvnWindowFrame(); // the engine owns it
-}
-
-void WvnWindowFrame::follow()
-{
-    for (const auto &c : std::as_const(m_follow))
-        disconnect(c);
-    m_follow.clear();
     const auto notify = [this] { emit changed(); };
-    if (GlobalStore *g = GlobalStore::to())
-        m_follow << connect(g, &MyStore::changed, this, notify);
-    if (SettingStore *s = SettingStore::to()) {
-        m_follow << connect(s, &MyStore::changed, this, notify);
-        m_follow << connect(s, &SettingStore::immersionModelChanged, this, notify);
+    if (m_global)
+        connect(m_global, &MyStore::changed, this, notify);
+    if (m_setting) {
+        connect(m_setting, &MyStore::changed, this, notify);
+        connect(m_setting, &SettingStore::immersionModelChanged, this, notify);
     }
-    if (MyGlobalStoreBase::hasTheme_s()) {
-        MyThemeStoreBase *t = MyGlobalStoreBase::theme_s();
-        m_follow << connect(t, &MyStore::changed, this, notify);
-        m_follow << connect(t, &MyThemeStoreBase::themeChanged, this, notify);
+    if (m_theme) {
+        connect(m_theme, &MyStore::changed, this, notify);
+        connect(m_theme, &MyThemeStoreBase::themeChanged, this, notify);
     }
+}
+
+WvnWindowFrame *WvnWindowFrame::create(QQmlEngine *engine, QJSEngine *)
+{
+    return QmlSingletons::instanceFor<WvnWindowFrame>(engine, "MyWindowFrame");
+}
+
+void WvnWindowFrame::provideTo(QQmlEngine *engine)
+{
+    QmlSingletons::provide(engine, "MyWindowFrame", this);
 }
 
 WvnCloseAction_e WvnWindowFrame::closeActionFor(ExitAppBtnClickEventType_e policy)
@@ -58,24 +59,19 @@ WvnCloseAction_e WvnWindowFrame::closeActionFor(ExitAppBtnClickEventType_e polic
 
 bool WvnWindowFrame::isAlwaysTop() const
 {
-    const GlobalStore *g = GlobalStore::to();
-    return g && g->isAlwaysTop;
+    return m_global && m_global->isAlwaysTop;
 }
 
 bool WvnWindowFrame::showTitleBar() const
 {
-    const SettingStore *s = SettingStore::to();
-    return !s || s->immersionModel != MyImmersionModel_e::Enable;
+    return !m_setting || m_setting->immersionModel != MyImmersionModel_e::Enable;
 }
 
-namespace {
 // Whether a see-through window effect is in force on the main window.
-bool effectApplied()
+bool WvnWindowFrame::effectApplied() const
 {
-    const ThemeStore *theme = ThemeStore::to();
-    return theme && theme->effectLayer && theme->effectLayer->applied().kind != WindowEffectKind_e::Disabled;
+    return m_theme && m_theme->effectLayer && m_theme->effectLayer->applied().kind != WindowEffectKind_e::Disabled;
 }
-} // namespace
 
 bool WvnWindowFrame::paintsBackground() const
 {
@@ -86,7 +82,7 @@ bool WvnWindowFrame::animatesRoutes() const
 {
     if (effectApplied())
         return false;
-    return !MyGlobalStoreBase::hasSetting_s() || MyGlobalStoreBase::setting_s()->isUseAnimated(MyAnimatedLevel_e::Medium);
+    return !m_setting || m_setting->isUseAnimated(MyAnimatedLevel_e::Medium);
 }
 
 bool WvnWindowFrame::dropFiles(const QVariantList &urls)
@@ -95,31 +91,27 @@ bool WvnWindowFrame::dropFiles(const QVariantList &urls)
     for (const QVariant &v : urls)
         if (const QUrl u = v.toUrl(); u.isLocalFile())
             paths << u.toLocalFile();
-    GlobalStore *g = GlobalStore::to();
-    if (paths.isEmpty() || !g || !g->shareList)
+    if (paths.isEmpty() || !m_global || !m_global->shareList)
         return false;
-    g->shareList->playShareList(paths);
+    m_global->shareList->playShareList(paths);
     return true;
 }
 
 QUrl WvnWindowFrame::backgroundImage() const
 {
-    if (!MyGlobalStoreBase::hasTheme_s())
+    if (!m_theme)
         return {};
-    const auto img = MyGlobalStoreBase::theme_s()->getBackgroundImg();
+    const auto img = m_theme->getBackgroundImg();
     // a missing file paints nothing: the colour stays
     if (!img || img->src.isEmpty() || !QFileInfo(img->src).isFile())
         return {};
     return QUrl::fromLocalFile(img->src);
 }
 
-namespace {
-IWindowLayer *windowLayer()
+IWindowLayer *WvnWindowFrame::windowLayer() const
 {
-    GlobalStore *g = GlobalStore::to();
-    return g ? g->window : nullptr;
+    return m_global ? m_global->window : nullptr;
 }
-} // namespace
 
 void WvnWindowFrame::startDrag()
 {
@@ -129,8 +121,8 @@ void WvnWindowFrame::startDrag()
 
 void WvnWindowFrame::togglePin()
 {
-    if (GlobalStore *g = GlobalStore::to())
-        detach(g->setAlwaysTopWindow(std::nullopt, true), "MyWindowFrame.togglePin");
+    if (m_global)
+        detach(m_global->setAlwaysTopWindow(std::nullopt, true), "MyWindowFrame.togglePin");
 }
 
 void WvnWindowFrame::minimize()
@@ -152,8 +144,7 @@ void WvnWindowFrame::toggleMaximize()
 
 void WvnWindowFrame::closeByPolicy()
 {
-    WvnWindowFrame frame;
-    if (frame.close())
+    if (close())
         askExitDialog();
 }
 
@@ -163,14 +154,14 @@ bool WvnWindowCloseFilter::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     // the program's own exit ends the process without closing the window
     event->ignore();
-    WvnWindowFrame::closeByPolicy();
+    if (m_frame)
+        m_frame->closeByPolicy();
     return true;
 }
 
 bool WvnWindowFrame::close()
 {
-    const GlobalStore *g = GlobalStore::to();
-    const auto policy = g ? g->exitAppBtnClickEventType.value() : ExitAppBtnClickEventType_e::AskForUser;
+    const auto policy = m_global ? m_global->exitAppBtnClickEventType.value() : ExitAppBtnClickEventType_e::AskForUser;
     switch (closeActionFor(policy)) {
     case WvnCloseAction_e::HideWindow:
         GlobalStore::desktopHideWindow();
@@ -187,10 +178,11 @@ bool WvnWindowFrame::close()
 void WvnWindowFrame::askExitDialog()
 {
     auto remember = std::make_shared<bool>(false);
-    const auto answer = [remember](bool hide) -> std::optional<QVariant> {
+    const auto answer = [remember, frame = QPointer<WvnWindowFrame>(this)](bool hide) -> std::optional<QVariant> {
         const bool keep = *remember;
         MySheets::get().back();
-        detach(answerExit(hide, keep), "MyWindowFrame.askExit");
+        if (frame)
+            detach(frame->answerExit(hide, keep), "MyWindowFrame.askExit");
         return hide;
     };
     MyAlertOptions o;
@@ -219,7 +211,7 @@ void WvnWindowFrame::playInBackground(bool remember)
 QCoro::Task<> WvnWindowFrame::answerExit(bool hide, bool remember)
 {
     if (remember) {
-        if (GlobalStore *g = GlobalStore::to()) {
+        if (GlobalStore *g = m_global) {
             auto save = g->setExitAppBtnClickEventType(hide ? ExitAppBtnClickEventType_e::HideApp
                                                             : ExitAppBtnClickEventType_e::CloseApp);
             co_await save;

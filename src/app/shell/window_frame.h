@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/shell/app_stores.h"
 #include "store/shell/global_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -10,14 +12,17 @@
 
 class QQmlEngine;
 class QJSEngine;
+class SettingStore;
+class ThemeStore;
 
 // What the close button of the title bar does under an exit policy.
 enum class WvnCloseAction_e { HideWindow, CloseApp, AskUser };
 
 // The decisions behind the main window's frame and its own title bar: which parts the
 // frame paints, and what the title bar's buttons ask of the window layer and the
-// global store. Views bind it as the singleton MyWindowFrame; every call tolerates a
-// missing store or window (then nothing happens).
+// global store. The application root makes it over its stores; views bind it as the
+// singleton MyWindowFrame. Every call tolerates a missing store or window (then nothing
+// happens).
 class WvnWindowFrame : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(MyWindowFrame)
@@ -28,8 +33,10 @@ class WvnWindowFrame : public QObject {
     Q_PROPERTY(QUrl backgroundImage READ backgroundImage NOTIFY changed)
     Q_PROPERTY(bool animatesRoutes READ animatesRoutes NOTIFY changed)
 public:
-    explicit WvnWindowFrame(QObject *parent = nullptr);
-    static WvnWindowFrame *create(QQmlEngine *, QJSEngine *);
+    explicit WvnWindowFrame(const AppStores &stores, QObject *parent = nullptr);
+    static WvnWindowFrame *create(QQmlEngine *engine, QJSEngine *);
+    // This one becomes the engine's MyWindowFrame.
+    void provideTo(QQmlEngine *engine);
 
     static WvnCloseAction_e closeActionFor(ExitAppBtnClickEventType_e policy);
 
@@ -59,23 +66,24 @@ public:
     Q_INVOKABLE bool close();
     // The exit dialog: an alert "退出应用" with "记住我的选择", answered by the two below.
     Q_INVOKABLE void askExit() { askExitDialog(); }
-    static void askExitDialog();
+    void askExitDialog();
     // A close that the window manager asks for (Alt+F4, the taskbar's close): the same
     // policy as the title bar's button, the dialog included.
-    static void closeByPolicy();
+    void closeByPolicy();
     // The exit dialog's two answers: with `remember` the policy is stored first.
     Q_INVOKABLE void exitApp(bool remember);
     Q_INVOKABLE void playInBackground(bool remember);
-    static QCoro::Task<> answerExit(bool hide, bool remember);
-
-    // Follows the stores registered now (the application root calls it once they exist).
-    void follow();
+    QCoro::Task<> answerExit(bool hide, bool remember);
 
 signals:
     void changed();
 
 private:
-    QList<QMetaObject::Connection> m_follow;
+    bool effectApplied() const;
+    IWindowLayer *windowLayer() const;
+    QPointer<GlobalStore> m_global;
+    QPointer<SettingStore> m_setting;
+    QPointer<ThemeStore> m_theme;
 };
 
 // Turns the window manager's close of the main window into the exit policy: the
@@ -83,8 +91,15 @@ private:
 class WvnWindowCloseFilter : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    WvnWindowCloseFilter(WvnWindowFrame *frame, QObject *parent)
+        : QObject(parent)
+        , m_frame(frame)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<WvnWindowFrame> m_frame;
 };

@@ -21,15 +21,16 @@ MyPageBaseVH {
     // the editor's frame and the buttons' shadows keep clear of the window's bottom edge
     padding: [0, 0, 30, 0]
 
-    WvnEditImage {
-        id: edit
-        routeArgument: page.routeArgument
-        demoAsset: page.demoAsset
+    required property WvnEditImage pageState
+    readonly property WvnEditImage edit: pageState
+    Component.onCompleted: {
+        page.pageState.demoAsset = page.demoAsset
+        page.pageState.routeArgument = page.routeArgument
     }
 
     readonly property real gap: MyScale.u(30)
     readonly property real handle: MyScale.u(30)
-    readonly property real ratio: edit.aspectRatio
+    readonly property real ratio: page.edit.aspectRatio
     readonly property real barSide: MyScale.u(200)
 
     columnBuilder: Component {
@@ -72,13 +73,13 @@ MyPageBaseVH {
                     objectName: "confirmCrop"
                     svgName: "right"
                     selected: true
-                    text: edit.busy ? "处理中" : ""
-                    tapAction: () => { if (!edit.busy) page.confirmCrop() }
+                    text: page.edit.busy ? "处理中" : ""
+                    tapAction: () => { if (!page.edit.busy) page.confirmCrop() }
                 }
                 MyBtn {
                     objectName: "rotateCrop"
                     svgName: "rotate"
-                    tapAction: () => edit.rotate()
+                    tapAction: () => page.edit.rotate()
                 }
                 MyBtn {
                     objectName: "cancelCrop"
@@ -106,21 +107,21 @@ MyPageBaseVH {
                     return
                 const p = turner.painted
                 const scale = picture.implicitWidth > 0 ? p.width / picture.implicitWidth : 1
-                edit.confirm(Qt.rect((frame.x - p.x) / scale, (frame.y - p.y) / scale,
+                page.edit.confirm(Qt.rect((frame.x - p.x) / scale, (frame.y - p.y) / scale,
                                      frame.width / scale, frame.height / scale),
-                             Qt.size(picture.implicitWidth, picture.implicitHeight), edit.rotation)
+                             Qt.size(picture.implicitWidth, picture.implicitHeight), page.edit.rotation)
             }
 
             // holds the picture and the frame, turned as a whole; a quarter turn swaps its sides
             Item {
                 id: turner
-                readonly property bool quarter: edit.rotation % 180 !== 0
+                readonly property bool quarter: page.edit.rotation % 180 !== 0
                 readonly property real roomW: Math.max(0, stage.width - 2 * page.gap)
                 readonly property real roomH: Math.max(0, stage.height - 2 * page.gap)
                 width: quarter ? roomH : roomW
                 height: quarter ? roomW : roomH
                 anchors.centerIn: parent
-                rotation: edit.rotation
+                rotation: page.edit.rotation
                 onWidthChanged: frame.reset()
                 onHeightChanged: frame.reset()
 
@@ -131,7 +132,7 @@ MyPageBaseVH {
                 Image {
                     id: picture
                     anchors.fill: parent
-                    source: edit.source
+                    source: page.edit.source
                     asynchronous: true
                     fillMode: Image.PreserveAspectFit
                     // decoded no larger than needed: the crop is taken again from the encoded bytes
@@ -151,7 +152,7 @@ MyPageBaseVH {
                         let w = p.width, h = p.height
                         if (w <= 0 || h <= 0)
                             return
-                        const r = edit.initialAspectRatio > 0 ? edit.initialAspectRatio : page.ratio
+                        const r = page.edit.initialAspectRatio > 0 ? page.edit.initialAspectRatio : page.ratio
                         if (r > 0) {
                             if (w / h > r) w = h * r
                             else h = w / r
@@ -236,7 +237,7 @@ MyPageBaseVH {
             }
             MyTextCross {
                 anchors.centerIn: parent
-                visible: picture.status === Image.Error || edit.source === ""
+                visible: picture.status === Image.Error || page.edit.source === ""
                 text: "图片加载失败"
             }
         }

@@ -12,14 +12,13 @@ Item {
     property string routeName
     property var routeArgument
 
-    readonly property var arg: ctrl.pageArg
+    readonly property var arg: page.ctrl.pageArg
     readonly property bool landscape: !MyLayout.isColumn
     readonly property real bodyUnits: height / Math.max(MyScale.u(1), 0.0001)
 
-    TextInputPage {
-        id: ctrl
-        routeArgument: page.routeArgument
-    }
+    required property TextInputPage pageState
+    readonly property TextInputPage ctrl: pageState
+    Component.onCompleted: page.pageState.routeArgument = page.routeArgument
 
     // the input takes the focus a moment after the page shows, unless the page has
     // been left by then
@@ -78,7 +77,7 @@ Item {
                     objectName: "cancelButton"
                     text: "  取消  "
                     shadow: true
-                    tapAction: function () { ctrl.cancel() }
+                    tapAction: function () { page.ctrl.cancel() }
                 }
                 Item {
                     width: confirm.width
@@ -86,14 +85,14 @@ Item {
                     MyBtn {
                         id: confirm
                         objectName: "confirmButton"
-                        text: ctrl.busy ? "" : "  确定  "
+                        text: page.ctrl.busy ? "" : "  确定  "
                         selected: true
                         shadow: true
-                        tapAction: function () { ctrl.confirm() }
+                        tapAction: function () { page.ctrl.confirm() }
                     }
                     MyLoadingDots {
                         anchors.centerIn: parent
-                        visible: ctrl.busy
+                        visible: page.ctrl.busy
                     }
                 }
             }
@@ -104,7 +103,7 @@ Item {
     // page), the whole view otherwise
     Rectangle {
         id: panel
-        readonly property bool closeArea: ctrl.hasCloseArea(page.bodyUnits, page.landscape)
+        readonly property bool closeArea: page.ctrl.hasCloseArea(page.bodyUnits, page.landscape)
         x: page.landscape ? 0 : MyScale.u(50)
         y: page.landscape ? 0 : MyScale.u(50)
         width: page.width - 2 * x
@@ -120,7 +119,7 @@ Item {
             visible: true
             Loader {
                 width: parent.width
-                active: ctrl.showTitleBlock(page.bodyUnits, page.landscape)
+                active: page.ctrl.showTitleBlock(page.bodyUnits, page.landscape)
                 sourceComponent: titleBlock
             }
         }
@@ -162,7 +161,7 @@ Item {
                         if (page.arg.maxLines > 0 && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                 && input.lineCount >= page.arg.maxLines) {
                             event.accepted = true
-                            ctrl.confirm()
+                            page.ctrl.confirm()
                         }
                     }
                 }
@@ -176,6 +175,6 @@ Item {
         y: page.height / 2
         width: page.width
         height: page.height / 2
-        onClicked: ctrl.cancel()
+        onClicked: page.ctrl.cancel()
     }
 }

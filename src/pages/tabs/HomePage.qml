@@ -12,7 +12,8 @@ Flickable {
     boundsBehavior: Flickable.DragAndOvershootBounds
     clip: true
 
-    HomePageCtrl { id: ctrl }
+    // made for this tab, which owns it
+    readonly property HomePageCtrl ctrl: TabsPageState.makeHome(root)
 
     Column {
         id: body

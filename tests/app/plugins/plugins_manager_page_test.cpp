@@ -117,8 +117,7 @@ void PluginsManagerPageTest::installUpdateRemoveThroughTheRows()
     // the program's own routes, so a built page's tile may show
     MyRoute_c nav;
     nav.setRoutes(WvnRoute_c::routeList());
-    HomePage home;
-    home.setNavigator(&nav);
+    HomePage home(&nav, nullptr);
     home.setSwitches({});
     QTRY_VERIFY(!homeTexts(home).contains(QStringLiteral("拟物时钟")));
 

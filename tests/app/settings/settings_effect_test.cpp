@@ -253,7 +253,7 @@ void SettingsEffectTest::everyInterfaceRowChangesTheProgram()
     // where each row's value lands, asked of the part of the program that reads it
     const QMap<QString, Probe> probes{
         {QStringLiteral("窗口置顶"), [this] { return QVariant(m_rig->layer.onTop); }},
-        {QStringLiteral("沉浸模式"), [] { return QVariant(WvnWindowFrame().showTitleBar()); }},
+        {QStringLiteral("沉浸模式"), [&root] { return QVariant(root.windowFrame()->showTitleBar()); }},
         {QStringLiteral("方形歌曲图"), [&root] { return QVariant(root.musicWarp()->cover()->squareIcon()); }},
         {QStringLiteral("歌曲图旋转"), [] { return QVariant(WvnNowPlaying::get().rotateSetting()); }},
         {QStringLiteral("歌曲图波浪"), [] { return QVariant(WvnNowPlaying::get().pulseSetting()); }},
@@ -281,7 +281,7 @@ void SettingsEffectTest::everyInterfaceRowChangesTheProgram()
              int closes = 0;
              MyGlobalStoreBase::setCloseHandler([&closes] { ++closes; });
              m_rig->layer.visible = true;
-             const bool asks = WvnWindowFrame().close();
+             const bool asks = m_root->windowFrame()->close();
              MyGlobalStoreBase::setCloseHandler({});
              return QVariant(QStringLiteral("%1 %2 %3").arg(asks).arg(!m_rig->layer.visible).arg(closes));
          }},
@@ -573,12 +573,12 @@ void SettingsEffectTest::everyDrawerAndVideoRowChangesTheProgram()
     makeAnime4KShaders();
     const QMap<QString, Probe> probes{
         {QStringLiteral("悬浮歌词"), overlayShown(m_launcher)},
-        {QStringLiteral("沉浸模式"), [] { return QVariant(WvnWindowFrame().showTitleBar()); }},
+        {QStringLiteral("沉浸模式"), [this] { return QVariant(m_root->windowFrame()->showTitleBar()); }},
         {QStringLiteral("[Anime4K] 实时画质提升"), engineProperty(QStringLiteral("glsl-shaders"))},
     };
     // the drawer's ways out (other pages, the end of the program) are no settings
     const std::function<void()> stay = [] {};
-    checkRows(MainDrawer::get().controller(), probes,
+    checkRows(m_root->mainDrawer()->controller(), probes,
               {{QStringLiteral("使用帮助"), stay}, {QStringLiteral("关于塔文"), stay}, {QStringLiteral("退出应用"), stay}});
     MySimpleListController more;
     more.update_list(m_root->fullScreenVideo()->moreRows());

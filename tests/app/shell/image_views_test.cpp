@@ -2,6 +2,7 @@
 // The crop page's confirm: the picture cut on a worker, then the page closes with the
 // bytes, but only itself: a page the user opened while the cut ran stays on top.
 #include "app/shell/image_views.h"
+#include "manager/image_loader.h"
 #include "support/route_stack.h"
 #include "support/test_support.h"
 #include "support/wait.h"
@@ -31,8 +32,7 @@ void ImageViewsTest::cropClosesOnlyItsPage()
     arg.image = MySrcImage_c(file, MySrcInfo_c(MySrcType_e::Local));
 
     auto editing = nav.toNamed(QStringLiteral("/global/editImage"), QVariant::fromValue(arg));
-    WvnEditImage edit;
-    edit.setNavigator(&nav);
+    WvnEditImage edit(&nav, &WvnImageLoader_c::to());
     edit.setRouteArgument(QVariant::fromValue(arg));
     edit.confirm(QRectF(0, 0, 60, 40), QSizeF(120, 80), 0);
     QVERIFY(edit.busy());

@@ -84,7 +84,7 @@ void InitDataPageTest::toolsOnPath()
     QVERIFY2(!QStandardPaths::findExecutable("ffprobe").isEmpty(), "the machine's ffmpeg package is needed");
     ToolFolder tools(linked);
     PathGuard path(tools.dir.path());
-    QCOMPARE(wait(Tessary_c::missingTools()), missing);
+    QCOMPARE(wait(Tessary_c::missingTools(FFMpegHelper::to())), missing);
     QCOMPARE(wait(FFMpegHelper::to().isFFMpegPresent()), missing.isEmpty());
 }
 
@@ -95,7 +95,7 @@ void InitDataPageTest::pageWithTools()
     PathGuard path(tools.dir.path());
     Stack s;
     auto closed = s.nav.toNamed(QStringLiteral("/global/initData"));
-    InitDataPage page(&s.nav);
+    InitDataPage page(&s.nav, &FFMpegHelper::to());
     page.start();
     QVERIFY(page.loading());
     clock.advance(InitDataPage::startDelayMs);
@@ -109,7 +109,7 @@ void InitDataPageTest::pageWithTools()
     // a page opened during the closing delay stays: the page closes only itself
     Stack moved;
     auto second = moved.nav.toNamed(QStringLiteral("/global/initData"));
-    InitDataPage again(&moved.nav);
+    InitDataPage again(&moved.nav, &FFMpegHelper::to());
     again.start();
     clock.advance(InitDataPage::startDelayMs);
     QTRY_VERIFY(!again.loading());
@@ -129,7 +129,7 @@ void InitDataPageTest::pageWithoutTools()
     PathGuard path(empty.path());
     Stack s;
     auto closed = s.nav.toNamed(QStringLiteral("/global/initData"));
-    InitDataPage page(&s.nav);
+    InitDataPage page(&s.nav, &FFMpegHelper::to());
     page.start();
     clock.advance(InitDataPage::startDelayMs);
     QTRY_VERIFY(!page.loading());

@@ -103,11 +103,11 @@ void MainWindowTest::keysReachTheTabsPage()
 {
     QVERIFY(WvnRoute_c::currentRoute().startsWith(QStringLiteral("/home/")));
     // Esc: the drawer
-    const bool drawer = TabsPage::get().drawerOpen();
+    const bool drawer = m_root->tabsPage()->drawerOpen();
     QTest::keyClick(m_window, Qt::Key_Escape);
-    QTRY_COMPARE(TabsPage::get().drawerOpen(), !drawer);
+    QTRY_COMPARE(m_root->tabsPage()->drawerOpen(), !drawer);
     QTest::keyClick(m_window, Qt::Key_Escape);
-    QTRY_COMPARE(TabsPage::get().drawerOpen(), drawer);
+    QTRY_COMPARE(m_root->tabsPage()->drawerOpen(), drawer);
     // F12: light and night
     ThemeStore *theme = m_root->themeStore;
     const bool night = theme->isNight();
@@ -151,11 +151,11 @@ void MainWindowTest::keysReachTheTabsPage()
     // back on the tabs page, its keys work again once the page has its focus back (a
     // key sent before that is not delivered: sent again, it cannot toggle twice)
     const auto escapeUntil = [this](bool open) {
-        for (int i = 0; i < 10 && TabsPage::get().drawerOpen() != open; ++i) {
+        for (int i = 0; i < 10 && m_root->tabsPage()->drawerOpen() != open; ++i) {
             QTest::keyClick(m_window, Qt::Key_Escape);
-            QTest::qWaitFor([open] { return TabsPage::get().drawerOpen() == open; }, 2000);
+            QTest::qWaitFor([this, open] { return m_root->tabsPage()->drawerOpen() == open; }, 2000);
         }
-        return TabsPage::get().drawerOpen() == open;
+        return m_root->tabsPage()->drawerOpen() == open;
     };
     QVERIFY(escapeUntil(!drawer));
     QVERIFY(escapeUntil(drawer));

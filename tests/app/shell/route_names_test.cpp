@@ -141,9 +141,12 @@ void RouteNamesTest::entriesToUnbuiltPagesAreHidden()
     }
     HelloPageState::get().setShowType(HelloPageShowType_e::Recommend);
     // the tabs page's search capsule and "/" key
-    QCOMPARE(TabsPage::canSearch(), table.contains("/search"));
+    AppStores stores;
+    stores.navigator = &nav;
+    TabsPage tabs(stores);
+    QCOMPARE(tabs.canSearch(), table.contains("/search"));
     const int depth = nav.depth();
-    QCOMPARE(TabsPage::get().keyPressed(Qt::Key_Slash, Qt::NoModifier, false), table.contains("/search"));
+    QCOMPARE(tabs.keyPressed(Qt::Key_Slash, Qt::NoModifier, false), table.contains("/search"));
     QVERIFY(built(nav.currentRoute()));
     if (nav.depth() > depth)
         nav.back();
@@ -167,19 +170,21 @@ void RouteNamesTest::signedInUserBlockOpensNothingUnbuilt()
     QVERIFY(UserFixture::openDatabase());
     UserFixture f;
     f.setUp();
-    WvnUserView::get().attach(f.store.get());
     UserInfoMiddleware_c::setSignedIn([&f] { return f.store->isLogin(); }); // as the root sets it
     MyRoute_c &nav = WvnRoute_c::to();
     nav.clear();
+    AppStores stores;
+    stores.user = f.store.get();
+    stores.navigator = &nav;
+    WvnUserView view(stores);
     nav.open(QStringLiteral("/home/user"));
-    WvnUserView::get().openInfo(); // a guest: the login page
+    view.openInfo(); // a guest: the login page
     QCOMPARE(nav.currentRoute(), QStringLiteral("/user/login"));
     nav.back();
     QVERIFY(f.signInAlice());
-    WvnUserView::get().openInfo(); // the user's page where it is built, else nothing opens
+    view.openInfo(); // the user's page where it is built, else nothing opens
     QCOMPARE(nav.currentRoute(), tableNames().contains("/user/info") ? QStringLiteral("/user/info")
                                                                       : QStringLiteral("/home/user"));
-    WvnUserView::get().attach(nullptr);
     UserInfoMiddleware_c::setSignedIn({});
     f.tearDown();
     WvnDataBase::closeForTests();

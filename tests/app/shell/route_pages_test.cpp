@@ -74,7 +74,11 @@ void RoutePagesTest::everyRouteOpens()
 {
     MyRoute_c nav;
     nav.setRoutes(WvnRoute_c::routeList());
+    AppStores stores;
+    stores.navigator = &nav;
+    TabsPage tabsState(stores); // outlives the engine that shows it
     QQmlApplicationEngine engine;
+    tabsState.provideTo(&engine);
     engine.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue<QObject *>(&nav)}});
     engine.load(WvnRoute_c::shellPage(QStringLiteral("Main.qml")));
     QCOMPARE(engine.rootObjects().size(), 1);
@@ -86,7 +90,7 @@ void RoutePagesTest::everyRouteOpens()
 
     // the music page, opened while the run's tab is the home tab, makes the music tab
     // alone: not the home tab too, to fade it out over the first frames
-    TabsPage::toTabsPage(0);
+    tabsState.toTabsPage(0);
     nav.open(QStringLiteral("/home/music"));
     QTRY_COMPARE_WITH_TIMEOUT(stack->property("depth").toInt(), 1, kPageMs);
     auto *tabs = stack->property("currentItem").value<QQuickItem *>();
@@ -94,7 +98,7 @@ void RoutePagesTest::everyRouteOpens()
     QObject *homeTab = tabs->findChild<QObject *>(QStringLiteral("tabsTitle"));
     QVERIFY(homeTab);
     QCOMPARE(homeTab->property("item").value<QObject *>(), nullptr);
-    QCOMPARE(TabsPage::get().currentIndex(), 1);
+    QCOMPARE(tabsState.currentIndex(), 1);
     for (const QString &name : nav.routeNames()) {
         if (name == nav.currentRoute())
             continue;

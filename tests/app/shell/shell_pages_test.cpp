@@ -279,11 +279,9 @@ void ShellPagesTest::switchesFromPluginRows()
 
 void ShellPagesTest::homeEntriesNeedingAnAccountRefuseAGuest()
 {
-    WvnUserView::get().attach(nullptr);
     Nav n({"/home/user", "/webdav", "/plugins/screenMask", "/plugins/tavrinClock"});
     n.nav.open(QStringLiteral("/home/user"));
-    HomePage page;
-    page.setNavigator(&n.nav);
+    HomePage page(&n.nav, nullptr); // a guest
     WvnPluginSwitches s;
     s.webdav = s.screenMask = s.tavrinClock = true;
     page.setSwitches(s);
@@ -328,9 +326,10 @@ void ShellPagesTest::musicPageSignedInAndOut()
     QVERIFY(UserFixture::openDatabase());
     UserFixture f;
     f.setUp();
-    MusicPage &music = MusicPage::get();
-    music.attach(f.store.get());
-    WvnUserView::get().attach(f.store.get());
+    AppStores stores;
+    stores.user = f.store.get();
+    MusicPage music(stores);
+    WvnUserView view(stores);
 
     // the stored collection comes back after a restart; another text leaves Mine
     music.setPlaylistContentType(PlayListContentType_e::Star);
@@ -345,8 +344,8 @@ void ShellPagesTest::musicPageSignedInAndOut()
     QCOMPARE(music.playlistContentType(), PlayListContentType_e::Mine);
 
     // signed out: the sign-in button on Mine and Star, the lists on Local
-    QCOMPARE(WvnUserView::get().title(), QStringLiteral("游客"));
-    QCOMPARE(WvnUserView::get().subtitle(), QStringLiteral("点击登录账号"));
+    QCOMPARE(view.title(), QStringLiteral("游客"));
+    QCOMPARE(view.subtitle(), QStringLiteral("点击登录账号"));
     QVERIFY(music.needsSignIn());
     music.setPlaylistContentType(PlayListContentType_e::Star);
     QVERIFY(music.needsSignIn());
@@ -359,13 +358,11 @@ void ShellPagesTest::musicPageSignedInAndOut()
     QVERIFY(f.signInAlice());
     QVERIFY(state.count() > 0);
     QVERIFY(!music.needsSignIn());
-    QCOMPARE(WvnUserView::get().title(), QStringLiteral("alice"));
-    QCOMPARE(WvnUserView::get().subtitle(), QStringLiteral("UID: 7"));
+    QCOMPARE(view.title(), QStringLiteral("alice"));
+    QCOMPARE(view.subtitle(), QStringLiteral("UID: 7"));
     QCoro::waitFor(f.store->signOut());
     QVERIFY(music.needsSignIn());
 
-    music.attach(nullptr);
-    WvnUserView::get().attach(nullptr);
     f.tearDown();
 }
 
@@ -377,13 +374,13 @@ void ShellPagesTest::musicPlaybackLyricArea()
                                             {551, A::List}, {1200, A::List}};
     for (const auto &[height, area] : cases)
         QCOMPARE(MusicPage::lyricAreaOf(height), area);
-    QCOMPARE(MusicPage::get().playButtonTurn(), 0.0); // nothing plays
+    QCOMPARE(MusicPage(AppStores{}).playButtonTurn(), 0.0); // nothing plays
 }
 
 void ShellPagesTest::drawerRows()
 {
     ManualClock clock;
-    MainDrawer &drawer = MainDrawer::get();
+    MainDrawer drawer(AppStores{});
     MySimpleListController *rows = drawer.controller();
     QStringList titles;
     for (const MySettingListItemData_c &r : rows->list())

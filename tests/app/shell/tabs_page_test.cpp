@@ -24,16 +24,16 @@ private slots:
 
 void TabsPageTest::toTabsPageTakesOnlyTheTwoTabs()
 {
-    TabsPage &page = TabsPage::get();
+    TabsPage page(AppStores{});
     QSignalSpy spy(&page, &TabsPage::currentIndexChanged);
-    QCOMPARE(&TabsPage::toTabsPage(1), &page);
+    page.toTabsPage(1);
     QCOMPARE(page.currentIndex(), 1);
-    QCOMPARE(&TabsPage::toTabsPage(2), &page);
-    QCOMPARE(&TabsPage::toTabsPage(-1), &page);
+    page.toTabsPage(2);
+    page.toTabsPage(-1);
     QCOMPARE(page.currentIndex(), 1);
-    TabsPage::toTabsPage(0);
+    page.toTabsPage(0);
     QCOMPARE(page.currentIndex(), 0);
-    TabsPage::toTabsPage(0); // no change, no notice
+    page.toTabsPage(0); // no change, no notice
     QCOMPARE(spy.count(), 2);
 }
 
@@ -70,8 +70,7 @@ void TabsPageTest::shortcutTable()
 
 void TabsPageTest::escapeTogglesTheDrawerOncePerPress()
 {
-    TabsPage &page = TabsPage::get();
-    page.setDrawerOpen(false);
+    TabsPage page(AppStores{});
     QVERIFY(page.keyPressed(Qt::Key_Escape, 0, false));
     QVERIFY(!page.keyPressed(Qt::Key_Escape, 0, true));
     QVERIFY(!page.keyPressed(Qt::Key_Escape, 0, true));
@@ -85,14 +84,14 @@ void TabsPageTest::aPageOpenedClosesTheDrawer()
     MyRoute_c nav;
     nav.setRoutes({MyRoutePage_c{QStringLiteral("/home"), QUrl(), {}}, MyRoutePage_c{QStringLiteral("/setting"), QUrl(), {}}});
     nav.open(QStringLiteral("/home"));
-    TabsPage &page = TabsPage::get();
-    page.followNavigator(&nav);
+    AppStores stores;
+    stores.navigator = &nav;
+    TabsPage page(stores);
     page.setDrawerOpen(true);
     nav.open(QStringLiteral("/setting")); // the drawer's settings button
     QVERIFY(!page.drawerOpen());
     nav.back();
     QVERIFY(!page.drawerOpen());
-    page.followNavigator(nullptr);
 }
 
 void TabsPageTest::rowCoverSide_data()
@@ -116,10 +115,11 @@ void TabsPageTest::rowCoverSide()
 
 void TabsPageTest::homePictureIsDrawnOnce()
 {
-    const QString first = TabsPage::get().homeIcon();
+    TabsPage page(AppStores{});
+    const QString first = page.homeIcon();
     QVERIFY((QStringList{"home_1", "home_2", "home_3"}).contains(first));
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(TabsPage::get().homeIcon(), first);
+        QCOMPARE(page.homeIcon(), first);
 }
 
 WVN_TEST_MAIN(TabsPageTest)

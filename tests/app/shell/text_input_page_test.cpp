@@ -85,7 +85,7 @@ void TextInputPageTest::cleanup()
 
 void TextInputPageTest::argumentIsTakenOnce()
 {
-    TextInputPage page;
+    TextInputPage page(nullptr);
     // no record: the defaults, an empty box
     page.setRouteArgument(QVariant(QStringLiteral("not a record")));
     QVERIFY(page.pageArg());
@@ -95,7 +95,7 @@ void TextInputPageTest::argumentIsTakenOnce()
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     QVERIFY(page.pageArg() != &arg);
 
-    TextInputPage second;
+    TextInputPage second(nullptr);
     second.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     QCOMPARE(second.pageArg(), &arg);
     QCOMPARE(second.pageArg()->bindStr()->value(), QStringLiteral("abc"));
@@ -112,8 +112,7 @@ void TextInputPageTest::withoutCallbacksTheRouteAnswersTheText()
     Opened opened;
     auto task = opened.run(*m_nav, QVariant::fromValue<QObject *>(&arg));
     QCOMPARE(m_nav->currentRoute(), route);
-    TextInputPage page;
-    page.setNavigator(m_nav.get());
+    TextInputPage page(m_nav.get());
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     arg.bindStr()->setValue(QStringLiteral("x")); // typing replaces the selected text
     page.confirm();
@@ -128,8 +127,7 @@ void TextInputPageTest::cancelAnswersNothing()
     TextInputPageArg_c arg(options(QStringLiteral("abc"), [&](TextInputPageArg_c *) { ran = true; }));
     Opened opened;
     auto task = opened.run(*m_nav, QVariant::fromValue<QObject *>(&arg));
-    TextInputPage page;
-    page.setNavigator(m_nav.get());
+    TextInputPage page(m_nav.get());
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     page.cancel();
     QCoro::waitFor(task);
@@ -150,8 +148,7 @@ void TextInputPageTest::confirmCallbackDecidesWhetherThePageCloses()
     }));
     Opened opened;
     auto task = opened.run(*m_nav, QVariant::fromValue<QObject *>(&arg));
-    TextInputPage page;
-    page.setNavigator(m_nav.get());
+    TextInputPage page(m_nav.get());
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     page.confirm(); // empty: rejected, the page stays and the box is untouched
     QCOMPARE(m_nav->currentRoute(), route);
@@ -172,8 +169,7 @@ void TextInputPageTest::asyncConfirmIsBusyAndRefusesTaps()
         ++runs;
         co_await qCoro(&gate, &Gate::opened);
     }));
-    TextInputPage page;
-    page.setNavigator(m_nav.get());
+    TextInputPage page(m_nav.get());
     page.setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     QSignalSpy busy(&page, &TextInputPage::busyChanged);
     page.confirm();
@@ -195,8 +191,7 @@ void TextInputPageTest::pageClosedDuringAsyncConfirm()
     TextInputPageArg_c arg(options({}, {}, [&](TextInputPageArg_c *) -> QCoro::Task<> {
         co_await qCoro(&gate, &Gate::opened);
     }));
-    auto page = std::make_unique<TextInputPage>();
-    page->setNavigator(m_nav.get());
+    auto page = std::make_unique<TextInputPage>(m_nav.get());
     page->setRouteArgument(QVariant::fromValue<QObject *>(&arg));
     page->confirm();
     page.reset(); // the page went while its callback waits
@@ -223,10 +218,12 @@ void TextInputPageTest::recordGoneWhileThePageShows()
     MyGlobalStoreBase::setTheme_s(&theme);
     auto arg = std::make_unique<TextInputPageArg_c>(options(QStringLiteral("abc")));
     {
+        TextInputPage state(nullptr); // as its route makes it
         QQmlEngine engine;
         QQmlComponent component(&engine, WvnRoute_c::shellPage(QStringLiteral("TextInputPage.qml")));
         std::unique_ptr<QObject> page(component.createWithInitialProperties(
             {{QStringLiteral("routeArgument"), QVariant::fromValue<QObject *>(arg.get())},
+             {QStringLiteral("pageState"), QVariant::fromValue<QObject *>(&state)},
              {QStringLiteral("width"), 800}, {QStringLiteral("height"), 600}}));
         QVERIFY2(page, qPrintable(component.errorString()));
         QObject *input = page->findChild<QObject *>(QStringLiteral("textInput"));

@@ -56,7 +56,19 @@ struct FrameRig {
         MyGlobalStoreBase::setCloseHandler([this] { ++closes; });
     }
     ~FrameRig() { MyGlobalStoreBase::setCloseHandler({}); }
+    AppStores stores()
+    {
+        AppStores s;
+        s.global = &store;
+        return s;
+    }
 };
+AppStores themeOnly(ThemeStore *theme)
+{
+    AppStores s;
+    s.theme = theme;
+    return s;
+}
 } // namespace
 
 void WindowFrameTest::cleanup()
@@ -83,7 +95,7 @@ void WindowFrameTest::closeFollowsThePolicy()
     QFETCH(bool, asks);
     FrameRig rig(row.isNull() ? std::nullopt : std::optional<QString>(row));
     rig.layer.visible = true;
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(rig.stores());
     QCOMPARE(frame.close(), asks);
     QTEST(!rig.layer.visible, "hidden");
     QTEST(rig.closes, "closes");
@@ -99,8 +111,9 @@ void WindowFrameTest::windowManagerCloseFollowsThePolicy()
     FrameRig rig(row.isNull() ? std::nullopt : std::optional<QString>(row));
     rig.layer.visible = true;
     MySheets::get().setOverlayReady(true);
+    WvnWindowFrame frame(rig.stores());
     QWindow window;
-    window.installEventFilter(new WvnWindowCloseFilter(&window));
+    window.installEventFilter(new WvnWindowCloseFilter(&frame, &window));
     // Alt+F4 or the taskbar's close reaches the window as a close event
     QCloseEvent close;
     QCoreApplication::sendEvent(&window, &close);
@@ -134,7 +147,7 @@ void WindowFrameTest::exitDialogAnswers()
     // the stored row is written before the program ends or hides
     int writesWhenActing = -1;
     MyGlobalStoreBase::setCloseHandler([&] { ++rig.closes; writesWhenActing = int(rig.rows.writes.size()); });
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(rig.stores());
     // asked on the kit's alert sheet: its switch, then one of its two buttons
     MySheets::get().setOverlayReady(true);
     frame.askExit();
@@ -168,7 +181,7 @@ void WindowFrameTest::rememberedAnswerActsWithoutAskingNextTime()
 {
     FrameRig rig;
     rig.layer.visible = true;
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(rig.stores());
     QVERIFY(frame.close());
     QCoro::waitFor(frame.answerExit(true, true));
     QVERIFY(!rig.layer.visible);
@@ -181,7 +194,7 @@ void WindowFrameTest::rememberedAnswerActsWithoutAskingNextTime()
 void WindowFrameTest::windowButtons()
 {
     FrameRig rig;
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(rig.stores());
     QSignalSpy changed(&frame, &WvnWindowFrame::changed);
     frame.toggleMaximize();
     frame.toggleMaximize(); // a maximised window is restored
@@ -208,7 +221,7 @@ void WindowFrameTest::windowButtons()
 
 void WindowFrameTest::withoutStoresNothingHappens()
 {
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(AppStores{});
     QVERIFY(frame.close()); // asks: the dialog's answers then do only what they can
     QVERIFY(frame.showTitleBar());
     QVERIFY(frame.paintsBackground());
@@ -221,13 +234,12 @@ void WindowFrameTest::backgroundOnlyWithoutAWindowEffect()
 {
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("bg.png"));
-    MyThemeStoreBase theme(false);
-    MyGlobalStoreBase::setTheme_s(&theme);
+    ThemeStore theme(false);
     const bool night = !theme.isLight();
     MyThemeBackgroundImg_c set;
     set.img = MySrcImage_c(picture, MySrcInfo_c(MySrcType_e::Local));
     (night ? theme.nightBackgroundImg : theme.lightBackgroundImg) = set;
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(themeOnly(&theme));
     // a picture whose file is missing paints nothing in its place
     QVERIFY(frame.backgroundImage().isEmpty());
     QFile f(picture);
@@ -236,7 +248,6 @@ void WindowFrameTest::backgroundOnlyWithoutAWindowEffect()
     f.close();
     QCOMPARE(frame.backgroundImage(), QUrl::fromLocalFile(picture));
     QVERIFY(frame.paintsBackground());
-    MyGlobalStoreBase::resetForTests();
 }
 
 void WindowFrameTest::frameFollowsTheEffectInForce()
@@ -251,7 +262,7 @@ void WindowFrameTest::frameFollowsTheEffectInForce()
     QtWindowEffectLayer layer(&window, [&compositor] { return compositor; });
     theme.effectLayer = &layer;
     QCoro::waitFor(theme.useNight());
-    WvnWindowFrame frame;
+    WvnWindowFrame frame(themeOnly(&theme));
     QVERIFY(frame.paintsBackground());
     // chosen in a running program started without one: it waits for the next start, so
     // the window keeps its colour and the frame keeps painting the night background

@@ -784,8 +784,7 @@ void SongImportTest::biliBatchTextTakesManyLines()
     auto showing = BiliBatchSheet::show(ctl.get(), &nav);
     QVERIFY(arg);
     QVERIFY(!arg->maxLines());
-    TextInputPage page;
-    page.setNavigator(&nav);
+    TextInputPage page(&nav);
     page.setRouteArgument(QVariant::fromValue<QObject *>(arg));
     // an empty text keeps the page; a confirmed one closes it and only it
     ScriptedPopup popup;
