@@ -83,12 +83,6 @@ void WvnMusicCloudPicker::confirm()
     emit closeRequested();
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectMusicCloudSong(Options options)
-{
-    return showSelectMusicCloudSong(WvnMusicCloudList::Stores::of(AppStores::of(WvnRoute_c::to().context())),
-                                    std::move(options));
-}
-
 QCoro::Task<std::optional<QList<SongEntity_c>>> WvnMusicCloudPicker::showSelectMusicCloudSong(
     WvnMusicCloudList::Stores stores, Options options)
 {

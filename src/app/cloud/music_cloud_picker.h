@@ -59,9 +59,6 @@ public:
 
     static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(WvnMusicCloudList::Stores stores,
                                                                                    Options options);
-    // The same over the stores of the navigator's context, for the song pickers, whose
-    // callers hold none.
-    static QCoro::Task<std::optional<QList<SongEntity_c>>> showSelectMusicCloudSong(Options options);
     // The sheet over generated files with three chosen (and "已选择的歌曲" over it with
     // `chosen`), for people to look at; nothing is sent.
     static void showDemo(bool chosen = false);

@@ -161,10 +161,20 @@ QHash<int, QByteArray> WvnLyricLines::roleNames() const
 
 // ---------------------------------------------------------------- the list
 
+namespace {
+
+ThemeStore *registeredTheme()
+{
+    return MyGlobalStoreBase::hasTheme_s() ? qobject_cast<ThemeStore *>(MyGlobalStoreBase::theme_s()) : nullptr;
+}
+
+} // namespace
+
 WvnLyricListBase::WvnLyricListBase(QObject *parent)
     : QObject(parent)
 {
-    if (auto *theme = ThemeStore::to())
+    // QML makes the list: it reads the theme store the views' theme (MyThemeStore) is
+    if (auto *theme = registeredTheme())
         connect(theme, &ThemeStore::lyricScrollStyleChanged, this, &WvnLyricListBase::stylesChanged);
     if (auto *theme = MyGlobalStoreBase::hasTheme_s() ? MyGlobalStoreBase::theme_s() : nullptr)
         connect(theme, &MyThemeStoreBase::themeChanged, this, &WvnLyricListBase::stylesChanged);
@@ -243,7 +253,7 @@ void WvnLyricListBase::setWarpStyle(bool v)
 
 CantrelScrollStyle_c WvnLyricListBase::scrollStyle() const
 {
-    auto *theme = ThemeStore::to();
+    const ThemeStore *theme = registeredTheme();
     return theme ? theme->lyricScrollStyle.value() : CantrelScrollStyle_c();
 }
 

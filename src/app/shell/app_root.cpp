@@ -797,9 +797,9 @@ void WvnAppRoot::installPorts()
     pickers.webdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, true); };
     pickers.aliDrive = [this] { return showSelectAliDriveSongs(userStore, m_stores.aliDrive, m_stores.navigator); };
     pickers.baiduPan = &showSelectBaiduPanSongs;
-    pickers.musicCloud = &SongPickerBinds::musicCloud;
+    pickers.musicCloud = SongPickerBinds::musicCloud(m_stores);
     SongEditorPorts::get().pickWebdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, false); };
-    SongEditorPorts::get().pickMusicCloud = &SongPickerBinds::musicCloud;
+    SongEditorPorts::get().pickMusicCloud = SongPickerBinds::musicCloud(m_stores);
     LocalSongPickPort::bound() = &SongPickerBinds::localSongs;
     // the song editor's pickers, the details sheet and the add menu's imports
     installSongEdit(m_stores);

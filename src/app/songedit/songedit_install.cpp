@@ -27,7 +27,9 @@ void installSongEdit(const AppStores &stores)
 
 namespace SongPickerBinds {
 
-QCoro::Task<std::optional<SongPickResult>> musicCloud(SongPickOptions options)
+namespace {
+
+QCoro::Task<std::optional<SongPickResult>> pickMusicCloud(WvnMusicCloudList::Stores stores, SongPickOptions options)
 {
     bool loadInfo = options.loadInfo;
     WvnMusicCloudPicker::Options o;
@@ -35,11 +37,20 @@ QCoro::Task<std::optional<SongPickResult>> musicCloud(SongPickOptions options)
     o.enableCheckLoadInfo = options.enableCheckLoadInfo;
     o.reDoLoadInfo = &loadInfo; // written only while this frame waits
     o.startSongs = std::move(options.startSongs);
-    auto picking = WvnMusicCloudPicker::showSelectMusicCloudSong(std::move(o));
+    auto picking = WvnMusicCloudPicker::showSelectMusicCloudSong(std::move(stores), std::move(o));
     const auto songs = co_await picking;
     if (!songs)
         co_return std::nullopt;
     co_return SongPickResult{*songs, loadInfo};
+}
+
+} // namespace
+
+SongPicker musicCloud(const AppStores &stores)
+{
+    return [over = WvnMusicCloudList::Stores::of(stores)](SongPickOptions options) {
+        return pickMusicCloud(over, std::move(options));
+    };
 }
 
 QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs(bool multiple)

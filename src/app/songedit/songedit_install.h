@@ -15,8 +15,9 @@ void installSongEdit(const AppStores &stores);
 // Other areas' pickers in the shapes the editor, the imports and the upload pages ask
 // for; the application root binds them.
 namespace SongPickerBinds {
-// The music cloud's picker as a song picker (its information switch carried over).
-QCoro::Task<std::optional<SongPickResult>> musicCloud(SongPickOptions options);
+// The music cloud's picker over the stores as a song picker (its information switch
+// carried over).
+SongPicker musicCloud(const AppStores &stores);
 // The local picker for the upload pages: the chosen songs, none when closed.
 QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs(bool multiple);
 } // namespace SongPickerBinds
