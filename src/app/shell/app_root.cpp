@@ -940,13 +940,31 @@ void WvnAppRoot::compileMainWindowAhead()
 {
     // The window's QML and its imports compile on the engine's loader thread while this
     // thread makes the stores; the window itself is still made after them, from the
-    // compiled type. (The home page compiled beside it would hold the window back.)
+    // compiled type.
     if (m_compiledAhead)
         return;
     m_compiledAhead = true;
     QQmlApplicationEngine &engine = ensureEngine();
-    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")), QQmlComponent::Asynchronous,
-                      &engine);
+    auto *window = new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")),
+                                     QQmlComponent::Asynchronous, &engine);
+    // The tabs page, the first page of nearly every start, compiles next on that thread,
+    // still while the stores load: opened uncompiled, its push would wait for it. Begun
+    // beside the window's, it would hold the window back.
+    const auto compileTabs = [engine = &engine] {
+        new QQmlComponent(engine, WvnRoute_c::shellPage(QStringLiteral("TabsPage.qml")), QQmlComponent::Asynchronous,
+                          engine);
+    };
+    if (!window->isLoading()) {
+        compileTabs();
+        return;
+    }
+    auto *once = new QObject(window);
+    connect(window, &QQmlComponent::statusChanged, once, [once, compileTabs](QQmlComponent::Status status) {
+        if (status == QQmlComponent::Loading)
+            return;
+        compileTabs();
+        once->deleteLater();
+    });
 }
 
 bool WvnAppRoot::loadMainWindow()
@@ -975,11 +993,6 @@ bool WvnAppRoot::loadMainWindow()
                       QStringLiteral("Main.qml"));
         return false;
     }
-    // The tabs page, the first page of nearly every start, compiles on the loader thread
-    // while this thread shows the window: opened uncompiled, its push would wait for that
-    // thread.
-    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("TabsPage.qml")), QQmlComponent::Asynchronous,
-                      &engine);
     if (!m_layer) {
         m_ownLayer = std::make_unique<QWindowLayer>(m_window);
         m_layer = m_ownLayer.get();
