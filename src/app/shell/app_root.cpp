@@ -916,6 +916,10 @@ QCoro::Task<bool> WvnAppRoot::start(QList<WvnStartStep> stores, QList<WvnStartSt
         emit startFinished(false);
         co_return false;
     }
+    // Read while the first build loads: in when the start hook shows the window, the
+    // first page opens in the same turn, and the window's first frame draws it rather
+    // than an empty window.
+    m_firstPageReads = readForFirstPage();
     auto loading = WvnStartSteps::runUntilFailure(firstBuild, log());
     if (const auto failed = co_await loading) {
         showErrorView(failed->error, QStringLiteral("initMaterialApp: ") + failed->name);
@@ -1119,17 +1123,21 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
         GlobalStore::desktopShowWindow();
 }
 
+WvnAppRoot::FirstPageReads WvnAppRoot::readForFirstPage()
+{
+    // the music page opens on the collection chosen last
+    return {FFMpegHelper::to().isFFMpegPresent(), MusicPage::get().initPlaylistContentType(),
+            WvnSongsPageState::initShowRowIcon()};
+}
+
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
-    // what the first pages read is asked for side by side: the music page opens on the
-    // collection chosen last
-    auto present = FFMpegHelper::to().isFFMpegPresent();
-    auto contentType = MusicPage::get().initPlaylistContentType();
-    auto rowIcon = WvnSongsPageState::initShowRowIcon();
+    FirstPageReads reads = m_firstPageReads ? std::move(*m_firstPageReads) : readForFirstPage();
+    m_firstPageReads.reset();
     WvnFirstPageInput in;
-    in.ffmpegPresent = co_await present;
-    co_await contentType;
-    co_await rowIcon;
+    in.ffmpegPresent = co_await reads.ffmpegPresent;
+    co_await reads.contentType;
+    co_await reads.rowIcon;
     in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;
     in.startPageName = settingStore->startPageNameOrHome();
