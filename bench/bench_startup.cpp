@@ -3,8 +3,10 @@
 // first page's texts and icons on a plain page (empty_quick_window --page), so that what
 // the player adds to drawing that content shows as a ratio of its own. A second case
 // starts the player on the local-songs page (its start-page setting) and counts its
-// first frame with the songs in, beside that page's texts and icons on a plain page
-// (empty_quick_window --page local). Measured for each
+// first frame with the songs in, beside that page's texts, icons and first rows on a plain
+// page (empty_quick_window --page local). That page slides in over the home page, and its
+// list loads only once the slide has had its time (WvnLocalSongs::firstLoadDelayMs): the
+// player's figure includes that wait, and is given again without it. Measured for each
 // process: the time from its start to its first frame (the player's first one showing a
 // page: its window alone, drawn earlier, is not what a listener waits for) and the
 // shared libraries it has loaded by then; for the player and the empty window, the
@@ -17,6 +19,7 @@
 // three programs. The time each program reported its frame is printed beside it.
 // Run it on a display, e.g.:  xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_startup [runs]
 // ("--seed DIR [local]" only writes the library, for a profiler's run.)
+#include "app/library/local_songs.h"
 #include "database/manager/database.h"
 #include "database/manager/settings_rows_port.h"
 #include "database/sql/local_song.h"
@@ -341,7 +344,10 @@ int main(int argc, char **argv)
     // one start of each first: the files they read are in the page cache for all runs
     const QStringList pageArgs{QStringLiteral("--page")};
     const QStringList localArgs{QStringLiteral("--page"), QStringLiteral("local")};
-    firstFrame(reference, home);
+    // the renderer all draw with, as the player chooses it for this machine: software
+    // without a GPU (as under Xvfb); QSG_RHI_BACKEND=opengl in the environment compares on
+    // OpenGL, as a desktop with a GPU draws
+    const auto chosen = firstFrame(reference, home);
     firstFrame(reference, home, pageArgs);
     firstFrame(player, home);
     firstFrame(reference, home, localArgs);
@@ -351,8 +357,9 @@ int main(int argc, char **argv)
     int refLibs = -1, playerLibs = -1;
     QByteArray refRenderer, playerRenderer;
     std::printf("start to the first frame's pixels at the X server (the player's frame with a page), %d songs, "
-                "%d interleaved runs (ms; the program's own report of that frame in brackets):\n",
-                kSongs, runs);
+                "%d interleaved runs, drawn by the %s renderer (ms; the program's own report of that frame in "
+                "brackets):\n",
+                kSongs, runs, chosen ? chosen->renderer.constData() : "unknown");
     for (int i = 0; i < runs; ++i) {
         const auto r = firstFrame(reference, home);
         const auto s = firstFrame(reference, home, pageArgs);
@@ -394,10 +401,17 @@ int main(int argc, char **argv)
     };
     summary("pixels at the X server", ms, " (goal <= 1.25x)");
     summary("as each program reported its frame", reportedMs, "");
+    const double waitMs = double(WvnLocalSongs::firstLoadDelayMs);
     std::printf("started on the local-songs page, its first frame with the songs in (the static page: that page's "
-                "texts and icons):\n");
+                "texts, icons and first rows, drawn at once; the player's figure includes the %.0f ms its list waits "
+                "for the page's slide over the home page):\n",
+                waitMs);
     summary("pixels at the X server", localMs, " (goal <= 1.25x)");
     summary("as each program reported its frame", localReportedMs, "");
+    std::vector<double> lessWait[3] = {localMs[0], localMs[1], localMs[2]};
+    for (double &ms : lessWait[2])
+        ms -= waitMs;
+    summary("pixels at the X server, the player less that wait", lessWait, "");
     std::printf("shared libraries at the first frame: empty window %d, player %d\n", refLibs, playerLibs);
     // both follow the same choice (QSG_RHI_BACKEND=opengl in the environment compares on GL)
     std::printf("renderer: empty window %s, player %s\n", refRenderer.constData(), playerRenderer.constData());

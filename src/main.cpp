@@ -29,6 +29,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -42,11 +43,13 @@ namespace {
 const QString kMainName = QStringLiteral("TavrinMusic");
 const QString kOverlayArg = QStringLiteral("WavenestWindowsOveraly");
 
-QCoro::Task<> startUp(WvnAppRoot *root, QStringList args)
+// `logging`: the logger's start, begun by the caller, its error text in `loggingError`.
+QCoro::Task<> startUp(WvnAppRoot *root, QStringList args, QCoro::Task<bool> logging,
+                      std::shared_ptr<QString> loggingError)
 {
-    QString error;
-    if (!co_await MyLogger::initDo(&error)) {
-        root->showErrorView(QStringLiteral("cannot start logging: ") + error, QStringLiteral("MyLogger.initDo"));
+    if (!co_await logging) {
+        root->showErrorView(QStringLiteral("cannot start logging: ") + *loggingError,
+                            QStringLiteral("MyLogger.initDo"));
         co_return;
     }
     MyLogger::installHooks();
@@ -125,6 +128,10 @@ int main(int argc, char *argv[])
         return 0;
     if (claim == ISingleInstance::Claim::Failed)
         std::fprintf(stderr, "wavenest: no single-instance channel (%s); running anyway\n", qPrintable(guard.lastError()));
+    // The logger's files are prepared on a worker from here, beside the root's and the
+    // engine's making; the start's first step awaits it.
+    auto loggingError = std::make_shared<QString>();
+    QCoro::Task<bool> logging = MyLogger::initDo(loggingError.get());
     // the database opens on its worker from here, beside the engine's creation, the
     // logger's start and the window's compile; the start's first step takes it up
     WvnDataBase::openAhead();
@@ -157,8 +164,8 @@ int main(int argc, char *argv[])
     DebugProbe probe(root.stores());
     if (qEnvironmentVariableIsSet("WAVENEST_PROBE"))
         probe.publish();
-    // started before the loop, so the logger's files are prepared beside its first turn
-    detach(startUp(&root, args), "runMain");
+    // started before the loop, so the start's first steps run beside its first turn
+    detach(startUp(&root, args, std::move(logging), loggingError), "runMain");
     const int rc = app.exec();
     MyLogger::flush();
     MyLogger::shutdown();

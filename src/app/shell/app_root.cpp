@@ -974,6 +974,10 @@ QCoro::Task<bool> WvnAppRoot::start(QList<WvnStartStep> stores, QList<WvnStartSt
         emit startFinished(false);
         co_return false;
     }
+    // Read while the first build loads: in when the start hook shows the window, the
+    // first page opens in the same turn, and the window's first frame draws it rather
+    // than an empty window.
+    m_firstPageReads = readForFirstPage();
     auto loading = WvnStartSteps::runUntilFailure(firstBuild, log());
     if (const auto failed = co_await loading) {
         showErrorView(failed->error, QStringLiteral("initMaterialApp: ") + failed->name);
@@ -998,13 +1002,31 @@ void WvnAppRoot::compileMainWindowAhead()
 {
     // The window's QML and its imports compile on the engine's loader thread while this
     // thread makes the stores; the window itself is still made after them, from the
-    // compiled type. (The home page compiled beside it would hold the window back.)
+    // compiled type.
     if (m_compiledAhead)
         return;
     m_compiledAhead = true;
     QQmlApplicationEngine &engine = ensureEngine();
-    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")), QQmlComponent::Asynchronous,
-                      &engine);
+    auto *window = new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("Main.qml")),
+                                     QQmlComponent::Asynchronous, &engine);
+    // The tabs page, the first page of nearly every start, compiles next on that thread,
+    // still while the stores load: opened uncompiled, its push would wait for it. Begun
+    // beside the window's, it would hold the window back.
+    const auto compileTabs = [engine = &engine] {
+        new QQmlComponent(engine, WvnRoute_c::shellPage(QStringLiteral("TabsPage.qml")), QQmlComponent::Asynchronous,
+                          engine);
+    };
+    if (!window->isLoading()) {
+        compileTabs();
+        return;
+    }
+    auto *once = new QObject(window);
+    connect(window, &QQmlComponent::statusChanged, once, [once, compileTabs](QQmlComponent::Status status) {
+        if (status == QQmlComponent::Loading)
+            return;
+        compileTabs();
+        once->deleteLater();
+    });
 }
 
 bool WvnAppRoot::loadMainWindow()
@@ -1033,11 +1055,6 @@ bool WvnAppRoot::loadMainWindow()
                       QStringLiteral("Main.qml"));
         return false;
     }
-    // The tabs page, the first page of nearly every start, compiles on the loader thread
-    // while this thread shows the window: opened uncompiled, its push would wait for that
-    // thread.
-    new QQmlComponent(&engine, WvnRoute_c::shellPage(QStringLiteral("TabsPage.qml")), QQmlComponent::Asynchronous,
-                      &engine);
     if (!m_layer) {
         m_ownLayer = std::make_unique<QWindowLayer>(m_window);
         m_layer = m_ownLayer.get();
@@ -1164,17 +1181,21 @@ QCoro::Task<> WvnAppRoot::initDesktopWindow()
         GlobalStore::desktopShowWindow();
 }
 
+WvnAppRoot::FirstPageReads WvnAppRoot::readForFirstPage()
+{
+    // read side by side; the music page opens on the collection chosen last
+    return {m_stores.ffmpeg->isFFMpegPresent(), m_musicPage->initPlaylistContentType(),
+            WvnSongsPageState::initShowRowIcon()};
+}
+
 QCoro::Task<> WvnAppRoot::chooseFirstPage()
 {
-    // what the first pages read is asked for side by side: the music page opens on the
-    // collection chosen last
-    auto present = m_stores.ffmpeg->isFFMpegPresent();
-    auto contentType = m_musicPage->initPlaylistContentType();
-    auto rowIcon = WvnSongsPageState::initShowRowIcon();
+    FirstPageReads reads = m_firstPageReads ? std::move(*m_firstPageReads) : readForFirstPage();
+    m_firstPageReads.reset();
     WvnFirstPageInput in;
-    in.ffmpegPresent = co_await present;
-    co_await contentType;
-    co_await rowIcon;
+    in.ffmpegPresent = co_await reads.ffmpegPresent;
+    co_await reads.contentType;
+    co_await reads.rowIcon;
     in.isFirstStartApp = settingStore->isFirstStartApp;
     in.lastStartAppVersion = settingStore->lastStartAppVersion;
     in.startPageName = settingStore->startPageNameOrHome();

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class AudioStore;
 class GlobalStore;
@@ -170,6 +171,13 @@ private:
     void initDesktopSystemTray();
     void initMediaControls();
     QCoro::Task<> chooseFirstPage();
+    // What the first page is chosen by, read side by side.
+    struct FirstPageReads {
+        QCoro::Task<bool> ffmpegPresent;
+        QCoro::Task<> contentType;
+        QCoro::Task<> rowIcon;
+    };
+    FirstPageReads readForFirstPage();
     // The first start's agreement; true when accepted (declining ends the process).
     QCoro::Task<bool> askFirstStartAgreement();
     QCoro::Task<> startPlayback();
@@ -214,4 +222,6 @@ private:
     bool m_trayAfterFrame = false;
     QStringList m_pendingHandOver;
     QList<WvnStepOutcome> m_hookOutcomes;
+    // started as the first build loads, so that they are in when the start hook shows the window
+    std::optional<FirstPageReads> m_firstPageReads;
 };

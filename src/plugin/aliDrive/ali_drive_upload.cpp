@@ -6,6 +6,7 @@
 #include "quillon/util/logger.h"
 
 #include <QCryptographicHash>
+#include <QIODevice>
 
 AliDriveUploadDrive::AliDriveUploadDrive(QString driveId, QString folderId, QString folderPath)
     : m_driveId(std::move(driveId))
