@@ -6,6 +6,7 @@
 #include "platform/file_shell.h"
 #include "quillon/manager/popup.h"
 #include "store/library/local_library.h"
+#include "store/playlists/playlist_store.h"
 
 #include <QPointer>
 

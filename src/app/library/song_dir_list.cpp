@@ -1,5 +1,7 @@
 #include "app/library/song_dir_list.h"
 
+#include "app/library/local_songs.h"
+
 #include "quillon/componets/global/list_prompts.h"
 #include "quillon/manager/popup.h"
 #include "store/playlists/playlist_store.h"

@@ -1,6 +1,7 @@
 #include "app/settings/log_page.h"
 #include "app/settings/log_upload.h"
 
+#include "quillon/manager/route.h"
 #include "quillon/manager/sheet.h"
 #include "quillon/util/json.h"
 #include "store/playback/audio_store.h"
