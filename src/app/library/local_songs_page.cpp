@@ -11,7 +11,6 @@
 #include <QPointer>
 
 namespace {
-QPointer<LocalLibrary> g_library;
 
 class DesktopFileShell final : public IFileShell {
 public:
@@ -42,16 +41,6 @@ WvnLocalSongsPage::~WvnLocalSongsPage()
     if (m_view)
         m_view->close();
     m_view.reset(); // before the library it shows
-}
-
-void WvnLocalSongsPage::setLibrary(LocalLibrary *library)
-{
-    g_library = library;
-}
-
-LocalLibrary *WvnLocalSongsPage::library()
-{
-    return g_library.data();
 }
 
 QList<SongEntity_c> WvnLocalSongsPage::demoSongs(int n)

@@ -29,9 +29,6 @@ public:
     WvnLocalSongsPage(LocalLibrary *library, PlaylistStore *queue, QObject *parent = nullptr);
     ~WvnLocalSongsPage() override;
 
-    // The application root's library, for the views of other areas that pick from it.
-    static void setLibrary(LocalLibrary *library);
-    static LocalLibrary *library();
 
     WvnLocalSongs *view() const { return m_view.get(); }
     QString tip() const { return LocalSongsTip::get().text(); }

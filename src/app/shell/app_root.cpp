@@ -778,7 +778,6 @@ void WvnAppRoot::installPorts()
     queue->ports.settings = m_userSettings.get();
     m_playlistLibrary = std::make_unique<LocalLibraryPlaylistPort>(localLibrary);
     // the local songs page shows this library; folders are picked with the desktop's dialog
-    WvnLocalSongsPage::setLibrary(localLibrary);
     UserInfoMiddleware_c::setSignedIn([user = QPointer<UserStore>(userStore)] { return user && user->isLogin(); });
     // a local song's cover is made from its file when a view first shows it
     m_stores.coder->setLocalCoverOwner([library = QPointer<LocalLibrary>(localLibrary),
@@ -800,7 +799,7 @@ void WvnAppRoot::installPorts()
     pickers.musicCloud = SongPickerBinds::musicCloud(m_stores);
     SongEditorPorts::get().pickWebdav = [this] { return WvnWebdavPicker::showSelectSongs(webdavStore, userStore, false); };
     SongEditorPorts::get().pickMusicCloud = SongPickerBinds::musicCloud(m_stores);
-    LocalSongPickPort::bound() = &SongPickerBinds::localSongs;
+    LocalSongPickPort::bound() = SongPickerBinds::localSongs(m_stores);
     // the song editor's pickers, the details sheet and the add menu's imports
     installSongEdit(m_stores);
     if (!IFileShell::get())

@@ -1,6 +1,5 @@
 #include "app/songedit/local_song_picker.h"
 
-#include "app/library/local_songs_page.h"
 #include "app/shell/route_table.h"
 #include "quillon/manager/popup.h"
 #include "quillon/manager/sheet.h"
@@ -144,12 +143,20 @@ void LocalSongPicker::showChosen()
            "LocalSongPicker.showChosen");
 }
 
-QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pick(SongPickOptions options)
+QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pick(const LocalLibrary *library, SongPickOptions options)
 {
+    // the songs are copied before the sheet opens: nothing here outlives the call
     QList<SongEntity_c> songs;
-    if (LocalLibrary *library = WvnLocalSongsPage::library())
+    if (library)
         songs = library->localSongsList.song;
     return pickFrom(std::move(songs), std::move(options));
+}
+
+SongPicker LocalSongPicker::over(LocalLibrary *library)
+{
+    return [library = QPointer<LocalLibrary>(library)](SongPickOptions options) {
+        return pick(library.data(), std::move(options));
+    };
 }
 
 QCoro::Task<std::optional<SongPickResult>> LocalSongPicker::pickFrom(QList<SongEntity_c> songs, SongPickOptions options)

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class LocalLibrary;
+
 // The local song picker ("选择本地歌曲") over the local library's songs: search, the
 // chosen marks keyed by the kind and path of each song's first source, single or multiple
 // choice, select all over the rows shown, the chosen songs' own list, and the
@@ -63,9 +65,11 @@ public:
     Q_INVOKABLE void showChosen();
     std::optional<SongPickResult> result() const { return m_result; }
 
-    // The picker's one entry: opens the sheet over the local library's songs and gives
-    // the chosen songs in the order chosen, or none.
-    static QCoro::Task<std::optional<SongPickResult>> pick(SongPickOptions options);
+    // The picker's one entry: opens the sheet over the library's songs (none: no songs)
+    // and gives the chosen songs in the order chosen, or none.
+    static QCoro::Task<std::optional<SongPickResult>> pick(const LocalLibrary *library, SongPickOptions options);
+    // That entry over `library`, as the editor and the imports ask for a picker.
+    static SongPicker over(LocalLibrary *library);
     // The same over the songs given.
     static QCoro::Task<std::optional<SongPickResult>> pickFrom(QList<SongEntity_c> songs, SongPickOptions options);
 

@@ -95,7 +95,7 @@ WvnSongsAddPorts::Lead leadOf(Picker picker)
 }
 } // namespace
 
-void installLeads(MyRoute_c *navigator)
+void installLeads(MyRoute_c *navigator, LocalLibrary *library)
 {
     const QPointer<MyRoute_c> nav(navigator);
     using E = WvnSongsAddEntry_e;
@@ -103,7 +103,7 @@ void installLeads(MyRoute_c *navigator)
     SongPickOptions local;
     local.multiple = true;
     local.enableCheckLoadInfo = false;
-    leads[int(E::LeadLocal)] = leadOf(fromSongs(&LocalSongPicker::pick, local));
+    leads[int(E::LeadLocal)] = leadOf(fromSongs(LocalSongPicker::over(library), local));
     const Pickers &p = Pickers::get();
     if (p.webdav)
         leads[int(E::LeadWebdav)] = leadOf(fromEntries(p.webdav));

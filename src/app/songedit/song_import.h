@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class LocalLibrary;
+
 // The one way songs come into an open playlist from a picker or an import: repeats
 // within the batch and songs the list already holds are left out, the rest go to the
 // top in the order given, the notice counts what was added, the list jumps to its top.
@@ -48,5 +50,5 @@ struct Pickers {
 };
 // Puts the imports whose pickers exist into the songs page's add menu; the video site's
 // batch import and favourites open their pages on `navigator`.
-void installLeads(MyRoute_c *navigator);
+void installLeads(MyRoute_c *navigator, LocalLibrary *library = nullptr);
 } // namespace SongImport

@@ -8,6 +8,7 @@
 #include "app/songedit/song_details.h"
 #include "app/songedit/song_import.h"
 #include "quillon/util/async.h"
+#include "store/library/local_library.h"
 #include "store/lyric/lyric_store.h"
 #include "store/playlists/song_list.h"
 
@@ -15,14 +16,14 @@
 
 void installSongEdit(const AppStores &stores)
 {
-    SongEditorPorts::get().pickLocal = &LocalSongPicker::pick;
+    SongEditorPorts::get().pickLocal = LocalSongPicker::over(stores.library);
     SongEditorPorts::get().pickPart = &BiliPartChoice::show;
     SongEditorPorts::get().setVideoSite(stores.bili);
     BiliListPorts::get() = BiliListPorts::of(stores.bili);
     WvnSongListPorts::get().showSongInfo = [coder = stores.coder, lyrics = QPointer<LyricStore>(stores.lyric)](SongEntity_c song) {
         detach(SongDetails::showSongInfo(std::move(song), coder, lyrics), "SongDetails.show");
     };
-    SongImport::installLeads(stores.navigator);
+    SongImport::installLeads(stores.navigator, stores.library);
 }
 
 namespace SongPickerBinds {
@@ -53,16 +54,27 @@ SongPicker musicCloud(const AppStores &stores)
     };
 }
 
-QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs(bool multiple)
+namespace {
+
+QCoro::Task<std::optional<QList<SongEntity_c>>> pickLocalSongs(QPointer<LocalLibrary> library, bool multiple)
 {
     SongPickOptions options;
     options.multiple = multiple;
     options.enableCheckLoadInfo = false;
-    auto picking = LocalSongPicker::pick(std::move(options));
+    auto picking = LocalSongPicker::pick(library.data(), std::move(options));
     const auto result = co_await picking;
     if (!result)
         co_return std::nullopt;
     co_return result->songs;
+}
+
+} // namespace
+
+LocalSongPickPort::Pick localSongs(const AppStores &stores)
+{
+    return [library = QPointer<LocalLibrary>(stores.library)](bool multiple) {
+        return pickLocalSongs(library, multiple);
+    };
 }
 
 } // namespace SongPickerBinds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cloud/local_song_pick_port.h"
 #include "app/songedit/song_editor.h"
 
 #include <qcoro/qcorotask.h>
@@ -19,5 +20,5 @@ namespace SongPickerBinds {
 // carried over).
 SongPicker musicCloud(const AppStores &stores);
 // The local picker for the upload pages: the chosen songs, none when closed.
-QCoro::Task<std::optional<QList<SongEntity_c>>> localSongs(bool multiple);
+LocalSongPickPort::Pick localSongs(const AppStores &stores);
 } // namespace SongPickerBinds

@@ -313,8 +313,7 @@ void SongImportTest::localImportThroughTheSheet()
     library.localSongsList.song = {importSong(1000000, QStringLiteral("本地一"), QStringLiteral("/m/one.flac")),
                                    importSong(1000001, QStringLiteral("原有副本"), QStringLiteral("/m/old.flac")),
                                    importSong(1000002, QStringLiteral("本地二"), QStringLiteral("/m/two.flac"))};
-    WvnLocalSongsPage::setLibrary(&library);
-    SongImport::installLeads(nullptr);
+    SongImport::installLeads(nullptr, &library);
     const PlaylistEntity_c list = makeLocalList();
     auto page = openPage(list);
     MySheets::get().setOverlayReady(true);
@@ -348,7 +347,6 @@ void SongImportTest::localImportThroughTheSheet()
     QCOMPARE(storedNames(list), (QStringList{"本地一", "原有"}));
     QCOMPARE(keptCount(), 2);
     QVERIFY(!told.isEmpty());
-    WvnLocalSongsPage::setLibrary(nullptr);
     WvnSongsAddPorts::get().leads.clear();
 }
 
