@@ -283,6 +283,19 @@ qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, QList<SongEntit
     return addTo(list, std::as_const(songs), false, &taken);
 }
 
+void PlaylistEntity_c::cAddSong(QList<SongEntity_c> &list, SongEntity_c &&song, QSet<qint64> &taken, qint64 now,
+                                std::optional<qint64> sid)
+{
+    if (sid) {
+        song.sid = *sid;
+        taken.insert(*sid);
+        song.info.append_time = now;
+    } else {
+        stamp(song, taken, now);
+    }
+    list.push_back(std::move(song));
+}
+
 qsizetype PlaylistEntity_c::cPrevSongs(QList<SongEntity_c> &list, const QList<SongEntity_c> &songs, bool dropRepeats)
 {
     const qint64 now = Clock::get().nowMs();

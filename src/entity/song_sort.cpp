@@ -5,6 +5,9 @@
 #include "quillon/util/global_util.h"
 #include "quillon/util/random.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -55,16 +58,60 @@ int compareNumbers(const std::optional<qint64> &a, const std::optional<qint64> &
     return *a < *b ? -1 : (*a > *b ? 1 : 0);
 }
 
+// Below this many songs the order is found on the calling thread alone.
+constexpr qsizetype kOrderSideBySide = 4096;
+
+// How many blocks a list of `count` is cut into to be handled side by side.
+qsizetype blocksFor(qsizetype count)
+{
+    return count < kOrderSideBySide ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 8);
+}
+
+// Runs work(begin, end) over [0, count) a block at a time, side by side.
+template<class Work>
+void inBlocks(qsizetype count, Work work)
+{
+    const qsizetype blocks = blocksFor(count);
+    if (blocks <= 1) {
+        work(qsizetype(0), count);
+        return;
+    }
+    std::vector<qsizetype> starts;
+    for (qsizetype b = 0; b < blocks; ++b)
+        starts.push_back(count * b / blocks);
+    QtConcurrent::blockingMap(starts, [&](qsizetype begin) {
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), begin);
+        work(begin, next == starts.cend() ? count : *next);
+    });
+}
+
 template<class Key, class Compare>
 std::vector<qsizetype> orderByKeys(qsizetype count, const std::vector<Key> &keys, Compare compare, bool descending)
 {
     std::vector<qsizetype> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     // the comparison only reads precomputed keys, so it is the same answer every time
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    const auto before = [&](qsizetype a, qsizetype b) {
         const int c = compare(keys[size_t(a)], keys[size_t(b)]);
         return descending ? c > 0 : c < 0;
-    });
+    };
+    // a large list: its blocks are ordered side by side and merged, the left one's ties
+    // first, which is the order one stable sort of the whole gives
+    const qsizetype blocks = blocksFor(count);
+    std::vector<qsizetype> bounds;
+    for (qsizetype b = 0; b <= blocks; ++b)
+        bounds.push_back(count * b / blocks);
+    const auto at = [&order](qsizetype i) { return order.begin() + i; };
+    inBlocks(count, [&](qsizetype begin, qsizetype end) { std::stable_sort(at(begin), at(end), before); });
+    for (qsizetype width = 1; width < blocks; width *= 2) {
+        std::vector<qsizetype> lefts;
+        for (qsizetype b = 0; b + width < blocks; b += 2 * width)
+            lefts.push_back(b);
+        QtConcurrent::blockingMap(lefts, [&](qsizetype b) {
+            std::inplace_merge(at(bounds[size_t(b)]), at(bounds[size_t(b + width)]),
+                               at(bounds[size_t(qMin(b + 2 * width, blocks))]), before);
+        });
+    }
     return order;
 }
 
@@ -187,19 +234,19 @@ std::vector<qsizetype> WvnSongSort::sortedOrder(const QList<SongEntity_c> &list,
     case WvnLocalFileSortType_e::ChangedTime:
     case WvnLocalFileSortType_e::AppendTime:
     case WvnLocalFileSortType_e::Size: {
-        std::vector<std::optional<qint64>> keys;
-        keys.reserve(size_t(list.size()));
-        for (const auto &s : list)
-            keys.push_back(numberOf(s, type));
+        std::vector<std::optional<qint64>> keys(size_t(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i)
+            keys[size_t(i)] = numberOf(list[i], type);
         return orderByKeys(list.size(), keys, compareNumbers, descending);
     }
     case WvnLocalFileSortType_e::Name:
     case WvnLocalFileSortType_e::Artist:
     case WvnLocalFileSortType_e::FileName: {
-        std::vector<MyNaturalKey> keys;
-        keys.reserve(size_t(list.size()));
-        for (const auto &s : list)
-            keys.push_back(MyGlobalUtil_c::naturalKey(textOf(s, type)));
+        std::vector<MyNaturalKey> keys(size_t(list.size()));
+        inBlocks(list.size(), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                keys[size_t(i)] = MyGlobalUtil_c::naturalKey(textOf(list[i], type));
+        });
         return orderByKeys(list.size(), keys, &MyGlobalUtil_c::compareNaturalKeys, descending);
     }
     }

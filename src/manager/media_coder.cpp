@@ -145,37 +145,33 @@ std::optional<WvnMediaCoder_c::LocalFile> statAndProbe(const QString &path)
     return file;
 }
 
-// A local file's record made whole on a probe worker, its cover named but not made.
-struct LocalRecord {
-    std::optional<SongEntity_c> song;
-    QString path;
-    QString skipped;
-};
+// Why the probe gave up on a file, with the path it was read by; empty for none.
+using LocalSkip = std::pair<QString, QString>;
 
-LocalRecord localRecord(const QString &path)
+// A local file's song made whole on a probe worker, its cover named but not made.
+void readLocalSong(const QString &path, std::optional<SongEntity_c> &song, LocalSkip &skip)
 {
-    LocalRecord out;
     if (path.isEmpty())
-        return out;
+        return;
     // opened once and stat'ed through its descriptor, so the record tells the file as it
     // is now; a pipe opens without waiting for a writer and is refused unread
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return out;
+        return;
     const auto closing = qScopeGuard([fd] { ::close(fd); });
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return out;
+        return;
     WvnMediaCoder_c::LocalFile file = localFileOf(path, st);
     // only what the record reads: the whole probe's object would be made and dropped
     if (auto json = WvnMediaProbe_c::probeSongTags(fd, file.size, file.path, &file.skipped))
         file.info = WvnMediaInfo_c(std::move(*json));
-    out.path = file.path;
-    out.skipped = file.skipped;
-    if (out.skipped.isEmpty())
-        out.song = WvnMediaCoder_c::localSong(file, WvnMediaCoder_c::getAudioIconLocalCacheId(
-                                                        SongAudioSrc_c(file.path, SongAudioSrcInfo_c(MySrcType_e::Local, file.size))));
-    return out;
+    if (!file.skipped.isEmpty()) {
+        skip = {file.path, file.skipped};
+        return;
+    }
+    song = WvnMediaCoder_c::localSong(file, WvnMediaCoder_c::getAudioIconLocalCacheId(
+                                                SongAudioSrc_c(file.path, SongAudioSrcInfo_c(MySrcType_e::Local, file.size))));
 }
 
 void logSkipped(const QString &skipped, const QString &path)
@@ -471,7 +467,10 @@ QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::loadLocalSongIn
 
 struct WvnMediaCoder_c::LocalSongBatch::Work {
     QStringList paths;
-    std::vector<LocalRecord> records; // each written into its own slot by one worker
+    // each slot written by one worker, through the pointers taken before they start: the
+    // songs are handed over as they lie, none moved again
+    QList<std::optional<SongEntity_c>> songs;
+    std::vector<std::pair<QString, QString>> skips; // of readLocalSong
     QList<qsizetype> shares;             // where each share begins: it lives as long as the workers do
     QFuture<void> done;
 };
@@ -488,7 +487,8 @@ WvnMediaCoder_c::LocalSongBatch WvnMediaCoder_c::startLocalSongInfos(QStringList
     batch.m_work = std::make_shared<LocalSongBatch::Work>();
     LocalSongBatch::Work &work = *batch.m_work;
     work.paths = std::move(paths);
-    work.records.resize(size_t(work.paths.size()));
+    work.songs.resize(work.paths.size());
+    work.skips.resize(size_t(work.paths.size()));
     // a few files a share, each read with the worker's priority lowered once: lowered and
     // given back around every file, the system calls cost a twentieth of the probe; and
     // the shares stay small, so that workers set free join a batch that is running
@@ -498,31 +498,27 @@ WvnMediaCoder_c::LocalSongBatch WvnMediaCoder_c::startLocalSongInfos(QStringList
     // the workers hold the work, so a batch nobody takes in still ends cleanly
     // the paths are only read there: a caller may still share the list, and a non-const
     // access from each worker would detach it at once on every thread
-    work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.shares, [w = batch.m_work](qsizetype begin) {
-        const WvnMediaProbe_c::BackgroundWork background;
-        const QStringList &paths = std::as_const(w->paths);
-        for (qsizetype i = begin; i < qMin(paths.size(), begin + kFilesPerShare); ++i)
-            w->records[size_t(i)] = localRecord(paths.at(i));
-    });
+    work.done = QtConcurrent::map(&WvnMediaProbe_c::pool(), work.shares,
+        [w = batch.m_work, songs = work.songs.data(), skips = work.skips.data()](qsizetype begin) {
+            const WvnMediaProbe_c::BackgroundWork background;
+            const QStringList &paths = std::as_const(w->paths);
+            for (qsizetype i = begin; i < qMin(paths.size(), begin + kFilesPerShare); ++i)
+                readLocalSong(paths.at(i), songs[i], skips[size_t(i)]);
+        });
     return batch;
 }
 
 QCoro::Task<QList<std::optional<SongEntity_c>>> WvnMediaCoder_c::takeLocalSongInfos(LocalSongBatch batch)
 {
-    QList<std::optional<SongEntity_c>> songs;
     if (!batch.m_work)
-        co_return songs;
+        co_return QList<std::optional<SongEntity_c>>();
     QFuture<void> done = batch.m_work->done;
     co_await done;
-    // moved out of their slots: a future's results would be copies
-    songs.reserve(qsizetype(batch.m_work->records.size()));
-    for (LocalRecord &r : batch.m_work->records) {
-        if (!r.skipped.isEmpty())
-            logSkipped(r.skipped, r.path);
-        songs.push_back(std::move(r.song));
-    }
-    batch.m_work->records.clear();
-    co_return songs;
+    for (const auto &[path, why] : batch.m_work->skips)
+        if (!why.isEmpty())
+            logSkipped(why, path);
+    batch.m_work->skips.clear();
+    co_return std::exchange(batch.m_work->songs, {});
 }
 
 // ---------------------------------------------------------------- covers

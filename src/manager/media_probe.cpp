@@ -509,6 +509,7 @@ std::atomic<qint64> g_readLimit{WvnMediaProbe_c::defaultReadLimit};
 // The file protocol's buffer: demuxers read as they did through it. A smaller one makes
 // the mp3 reader's search for a frame read a short file that is no mp3 again and again.
 constexpr int kReadBuffer = 32 << 10;
+constexpr int kFirstRead = 4 << 10;
 
 // The file read through the caller's descriptor, at its own position (pread), so that
 // libavformat neither opens nor stat's it again. What one probe may read is bounded:
@@ -522,6 +523,7 @@ struct FileReader {
     qint64 read = 0;
     qint64 furthest = 0; // the end of what was read
     qint64 limit = 0;
+    int ask = kFirstRead; // what the next read asks for at most
     bool spent = false;
 
     static int readPacket(void *opaque, uint8_t *buf, int bytes)
@@ -531,6 +533,10 @@ struct FileReader {
             r->spent = true;
         if (r->spent)
             return AVERROR_EXIT;
+        // a song's header is mostly a few KiB: reads start small and double, so the
+        // buffer's whole 32 KiB is copied only for what reads on
+        bytes = qMin(bytes, r->ask);
+        r->ask = qMin(r->ask * 2, kReadBuffer);
         ssize_t n;
         do
             n = ::pread(r->fd, buf, size_t(bytes), off_t(r->pos));

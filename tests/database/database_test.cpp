@@ -78,6 +78,7 @@ private slots:
     void failedCommitFails_data();
     void failedCommitFails();
     void writesOfOneGroupFailAlone();
+    void workAfterACommitRunsOnlyForWhatCommitted();
     void credentialsAreProtectedAtRest();
     void settingsSurviveReopenInNewProcess();
     void earlierDatabaseMovesOnceWithoutLoss();
@@ -565,6 +566,71 @@ void DatabaseTest::writesOfOneGroupFailAlone()
     DataProtection::resetForTests();
     QCOMPARE(settingValue(1000000), QStringLiteral("old secret"));
     raw.exec("DROP TRIGGER boomSetting");
+}
+
+// What a write leaves for after its commit runs once the write is handed over and before
+// the next job; it goes with a write that fails, alone or with its whole group, and its
+// own failure is logged and touches nothing else.
+void DatabaseTest::workAfterACommitRunsOnlyForWhatCommitted()
+{
+    DbWorker *db = WvnDataBase::database();
+    QVERIFY(wait(db->run<bool>(DbWorker::Kind::Write, QStringLiteral("make"), [](DbSession &s) {
+        s.exec("CREATE TABLE IF NOT EXISTS afterMarks (mark TEXT)");
+        s.exec("DELETE FROM afterMarks");
+        return true;
+    })));
+    // a write that marks `mark` now and leaves `after` for later; `fails` throws after both
+    const auto write = [db](const QByteArray &mark, const QByteArray &after, bool fails) {
+        return db->run<bool>(DbWorker::Kind::Write, QString::fromLatin1(mark), [mark, after, fails](DbSession &s) {
+            s.exec("INSERT INTO afterMarks VALUES ('" + mark + "')");
+            s.afterCommit([after](DbSession &later) {
+                if (after == "boom")
+                    throw DbError("boom");
+                later.exec("INSERT INTO afterMarks VALUES ('" + after + "')");
+            });
+            if (fails)
+                throw DbError("refused");
+            return true;
+        });
+    };
+    const auto marks = [db] {
+        return wait(db->run<QStringList>(DbWorker::Kind::Read, QStringLiteral("marks"), [](DbSession &s) {
+                   QStringList out;
+                   DbStatement st = s.prepare("SELECT mark FROM afterMarks ORDER BY rowid");
+                   while (st.step())
+                       out << st.text(0);
+                   return out;
+               }))
+            .value_or(QStringList{QStringLiteral("failed")});
+    };
+    LogCapture log;
+    QVERIFY(wait(write("a", "a later", false)));
+    QCOMPARE(marks(), QStringList({"a", "a later"}));
+
+    // one group: the failed write's work goes with it, the others' runs after the commit
+    QList<bool> results;
+    {
+        WorkerHold hold;
+        std::vector<DbOp<bool>> writes;
+        writes.push_back(write("b", "b later", false));
+        writes.push_back(write("c", "c later", true));
+        writes.push_back(write("d", "boom", false));
+        writes.push_back(write("e", "e later", false));
+        hold.release();
+        for (auto &w : writes)
+            results << wait(std::move(w)).has_value();
+    }
+    QCOMPARE(results, QList<bool>({true, false, true, true}));
+    QCOMPARE(marks(), QStringList({"a", "a later", "b", "d", "e", "b later", "e later"}));
+    QVERIFY(log.containsText(QStringLiteral("deferred write failed")));
+
+    // a write alone that fails leaves nothing for later
+    QVERIFY(!wait(write("f", "f later", true)));
+    QCOMPARE(marks(), QStringList({"a", "a later", "b", "d", "e", "b later", "e later"}));
+    QVERIFY(wait(db->run<bool>(DbWorker::Kind::Write, QStringLiteral("drop"), [](DbSession &s) {
+        s.exec("DROP TABLE afterMarks");
+        return true;
+    })));
 }
 
 void DatabaseTest::credentialsAreProtectedAtRest()

@@ -42,6 +42,7 @@ private slots:
     void byFileName();
     void randomIsAShuffle();
     void codes();
+    void largeListsKeepTheStableOrder();
 };
 
 void SongSortTest::byName_data()
@@ -158,3 +159,29 @@ void SongSortTest::codes()
 
 WVN_TEST_MAIN(SongSortTest)
 #include "song_sort_test.moc"
+
+// A large list is ordered in blocks side by side and merged: the order must be the one
+// stable sort of the whole gives, ties (many here) in their list order, both ways.
+void SongSortTest::largeListsKeepTheStableOrder()
+{
+    constexpr int kSongs = 20011;
+    QList<SongEntity_c> list;
+    std::vector<int> keys; // what both sorts compare: the track number, and the size
+    for (int i = 0; i < kSongs; ++i) {
+        keys.push_back(i * 7919 % 97);
+        list << sortSong(i, QStringLiteral("Track %1").arg(keys.back()), {}, local("/m/x", keys.back()));
+    }
+    for (const auto type : {WvnLocalFileSortType_e::Name, WvnLocalFileSortType_e::Size}) {
+        for (const auto order : {MySortOrder_e::Asc, MySortOrder_e::Desc}) {
+            QList<SongEntity_c> sorted = list;
+            WvnSongSort::sortSongs(sorted, type, order);
+            QList<qint64> expected;
+            for (int i = 0; i < kSongs; ++i)
+                expected << i;
+            std::stable_sort(expected.begin(), expected.end(), [&](qint64 a, qint64 b) {
+                return order == MySortOrder_e::Asc ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(a)] > keys[size_t(b)];
+            });
+            QCOMPARE(sids(sorted), expected);
+        }
+    }
+}

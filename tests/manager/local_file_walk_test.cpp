@@ -35,6 +35,7 @@ private slots:
     void scanRoots();
     void segments_data();
     void segments();
+    void foldersAreTakenByTheFirstPathThatMeetsThem();
 
 private:
     QTemporaryDir m_dir;
@@ -234,3 +235,31 @@ void LocalFileWalkTest::segments()
 
 WVN_TEST_MAIN(LocalFileWalkTest)
 #include "local_file_walk_test.moc"
+
+// Folders are read ahead of the walk, by their real paths; the walk still knows each by
+// the first path that meets it in its order, and ignores by that path. Many folders, so
+// that the reading ahead runs beside the walk.
+void LocalFileWalkTest::foldersAreTakenByTheFirstPathThatMeetsThem()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("root");
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("f%1/s%2.mp3").arg(i, 3, 10, QLatin1Char('0')).arg(i);
+        writeTestFile(root + "/" + name, QByteArray(10, 'x'));
+        expected << name;
+    }
+    writeTestFile(root + "/real/x.mp3", QByteArray(10, 'x'));
+    writeTestFile(root + "/real/inner/y.mp3", QByteArray(10, 'x'));
+    // met first as "A" (names sort by their bytes), then as "real": walked once, as "A"
+    QVERIFY(QFile::link(root + "/real", root + "/A"));
+    expected.prepend(QStringLiteral("A/inner/y.mp3"));
+    expected.prepend(QStringLiteral("A/x.mp3"));
+    WvnLocalFileWalk::Request r;
+    r.entries << root;
+    // ignored by its own path only: through the link it is walked
+    r.ignorePaths << root + "/real/inner";
+    const auto result = WvnLocalFileWalk::walk(r);
+    QCOMPARE(relative(result.files, root), expected);
+    QVERIFY(result.failures.isEmpty());
+}

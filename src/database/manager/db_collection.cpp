@@ -287,6 +287,30 @@ QByteArray replacedTable(const DbCollectionSchema &c)
     return c.name + "_replaced";
 }
 
+// The replaced rows hold nothing protected and are the same kind of record as their
+// successors: their pages are freed without zeroing each one into the log, which would
+// write them all over again.
+void dropReplaced(DbSession &s, const DbCollectionSchema &c, const QByteArray &replaced)
+{
+    std::optional<qint64> secure;
+    if (!c.protectsData && !c.protectedMember) {
+        DbStatement mode = s.prepare("PRAGMA secure_delete");
+        if (mode.step())
+            secure = mode.integer(0);
+    }
+    if (secure)
+        s.exec("PRAGMA secure_delete=FAST");
+    try {
+        s.exec("DROP TABLE IF EXISTS " + quoted(replaced));
+    } catch (...) {
+        if (secure)
+            s.exec("PRAGMA secure_delete=" + QByteArray::number(*secure));
+        throw;
+    }
+    if (secure)
+        s.exec("PRAGMA secure_delete=" + QByteArray::number(*secure));
+}
+
 } // namespace
 
 void DbRows::createAll(DbSession &s)
@@ -626,26 +650,9 @@ DbOp<bool> DbCollectionCore::stageEnd(QList<DbRawRow> put, QList<qint64> removed
             s.exec("DROP TABLE IF EXISTS " + quoted(replaced));
             s.exec("ALTER TABLE " + quoted(c->name) + " RENAME TO " + quoted(replaced));
             s.exec("ALTER TABLE " + quoted(staged) + " RENAME TO " + quoted(c->name));
-            // the replaced rows hold nothing protected and are the same kind of record as
-            // their successors: their pages are freed without zeroing each one into the
-            // log, which would write them all over again
-            std::optional<qint64> secure;
-            if (!c->protectsData && !c->protectedMember) {
-                DbStatement mode = s.prepare("PRAGMA secure_delete");
-                if (mode.step())
-                    secure = mode.integer(0);
-            }
-            if (secure)
-                s.exec("PRAGMA secure_delete=FAST");
-            try {
-                s.exec("DROP TABLE " + quoted(replaced));
-            } catch (...) {
-                if (secure)
-                    s.exec("PRAGMA secure_delete=" + QByteArray::number(*secure));
-                throw;
-            }
-            if (secure)
-                s.exec("PRAGMA secure_delete=" + QByteArray::number(*secure));
+            // the replaced rows go once the staged ones are theirs and the write is handed
+            // over: freeing every page of them is no part of the replacement
+            s.afterCommit([c, replaced](DbSession &session) { dropReplaced(session, *c, replaced); });
             return true;
         });
 }

@@ -344,6 +344,7 @@ void DbWorker::loop()
         else
             runOne(group.front(), out);
         deliver(std::move(out));
+        runDeferred();
         if (m_session.wantsCheckpoint() && !m_session.checkpoint())
             dbLogger().warning(MyLogItem(QStringLiteral("database"), {QStringLiteral("checkpoint failed")}));
     }
@@ -366,6 +367,7 @@ void DbWorker::runOne(Queued &q, std::vector<Outcome> &out)
         }
     } catch (const std::exception &e) {
         error = errorOf(e);
+        m_session.dropDeferredFrom(0);
     }
     if (inTransaction && m_session.inTransaction()) {
         try {
@@ -388,6 +390,7 @@ void DbWorker::runWrites(std::vector<Queued> &group, std::vector<Outcome> &out)
     }
     for (auto &q : group) {
         QString error;
+        const size_t deferred = m_session.deferredCount();
         if (groupError.isEmpty()) {
             try {
                 if (savepoints)
@@ -397,6 +400,7 @@ void DbWorker::runWrites(std::vector<Queued> &group, std::vector<Outcome> &out)
                     m_session.prepare(kRelease).run();
             } catch (const std::exception &e) {
                 error = errorOf(e);
+                m_session.dropDeferredFrom(deferred);
                 try {
                     if (savepoints && m_session.inTransaction()) {
                         m_session.prepare(kRollbackTo).run();
@@ -426,10 +430,31 @@ void DbWorker::runWrites(std::vector<Queued> &group, std::vector<Outcome> &out)
         } catch (...) {
         }
     }
-    if (!groupError.isEmpty())
+    if (!groupError.isEmpty()) {
+        m_session.dropDeferredFrom(0);
         for (auto &o : out)
             if (o.error.isEmpty())
                 o.error = groupError;
+    }
+}
+
+void DbWorker::runDeferred()
+{
+    for (DbSession::Deferred &work : m_session.takeDeferred()) {
+        try {
+            m_session.prepare(kBeginImmediate).run();
+            work(m_session);
+            m_session.prepare(kCommit).run();
+        } catch (const std::exception &e) {
+            dbLogger().warning(MyLogItem(QStringLiteral("database"), {QStringLiteral("deferred write failed"), errorOf(e)}));
+            if (m_session.inTransaction()) {
+                try {
+                    m_session.exec("ROLLBACK");
+                } catch (...) {
+                }
+            }
+        }
+    }
 }
 
 void DbWorker::deliver(std::vector<Outcome> out)

@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -93,6 +96,15 @@ public:
     // replacement made in pieces are copied once, at its end.
     void holdCheckpoints(bool hold) { m_holdCheckpoints = hold; }
 
+    // Work that the job's write leaves for after it is committed and its outcome handed
+    // over (freeing what the write let go of), run in a transaction of its own; dropped
+    // with the job's write when that does not commit. Its failure is logged only.
+    using Deferred = std::function<void(DbSession &)>;
+    void afterCommit(Deferred work) { m_deferred.push_back(std::move(work)); }
+    size_t deferredCount() const { return m_deferred.size(); }
+    void dropDeferredFrom(size_t count) { m_deferred.resize(std::min(count, m_deferred.size())); }
+    std::vector<Deferred> takeDeferred() { return std::exchange(m_deferred, {}); }
+
 private:
     static int walGrew(void *session, sqlite3 *db, const char *name, int pages);
 
@@ -101,6 +113,7 @@ private:
     bool m_holdCheckpoints = false;
     std::map<QByteArray, sqlite3_stmt *> m_cache;
     QStringList m_notes;
+    std::vector<Deferred> m_deferred;
 };
 
 // A job of the worker: work runs on the worker thread, inside the job's
@@ -213,6 +226,7 @@ private:
     void loop();
     void runOne(Queued &q, std::vector<Outcome> &out);
     void runWrites(std::vector<Queued> &group, std::vector<Outcome> &out);
+    void runDeferred();
     void deliver(std::vector<Outcome> out);
 
     std::unique_ptr<QObject> m_context; // lives on the owning thread; completions are posted to it

@@ -4,6 +4,7 @@
 #include "entity/song_sort.h"
 #include "manager/media_probe.h"
 #include "platform/volumes.h"
+#include "quillon/util/clock.h"
 #include "quillon/util/logger.h"
 
 #include <QCoreApplication>
@@ -400,7 +401,7 @@ void LibraryScan::merge(const ProbeChunk &chunk, QList<std::optional<SongEntity_
     if (m_increment)
         indexList();
     const QStringList ignoredNow = WvnLocalFileWalk::normaliseIgnorePaths(m_lib.localFileConfig->ignorePaths);
-    QList<SongEntity_c> added;
+    QList<qsizetype> added; // of the chunk's songs, those taken in
     QList<QString> addedFolders;
     added.reserve(chunk.end - chunk.begin);
     addedFolders.reserve(chunk.end - chunk.begin);
@@ -437,16 +438,18 @@ void LibraryScan::merge(const ProbeChunk &chunk, QList<std::optional<SongEntity_
         m_lib.m_unreadable.remove(e.path);
         if (WvnLocalFileWalk::isIgnored(e.path, ignoredNow))
             continue;
-        added << std::move(*song);
+        added << k - chunk.begin;
         addedFolders << e.folder;
     }
     if (!added.isEmpty())
-        takeIn(std::move(added), addedFolders);
+        takeIn(songs, added, addedFolders);
 }
 
 // New songs appended to the list (with staged sids where the rows are staged), filed in
-// the categories, and their rows made on the probe workers.
-void LibraryScan::takeIn(QList<SongEntity_c> added, const QList<QString> &addedFolders)
+// the categories, and their rows made on the probe workers. Each song is moved once,
+// from the chunk into the list: each move of a song allocates.
+void LibraryScan::takeIn(QList<std::optional<SongEntity_c>> &songs, const QList<qsizetype> &added,
+                         const QList<QString> &addedFolders)
 {
     PlaylistEntity_c &songList = m_lib.localSongsList;
     const std::shared_ptr<LocalLibrary::ScanStage> &stage = m_lib.m_stage;
@@ -458,14 +461,15 @@ void LibraryScan::takeIn(QList<SongEntity_c> added, const QList<QString> &addedF
         for (const SongEntity_c &s : std::as_const(songList.song))
             m_taken.insert(s.sid);
     }
-    PlaylistEntity_c::cAddSongs(songList.song, std::move(added), m_taken);
-    if (stage) {
-        // the list was just grown, so it is no one else's: no song is copied here
-        for (qsizetype i = first; i < songList.song.size() && stage->nextSid < stage->sids.size(); ++i) {
-            const qint64 sid = stage->sids[stage->nextSid++];
-            songList.song[i].sid = sid;
-            m_taken.insert(sid);
-        }
+    // grown by half at least: the list is filled a chunk at a time
+    if (const qsizetype needed = first + added.size(); songList.song.capacity() < needed)
+        songList.song.reserve(qMax(needed, songList.song.capacity() + songList.song.capacity() / 2));
+    const qint64 now = Clock::get().nowMs();
+    for (const qsizetype k : added) {
+        std::optional<qint64> staged;
+        if (stage && stage->nextSid < stage->sids.size())
+            staged = stage->sids[stage->nextSid++];
+        PlaylistEntity_c::cAddSong(songList.song, std::move(*songs[k]), m_taken, now, staged);
     }
     m_takenFor = songList.song.size();
     songList.song_num = songList.song.size();
@@ -473,10 +477,13 @@ void LibraryScan::takeIn(QList<SongEntity_c> added, const QList<QString> &addedF
     const QList<SongEntity_c> &list = songList.song;
     QList<const SongEntity_c *> filed;
     QStringList byFolder, byArtist, byAlbum;
+    filed.reserve(added.size());
+    byFolder.reserve(added.size());
+    byArtist.reserve(added.size());
+    byAlbum.reserve(added.size());
     for (qsizetype i = first; i < list.size(); ++i) {
         const SongEntity_c &song = list[i];
         const QString &folder = addedFolders[i - first];
-        m_records[scannedPath(song)] = Record{song.sid, ItemState::HadReadSong};
         if (m_increment)
             m_indexBySid.insert(song.sid, i);
         filed << &song;
@@ -493,8 +500,11 @@ void LibraryScan::takeIn(QList<SongEntity_c> added, const QList<QString> &addedF
     auto rowing = std::make_shared<QPromise<std::shared_ptr<Rows>>>();
     rowing->start();
     m_lib.m_scannedRows.push_back(rowing->future());
+    // staged as soon as they are made, not when the next chunk comes in: the last rows of
+    // a scan would wait for its end
+    QPointer<LocalLibrary> library(&m_lib);
     WvnMediaProbe_c::pool().start(
-        [rowing, songs = QList<SongEntity_c>(list.cbegin() + first, list.cend())] {
+        [rowing, library, songs = QList<SongEntity_c>(list.cbegin() + first, list.cend())] {
             const WvnMediaProbe_c::BackgroundWork background;
             auto made = std::make_shared<Rows>();
             made->rows.reserve(songs.size());
@@ -503,6 +513,12 @@ void LibraryScan::takeIn(QList<SongEntity_c> added, const QList<QString> &addedF
             made->songs = songs;
             rowing->addResult(std::move(made));
             rowing->finish();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [library] {
+                    if (library)
+                        library->stageScannedRows();
+                },
+                Qt::QueuedConnection);
         },
         1);
     m_lib.stageScannedRows();

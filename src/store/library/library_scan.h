@@ -65,7 +65,8 @@ private:
     std::vector<ProbeChunk> chunks();
     QCoro::Task<QList<std::optional<SongEntity_c>>> probeChunk(ProbeChunk &chunk);
     void merge(const ProbeChunk &chunk, QList<std::optional<SongEntity_c>> &songs);
-    void takeIn(QList<SongEntity_c> added, const QList<QString> &addedFolders);
+    void takeIn(QList<std::optional<SongEntity_c>> &songs, const QList<qsizetype> &added,
+                const QList<QString> &addedFolders);
     void indexList();
     bool underMissing(const SongEntity_c &song) const;
 

@@ -270,6 +270,13 @@ QCoro::Task<bool> LocalLibrary::load_localSongs(SongHashCalcType_e hashType, boo
             std::shared_ptr<ScannedWrite> rows = co_await making;
             if (!alive)
                 co_return false;
+            // the maps are written first: the staged rows' end lets the log be copied into
+            // the file, which a write queued after it would wait for
+            if (auto categories = std::exchange(m_savingCategories, std::nullopt)) {
+                co_await *categories;
+                if (!alive)
+                    co_return false;
+            }
             const DbCollectionCore songRows(LocalSongEntityDB::collectionId);
             stagedWrite = rows->staged;
             if (rows->staged)

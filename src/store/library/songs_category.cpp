@@ -19,6 +19,9 @@ namespace {
 
 QString withoutSpaces(const QString &text)
 {
+    // most names have no space: they are shared, not copied
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text)
