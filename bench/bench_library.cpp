@@ -5,16 +5,19 @@
 // a cover picture in its tags; half of them MP3, the rest FLAC, M4A and Ogg Vorbis; and
 // 40 broken files among them. It is kept in the build folder (bench_library_data/), made
 // on the first run only; warm page cache. In the same run, on the same cores:
-//   BM_TagLibFloor         TagLib alone over the same songs on one thread per core: tags and
-//                          audio properties, nothing else (the floor)
-//   BM_FirstScan           a full scan (walk, probes, records, categories, sort, one
-//                          written list), timed until the pools have no work left; a 5 ms
-//                          timer on the UI thread tells how long that thread was held
+//   BM_FirstScanBesideFloor  nine pairs, each a full scan (walk, probes, records,
+//                          categories, sort, one written list, timed until the pools have
+//                          no work left; a 5 ms timer on the UI thread tells how long that
+//                          thread was held) beside a pass of TagLib alone over the same
+//                          songs on one thread per core: tags and audio properties,
+//                          nothing else (the floor); which of the two goes first alternates
 //   BM_UnchangedRescan     an incremental scan of the same library: nothing probed, the
 //                          broken files included
-// The summary gives files per second, the scan's ratio to the floor, the UI thread's
-// longest stall and its busy share of the scan's wall time. Then the same runs again in a
-// process of its own pinned to cores 0 and 1 (as `taskset -c 0,1` does), unless
+// The summary gives files per second, the scan's ratio to the floor (the median of the
+// pairs' ratios, so that a machine that slows for a while slows both sides of a pair),
+// the UI thread's longest stall and its busy share of the scan's wall time. Then the same
+// runs again in a process of its own pinned to cores 0 and 1 (as `taskset -c 0,1` does),
+// unless
 // --no-pinned is given; "--cores 0,1" runs one pinned pass alone.
 #include "database/manager/database.h"
 #include "manager/media_probe.h"
@@ -68,15 +71,11 @@ constexpr const char *kTreeVersion = "realistic-2";
 
 QString g_base;
 QStringList g_paths;
-double g_floorSeconds = 0;
-double g_scanSeconds = 0;
+// one entry per pair: wall seconds, and the process's CPU seconds (all threads)
+std::vector<double> g_floorWall, g_scanWall, g_scanWithDbWall, g_floorCpu, g_scanCpu;
 double g_rescanSeconds = 0;
-double g_uiCpu = 0;
-double g_scanWall = 0;
+double g_uiCpu = 0; // over every scan
 double g_longestStallMs = 0;
-double g_floorCpu = 0; // the process's CPU seconds, all threads, over every iteration
-double g_scanCpu = 0;
-int g_scanIterations = 0;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -325,33 +324,23 @@ bool load(LocalLibrary &lib, bool increment)
     return QCoro::waitFor(lib.load_localSongs(SongHashCalcType_e::None, true, false, o));
 }
 
-void BM_TagLibFloor(benchmark::State &state)
+// TagLib alone over the songs; false when one did not read.
+bool floorPass(QThreadPool &pool)
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(QThread::idealThreadCount());
-    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (auto _ : state) {
-        std::atomic<int> read{0};
-        QtConcurrent::blockingMap(&pool, g_paths, [&read](const QString &path) {
-            TagLib::FileRef ref(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
-            if (ref.isNull() || !ref.tag() || !ref.audioProperties())
-                return;
-            const TagLib::String title = ref.tag()->title();
-            const TagLib::String artist = ref.tag()->artist();
-            const TagLib::String album = ref.tag()->album();
-            benchmark::DoNotOptimize(title.size() + artist.size() + album.size() + ref.tag()->track());
-            if (ref.audioProperties()->lengthInMilliseconds() > 0)
-                ++read;
-        });
-        if (read != kFiles) {
-            state.SkipWithError("TagLib did not read every song");
+    std::atomic<int> read{0};
+    QtConcurrent::blockingMap(&pool, g_paths, [&read](const QString &path) {
+        TagLib::FileRef ref(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
+        if (ref.isNull() || !ref.tag() || !ref.audioProperties())
             return;
-        }
-    }
-    g_floorCpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(state.iterations());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
+        const TagLib::String title = ref.tag()->title();
+        const TagLib::String artist = ref.tag()->artist();
+        const TagLib::String album = ref.tag()->album();
+        benchmark::DoNotOptimize(title.size() + artist.size() + album.size() + ref.tag()->track());
+        if (ref.audioProperties()->lengthInMilliseconds() > 0)
+            ++read;
+    });
+    return read == kFiles;
 }
-BENCHMARK(BM_TagLibFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 
 // The longest time between two ticks of a 5 ms timer on the UI thread, less the 5 ms.
@@ -383,43 +372,79 @@ private:
     qint64 m_longest = 0;
 };
 
-void BM_FirstScan(benchmark::State &state)
+double median(std::vector<double> values)
 {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// A first scan into a library made for it (and let go while no clock runs); false when
+// it did not find the songs and the broken files.
+bool scanPass()
+{
+    auto lib = std::make_unique<LocalLibrary>();
+    lib->localFileConfig.edit().paths = {g_base + "/tree"};
+    lib->localFileConfig.edit().limitSize = -1;
+    QCoreApplication::processEvents();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double ui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    StallWatch stalls;
+    const bool ok = load(*lib, false);
+    const double stall = stalls.longestStallMs();
+    const double ui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0;
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    // what the database does once the list is saved (dropping the rows it replaced, copying
+    // its log into the file) ends before the floor's pass: timed apart
+    QCoro::waitFor(WvnDataBase::database()->run<bool>(DbWorker::Kind::Plain, QStringLiteral("idle"),
+                                                      [](DbSession &) { return true; }));
+    g_scanWithDbWall.push_back(double(wall.nsecsElapsed()) / 1e9);
+    drain();
+    g_scanCpu.push_back(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+    g_scanWall.push_back(seconds);
+    g_uiCpu += ui;
+    g_longestStallMs = std::max(g_longestStallMs, stall);
+    const bool found = ok && lib->localSongsList.song.size() == kFiles && lib->lastScan().unreadable == kBroken;
+    lib.reset();
+    QCoreApplication::processEvents();
+    return found;
+}
+
+void BM_FirstScanBesideFloor(benchmark::State &state)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    bool floorFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        // made and let go while the clock stands: freeing the list is no part of a scan
-        auto lib = std::make_unique<LocalLibrary>();
-        lib->localFileConfig.edit().paths = {g_base + "/tree"};
-        lib->localFileConfig.edit().limitSize = -1;
-        QCoreApplication::processEvents();
-        QElapsedTimer wall;
-        state.ResumeTiming();
-        wall.start();
-        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double ui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        StallWatch stalls;
-        const bool ok = load(*lib, false);
-        const double stall = stalls.longestStallMs();
-        const double ui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0;
-        const double seconds = double(wall.nsecsElapsed()) / 1e9;
-        drain();
-        state.PauseTiming();
-        g_scanCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        ++g_scanIterations;
-        g_uiCpu += ui;
-        g_scanWall += seconds;
-        g_longestStallMs = std::max(g_longestStallMs, stall);
-        if (!ok || lib->localSongsList.song.size() != kFiles || lib->lastScan().unreadable != kBroken) {
+        const auto floor = [&pool] {
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            const bool ok = floorPass(pool);
+            g_floorCpu.push_back(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+            g_floorWall.push_back(double(wall.nsecsElapsed()) / 1e9);
+            return ok;
+        };
+        if (floorFirst && !floor()) {
+            state.SkipWithError("TagLib did not read every song");
+            return;
+        }
+        if (!scanPass()) {
             state.SkipWithError("the scan did not find the 10,000 songs and the broken files");
             return;
         }
-        lib.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        if (!floorFirst && !floor()) {
+            state.SkipWithError("TagLib did not read every song");
+            return;
+        }
+        floorFirst = !floorFirst;
+        state.SetIterationTime(g_scanWall.back());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kFiles);
 }
-BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstScanBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 void BM_UnchangedRescan(benchmark::State &state)
 {
@@ -453,11 +478,7 @@ public:
                 continue;
             const std::string name = r.benchmark_name();
             const double seconds = r.GetAdjustedRealTime() / 1000.0;
-            if (name.rfind("BM_TagLibFloor", 0) == 0)
-                g_floorSeconds = seconds;
-            else if (name.rfind("BM_FirstScan", 0) == 0)
-                g_scanSeconds = seconds;
-            else if (name.rfind("BM_UnchangedRescan", 0) == 0)
+            if (name.rfind("BM_UnchangedRescan", 0) == 0)
                 g_rescanSeconds = seconds;
         }
     }
@@ -531,18 +552,36 @@ int main(int argc, char **argv)
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     drain();
-    if (g_floorSeconds > 0 && g_scanSeconds > 0)
-        std::printf("\n%s: first scan of %d files: %.0f files/s, %.2fx the TagLib floor (%.0f files/s on the same "
-                    "cores); UI thread's longest stall %.1f ms, busy %.1f %% of the scan's wall time; unchanged "
+    if (!g_scanWall.empty() && g_floorWall.size() == g_scanWall.size()) {
+        std::vector<double> ratios, cpuRatios;
+        for (size_t k = 0; k < g_scanWall.size(); ++k) {
+            ratios.push_back(g_scanWall[k] / g_floorWall[k]);
+            cpuRatios.push_back(g_scanCpu[k] / g_floorCpu[k]);
+        }
+        const double scan = median(g_scanWall);
+        const double floor = median(g_floorWall);
+        double scanWall = 0;
+        for (double w : g_scanWall)
+            scanWall += w;
+        std::printf("\n%s: first scan of %d files, %zu passes each beside a TagLib pass: median %.1f ms (%.0f files/s), "
+                    "the floor's %.1f ms (%.0f files/s); %.2fx the TagLib floor (the pairs' median; min %.2fx, max "
+                    "%.2fx); UI thread's longest stall %.1f ms, busy %.1f %% of the scans' wall time; unchanged "
                     "rescan %.3f s\n",
-                    qPrintable(where), kFiles, kFiles / g_scanSeconds, g_scanSeconds / g_floorSeconds,
-                    kFiles / g_floorSeconds, g_longestStallMs, g_scanWall > 0 ? 100.0 * g_uiCpu / g_scanWall : 0.0,
-                    g_rescanSeconds);
-    // the work done, all threads counted: what the ratio comes to once the cores are shared
-    if (g_floorCpu > 0 && g_scanCpu > 0 && g_scanIterations > 0)
-        std::printf("%s: CPU time of one pass, all threads: first scan %.3f s, TagLib floor %.3f s (%.2fx)\n",
-                    qPrintable(where), g_scanCpu / g_scanIterations, g_floorCpu,
-                    g_scanCpu / g_scanIterations / g_floorCpu);
+                    qPrintable(where), kFiles, g_scanWall.size(), scan * 1e3, kFiles / scan, floor * 1e3,
+                    kFiles / floor, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), g_longestStallMs,
+                    100.0 * g_uiCpu / scanWall, g_rescanSeconds);
+        std::vector<double> withDb;
+        for (size_t k = 0; k < g_scanWall.size(); ++k)
+            withDb.push_back(g_scanWithDbWall[k] / g_floorWall[k]);
+        std::printf("%s: the list is saved when the scan ends; with what the database does after it (the rows "
+                    "it replaced dropped, its log copied into the file) counted: median %.1f ms, %.2fx the floor\n",
+                    qPrintable(where), median(g_scanWithDbWall) * 1e3, median(withDb));
+        // the work done, all threads counted: what the ratio comes to once the cores are shared
+        std::printf("%s: CPU time of one pass, all threads (medians): first scan %.3f s, TagLib floor %.3f s "
+                    "(%.2fx, the pairs' median)\n",
+                    qPrintable(where), median(g_scanCpu), median(g_floorCpu), median(cpuRatios));
+    }
     std::fflush(stdout);
     WvnDataBase::closeForTests();
 

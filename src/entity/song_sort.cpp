@@ -212,16 +212,20 @@ void WvnSongSort::applyOrder(QList<SongEntity_c> &list, const std::vector<qsizet
         }
         return;
     }
-    QList<SongEntity_c> sorted;
-    sorted.reserve(list.size());
-    {
-        // a list a view still holds: one copy in the new order, not a detached copy
-        // moved out of and thrown away (which left both in the allocator)
-        const QList<SongEntity_c> &from = list;
-        for (qsizetype i : order)
-            sorted.push_back(from[i]);
-    }
-    list = std::move(sorted);
+    // a list a view still holds: one copy in the new order, not a detached copy moved
+    // out of and thrown away (which left both in the allocator)
+    list = inOrder(std::as_const(list), order);
+}
+
+QList<SongEntity_c> WvnSongSort::inOrder(const QList<SongEntity_c> &list, const std::vector<qsizetype> &order)
+{
+    QList<SongEntity_c> sorted(qsizetype(order.size()));
+    SongEntity_c *out = sorted.data();
+    inBlocks(sorted.size(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            out[i] = list[order[size_t(i)]];
+    });
+    return sorted;
 }
 
 std::vector<qsizetype> WvnSongSort::sortedOrder(const QList<SongEntity_c> &list, WvnLocalFileSortType_e type,

@@ -34,6 +34,8 @@ public:
                                               MySortOrder_e order = MySortOrder_e::Asc);
     // Puts the list in that order: each song moved once when the list is not shared.
     static void applyOrder(QList<SongEntity_c> &list, const std::vector<qsizetype> &order);
+    // Copies of the songs in that order (the copies are made side by side).
+    static QList<SongEntity_c> inOrder(const QList<SongEntity_c> &list, const std::vector<qsizetype> &order);
     // Builds what the keys of a sort by text need (the pinyin of Han characters takes a
     // while the first time), so that a sort to come does not wait for it. For a worker.
     static void prepareTextKeys();

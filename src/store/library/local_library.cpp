@@ -455,14 +455,15 @@ QCoro::Task<bool> LocalLibrary::sortOffThread(QList<SongEntity_c> *keep)
             *keep = localSongsList.song;
         co_return true;
     }
-    // the worker only finds the order: sorting a shared list there would copy every song
+    // the worker finds the order and copies the songs into it, side by side; putting each
+    // in its place here would hold this thread for every song
     QList<SongEntity_c> before = localSongsList.song;
     auto sorting = QtConcurrent::run([list = before, type, order]() mutable {
-        auto sorted = WvnSongSort::sortedOrder(list, type, order);
+        QList<SongEntity_c> sorted = WvnSongSort::inOrder(list, WvnSongSort::sortedOrder(list, type, order));
         list = {}; // let go before the answer, so the list is the store's alone again
         return sorted;
     });
-    const std::vector<qsizetype> sorted = co_await sorting;
+    QList<SongEntity_c> sorted = co_await sorting;
     if (!alive)
         co_return false;
     // any change to the list meanwhile detached it from the copy that was sorted
@@ -473,7 +474,9 @@ QCoro::Task<bool> LocalLibrary::sortOffThread(QList<SongEntity_c> *keep)
         co_return same;
     }
     before = {};
-    WvnSongSort::applyOrder(localSongsList.song, sorted);
+    // the songs as they were are let go on a worker
+    QThreadPool::globalInstance()->start(
+        [unsorted = std::exchange(localSongsList.song, std::move(sorted))]() mutable { unsorted = {}; });
     saveLocalSongsConfig();
     update();
     if (keep)
