@@ -13,6 +13,7 @@ Page {
     property QtObject router
     property string routeName
     property var routeArgument
+    property real routeId: 0
     // the page slides in from below and away downwards itself (the window's stack asks)
     property bool slidesOwn: false
 
@@ -66,13 +67,15 @@ Page {
         id: closing
         target: page; property: "offset"; to: 1
         onFinished: {
-            // popped by the stack already: finish its pop; else leave through the navigator
+            // popped by the stack already: finish its pop; else leave through the navigator,
+            // this page only: one opened over it during the slide stays, and this one
+            // comes back beneath it
             const done = page.afterSlide
             page.afterSlide = null
             if (done)
                 done()
-            else if (page.router)
-                page.router.back()
+            else if (!page.router || !page.router.backFromPage(page.routeId))
+                returning.start()
         }
     }
     NumberAnimation {

@@ -142,6 +142,8 @@ std::shared_ptr<MyRoute_c::Result> MyRoute_c::push(const MyRoutePage_c &route, c
     properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(this));
     properties.insert(QStringLiteral("routeName"), route.name);
     properties.insert(QStringLiteral("routeArgument"), arguments);
+    // the page's own number, for a page that closes itself after an animation or a wait
+    properties.insert(QStringLiteral("routeId"), double(m_lastId));
     emit pushed(route.name, route.page, properties);
     emit currentRouteChanged();
     return result;
@@ -190,6 +192,11 @@ bool MyRoute_c::backFrom(PageId id, const QVariant &result)
     }
     back(result);
     return true;
+}
+
+bool MyRoute_c::backFromPage(double id)
+{
+    return id >= 1 && backFrom(PageId(id));
 }
 
 void MyRoutePlace::take(MyRoute_c &navigator)

@@ -94,6 +94,8 @@ public:
     // Closes the page `id` when it is the top one; a page that answers after the user
     // moved on closes nothing (false). A page closes only itself.
     bool backFrom(PageId id, const QVariant &result = QVariant());
+    // The same from a view: its page's "routeId", which the navigator hands every page.
+    Q_INVOKABLE bool backFromPage(double id);
 
     // Drops every page without a view notice; waiting openers get null (a new view, tests).
     void clear();

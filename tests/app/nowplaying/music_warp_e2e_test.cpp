@@ -138,6 +138,29 @@ void MusicWarpEndToEndTest::playsOnThePage()
         // Escape slides the page away and the window's page comes back
         pressKey(window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"), 60000);
+
+        // pulled down, the page slides away and closes itself; a page opened while it
+        // slides stays open, and the now-playing page waits beneath it
+        WvnRoute_c::to().open(QStringLiteral("/musicWarp"));
+        QTRY_COMPARE_WITH_TIMEOUT(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"), 60000);
+        QTest::qWait(600); // its slide in
+        const auto pull = [window] {
+            QTest::mousePress(window, Qt::LeftButton, {}, QPoint(640, 300));
+            for (int y = 320; y <= 700; y += 20)
+                QTest::mouseMove(window, QPoint(640, y), 10);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(640, 700), 10);
+        };
+        pull();
+        QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp")); // still sliding
+        WvnRoute_c::to().open(QStringLiteral("/setting"));
+        QTest::qWait(1000);
+        QCOMPARE(WvnRoute_c::currentRoute(), QStringLiteral("/setting"));
+        WvnRoute_c::to().back();
+        QTRY_COMPARE_WITH_TIMEOUT(WvnRoute_c::currentRoute(), QStringLiteral("/musicWarp"), 60000);
+        QTest::qWait(600);
+        // back again, a pull closes it
+        pull();
+        QTRY_VERIFY_WITH_TIMEOUT(WvnRoute_c::currentRoute() != QStringLiteral("/musicWarp"), 60000);
         // the page's 3 s hide timer ends before the process does (a real timer pending at
         // the end of the process is reported as a leak)
         QTest::qWait(MusicWarpChrome::hideAfterMs + 600);
