@@ -25,16 +25,22 @@ void *procAddress(void *ctx, const char *name)
 }
 
 // The GL driver is unloaded when the display closes at exit, which leaves the
-// memory it still holds unreachable to the leak check; keep whichever is loaded.
+// memory it still holds unreachable to the leak check; keep whichever is loaded. The
+// names are gathered first: a dlopen inside the walk over the loaded objects takes the
+// loader's locks in the other order than a dlclose on another thread (the engine's
+// audio output ending) and both wait for ever.
 void pinGlDriver()
 {
+    QList<QByteArray> drivers;
     dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *) {
+        [](dl_phdr_info *info, size_t, void *found) {
             if (QByteArray(info->dlpi_name).endsWith("_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                static_cast<QList<QByteArray> *>(found)->push_back(info->dlpi_name);
             return 0;
         },
-        nullptr);
+        &drivers);
+    for (const QByteArray &name : drivers)
+        dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 } // namespace
