@@ -346,7 +346,7 @@ void DbWorker::loop()
         deliver(std::move(out));
         runDeferred();
         if (m_session.wantsCheckpoint() && !m_session.checkpoint())
-            dbLogger().warning(MyLogItem(QStringLiteral("database"), {QStringLiteral("checkpoint failed")}));
+            warnOnOwner({QStringLiteral("checkpoint failed")});
     }
     m_session.close();
 }
@@ -440,13 +440,14 @@ void DbWorker::runWrites(std::vector<Queued> &group, std::vector<Outcome> &out)
 
 void DbWorker::runDeferred()
 {
+    QStringList failures;
     for (DbSession::Deferred &work : m_session.takeDeferred()) {
         try {
             m_session.prepare(kBeginImmediate).run();
             work(m_session);
             m_session.prepare(kCommit).run();
         } catch (const std::exception &e) {
-            dbLogger().warning(MyLogItem(QStringLiteral("database"), {QStringLiteral("deferred write failed"), errorOf(e)}));
+            failures << errorOf(e);
             if (m_session.inTransaction()) {
                 try {
                     m_session.exec("ROLLBACK");
@@ -455,6 +456,17 @@ void DbWorker::runDeferred()
             }
         }
     }
+    for (const QString &f : std::as_const(failures))
+        warnOnOwner({QStringLiteral("deferred write failed"), f});
+}
+
+void DbWorker::warnOnOwner(QStringList details)
+{
+    // logged on the owning thread, as the jobs' notes are: the log's listeners live there
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [details = std::move(details)] { dbLogger().warning(MyLogItem(QStringLiteral("database"), details)); },
+        Qt::QueuedConnection);
 }
 
 void DbWorker::deliver(std::vector<Outcome> out)

@@ -227,6 +227,7 @@ private:
     void runOne(Queued &q, std::vector<Outcome> &out);
     void runWrites(std::vector<Queued> &group, std::vector<Outcome> &out);
     void runDeferred();
+    void warnOnOwner(QStringList details);
     void deliver(std::vector<Outcome> out);
 
     std::unique_ptr<QObject> m_context; // lives on the owning thread; completions are posted to it
