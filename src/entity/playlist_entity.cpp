@@ -85,9 +85,7 @@ qsizetype addTo(QList<SongEntity_c> &list, Songs &&songs, bool checkSameAudio, Q
     std::optional<SameAudioIndex> index;
     if (checkSameAudio)
         index.emplace(list);
-    // grown by half at least: a list filled a chunk at a time is not moved for every chunk
-    if (const qsizetype needed = list.size() + songs.size(); list.capacity() < needed)
-        list.reserve(qMax(needed, list.capacity() + list.capacity() / 2));
+    PlaylistEntity_c::cGrowFor(list, songs.size());
     for (auto &s : songs) {
         if (index && !index->add(s.audio))
             continue;
@@ -281,6 +279,13 @@ qsizetype PlaylistEntity_c::cAddSongs(QList<SongEntity_c> &list, QList<SongEntit
     if (songs.isDetached())
         return addTo(list, songs, false, &taken);
     return addTo(list, std::as_const(songs), false, &taken);
+}
+
+void PlaylistEntity_c::cGrowFor(QList<SongEntity_c> &list, qsizetype more)
+{
+    // grown by half at least: a list filled a chunk at a time is not moved for every chunk
+    if (const qsizetype needed = list.size() + more; list.capacity() < needed)
+        list.reserve(qMax(needed, list.capacity() + list.capacity() / 2));
 }
 
 void PlaylistEntity_c::cAddSong(QList<SongEntity_c> &list, SongEntity_c &&song, QSet<qint64> &taken, qint64 now,

@@ -62,6 +62,8 @@ struct PlaylistEntity_c {
     // The same without the audio check, the songs moved in; `taken` holds the list's
     // sids and is kept up to date, so a list filled a chunk at a time does not gather them again.
     static qsizetype cAddSongs(QList<SongEntity_c> &list, QList<SongEntity_c> &&songs, QSet<qint64> &taken);
+    // Room in `list` for `more` songs, grown by half at least.
+    static void cGrowFor(QList<SongEntity_c> &list, qsizetype more);
     // One song moved to the end of `list` and stamped as those are, with `now`: its sid is
     // `sid` where one was drawn for it (no song of the list has it), else a fresh one.
     static void cAddSong(QList<SongEntity_c> &list, SongEntity_c &&song, QSet<qint64> &taken, qint64 now,

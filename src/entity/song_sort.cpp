@@ -61,28 +61,27 @@ int compareNumbers(const std::optional<qint64> &a, const std::optional<qint64> &
 // Below this many songs the order is found on the calling thread alone.
 constexpr qsizetype kOrderSideBySide = 4096;
 
-// How many blocks a list of `count` is cut into to be handled side by side.
-qsizetype blocksFor(qsizetype count)
+// Where the blocks of a list of `count` begin, handled side by side, and `count` last.
+std::vector<qsizetype> blockBounds(qsizetype count)
 {
-    return count < kOrderSideBySide ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 8);
+    const qsizetype blocks = count < kOrderSideBySide ? 1 : qBound(1, QThreadPool::globalInstance()->maxThreadCount(), 8);
+    std::vector<qsizetype> bounds;
+    for (qsizetype b = 0; b <= blocks; ++b)
+        bounds.push_back(count * b / blocks);
+    return bounds;
 }
 
-// Runs work(begin, end) over [0, count) a block at a time, side by side.
+// Runs work(begin, end) over the blocks of `bounds`, side by side.
 template<class Work>
-void inBlocks(qsizetype count, Work work)
+void inBlocks(const std::vector<qsizetype> &bounds, Work work)
 {
-    const qsizetype blocks = blocksFor(count);
-    if (blocks <= 1) {
-        work(qsizetype(0), count);
+    if (bounds.size() <= 2) {
+        work(bounds.front(), bounds.back());
         return;
     }
-    std::vector<qsizetype> starts;
-    for (qsizetype b = 0; b < blocks; ++b)
-        starts.push_back(count * b / blocks);
-    QtConcurrent::blockingMap(starts, [&](qsizetype begin) {
-        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), begin);
-        work(begin, next == starts.cend() ? count : *next);
-    });
+    std::vector<size_t> blocks(bounds.size() - 1);
+    std::iota(blocks.begin(), blocks.end(), size_t(0));
+    QtConcurrent::blockingMap(blocks, [&](size_t b) { work(bounds[b], bounds[b + 1]); });
 }
 
 template<class Key, class Compare>
@@ -97,12 +96,10 @@ std::vector<qsizetype> orderByKeys(qsizetype count, const std::vector<Key> &keys
     };
     // a large list: its blocks are ordered side by side and merged, the left one's ties
     // first, which is the order one stable sort of the whole gives
-    const qsizetype blocks = blocksFor(count);
-    std::vector<qsizetype> bounds;
-    for (qsizetype b = 0; b <= blocks; ++b)
-        bounds.push_back(count * b / blocks);
+    const std::vector<qsizetype> bounds = blockBounds(count);
+    const qsizetype blocks = qsizetype(bounds.size()) - 1;
     const auto at = [&order](qsizetype i) { return order.begin() + i; };
-    inBlocks(count, [&](qsizetype begin, qsizetype end) { std::stable_sort(at(begin), at(end), before); });
+    inBlocks(bounds, [&](qsizetype begin, qsizetype end) { std::stable_sort(at(begin), at(end), before); });
     for (qsizetype width = 1; width < blocks; width *= 2) {
         std::vector<qsizetype> lefts;
         for (qsizetype b = 0; b + width < blocks; b += 2 * width)
@@ -221,7 +218,7 @@ QList<SongEntity_c> WvnSongSort::inOrder(const QList<SongEntity_c> &list, const 
 {
     QList<SongEntity_c> sorted(qsizetype(order.size()));
     SongEntity_c *out = sorted.data();
-    inBlocks(sorted.size(), [&](qsizetype begin, qsizetype end) {
+    inBlocks(blockBounds(sorted.size()), [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i)
             out[i] = list[order[size_t(i)]];
     });
@@ -247,7 +244,7 @@ std::vector<qsizetype> WvnSongSort::sortedOrder(const QList<SongEntity_c> &list,
     case WvnLocalFileSortType_e::Artist:
     case WvnLocalFileSortType_e::FileName: {
         std::vector<MyNaturalKey> keys(size_t(list.size()));
-        inBlocks(list.size(), [&](qsizetype begin, qsizetype end) {
+        inBlocks(blockBounds(list.size()), [&](qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i)
                 keys[size_t(i)] = MyGlobalUtil_c::naturalKey(textOf(list[i], type));
         });

@@ -461,9 +461,7 @@ void LibraryScan::takeIn(QList<std::optional<SongEntity_c>> &songs, const QList<
         for (const SongEntity_c &s : std::as_const(songList.song))
             m_taken.insert(s.sid);
     }
-    // grown by half at least: the list is filled a chunk at a time
-    if (const qsizetype needed = first + added.size(); songList.song.capacity() < needed)
-        songList.song.reserve(qMax(needed, songList.song.capacity() + songList.song.capacity() / 2));
+    PlaylistEntity_c::cGrowFor(songList.song, added.size());
     const qint64 now = Clock::get().nowMs();
     for (const qsizetype k : added) {
         std::optional<qint64> staged;
@@ -521,7 +519,6 @@ void LibraryScan::takeIn(QList<std::optional<SongEntity_c>> &songs, const QList<
                 Qt::QueuedConnection);
         },
         1);
-    m_lib.stageScannedRows();
     m_listChanged = true;
     // views take the list at most once a second: each copy they keep makes the next
     // chunk's append copy every song before it
